@@ -64,6 +64,6 @@ void qav_fuzz_seeds(SeedSink& sink) {
   s.word_count = 1000;
   sink.add(testkit::build_replay(s));
   s.version = "2.60.1";
-  s.word_count = -1;
+  s.word_count.reset();
   sink.add(testkit::build_replay(s));
 }

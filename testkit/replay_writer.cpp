@@ -25,7 +25,7 @@ std::vector<uint8_t> build_replay(const ReplaySpec& spec) {
     w.bytes(spec.description.c_str(), spec.description.size() + 1);
   }
   w.i32(spec.seed);
-  if (spec.format == 3) w.i32(spec.word_count >= 0 ? spec.word_count : static_cast<int32_t>(spec.words.size()));
+  if (spec.format == 3) w.i32(spec.word_count ? *spec.word_count : static_cast<int32_t>(spec.words.size()));
   for (int16_t v : spec.words) w.i16(v);
   if (spec.format == 3) {
     w.i32(spec.has_start_state);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@ struct ReplaySpec {
   std::string description = "a test";
   int32_t seed = 42;
   std::vector<int16_t> words;
-  // Format 3: the stored word count (-1: the number of words).
-  int32_t word_count = -1;
+  // Format 3: the stored word count (unset: the number of words).
+  std::optional<int32_t> word_count;
   int32_t has_start_state = 0;
   std::vector<uint8_t> start_state;
 

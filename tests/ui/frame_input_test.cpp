@@ -122,6 +122,13 @@ class FrameInput : public ::testing::Test {
     g.mouse_over = true;
     host.guis.push_back(g);
   }
+  // A press of `button` held down on GUI 0, whose control then activates.
+  void press_on_gui(int button) {
+    mouse.press(button);
+    mouse.hold(1 << button);
+    frame();
+    host.guis[0].controls[0].activated = 1;
+  }
   FakeHost host;
   platform::ScriptedMouseDevice mouse;
   platform::ScriptedKeySource keys;
@@ -173,20 +180,14 @@ TEST_F(FrameInput, GuiPressAndRelease) {
 
 TEST_F(FrameInput, HeldSliderFiresEveryFrame) {
   add_gui(ui::kControlSlider);
-  mouse.press(0);
-  mouse.hold(1);
-  frame();
-  host.guis[0].controls[0].activated = 1;
+  press_on_gui(0);
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{4, 0, 0, 0}}));
 }
 
 TEST_F(FrameInput, ReleaseWithTheInterfaceDisabledOnlyRunsOnEvent) {
   add_gui(ui::kControlButton);
-  mouse.press(0);
-  mouse.hold(1);
-  frame();
-  host.guis[0].controls[0].activated = 1;
+  press_on_gui(0);
   host.enabled = false;
   mouse.hold(0);
   frame();
@@ -196,16 +197,16 @@ TEST_F(FrameInput, ReleaseWithTheInterfaceDisabledOnlyRunsOnEvent) {
 
 TEST_F(FrameInput, InventoryRelease) {
   struct Case {
-    int button_bit, press, option20, mode, slot;
+    int button, option20, mode, slot;
     std::vector<std::string> expect_log;
     std::vector<Event> expect_events;
   } cases[] = {
-      {1, 0, 0, 1, 3, {"interact 3 1"}, {}},
-      {1, 0, 0, 2, 3, {"active 3"}, {}},
-      {2, 1, 0, 1, 3, {"look 3 0"}, {}},
-      {2, 1, 1, 1, 3, {}, {{1, 3, 6, 0}}},
-      {1, 0, 1, 1, 3, {}, {{1, 3, 5, 0}}},
-      {1, 0, 0, 1, -1, {}, {}},
+      {0, 0, 1, 3, {"interact 3 1"}, {}},
+      {0, 0, 2, 3, {"active 3"}, {}},
+      {1, 0, 1, 3, {"look 3 0"}, {}},
+      {1, 1, 1, 3, {}, {{1, 3, 6, 0}}},
+      {0, 1, 1, 3, {}, {{1, 3, 5, 0}}},
+      {0, 0, 1, -1, {}, {}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -215,10 +216,7 @@ TEST_F(FrameInput, InventoryRelease) {
     host.mode = c.mode;
     host.slot = c.slot;
     at(20, 10);
-    mouse.press(c.press);
-    mouse.hold(c.button_bit);
-    frame();
-    host.guis[0].controls[0].activated = 1;
+    press_on_gui(c.button);
     mouse.hold(0);
     host.log.clear();
     frame();
@@ -233,10 +231,7 @@ TEST_F(FrameInput, InventoryRelease) {
 
 TEST_F(FrameInput, UnknownControlTypeIsFatal) {
   add_gui(ui::kControlLabel);
-  mouse.press(0);
-  mouse.hold(1);
-  frame();
-  host.guis[0].controls[0].activated = 1;
+  press_on_gui(0);
   mouse.hold(0);
   try {
     frame();

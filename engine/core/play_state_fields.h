@@ -14,7 +14,7 @@ struct PlayStateStartFields {
   int32_t voice_mode = 0;
   int32_t music_vox_available = 0;
   int32_t random_seed = 0;
-  int32_t replay_timestamp = 0;
+  int16_t replay_timestamp = 0;
 };
 
 extern PlayStateStartFields play_state_start;

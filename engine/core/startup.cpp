@@ -26,7 +26,11 @@
 #include "platform/console_keys.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/mouse_device.h"
+#include "platform/random.h"
 #include "script/compiled_script.h"
+#include "ui/input.h"
+#include "ui/mouse.h"
 
 int exited_properly = 0;
 std::atomic<uint8_t> quit_requested{0};
@@ -52,6 +56,7 @@ constexpr int kLipSyncRecordSize = 620;
 constexpr int kExitFailure = 91;
 
 bool library_started = false;
+platform::AllegroMouseDevice* mouse_device_in_use = nullptr;
 GraphicsModeSetter mode_setter;
 bool eight_bit_game = true;
 
@@ -537,7 +542,7 @@ void program_shutdown(const std::string& message) {
   shutting_down = true;
   StartupHooks& h = startup_hooks();
   program_pointer = 9900;
-  if (h.stop_replay_recording) h.stop_replay_recording();
+  ui::stop_replay_recording();
   if (h.stop_cd_audio) h.stop_cd_audio();
   program_pointer = 9016;
   if (h.plugin_shutdown_hook) h.plugin_shutdown_hook();
@@ -625,6 +630,8 @@ int engine_main(int argc, char** argv) {
   StartupHooks& h = startup_hooks();
   archive_open_mode = 2;
   set_exit_handler(program_shutdown);
+  ui::bind_replay_fields({&play_state_start.recording, &play_state_start.playback, &play_state_start.replay_timestamp,
+                          &play_state_start.random_seed});
 
   // 1. The command line; "?" and "-updatereg" end here.
   CommandLine line;
@@ -684,7 +691,10 @@ int engine_main(int argc, char** argv) {
           "network or CD-ROM drive. Also check drive free space (you need 1 Mb free).\n");
     return kExitFailure;
   }
-  if (probe_fails("nomouse") || machine::mouse_driver_detect() == 0) {
+  static platform::AllegroMouseDevice library_mouse;
+  mouse_device_in_use = &library_mouse;
+  platform::set_mouse_device(&library_mouse);
+  if (probe_fails("nomouse") || ui::mouse_detect() == 0) {
     print("This game requires a mouse. You need to load a DOS mouse driver to\n"
           "play this game. Try typing 'MOUSE'.\n");
     return kExitFailure;
@@ -729,7 +739,7 @@ int engine_main(int argc, char** argv) {
   std::atexit(exit_handler);
   std::remove("warnings.log");
   play_state_start.random_seed = static_cast<int32_t>(std::time(nullptr));
-  if (h.seed_random) h.seed_random(play_state_start.random_seed);
+  platform::random_seed(play_state_start.random_seed);
   if (h.init_pathfinder) h.init_pathfinder();
   set_color_depth(8);
   set_gfx_mode(GFX_AUTODETECT, 320, 200, 320, 200);  // a placeholder until the game's mode
@@ -781,6 +791,9 @@ int engine_main(int argc, char** argv) {
     return kExitFailure;
   }
   finish_graphics_mode();
+  ui::mouse_set_screen_size(screen_width, screen_height);
+  mouse_device_in_use->set_screen_geometry(0, letterbox_screen ? letterbox_screen->y_ofs : 0, screen_width,
+                                           screen_height);
   trace("graphics mode %dx%d %d-bit", SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
 
   // 22, 23. Image conversion, background behaviour, the start-up picture.
@@ -808,10 +821,10 @@ int engine_main(int argc, char** argv) {
   if (h.clear_object_images) h.clear_object_images();
   if (h.reset_game_state_after_load) h.reset_game_state_after_load();
   fill_system_info(system_info);
-  if (h.set_mouse_limits) h.set_mouse_limits(0, 0, setup_config.base_width - 1, setup_config.base_height - 1);
+  ui::mouse_set_limits(0, 0, setup_config.base_width - 1, setup_config.base_height - 1);
   if (h.set_cursor_mode) h.set_cursor_mode(0);
   program_pointer = -4;
-  if (h.set_mouse_y) h.set_mouse_y(100);
+  ui::mouse_y = 100;
   if (h.dirty_init) h.dirty_init(gfx_mode_height);
   draw_target = back_buffer;
   program_pointer = -41;
@@ -828,18 +841,18 @@ int engine_main(int argc, char** argv) {
   }
 
   // 30, 31. The random generator again, and a replay.
-  if (h.seed_random) h.seed_random(play_state_start.random_seed);
+  platform::random_seed(play_state_start.random_seed);
   play_state_start.replay_timestamp = 0;
+  bool restored = false;
   if (play_state_start.recording) {
-    // A replay cannot be recorded while one plays back.
-    if (play_state_start.playback) shutdown_with_message("!playback and recording of replay selected simultaneously");
-    if (h.init_replay_recording) h.init_replay_recording();
+    ui::init_replay_recording();
   } else if (play_state_start.playback) {
-    if (h.start_replay_playback) h.start_replay_playback();
+    std::snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "%s", setup_config.replay_file.c_str());
+    restored = ui::open_replay_playback();
   }
 
   // 32. A new game, unless the replay restored one.
-  if (!(h.room_displayed && h.room_displayed()) && h.begin_new_game) h.begin_new_game();
+  if (!restored && !(h.room_displayed && h.room_displayed()) && h.begin_new_game) h.begin_new_game();
 
   // 33. The main loop, and a switch to another game that a script asked for.
   trace("main loop");

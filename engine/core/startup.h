@@ -155,7 +155,6 @@ struct StartupHooks {
   // Lip-sync table of the speech archive: `count` records of 620 bytes.
   std::function<void(int count, std::vector<uint8_t> records)> store_lip_sync;
   std::function<void()> allocate_room_states, clear_room_states;  // rooms
-  std::function<void(int32_t seed)> seed_random;                  // the engine's generator
   std::function<void()> init_pathfinder;
   std::function<void(int fps)> set_game_speed;  // the frame timer
   std::function<void()> clear_object_images;
@@ -164,20 +163,14 @@ struct StartupHooks {
   std::function<int()> font_line_height;       // font 0; empty: 0
   std::function<int()> open_sprite_file;       // "mwsprset.spr"; 0 success; empty: success
   std::function<void()> reset_game_state_after_load;
-  std::function<void(int x1, int y1, int x2, int y2)> set_mouse_limits;
   std::function<void(int mode)> set_cursor_mode;
-  std::function<void(int y)> set_mouse_y;
   std::function<void(int height)> dirty_init;
   std::function<void(const char* text)> display_message;  // Display
-  std::function<void()> init_replay_recording;
-  // Opens and reads the replay setup_config.replay_file.
-  std::function<void()> start_replay_playback;
   std::function<bool()> room_displayed;  // empty: no room
   std::function<void()> begin_new_game;
   // One game cycle. Empty: the main loop ends at once.
   std::function<void()> game_cycle_with_wait;
   std::function<void(int mode)> run_qav_game;
-  std::function<void()> stop_replay_recording;
   std::function<void()> stop_cd_audio;  // when CD audio was played
   std::function<void()> plugin_shutdown_hook;
   std::function<void()> warn_dynamic_sprites;

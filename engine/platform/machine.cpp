@@ -15,9 +15,4 @@ int cpu_family() {
 #endif
 }
 
-int mouse_driver_detect() {
-  int buttons = install_mouse();
-  return buttons > 0 ? buttons : 0;
-}
-
 }  // namespace machine

@@ -1,14 +1,30 @@
 // The engine's entry point. Start-up goes as far as the engine is built: the
 // command line and the resource archive; loading the game comes next.
+#include <allegro.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/fatal.h"
+#include "core/setup_program.h"
 #include "data/archive.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {
+  // "--setup": the graphics library is started, then the setup program runs
+  // and the program ends with 91. Start-up passes its setup-file path and its
+  // reader here once it reads the setup file; until then the program looks
+  // in the current directory and every choice starts at 0.
+  if (argc > 1 && strcasecmp(argv[1], "--setup") == 0) {
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+      std::printf("Unknown error initializing graphics subsystem.");
+      return 91;
+    }
+    launch_setup_program("mwsetup.cfg", nullptr);
+    return 91;
+  }
   std::string game_file;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];

@@ -45,24 +45,27 @@ class QuietStderr {
   int saved_;
 };
 
+// `none` is the kind's "no driver" identifier; the list is the system's own,
+// or the library's default one when the system has none.
+bool present(int id, int none, _DRIVER_INFO* (*system_list)(void), const _DRIVER_INFO* default_list,
+             int (*detect)(int)) {
+  if (id == -1 || id == none) return true;
+  if (system_driver == nullptr) return false;
+  if (!listed(system_list ? system_list() : default_list, id)) return false;
+  QuietStderr quiet;
+  return detect(id) > 0;
+}
+
 }  // namespace
 
 bool digital_driver_present(int id) {
-  if (id == DIGI_AUTODETECT || id == DIGI_NONE) return true;
-  if (system_driver == nullptr) return false;
-  const _DRIVER_INFO* list = system_driver->digi_drivers ? system_driver->digi_drivers() : _digi_driver_list;
-  if (!listed(list, id)) return false;
-  QuietStderr quiet;
-  return detect_digi_driver(id) > 0;
+  return present(id, DIGI_NONE, system_driver ? system_driver->digi_drivers : nullptr, _digi_driver_list,
+                 detect_digi_driver);
 }
 
 bool midi_driver_present(int id) {
-  if (id == MIDI_AUTODETECT || id == MIDI_NONE) return true;
-  if (system_driver == nullptr) return false;
-  const _DRIVER_INFO* list = system_driver->midi_drivers ? system_driver->midi_drivers() : _midi_driver_list;
-  if (!listed(list, id)) return false;
-  QuietStderr quiet;
-  return detect_midi_driver(id) > 0;
+  return present(id, MIDI_NONE, system_driver ? system_driver->midi_drivers : nullptr, _midi_driver_list,
+                 detect_midi_driver);
 }
 
 }  // namespace sound_drivers

@@ -90,31 +90,26 @@ TEST(SetupProgram, FileTextIsExact) {
 }
 
 TEST(SetupProgram, DriverTablesKeepTheStoredPositions) {
-  const std::pair<const char*, std::string> digital[] = {
-      {"Autodetect sound card", ""}, {"No digital sound", ""}, {"Sound Blaster", "SB20"},
-      {"Sound Blaster Pro", "SBP "}, {"Sound Blaster 16/AWE32", "SB16"}, {"ESS Audiodrive", "ESS "},
-      {"ALSA digital sound", "ALSA"}};
-  ASSERT_EQ(setup_digital_drivers.size(), std::size(digital));
-  for (size_t i = 0; i < std::size(digital); i++) {
-    EXPECT_STREQ(setup_digital_drivers[i].name, digital[i].first);
-    const std::string& id = digital[i].second;
-    if (!id.empty()) EXPECT_EQ(setup_digital_drivers[i].id, (id[0] << 24) | (id[1] << 16) | (id[2] << 8) | id[3]);
-  }
-  EXPECT_EQ(setup_digital_drivers[0].id, -1);
-  EXPECT_EQ(setup_digital_drivers[1].id, 0);
-  const std::pair<const char*, std::string> midi[] = {
-      {"Autodetect music card", ""}, {"No music", ""}, {"Adlib", "OPL2"}, {"Sound Blaster", "OPL2"},
-      {"Sound Blaster Pro-II/SB16", "OPL3"}, {"Sound Blaster AWE32", "AWE "}, {"SB MIDI out", "SB  "},
-      {"General MIDI (SB Live!/MPU-401)", "MPU "}, {"Software wavetable synth", "DIGI"},
-      {"ALSA MIDI sequencer", "AMID"}};
-  ASSERT_EQ(setup_midi_drivers.size(), std::size(midi));
-  for (size_t i = 0; i < std::size(midi); i++) {
-    EXPECT_STREQ(setup_midi_drivers[i].name, midi[i].first);
-    const std::string& id = midi[i].second;
-    if (!id.empty()) EXPECT_EQ(setup_midi_drivers[i].id, (id[0] << 24) | (id[1] << 16) | (id[2] << 8) | id[3]);
-  }
-  EXPECT_EQ(setup_midi_drivers[0].id, -1);
-  EXPECT_EQ(setup_midi_drivers[1].id, 0);
+  using Table = std::vector<std::pair<const char*, std::string>>;
+  // Names and identifiers; the first two entries are autodetect (-1) and none (0).
+  auto check = [](const std::vector<SetupDriverEntry>& drivers, const Table& want) {
+    ASSERT_EQ(drivers.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+      EXPECT_STREQ(drivers[i].name, want[i].first);
+      const std::string& id = want[i].second;
+      const int expected = i == 0 ? -1 : i == 1 ? 0 : (id[0] << 24) | (id[1] << 16) | (id[2] << 8) | id[3];
+      EXPECT_EQ(drivers[i].id, expected) << want[i].first;
+    }
+  };
+  check(setup_digital_drivers,
+        {{"Autodetect sound card", ""}, {"No digital sound", ""}, {"Sound Blaster", "SB20"},
+         {"Sound Blaster Pro", "SBP "}, {"Sound Blaster 16/AWE32", "SB16"}, {"ESS Audiodrive", "ESS "},
+         {"ALSA digital sound", "ALSA"}});
+  check(setup_midi_drivers,
+        {{"Autodetect music card", ""}, {"No music", ""}, {"Adlib", "OPL2"}, {"Sound Blaster", "OPL2"},
+         {"Sound Blaster Pro-II/SB16", "OPL3"}, {"Sound Blaster AWE32", "AWE "}, {"SB MIDI out", "SB  "},
+         {"General MIDI (SB Live!/MPU-401)", "MPU "}, {"Software wavetable synth", "DIGI"},
+         {"ALSA MIDI sequencer", "AMID"}});
 }
 
 TEST(SetupProgram, TitleScreenSettingsBoxAndMainMenu) {

@@ -7,19 +7,21 @@
 
 namespace testkit {
 
+namespace {
+
+void pin(int& r, int& g, int& b, int rs, int gs, int bs) {
+  r = rs;
+  g = gs;
+  b = bs;
+}
+
+}  // namespace
+
 void pin_colour_shifts() {
-  _rgb_r_shift_15 = 10;
-  _rgb_g_shift_15 = 5;
-  _rgb_b_shift_15 = 0;
-  _rgb_r_shift_16 = 11;
-  _rgb_g_shift_16 = 5;
-  _rgb_b_shift_16 = 0;
-  _rgb_r_shift_24 = 16;
-  _rgb_g_shift_24 = 8;
-  _rgb_b_shift_24 = 0;
-  _rgb_r_shift_32 = 16;
-  _rgb_g_shift_32 = 8;
-  _rgb_b_shift_32 = 0;
+  pin(_rgb_r_shift_15, _rgb_g_shift_15, _rgb_b_shift_15, 10, 5, 0);
+  pin(_rgb_r_shift_16, _rgb_g_shift_16, _rgb_b_shift_16, 11, 5, 0);
+  pin(_rgb_r_shift_24, _rgb_g_shift_24, _rgb_b_shift_24, 16, 8, 0);
+  pin(_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32, 16, 8, 0);
   _rgb_a_shift_32 = 24;
 }
 

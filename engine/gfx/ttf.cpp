@@ -129,6 +129,32 @@ FT_BitmapGlyph render_copy(FT_Glyph glyph, FT_Render_Mode mode) {
   return reinterpret_cast<FT_BitmapGlyph>(copy);
 }
 
+// Renders a copy of `glyph` in `mode` and, when FreeType hands back the
+// pixel mode wanted, stores its size, bearings and one byte per pixel made by
+// `pixel` from the row. 1 when stored, 0 when there is no such bitmap.
+template <typename Pixel>
+int store_rendering(FT_Glyph glyph, FT_Render_Mode mode, FT_Pixel_Mode wanted, int& width, int& rows, int& left,
+                    int& top, std::vector<uint8_t>& out, Pixel pixel) {
+  FT_BitmapGlyph g = render_copy(glyph, mode);
+  if (!g) return 0;
+  const FT_Bitmap& b = g->bitmap;
+  const bool ok = b.pixel_mode == wanted;
+  if (ok) {
+    width = static_cast<int>(b.width);
+    rows = static_cast<int>(b.rows);
+    left = g->left;
+    top = g->top;
+    out.resize(static_cast<size_t>(b.width) * b.rows);
+    for (int r = 0; r < rows; r++) {
+      const uint8_t* src = bitmap_row(b, r);
+      uint8_t* dst = out.data() + static_cast<size_t>(r) * b.width;
+      for (int c = 0; c < width; c++) dst[c] = pixel(b, src, c);
+    }
+  }
+  FT_Done_Glyph(reinterpret_cast<FT_Glyph>(g));
+  return ok ? 1 : 0;
+}
+
 }  // namespace
 
 void ttf_cache_glyph(TrueTypeFont* font, int glyph_index) {
@@ -142,46 +168,19 @@ void ttf_cache_glyph(TrueTypeFont* font, int glyph_index) {
   FT_Glyph glyph = nullptr;
   if (FT_Get_Glyph(face->glyph, &glyph)) return;
 
-  if (FT_BitmapGlyph mono = render_copy(glyph, FT_RENDER_MODE_MONO)) {
-    const FT_Bitmap& b = mono->bitmap;
-    if (b.pixel_mode == FT_PIXEL_MODE_MONO) {
-      e.mono_width = static_cast<int>(b.width);
-      e.mono_rows = static_cast<int>(b.rows);
-      e.mono_left = mono->left;
-      e.mono_top = mono->top;
-      e.mono_bitmap.resize(static_cast<size_t>(b.width) * b.rows);
-      for (int r = 0; r < e.mono_rows; r++) {
-        const uint8_t* src = bitmap_row(b, r);
-        uint8_t* dst = &e.mono_bitmap[static_cast<size_t>(r) * b.width];
-        for (int c = 0; c < e.mono_width; c++) dst[c] = src[c >> 3] & (0x80 >> (c & 7));
-      }
-      e.mono_valid = 1;
-    }
-    FT_Done_Glyph(reinterpret_cast<FT_Glyph>(mono));
-  }
-
-  if (FT_BitmapGlyph grey = render_copy(glyph, FT_RENDER_MODE_NORMAL)) {
-    const FT_Bitmap& b = grey->bitmap;
-    if (b.pixel_mode == FT_PIXEL_MODE_GRAY) {
-      e.grey_width = static_cast<int>(b.width);
-      e.grey_rows = static_cast<int>(b.rows);
-      e.grey_left = grey->left;
-      e.grey_top = grey->top;
-      e.grey_bitmap.resize(static_cast<size_t>(b.width) * b.rows);
-      // Fewer than 256 levels are stretched to the full range; the factor is
-      // kept in a byte, as the cache has always stored it.
-      const uint8_t factor = b.num_grays > 0 ? static_cast<uint8_t>(256 / b.num_grays) : 1;
-      for (int r = 0; r < e.grey_rows; r++) {
-        const uint8_t* src = bitmap_row(b, r);
-        uint8_t* dst = &e.grey_bitmap[static_cast<size_t>(r) * b.width];
-        for (int c = 0; c < e.grey_width; c++)
-          dst[c] = factor == 1 ? src[c] : static_cast<uint8_t>(src[c] * factor);
-      }
-      e.grey_valid = 1;
-    }
-    FT_Done_Glyph(reinterpret_cast<FT_Glyph>(grey));
-  }
-
+  e.mono_valid = store_rendering(glyph, FT_RENDER_MODE_MONO, FT_PIXEL_MODE_MONO, e.mono_width, e.mono_rows,
+                                 e.mono_left, e.mono_top, e.mono_bitmap,
+                                 [](const FT_Bitmap&, const uint8_t* row, int c) {
+                                   return static_cast<uint8_t>(row[c >> 3] & (0x80 >> (c & 7)));
+                                 });
+  e.grey_valid = store_rendering(glyph, FT_RENDER_MODE_NORMAL, FT_PIXEL_MODE_GRAY, e.grey_width, e.grey_rows,
+                                 e.grey_left, e.grey_top, e.grey_bitmap,
+                                 [](const FT_Bitmap& b, const uint8_t* row, int c) {
+                                   // Fewer than 256 levels are stretched to the full range; the
+                                   // factor is kept in a byte, as the cache has always stored it.
+                                   const uint8_t factor = b.num_grays > 0 ? static_cast<uint8_t>(256 / b.num_grays) : 1;
+                                   return factor == 1 ? row[c] : static_cast<uint8_t>(row[c] * factor);
+                                 });
   e.advance_x = static_cast<int>(face->glyph->advance.x >> 6);
   e.advance_y = static_cast<int>(face->glyph->advance.y >> 6);
   FT_Done_Glyph(glyph);

@@ -19,10 +19,13 @@
 #include "core/fatal.h"
 #include "core/load_game_stub.h"
 #include "core/play_state_fields.h"
-#include "core/screen_globals.h"
 #include "core/setup_file.h"
+#include "core/setup_program.h"
 #include "data/archive.h"
 #include "data/stream.h"
+#include "gfx/draw.h"
+#include "gfx/fonts.h"
+#include "gfx/ttf.h"
 #include "platform/console_keys.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -31,6 +34,8 @@
 #include "script/compiled_script.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
+
+using namespace gfx;
 
 int exited_properly = 0;
 std::atomic<uint8_t> quit_requested{0};
@@ -451,11 +456,8 @@ int select_graphics_mode(GameScreenSpec& game) {
   screen_width = base_w * (res + 1);
   screen_height = base_h * (res + 1);
   text_scale = res + 1;
-  c.dialog_row_height = (startup_hooks().font_line_height ? startup_hooks().font_line_height() : 0) + 1;
-  gfx_screen_width = screen_width;
-  gfx_screen_height = screen_height;
-  resolution_multiplier_x = screen_width / base_w;
-  resolution_multiplier_y = screen_height / base_h;
+  c.dialog_row_height = font_line_height(0) + 1;
+  set_screen_globals(screen_width, screen_height, base_w, base_h);
   int mode_w = screen_width, mode_h = screen_height;
   if (screen_width == 960) {
     mode_w = 1024;
@@ -493,20 +495,7 @@ void finish_graphics_mode() {
     letterbox_screen = create_sub_bitmap(screen, 0, SCREEN_H / 2 - screen_height / 2, screen_width, screen_height);
     if (letterbox_screen) screen = letterbox_screen;
   }
-  const int depth = bitmap_color_depth(screen);
-  if (depth == 16) {
-    if (_rgb_r_shift_16 != 11 || _rgb_b_shift_16 != 0) fix_16bit_channels = 1;
-    if (_rgb_r_shift_16 == 10) channel_reduce_shifts[1] = 3;
-  }
-  if (depth > 16) {
-    _rgb_r_shift_16 = 11;
-    _rgb_g_shift_16 = 5;
-    _rgb_b_shift_16 = 0;
-  } else {
-    _rgb_r_shift_32 = 16;
-    _rgb_g_shift_32 = 8;
-    _rgb_b_shift_32 = 0;
-  }
+  settle_colour_shifts(bitmap_color_depth(screen));
 }
 
 void fill_system_info(SystemInfo& info) {
@@ -563,7 +552,7 @@ void program_shutdown(const std::string& message) {
   program_pointer = 9901;
   const std::string report = shutdown_report(message, current_script_line_text());
   program_pointer = 9919;
-  if (h.ttf_exit) h.ttf_exit();
+  ttf_exit();
   program_pointer = 9902;
   text_mode();
   print(report.c_str());
@@ -658,8 +647,9 @@ int engine_main(int argc, char** argv) {
 
   // 4. "--setup" runs the text-mode setup program and ends.
   if (argc > 1 && equals_ci(argv[1], "--setup")) {
-    // The text-mode setup program is wired here when it is merged:
-    // launch_setup_program();
+    launch_setup_program(setup_file_path, [](const char* section, const char* key) {
+      return read_setup_int(section, key);
+    });
     return kExitFailure;
   }
 
@@ -675,7 +665,7 @@ int engine_main(int argc, char** argv) {
   }
 
   // 7. Fonts and CD audio.
-  if (h.ttf_init) h.ttf_init();
+  ttf_init();
   if ((h.detect_cd_audio ? h.detect_cd_audio() : -1) == 0) print("CD-ROM Audio support enabled.\n");
 
   // 8. The processor: older ones cannot decode MP3 or play modules fast enough.
@@ -826,7 +816,7 @@ int engine_main(int argc, char** argv) {
   program_pointer = -4;
   ui::mouse_y = 100;
   if (h.dirty_init) h.dirty_init(gfx_mode_height);
-  draw_target = back_buffer;
+  set_draw_target(back_buffer);
   program_pointer = -41;
 
   // 29. A card whose 16-bit layout the engine cannot use directly.

@@ -150,7 +150,6 @@ void on_window_close();
 // Start-up calls these at their places in its order. An empty hook means the
 // part is not built yet; the stand-in behaviour is written beside each.
 struct StartupHooks {
-  std::function<void()> ttf_init, ttf_exit;  // TrueType fonts: nothing
   std::function<int()> detect_cd_audio;      // CD audio: -1, no drive
   // Lip-sync table of the speech archive: `count` records of 620 bytes.
   std::function<void(int count, std::vector<uint8_t> records)> store_lip_sync;
@@ -160,7 +159,6 @@ struct StartupHooks {
   std::function<void()> clear_object_images;
   std::function<int()> install_module_player;  // 0 success; empty: success
   std::function<void()> remove_module_player;
-  std::function<int()> font_line_height;       // font 0; empty: 0
   std::function<int()> open_sprite_file;       // "mwsprset.spr"; 0 success; empty: success
   std::function<void()> reset_game_state_after_load;
   std::function<void(int mode)> set_cursor_mode;

@@ -8,9 +8,9 @@
 
 #include "core/fatal.h"
 #include "core/play_state_fields.h"
-#include "core/screen_globals.h"
 #include "core/setup_file.h"
 #include "data/archive.h"
+#include "gfx/draw.h"
 #include "script/compiled_script.h"
 #include "testkit/archive_writer.h"
 #include "testkit/tempdir.h"
@@ -270,10 +270,10 @@ TEST_F(GraphicsMode, FirstSuccessEndsTheSearchAndSetsTheScreen) {
   GameScreenSpec game{1, 1, 0};
   EXPECT_EQ(select_graphics_mode(game), 0);
   EXPECT_EQ(modes.attempts.size(), 1u);
-  EXPECT_EQ(screen_width, 960);
-  EXPECT_EQ(screen_height, 600);
-  EXPECT_EQ(resolution_multiplier_x, 3);
-  EXPECT_EQ(text_scale, 3);
+  EXPECT_EQ(gfx::screen_width, 960);
+  EXPECT_EQ(gfx::screen_height, 600);
+  EXPECT_EQ(gfx::resolution_multiplier_x, 3);
+  EXPECT_EQ(gfx::text_scale, 3);
   EXPECT_EQ(gfx_mode_width, 1024);
   EXPECT_EQ(gfx_mode_depth, 8);
   SystemInfo info;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -29,12 +30,13 @@ struct Source {
 // never holds frames of its own beyond the one decoded), else pieces of the
 // usual frame size (1792 bytes with a Xing record, whose frames vary), never
 // past the source's end. *fed is the input count.
-DecodeResult decode_step(Mp3Stream& s, const Source& src, size_t pos, size_t* fed, int* pcm) {
+DecodeResult decode_step(Mp3Stream& s, const Source& src, size_t pos, size_t* fed, int* pcm,
+                         size_t max_feed = SIZE_MAX) {
   *fed = 0;
   DecodeResult r = s.decoder->decode(nullptr, 0, s.scratch, pcm);
   while (r == DecodeResult::kNeedMore) {
     size_t at = pos + *fed;
-    if (at >= src.end) return DecodeResult::kNeedMore;
+    if (at >= src.end || *fed >= max_feed) return DecodeResult::kNeedMore;
     size_t piece = s.xing ? kXingPiece : static_cast<size_t>(std::max(s.frame_size, 4));
     if (mpeg::header_valid_at(src.data, src.end, at)) {
       piece = static_cast<size_t>(mpeg::frame_bytes(mpeg::header_word(src.data + at)));
@@ -55,11 +57,14 @@ bool frame_confirmed(const Mp3Stream& s, const Source& src, size_t pos) {
   return next >= src.end || mpeg::header_valid_at(src.data, src.end, next);
 }
 
-// Decodes at pos with a fresh decoder; true when the frame is believed.
+// Decodes at pos with a fresh decoder; true when the frame is believed. The
+// candidate must decode from its own bytes, so a false sync costs one frame's
+// feed, not the rest of the data.
 bool try_frame_at(Mp3Stream& s, const Source& src, size_t pos, size_t* fed, int* pcm) {
   if (!mpeg::header_valid_at(src.data, src.end, pos)) return false;
   if (!s.decoder->reset()) return false;
-  return decode_step(s, src, pos, fed, pcm) == DecodeResult::kFrame && frame_confirmed(s, src, pos);
+  size_t own = static_cast<size_t>(mpeg::frame_bytes(mpeg::header_word(src.data + pos)));
+  return decode_step(s, src, pos, fed, pcm, own) == DecodeResult::kFrame && frame_confirmed(s, src, pos);
 }
 
 // The first frame: the first offset in the window where a frame decodes and

@@ -79,7 +79,7 @@ std::vector<uint8_t> ogg_encode(const std::vector<int16_t>& pcm, int rate, int c
       vorbis_analysis_wrote(&vd, static_cast<int>(n));
       at += n;
     } else {
-      vorbis_analysis_wrote(&vd, 0);
+      vorbis_analysis_wrote(&vd, 0);  // the end: the last packet carries end-of-stream
     }
     while (vorbis_analysis_blockout(&vd, &vb) == 1) {
       vorbis_analysis(&vb, nullptr);
@@ -87,18 +87,11 @@ std::vector<uint8_t> ogg_encode(const std::vector<int16_t>& pcm, int rate, int c
       ogg_packet op;
       while (vorbis_bitrate_flushpacket(&vd, &op)) {
         ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og) != 0) {
+        while (!eos && ogg_stream_pageout(&os, &og) != 0) {
           put_page(out, og);
           if (ogg_page_eos(&og)) eos = true;
         }
       }
-    }
-    if (n == 0) {
-      while (ogg_stream_flush(&os, &og) != 0) {
-        put_page(out, og);
-        if (ogg_page_eos(&og)) eos = true;
-      }
-      eos = true;
     }
   }
   ogg_stream_clear(&os);

@@ -3,6 +3,17 @@
 #include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QAV_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QAV_LSAN 1
+#endif
+#endif
+#ifdef QAV_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +50,16 @@ std::vector<uint8_t> ogg_encode(const std::vector<int16_t>& pcm, int rate, int c
                                 size_t comment_bytes) {
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, quality) != 0) {
+#ifdef QAV_LSAN
+  // libvorbisenc keeps a block of its setup for streams of more than two
+  // channels; that is the encoder's, not ours to report.
+  __lsan_disable();
+#endif
+  int init = vorbis_encode_init_vbr(&vi, channels, rate, quality);
+#ifdef QAV_LSAN
+  __lsan_enable();
+#endif
+  if (init != 0) {
     vorbis_info_clear(&vi);
     throw std::runtime_error("vorbis_encode_init_vbr failed");
   }

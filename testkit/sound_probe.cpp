@@ -80,6 +80,16 @@ double rms(const std::vector<int16_t>& mono) {
   return std::sqrt(sum / static_cast<double>(mono.size()));
 }
 
+long longest_quiet(const std::vector<int16_t>& mono, size_t from) {
+  const int quiet = peak(mono) / 100;
+  long run = 0, longest = 0;
+  for (size_t i = from; i < mono.size(); i++) {
+    run = std::abs(static_cast<int>(mono[i])) < quiet ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
 long first_loud(const std::vector<int16_t>& mono, int level) {
   for (size_t i = 0; i < mono.size(); i++) {
     if (std::abs(static_cast<int>(mono[i])) >= level) return static_cast<long>(i);

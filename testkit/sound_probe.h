@@ -27,6 +27,8 @@ std::vector<int16_t> channel(const std::vector<int16_t>& stereo, int which);
 double tone_frequency(const std::vector<int16_t>& mono, int rate);
 double rms(const std::vector<int16_t>& mono);
 int peak(const std::vector<int16_t>& mono);
+// The longest run, from `from` on, of samples below a hundredth of the peak.
+long longest_quiet(const std::vector<int16_t>& mono, size_t from = 0);
 // The index of the first sample whose magnitude reaches `level`; -1 if none.
 long first_loud(const std::vector<int16_t>& mono, int level);
 

@@ -157,12 +157,33 @@ void fill_silence(uint8_t* buf, int length) {
   for (int i = 0; i < length / 2; i++) w[i] = 0x8000;
 }
 
-bool read_format(OggVorbis_File* vf, bool* stereo, int* frequency) {
+// Opens the decoder over `source` and reads the format of its first link;
+// false (nothing left open) for data that is not Ogg Vorbis.
+bool open_decoder(void* source, const ov_callbacks& cb, OggVorbis_File* vf, bool* stereo, int* frequency) {
+  std::memset(vf, 0, sizeof *vf);
+  if (ov_open_callbacks(source, vf, nullptr, 0, cb) != 0) return false;
   vorbis_info* vi = ov_info(vf, -1);
-  if (!vi || vi->channels < 1 || vi->rate < 1 || vi->rate > INT_MAX) return false;
+  if (!vi || vi->channels < 1 || vi->rate < 1 || vi->rate > INT_MAX) {
+    ov_clear(vf);
+    return false;
+  }
   *stereo = vi->channels >= 2;
   *frequency = static_cast<int>(vi->rate);
   return true;
+}
+
+// Starts the audio stream: nothing while one plays, -1 for a buffer under
+// 4096 bytes or a stream the library cannot make.
+int start_stream(AUDIOSTREAM*& stream, int buffer_bytes, bool stereo, int frequency, int volume, int pan, int speed,
+                 int* length, int* countdown) {
+  if (stream) return 0;
+  if (buffer_bytes < kMinBuffer) return -1;
+  stream = open_stream(buffer_bytes, stereo, frequency, volume, pan, length);
+  if (!stream) return -1;
+  if (speed != 1000) adjust_sample(stream->samp, clamp_int(volume, 0, 255), clamp_int(pan, 0, 255),
+                                   std::max(speed, 1), TRUE);
+  *countdown = 0;
+  return 0;
 }
 
 int to_ms(double seconds) {
@@ -204,28 +225,20 @@ OggMemoryPlayer* ogg_player_create(const uint8_t* data, int length) {
   if (!p) return nullptr;
   p->data = data;
   p->length = static_cast<size_t>(length);
-  std::memset(&p->vf, 0, sizeof p->vf);
-  ov_callbacks cb{mem_read, mem_seek, mem_close, mem_tell};
-  if (ov_open_callbacks(p.get(), &p->vf, nullptr, 0, cb) != 0) return nullptr;
-  p->vf_open = true;
-  if (!read_format(&p->vf, &p->stereo, &p->frequency)) {
-    ov_clear(&p->vf);
+  if (!open_decoder(p.get(), {mem_read, mem_seek, mem_close, mem_tell}, &p->vf, &p->stereo, &p->frequency)) {
     return nullptr;
   }
+  p->vf_open = true;
   return p.release();
 }
 
 int ogg_player_start(OggMemoryPlayer* p, int buffer_bytes, int volume, int pan, int speed, int loop) {
   if (!p) return -1;
   if (p->stream) return 0;
-  if (buffer_bytes < kMinBuffer) return -1;
-  p->stream = open_stream(buffer_bytes, p->stereo, p->frequency, volume, pan, &p->buffer_length);
-  if (!p->stream) return -1;
-  if (speed != 1000) adjust_sample(p->stream->samp, clamp_int(volume, 0, 255), clamp_int(pan, 0, 255),
-                                   std::max(speed, 1), TRUE);
-  p->end_countdown = 0;
-  p->loop = loop != 0;
-  return 0;
+  int r = start_stream(p->stream, buffer_bytes, p->stereo, p->frequency, volume, pan, speed, &p->buffer_length,
+                       &p->end_countdown);
+  if (r == 0) p->loop = loop != 0;
+  return r;
 }
 
 int ogg_player_play(OggMemoryPlayer* p, int buffer_bytes, int volume, int pan) {
@@ -318,25 +331,17 @@ OggFeedPlayer* ogg_feed_create(const uint8_t* block, int block_size, int last) {
   p->active = 1;
   p->next_block = true;
   p->last_count = last ? block_size : -1;
-  std::memset(&p->vf, 0, sizeof p->vf);
-  ov_callbacks cb{feed_read, feed_seek, feed_close, feed_tell};
-  if (ov_open_callbacks(p.get(), &p->vf, nullptr, 0, cb) != 0) return nullptr;
-  p->vf_open = true;
-  if (!read_format(&p->vf, &p->stereo, &p->frequency)) {
-    ov_clear(&p->vf);
+  if (!open_decoder(p.get(), {feed_read, feed_seek, feed_close, feed_tell}, &p->vf, &p->stereo, &p->frequency)) {
     return nullptr;
   }
+  p->vf_open = true;
   return p.release();
 }
 
 int ogg_feed_play(OggFeedPlayer* p, int buffer_bytes, int volume, int pan) {
   if (!p) return -1;
-  if (p->stream) return 0;
-  if (buffer_bytes < kMinBuffer) return -1;
-  p->stream = open_stream(buffer_bytes, p->stereo, p->frequency, volume, pan, &p->buffer_length);
-  if (!p->stream) return -1;
-  p->end_countdown = 0;
-  return 0;
+  return start_stream(p->stream, buffer_bytes, p->stereo, p->frequency, volume, pan, 1000, &p->buffer_length,
+                      &p->end_countdown);
 }
 
 uint8_t* ogg_feed_next_buffer(OggFeedPlayer* p) {

@@ -131,17 +131,6 @@ TEST(Mp3MemoryPlayer, ReportsTheEndTwoPollsAfterTheLastDataWentOut) {
   mp3_player_destroy(p);
 }
 
-// The longest run of samples below a hundredth of the peak in one channel.
-long longest_quiet(const std::vector<int16_t>& mono, size_t from = 0) {
-  const int quiet = testkit::peak(mono) / 100;
-  long run = 0, longest = 0;
-  for (size_t i = from; i < mono.size(); i++) {
-    run = std::abs(mono[i]) < quiet ? run + 1 : 0;
-    longest = std::max(longest, run);
-  }
-  return longest;
-}
-
 // The silence the encoder put at the start and end of a file: decoded
 // straight, frame by frame.
 long encoder_silence(const std::vector<uint8_t>& file) {
@@ -178,7 +167,7 @@ TEST(Mp3MemoryPlayer, LoopingPlaysOnWithoutAGapAndNeverEnds) {
   std::vector<int16_t> left = testkit::channel(pcm, 0);
   long own = encoder_silence(file);
   ASSERT_GT(own, 0);
-  EXPECT_LE(longest_quiet(left, 22050), own + 32);
+  EXPECT_LE(testkit::longest_quiet(left, 22050), own + 32);
   mp3_player_destroy(p);
 }
 

@@ -99,13 +99,7 @@ TEST(OggMemoryPlayer, LoopingWrapsWithinOneBufferAndNeverEnds) {
   std::vector<int16_t> left = testkit::channel(pcm, 0);
   std::vector<int16_t> tail(left.begin() + 44100 / 2, left.end());
   EXPECT_NEAR(testkit::tone_frequency(tail, 44100), 440.0, 4.4);
-  long run = 0, longest = 0;
-  const int quiet = testkit::peak(tail) / 100;
-  for (int16_t v : tail) {
-    run = std::abs(v) < quiet ? run + 1 : 0;
-    longest = std::max(longest, run);
-  }
-  EXPECT_LT(longest, 20);
+  EXPECT_LT(testkit::longest_quiet(tail), 20);
   ogg_player_destroy(p);
 }
 

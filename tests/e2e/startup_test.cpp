@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/stream.h"
+#include "e2e/e2e_support.h"
 #include "testkit/archive_writer.h"
 #include "testkit/tempdir.h"
 
@@ -26,17 +27,7 @@ struct EngineRun {
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
-// QAV_ENGINE, else the engine beside this build's tests (bin/engine).
-std::string engine_path() {
-  if (const char* e = std::getenv("QAV_ENGINE")) return e;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "engine";
-  self[n] = 0;
-  std::string dir(self);
-  dir = dir.substr(0, dir.rfind('/'));
-  return dir.substr(0, dir.rfind('/')) + "/bin/engine";
-}
+using e2e::engine_path;
 
 std::string read_text(const std::string& path) {
   std::ifstream f(path);
@@ -50,7 +41,7 @@ EngineRun run_engine(const std::string& dir, const std::vector<std::string>& arg
                bool display = true) {
   const std::string engine = engine_path();
   std::string cmd = "cd " + quote(dir) + " && env " + (display ? "" : "-u DISPLAY ") + env + " timeout 60 " +
-                    (display ? "xvfb-run -a " : "") + quote(engine);
+                    (display ? e2e::xvfb_prefix() : std::string()) + quote(engine);
   for (const auto& a : args) cmd += " " + quote(a);
   cmd += " </dev/null 2>" + quote(dir + "/stderr.txt");
   EngineRun r;

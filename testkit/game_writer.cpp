@@ -206,6 +206,60 @@ GameSpec minimal_game(int32_t version) {
   return s;
 }
 
+// A game that uses every block its version has.
+GameSpec every_block_game(int32_t version) {
+  GameSpec g = minimal_game(version);
+  g.header.options[kOptionTextLipSync] = 1;
+  g.header.options[kOptionStartTransition] = 3;
+  g.header.player_character = 1;
+  g.font_flags = {0, 12};
+  g.font_outlines = {-1, 0};
+  g.sprite_flags = {0, 1, 2, 3};
+  g.items = {make_item("", 0), make_item("Key", 7)};
+  MouseCursor walk{};
+  walk.picture = 11;
+  walk.view = -1;
+  std::strcpy(walk.name, "Walk");
+  g.cursors = {walk, walk};
+  g.characters.push_back(make_character("Ego", "cEgo", 2));
+  InteractionSpec look;
+  look.event_types = {1, 2};
+  look.responses = {nullptr, command_list({3, 4})};
+  g.character_interactions = {InteractionSpec{}, look};
+  InteractionVariable v{};
+  std::strcpy(v.name, "Global 1");
+  v.value = 42;
+  g.variables = {v, v, v};
+  g.has_dictionary = true;
+  g.dictionary = {{"look", 1}, {"examine", 1}, {"take", 2}};
+  g.views = {make_view(4, 3), make_view(1, 2, 50)};
+  g.old_view_records = 2;
+  g.lipsync_letters = {"A/I", "E"};
+  g.messages = {{500, "First message"}, {985, "Never mind"}};
+  DialogSpec d1;
+  d1.topic.option_count = 2;
+  std::strcpy(d1.topic.option_names[0], "Hello");
+  d1.has_code = true;
+  d1.code = {1, 2, 3, 4, 5};
+  d1.source = "// script source";
+  DialogSpec d2;
+  d2.source = "more source";
+  g.dialogs = {d1, d2};
+  g.dialog_lines = {"Hi there.", "Goodbye."};
+  g.gui.guis = {make_gui("gStatus", 0, 0, 320, 10, kPopupNormal),
+                make_gui("gPopup", 0, 0, 320, 20, kPopupMouseY)};
+  add_control(g.gui.guis[0], kGuiButton, 0);
+  ButtonSpec b;
+  b.text = "Quit";
+  g.gui.buttons = {b};
+  g.plugins = {{"plugin.dll", {1, 2, 3}}};
+  g.schema.properties = {{"Weight", "How heavy", "5", 1}};
+  g.character_properties = {{}, {1, {{"Weight", "80"}}}};
+  g.view_names = {"vEgoWalk", "vEgoTalk"};
+  return g;
+}
+
+
 ArchiveSpec& add_game(ArchiveSpec& archive, const GameSpec& game) {
   return archive.add("mw2game.dta", write_game_file(game));
 }

@@ -69,6 +69,10 @@ std::vector<uint8_t> write_game_file(const GameSpec& spec);
 // A game that LoadGame accepts: one font, a minimal global script, one
 // character (the player, in room 1) and nothing else.
 GameSpec minimal_game(int32_t version = 26);
+// A game that uses every block its version has: two of most things, an
+// interaction, a dictionary, dialogs with and without scripts, GUIs with a
+// button, a plug-in, properties and view names.
+GameSpec every_block_game(int32_t version = 26);
 // A character record with the fields a fresh editor character has.
 Character make_character(const std::string& name, const std::string& script_name, int32_t room = 1,
                          int32_t x = 160, int32_t y = 100);

@@ -49,11 +49,12 @@ int PropertyValues::find(const char* name) const {
 
 const char* PropertyValues::get_value(const char* name) const {
   int i = find(name);
-  return i < 0 ? nullptr : values[i].get();
+  return i < 0 ? nullptr : values[i].get();  // null too for a half-read entry
 }
 
 void PropertyValues::free_all() {
-  for (int i = 0; i < kMaxProperties; i++) {
+  // Entries at and beyond count are never set.
+  for (int i = 0; i < count; i++) {
     names[i].reset();
     values[i].reset();
   }
@@ -82,9 +83,9 @@ int read_property_values(PropertyValues& values, DataReader& in) {
   int32_t n = in.i32();
   if (n < 0 || n > kMaxProperties) return -1;
   for (int i = 0; i < n; i++) {
+    values.count = i + 1;  // first, so that free_all sees a half-read entry
     values.names[i] = read_text_block(in, kPropertyTextSize - 1);
     values.values[i] = read_text_block(in, kPropertyTextSize - 1);
-    values.count = i + 1;
   }
   return 0;
 }

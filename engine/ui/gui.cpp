@@ -85,30 +85,41 @@ void GUIButton::read_from_file(DataReader& in, int version) {
   text_colour = visible_colour(text_colour);
 }
 
-void GUILabel::write_to_file(DataWriter& out) const {
-  GUIObject::write_to_file(out);
+namespace {
+
+// Labels and text boxes store the same shape: the text, the font, the
+// colour and one more word (alignment or box flags).
+void write_text_control(const GUIObject& base, const char (&text)[200], int32_t font, int32_t colour, int32_t last,
+                        DataWriter& out) {
+  base.GUIObject::write_to_file(out);
   out.fixed_string(text, sizeof text);
-  for (int32_t v : {font, text_colour, alignment}) out.i32(v);
+  for (int32_t v : {font, colour, last}) out.i32(v);
+}
+
+void read_text_control(GUIObject& base, char (&text)[200], int32_t& font, int32_t& colour, int32_t& last,
+                       DataReader& in, int version) {
+  base.GUIObject::read_from_file(in, version);
+  in.fixed_string(text, sizeof text);
+  for (int32_t* v : {&font, &colour, &last}) *v = in.i32();
+  colour = visible_colour(colour);
+}
+
+}  // namespace
+
+void GUILabel::write_to_file(DataWriter& out) const {
+  write_text_control(*this, text, font, text_colour, alignment, out);
 }
 
 void GUILabel::read_from_file(DataReader& in, int version) {
-  GUIObject::read_from_file(in, version);
-  in.fixed_string(text, sizeof text);
-  for (int32_t* v : {&font, &text_colour, &alignment}) *v = in.i32();
-  text_colour = visible_colour(text_colour);
+  read_text_control(*this, text, font, text_colour, alignment, in, version);
 }
 
 void GUITextBox::write_to_file(DataWriter& out) const {
-  GUIObject::write_to_file(out);
-  out.fixed_string(text, sizeof text);
-  for (int32_t v : {font, text_colour, box_flags}) out.i32(v);
+  write_text_control(*this, text, font, text_colour, box_flags, out);
 }
 
 void GUITextBox::read_from_file(DataReader& in, int version) {
-  GUIObject::read_from_file(in, version);
-  in.fixed_string(text, sizeof text);
-  for (int32_t* v : {&font, &text_colour, &box_flags}) *v = in.i32();
-  text_colour = visible_colour(text_colour);
+  read_text_control(*this, text, font, text_colour, box_flags, in, version);
 }
 
 void GUIListBox::write_to_file(DataWriter& out) const {

@@ -54,65 +54,12 @@ class GameFileTest : public ::testing::Test {
   testkit::TempDir dir;
 };
 
-// A game that uses every block its version has.
-GameSpec full_game(int version) {
-  GameSpec g = testkit::minimal_game(version);
-  g.header.options[kOptionTextLipSync] = 1;
-  g.header.options[kOptionStartTransition] = 3;
-  g.header.player_character = 1;
-  g.font_flags = {0, 12};
-  g.font_outlines = {-1, 0};
-  g.sprite_flags = {0, 1, 2, 3};
-  g.items = {testkit::make_item("", 0), testkit::make_item("Key", 7)};
-  MouseCursor walk{};
-  walk.picture = 11;
-  walk.view = -1;
-  std::strcpy(walk.name, "Walk");
-  g.cursors = {walk, walk};
-  g.characters.push_back(testkit::make_character("Ego", "cEgo", 2));
-  testkit::InteractionSpec look;
-  look.event_types = {1, 2};
-  look.responses = {nullptr, testkit::command_list({3, 4})};
-  g.character_interactions = {testkit::InteractionSpec{}, look};
-  InteractionVariable v{};
-  std::strcpy(v.name, "Global 1");
-  v.value = 42;
-  g.variables = {v, v, v};
-  g.has_dictionary = true;
-  g.dictionary = {{"look", 1}, {"examine", 1}, {"take", 2}};
-  g.views = {testkit::make_view(4, 3), testkit::make_view(1, 2, 50)};
-  g.old_view_records = 2;
-  g.lipsync_letters = {"A/I", "E"};
-  g.messages = {{500, "First message"}, {985, "Never mind"}};
-  testkit::DialogSpec d1;
-  d1.topic.option_count = 2;
-  std::strcpy(d1.topic.option_names[0], "Hello");
-  d1.has_code = true;
-  d1.code = {1, 2, 3, 4, 5};
-  d1.source = "// script source";
-  testkit::DialogSpec d2;
-  d2.source = "more source";
-  g.dialogs = {d1, d2};
-  g.dialog_lines = {"Hi there.", "Goodbye."};
-  g.gui.guis = {testkit::make_gui("gStatus", 0, 0, 320, 10, kPopupNormal),
-                testkit::make_gui("gPopup", 0, 0, 320, 20, kPopupMouseY)};
-  testkit::add_control(g.gui.guis[0], kGuiButton, 0);
-  testkit::ButtonSpec b;
-  b.text = "Quit";
-  g.gui.buttons = {b};
-  g.plugins = {{"plugin.dll", {1, 2, 3}}};
-  g.schema.properties = {{"Weight", "How heavy", "5", 1}};
-  g.character_properties = {{}, {1, {{"Weight", "80"}}}};
-  g.view_names = {"vEgoWalk", "vEgoTalk"};
-  return g;
-}
-
 }  // namespace
 
 TEST_F(GameFileTest, LoadsEveryVersionWithEveryBlock) {
   for (int version = kMinGameFileVersion; version <= kMaxGameFileVersion; version++) {
     SCOPED_TRACE(version);
-    ASSERT_EQ(load(full_game(version)), 0);
+    ASSERT_EQ(load(testkit::every_block_game(version)), 0);
     const GameDefinition& g = game_definition;
     EXPECT_EQ(loaded_game_file_version, version);
     EXPECT_STREQ(loaded_game_engine_version, "2.61.747");
@@ -170,7 +117,7 @@ TEST_F(GameFileTest, LoadsEveryVersionWithEveryBlock) {
 TEST_F(GameFileTest, OldVersionsStoreTheirSpriteFlagsWithoutACount) {
   // A version-18 file: 6000 flags straight after the fonts, the old view
   // records, no plug-in block; a count word there would misalign everything.
-  GameSpec g = full_game(18);
+  GameSpec g = testkit::every_block_game(18);
   g.sprite_flags.assign(6000, 0);
   g.sprite_flags[5999] = 9;
   ASSERT_EQ(load(g), 0);
@@ -179,7 +126,7 @@ TEST_F(GameFileTest, OldVersionsStoreTheirSpriteFlagsWithoutACount) {
 }
 
 TEST_F(GameFileTest, MessagesAndDialogLinesAreScrambledFromVersion26) {
-  GameSpec g = full_game(26);
+  GameSpec g = testkit::every_block_game(26);
   auto scrambled = testkit::write_game_file(g);
   g.version = 25;
   auto plain = testkit::write_game_file(g);
@@ -285,7 +232,7 @@ TEST_F(GameFileTest, LongMessageIsCutToItsBlock) {
 }
 
 TEST_F(GameFileTest, NoFontsReturnsMinus2AfterReadingEverything) {
-  GameSpec g = full_game(26);
+  GameSpec g = testkit::every_block_game(26);
   g.font_flags.clear();
   EXPECT_EQ(load(g), -2);
   EXPECT_EQ(dialog_lines.size(), 2u);
@@ -476,7 +423,7 @@ TEST_F(GameFileTest, NegativeSkipSizesAreCorrupt) {
 }
 
 TEST_F(GameFileTest, TruncatedFileIsCorrupt) {
-  auto bytes = testkit::write_game_file(full_game(26));
+  auto bytes = testkit::write_game_file(testkit::every_block_game(26));
   for (size_t cut : {size_t{10}, size_t{40}, size_t{3000}, bytes.size() / 2, bytes.size() - 200}) {
     SCOPED_TRACE(cut);
     std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
@@ -582,7 +529,7 @@ TEST_F(GameFileTest, HooksRunInTheirSteps) {
   h.free_fonts = [&] { calls.push_back("free fonts"); };
   h.reset_room_states = [&] { calls.push_back("room states"); };
 
-  ASSERT_EQ(load(full_game(26)), 0);
+  ASSERT_EQ(load(testkit::every_block_game(26)), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"pause", "register", "images 2", "zorder", "fonts 2", "fade 3",
                                              "characters 2 1", "plugins", "limit 150000", "instance", "fork"}));
   calls.clear();

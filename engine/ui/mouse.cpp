@@ -201,6 +201,15 @@ void mouse_draw(int op) {
 
 bool mouse_pointer_shown() { return g_shown; }
 
+bool mouse_drawn_rect(int& x, int& y, int& w, int& h) {
+  if (!g_shown || !g_saved_valid || !g_saved) return false;
+  x = g_saved_x;
+  y = g_saved_y;
+  w = g_saved->w;
+  h = g_saved->h;
+  return true;
+}
+
 void mouse_reset_state() {
   if (g_saved) destroy_bitmap(g_saved);
   g_saved = nullptr;

@@ -59,6 +59,8 @@ constexpr int kMouseHide = 2;
 // The software pointer: 0 move, 1 show, 2 hide.
 void mouse_draw(int op);
 bool mouse_pointer_shown();
+// The screen rectangle the shown pointer covers; false while it is not drawn.
+bool mouse_drawn_rect(int& x, int& y, int& w, int& h);
 
 // Back to the state at program start (pointer hidden, its background freed).
 void mouse_reset_state();

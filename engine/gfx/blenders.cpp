@@ -1,0 +1,120 @@
+#include "gfx/blenders.h"
+
+#include <allegro/internal/aintern.h>
+
+#include "gfx/draw.h"
+
+namespace gfx {
+
+void (*graphics_warning)(const char* text) = nullptr;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The blender's result: hue and saturation of the colour, the value of the
+// pixel less `darken` (at least 0).
+Rgb tinted(Rgb colour, Rgb pixel, float darken) {
+  float h, s, v, ph, ps, pv;
+  rgb_to_hsv(colour.r, colour.g, colour.b, &h, &s, &v);
+  rgb_to_hsv(pixel.r, pixel.g, pixel.b, &ph, &ps, &pv);
+  pv -= darken;
+  if (pv < 0) pv = 0;
+  Rgb out{};
+  hsv_to_rgb(h, s, pv, &out.r, &out.g, &out.b);
+  return out;
+}
+
+float tint_darkening(unsigned long n) { return 1.0f - static_cast<float>(n) / 250.0f; }
+
+Rgb rgb15(unsigned long c) {
+  int p = static_cast<int>(c & 0xFFFF);
+  return {getr15(p), getg15(p), getb15(p)};
+}
+Rgb rgb16(unsigned long c) {
+  int p = static_cast<int>(c & 0xFFFF);
+  return {getr16(p), getg16(p), getb16(p)};
+}
+Rgb rgb32(unsigned long c) {
+  int p = static_cast<int>(c & 0xFFFFFFFFul);
+  return {getr32(p), getg32(p), getb32(p)};
+}
+unsigned long alpha32(unsigned long y) { return y & (0xFFul << _rgb_a_shift_32); }
+unsigned long pack32(Rgb c, unsigned long y) {
+  return (static_cast<unsigned long>(makecol32(c.r, c.g, c.b)) & ~(0xFFul << _rgb_a_shift_32) & 0xFFFFFFFFul) |
+         alpha32(y);
+}
+
+}  // namespace
+
+unsigned long tint_blender15(unsigned long x, unsigned long y, unsigned long n) {
+  Rgb c = tinted(rgb15(x), rgb15(y), tint_darkening(n));
+  return static_cast<unsigned long>(makecol15(c.r, c.g, c.b));
+}
+unsigned long tint_blender16(unsigned long x, unsigned long y, unsigned long n) {
+  Rgb c = tinted(rgb16(x), rgb16(y), tint_darkening(n));
+  return static_cast<unsigned long>(makecol16(c.r, c.g, c.b));
+}
+unsigned long tint_blender32(unsigned long x, unsigned long y, unsigned long n) {
+  return pack32(tinted(rgb32(x), rgb32(y), tint_darkening(n)), y);
+}
+unsigned long hue_blender15(unsigned long x, unsigned long y, unsigned long) {
+  Rgb c = tinted(rgb15(x), rgb15(y), 0);
+  return static_cast<unsigned long>(makecol15(c.r, c.g, c.b));
+}
+unsigned long hue_blender16(unsigned long x, unsigned long y, unsigned long) {
+  Rgb c = tinted(rgb16(x), rgb16(y), 0);
+  return static_cast<unsigned long>(makecol16(c.r, c.g, c.b));
+}
+unsigned long hue_blender32(unsigned long x, unsigned long y, unsigned long) {
+  return pack32(tinted(rgb32(x), rgb32(y), 0), y);
+}
+
+unsigned long translucent_blender32(unsigned long x, unsigned long y, unsigned long n) {
+  const long weight = n ? static_cast<long>(n) + 1 : 0;
+  unsigned long out = alpha32(y);
+  const int alpha_shift = _rgb_a_shift_32;
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (shift == alpha_shift) continue;
+    const long xc = static_cast<long>((x >> shift) & 0xFF);
+    const long yc = static_cast<long>((y >> shift) & 0xFF);
+    const long c = yc + (xc - yc) * weight / 256;
+    out |= static_cast<unsigned long>(c & 0xFF) << shift;
+  }
+  return out;
+}
+
+void install_translucent_blenders(int red, int green, int blue, int amount) {
+  set_blender_mode(_blender_trans15, _blender_trans16, translucent_blender32, red, green, blue, amount);
+}
+
+void apply_image_tint(BITMAP* source, BITMAP* destination, int red, int green, int blue, int amount,
+                      int luminance) {
+  const int depth = bitmap_color_depth(source);
+  if (depth != bitmap_color_depth(destination) || depth <= 8) {
+    if (graphics_warning) graphics_warning("Image tint failed - images must both be hi-color");
+    blit(source, destination, 0, 0, 0, 0, source->w, source->h);
+    return;
+  }
+  if (luminance < 250) {
+    set_blender_mode(tint_blender15, tint_blender16, tint_blender32, red, green, blue, 0);
+  } else {
+    set_blender_mode(hue_blender15, hue_blender16, hue_blender32, red, green, blue, 0);
+  }
+  if (amount < 100) {
+    blit(source, destination, 0, 0, 0, 0, source->w, source->h);
+    BitmapPtr work(create_bitmap_ex(depth, source->w, source->h));
+    if (!work) return;  // the untinted copy stands
+    clear_to_color(work.get(), bitmap_mask_color(work.get()));
+    draw_lit_sprite(work.get(), source, 0, 0, luminance);
+    install_translucent_blenders(0, 0, 0, amount * 25 / 10);
+    draw_trans_sprite(destination, work.get(), 0, 0);
+  } else {
+    clear_to_color(destination, bitmap_mask_color(destination));
+    draw_lit_sprite(destination, source, 0, 0, luminance);
+  }
+}
+
+}  // namespace gfx

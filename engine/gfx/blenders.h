@@ -1,0 +1,44 @@
+// Tints, light and translucency: the engine's own blender functions for the
+// graphics library's lit and translucent sprite drawing, and the tint step
+// that colours a character's or object's picture. A blender gets (x, y, n):
+// x the blender colour (the tint colour of a lit draw, the sprite pixel of a
+// translucent draw), y the pixel it changes, n the level of the draw; it
+// returns the new pixel.
+#pragma once
+
+#include <allegro.h>
+
+namespace gfx {
+
+// Hue and saturation of x, value of y lowered by (1 - n / 250), at least 0.
+unsigned long tint_blender15(unsigned long x, unsigned long y, unsigned long n);
+unsigned long tint_blender16(unsigned long x, unsigned long y, unsigned long n);
+unsigned long tint_blender32(unsigned long x, unsigned long y, unsigned long n);
+// Hue and saturation of x, value of y.
+unsigned long hue_blender15(unsigned long x, unsigned long y, unsigned long n);
+unsigned long hue_blender16(unsigned long x, unsigned long y, unsigned long n);
+unsigned long hue_blender32(unsigned long x, unsigned long y, unsigned long n);
+// Each channel y + (x - y) * n' / 256 with n' = n + 1 for a non-zero n, so
+// 255 gives x exactly and 0 gives y; no carry between channels; y's alpha
+// byte is kept.
+unsigned long translucent_blender32(unsigned long x, unsigned long y, unsigned long n);
+
+// The library's 15- and 16-bit translucency blenders and
+// translucent_blender32, with (red, green, blue) as the blender colour and
+// `amount` as its alpha.
+void install_translucent_blenders(int red, int green, int blue, int amount);
+
+// Colours `source` into `destination` (same size): both must share a depth
+// above 8 bits, else the warning "Image tint failed - images must both be
+// hi-color" is given and the source copied as it is. A luminance below 250
+// darkens (the tint blenders), 250 and above keeps the brightness (the hue
+// blenders). An amount below 100 blends the tinted picture over the untinted
+// one at amount * 25 / 10.
+void apply_image_tint(BITMAP* source, BITMAP* destination, int red, int green, int blue, int amount,
+                      int luminance);
+
+// Where the drawing code's warnings go ("warnings.log" in the game's debug
+// mode, installed by the diagnostics); nothing while null.
+extern void (*graphics_warning)(const char* text);
+
+}  // namespace gfx

@@ -1,0 +1,863 @@
+#include "gfx/render.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/fatal.h"
+#include "core/setup_file.h"
+#include "core/startup.h"
+#include "data/game_file.h"
+#include "gfx/blenders.h"
+#include "gfx/dirty.h"
+#include "gfx/fonts.h"
+#include "gfx/present.h"
+#include "ui/gui.h"
+#include "world/character.h"
+
+namespace gfx {
+
+DrawListEntry sprite_list[kSpriteListSize];
+int sprite_list_count = 0;
+DrawListEntry draw_list[kDrawListSize];
+int draw_list_count = 0;
+int pending_transparency = 0;
+BITMAP* object_images[kObjectImageSlots] = {};
+ObjectImageCache object_image_cache[kRoomObjectSlots];
+std::vector<CharacterImageCache> character_image_cache;
+WalkBehindColumns walkbehind_columns;
+int viewport_x = 0, viewport_y = 0;
+int active_inventory_sprite = -1;
+int saved_gui_layer = -1;
+
+namespace {
+
+constexpr int kSpriteAlphaFlag = 0x10;
+constexpr int kMaxSpriteNumber = 14999;
+constexpr int kGroundLevelLightingOff = 2;
+constexpr int kGuiOptionHideWhenDisabled = 3;
+constexpr int kMaxActiveInventory = 300;
+// A drawn image is never allowed to grow past this many pixels a side (a
+// zoom from the area tables is a 16-bit percentage).
+constexpr int kMaxImageSide = 8192;
+
+// The renderer's own copy of the game state fields until the record binds them.
+struct OwnFields {
+  int16_t char_zoom[kCharacterTableSlots] = {};
+  int16_t char_drawn_width[kCharacterTableSlots] = {};
+  int16_t char_drawn_height[kCharacterTableSlots] = {};
+  int32_t ambient_red = 0, ambient_green = 0, ambient_blue = 0, ambient_level = 0, ambient_luminance = 0;
+  int32_t screen_tint = -1;
+  int32_t speech_font = 0;
+  int32_t gui_draw_order[kMaxGuis] = {};
+  int32_t ground_level_areas_disabled = 0;
+  int16_t viewport_locked = 0;
+  int32_t disable_antialiasing = 0;
+  int32_t shake_delay = 0, shake_amount = 0, shake_frames_left = 0;
+  int16_t flip_mode = 0;
+  int32_t screen_faded_out = 0;
+  int32_t mouse_cursor_hidden = 0;
+};
+OwnFields own_fields;
+
+RenderPlayFields own_field_pointers() {
+  OwnFields& f = own_fields;
+  return RenderPlayFields{f.char_zoom,
+                          f.char_drawn_width,
+                          f.char_drawn_height,
+                          &f.ambient_red,
+                          &f.ambient_green,
+                          &f.ambient_blue,
+                          &f.ambient_level,
+                          &f.ambient_luminance,
+                          &f.screen_tint,
+                          &f.speech_font,
+                          f.gui_draw_order,
+                          &f.ground_level_areas_disabled,
+                          &f.viewport_locked,
+                          &f.disable_antialiasing,
+                          &f.shake_delay,
+                          &f.shake_amount,
+                          &f.shake_frames_left,
+                          &f.flip_mode,
+                          &f.screen_faded_out,
+                          &f.mouse_cursor_hidden};
+}
+
+RenderPlayFields play_fields = own_field_pointers();
+RenderHost default_host;
+RenderHost* host = &default_host;
+
+int last_viewport_x = 0, last_viewport_y = 0;
+// Each GUI's drawn picture, redrawn whenever guis_changed is set.
+std::vector<BitmapPtr> gui_images;
+
+const RenderPlayFields& P() { return play_fields; }
+
+int game_depth() { return game_definition.color_depth > 0 ? game_definition.color_depth * 8 : 8; }
+
+void destroy(BITMAP*& b) {
+  if (b) destroy_bitmap(b);
+  b = nullptr;
+}
+
+// The view frame `view`, `loop`, `frame` names, or null when any of them is
+// outside the loaded views.
+const ViewFrame* view_frame(int view, int loop, int frame) {
+  if (view < 0 || static_cast<size_t>(view) >= views.size()) return nullptr;
+  const View& v = views[static_cast<size_t>(view)];
+  if (loop < 0 || loop >= v.loop_count || loop >= kMaxLoops) return nullptr;
+  if (frame < 0 || frame >= v.frame_counts[loop] || frame >= kMaxFrames) return nullptr;
+  return &v.frames[loop][frame];
+}
+
+// Where a character is drawn, and the baseline it sorts by.
+int character_effective_y(const Character& c) { return c.y - c.z; }
+int character_baseline(const Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
+
+// A copy of `src` into `dst` (same size assumed; clipped by the library).
+void copy_into(BITMAP* dst, BITMAP* src) { blit(src, dst, 0, 0, 0, 0, src->w, src->h); }
+
+// `cache` holds a copy of `image`, reusing its bitmap when size and depth match.
+void keep_copy(BITMAP*& cache, BITMAP* image) {
+  cache = recycle_bitmap(cache, bitmap_color_depth(image), image->w, image->h);
+  if (cache) copy_into(cache, image);
+}
+
+void set_pixel_at_depth(BITMAP* bmp, int x, int y, int colour) {
+  switch (bitmap_color_depth(bmp)) {
+    case 8:
+      _putpixel(bmp, x, y, colour);
+      break;
+    case 15:
+      _putpixel15(bmp, x, y, colour);
+      break;
+    case 16:
+      _putpixel16(bmp, x, y, colour);
+      break;
+    case 24:
+      _putpixel24(bmp, x, y, colour);
+      break;
+    case 32:
+      _putpixel32(bmp, x, y, colour);
+      break;
+    default:
+      shutdown_with_message("!Sprite colour depth >32 ??");
+  }
+}
+
+}  // namespace
+
+// ---- Host and fields.
+
+int RenderHost::sprite_flags(int n) {
+  if (n < 0 || n >= kMaxSprites) return 0;
+  return game_definition.sprite_flags[n];
+}
+bool RenderHost::antialias_option() { return setup_config.antialias != 0; }
+void RenderHost::smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) {
+  // The anti-aliased scaler comes with its own issue; until then the
+  // library's masked stretch stands in for it.
+  stretch_sprite(dst, src, x, y, w, h);
+}
+bool RenderHost::gui_shown(int gui) { return guis && guis[gui].on == 1; }
+
+void set_render_host(RenderHost* h) { host = h ? h : &default_host; }
+RenderHost& render_host() { return *host; }
+
+void bind_render_play_fields(const RenderPlayFields& fields) { play_fields = fields; }
+const RenderPlayFields& render_play_fields() { return play_fields; }
+void reset_render_play_fields() {
+  own_fields = OwnFields{};
+  play_fields = own_field_pointers();
+}
+
+// ---- Image caches.
+
+void allocate_character_image_caches(int count) {
+  for (auto& c : character_image_cache) destroy(c.image);
+  character_image_cache.assign(static_cast<size_t>(std::max(count, 0)), CharacterImageCache{});
+}
+
+void free_object_image_caches() {
+  for (auto& c : object_image_cache) {
+    destroy(c.image);
+    c = ObjectImageCache{};
+  }
+  for (size_t i = 0; i < character_image_cache.size(); i++) invalidate_character_image(static_cast<int>(i));
+}
+
+void invalidate_character_image(int character) {
+  if (character < 0 || static_cast<size_t>(character) >= character_image_cache.size()) return;
+  CharacterImageCache& c = character_image_cache[static_cast<size_t>(character)];
+  destroy(c.image);
+  c.valid = 0;
+}
+
+void free_render_images() {
+  free_object_image_caches();
+  for (auto& b : object_images) destroy(b);
+  gui_images.clear();
+  clear_sprite_list();
+  clear_draw_list();
+}
+
+// ---- Lists.
+
+void clear_sprite_list() { sprite_list_count = 0; }
+
+void add_to_sprite_list(BITMAP* bmp, int x, int y, int baseline, int transparency, int sprite_number) {
+  if (!bmp) shutdown_with_message("add_to_sprite_list: attempted to draw NULL sprite");
+  if (sprite_list_count >= kMaxSpriteListCount) shutdown_with_message("ad_to_sprite_list: roo many sprite added");
+  if (sprite_number >= 0 && (host->sprite_flags(sprite_number) & kSpriteAlphaFlag)) transparency = kTransparencyAlpha;
+  sprite_list[sprite_list_count++] = DrawListEntry{bmp, baseline, x, y, transparency};
+}
+
+void clear_draw_list() { draw_list_count = 0; }
+
+void add_thing_to_draw(BITMAP* bmp, int x, int y, int transparency) {
+  if (draw_list_count >= kMaxDrawListCount) shutdown_with_message("add_thing_to_draw: too many things added");
+  draw_list[draw_list_count++] = DrawListEntry{bmp, 0, x, y, transparency};
+}
+
+void sort_sprite_list() {
+  // Equal baselines keep the order they were added in.
+  std::stable_sort(sprite_list, sprite_list + sprite_list_count,
+                   [](const DrawListEntry& a, const DrawListEntry& b) { return a.baseline < b.baseline; });
+  std::copy(sprite_list, sprite_list + sprite_list_count, draw_list);
+  draw_list_count = sprite_list_count;
+}
+
+BITMAP* recycle_bitmap(BITMAP* bmp, int depth, int width, int height) {
+  if (bmp && bitmap_color_depth(bmp) == depth && bmp->w == width && bmp->h == height) return bmp;
+  if (bmp) destroy_bitmap(bmp);
+  if (width <= 0 || height <= 0) return nullptr;
+  return create_bitmap_ex(depth, width, height);
+}
+
+// ---- Viewport and walk-behinds.
+
+void clamp_room_viewport() {
+  const int max_x = host->room_width() * resolution_multiplier_x - screen_width;
+  const int max_y = host->room_height() * resolution_multiplier_y - screen_height;
+  viewport_x = std::max(0, std::min(viewport_x, max_x));
+  viewport_y = std::max(0, std::min(viewport_y, max_y));
+}
+
+void compute_walkbehind_columns(BITMAP* mask) {
+  walkbehind_columns.columns.clear();
+  walkbehind_columns.none = true;
+  if (!mask) return;
+  walkbehind_columns.columns.assign(static_cast<size_t>(mask->w), WalkBehindColumn{});
+  for (int x = 0; x < mask->w; x++) {
+    WalkBehindColumn& col = walkbehind_columns.columns[static_cast<size_t>(x)];
+    for (int y = 0; y < mask->h; y++) {
+      const int m = getpixel(mask, x, y);
+      if (m <= 0) continue;
+      if (col.area == 0) {
+        col.area = m;
+        col.first_row = y;
+      }
+      col.end_row = y + 1;
+      walkbehind_columns.none = false;
+    }
+  }
+}
+
+BITMAP* fit_bitmap_to_room(BITMAP* bmp) {
+  if (!bmp) return bmp;
+  const int w = host->room_width() * resolution_multiplier_x;
+  const int h = host->room_height() * resolution_multiplier_y;
+  if ((bmp->w == w && bmp->h == h) || w <= 0 || h <= 0) return bmp;
+  BITMAP* fitted = create_bitmap_ex(bitmap_color_depth(bmp), w, h);
+  if (!fitted) return bmp;  // the unfitted bitmap stays; every use clips to it
+  clear_bitmap(fitted);
+  stretch_blit(bmp, fitted, 0, 0, bmp->w, bmp->h, 0, 0, w, h);
+  destroy_bitmap(bmp);
+  return fitted;
+}
+
+void sort_out_walk_behinds(BITMAP* sprite, int x, int y, int baseline) {
+  BITMAP* mask = host->walkbehind_mask();
+  const int16_t* baselines = host->walkbehind_baselines();
+  if (walkbehind_columns.none || !mask || !baselines || !sprite) return;
+  if (!is_linear_bitmap(mask) || !is_linear_bitmap(sprite))
+    shutdown_with_message("!sort_out_walk_behinds: wb bitmap not linear");
+  const int depth = bitmap_color_depth(sprite);
+  if (depth > 32) shutdown_with_message("!Sprite colour depth >32 ??");
+  const int mask_colour = bitmap_mask_color(sprite);
+  const int columns = std::min(mask->w, static_cast<int>(walkbehind_columns.columns.size()));
+  for (int sx = std::max(0, -x); sx < sprite->w; sx++) {
+    const int rx = x + sx;
+    if (rx >= columns) break;
+    const WalkBehindColumn& col = walkbehind_columns.columns[static_cast<size_t>(rx)];
+    if (col.area == 0) continue;
+    const int first = std::max(col.first_row, y);
+    const int end = std::min({col.end_row, y + sprite->h, mask->h});
+    for (int ry = first; ry < end; ry++) {
+      const int m = mask->line[ry][rx];
+      // A mask value with no baseline slot hides nothing.
+      if (m <= 0 || m >= kWalkBehindSlots) continue;
+      if (baseline < baselines[m]) set_pixel_at_depth(sprite, sx, ry - y, mask_colour);
+    }
+  }
+}
+
+// ---- Objects.
+
+void prepare_object_image(int n) {
+  const RenderObject obj = host->room_object(n);
+  BITMAP* sprite = host->sprite(obj.sprite);
+  BITMAP*& image = object_images[n];
+  if (!sprite) {
+    destroy(image);
+    return;
+  }
+  image = recycle_bitmap(image, bitmap_color_depth(sprite), sprite->w, sprite->h);
+  if (!image) return;
+  const ViewFrame* frame = obj.view >= 0 ? view_frame(obj.view, obj.loop, obj.frame) : nullptr;
+  const bool mirrored = frame && frame->sprite == obj.sprite && (frame->flags & kViewFrameMirrored);
+  const int key = mirrored ? -obj.sprite - 1 : obj.sprite;
+  const RenderPlayFields& f = P();
+  const int16_t tr = static_cast<int16_t>(*f.ambient_tint_red), tg = static_cast<int16_t>(*f.ambient_tint_green),
+                tb = static_cast<int16_t>(*f.ambient_tint_blue), tl = static_cast<int16_t>(*f.ambient_tint_level),
+                tlum = static_cast<int16_t>(*f.ambient_tint_luminance);
+  ObjectImageCache& cache = object_image_cache[n];
+  if (cache.image && cache.sprite == key && cache.tint_red == tr && cache.tint_green == tg && cache.tint_blue == tb &&
+      cache.tint_level == tl && cache.tint_luminance == tlum && cache.image->w == image->w &&
+      cache.image->h == image->h && bitmap_color_depth(cache.image) == bitmap_color_depth(image)) {
+    copy_into(image, cache.image);
+    return;
+  }
+  clear_to_color(image, bitmap_mask_color(image));
+  if (mirrored) {
+    draw_sprite_h_flip(image, sprite, 0, 0);
+    if (tl > 0) {
+      BitmapPtr flipped(create_bitmap_ex(bitmap_color_depth(image), image->w, image->h));
+      if (flipped) {
+        copy_into(flipped.get(), image);
+        apply_image_tint(flipped.get(), image, tr, tg, tb, tl, tlum);
+      }
+    }
+  } else if (tl > 0) {
+    apply_image_tint(sprite, image, tr, tg, tb, tl, tlum);
+  } else {
+    copy_into(image, sprite);
+  }
+  keep_copy(cache.image, image);
+  cache.sprite = key;
+  cache.tint_red = tr;
+  cache.tint_green = tg;
+  cache.tint_blue = tb;
+  cache.tint_level = tl;
+  cache.tint_luminance = tlum;
+}
+
+void collect_room_objects() {
+  program_pointer = 32;
+  const int count = std::min(host->room_object_count(), kRoomObjectSlots);
+  const int room_width = host->room_width();
+  for (int n = 0; n < count; n++) {
+    const RenderObject obj = host->room_object(n);
+    if (obj.on != 1 || obj.x >= room_width || obj.y <= 0) continue;
+    BITMAP* sprite = host->sprite(obj.sprite);
+    if (!sprite) continue;  // a sprite the file lacks draws nothing
+    const int sx = obj.x * resolution_multiplier_x - viewport_x;
+    const int sy = obj.y * resolution_multiplier_y - sprite->h - viewport_y;
+    prepare_object_image(n);
+    BITMAP* image = object_images[n];
+    if (!image) continue;
+    const int baseline = obj.baseline > 0 ? obj.baseline : obj.y;
+    if (!(obj.flags & kObjectIgnoresWalkBehinds))
+      sort_out_walk_behinds(image, sx + viewport_x, sy + viewport_y, baseline);
+    add_to_sprite_list(image, sx, sy, baseline, obj.transparency, obj.sprite);
+  }
+}
+
+// ---- Characters.
+
+namespace {
+
+struct CharacterLook {
+  int light = 0;
+  bool tint = false;
+  int red = 0, green = 0, blue = 0, amount = 0;
+  int luminance = 255;
+};
+
+CharacterLook character_look(const Character& c) {
+  CharacterLook look;
+  const RenderPlayFields& f = P();
+  if (!(*f.ground_level_areas_disabled & kGroundLevelLightingOff)) {
+    int region = host->region_at(c.x, c.y);
+    const int dx[] = {-3, 3, 0, 0}, dy[] = {0, 0, -3, 3};
+    for (int i = 0; i < 4 && region == 0; i++) region = host->region_at(c.x + dx[i], c.y + dy[i]);
+    if (!(c.flags & kCharacterNoLighting)) {
+      const int r = region > 0 ? region : 0;
+      look.light = host->region_light(r);
+      const uint32_t word = static_cast<uint32_t>(host->region_tint(r));
+      if (game_depth() > 8 && (word & 0xFFFFFFu) != 0 && (word & 0x80000000u)) {
+        look.tint = true;
+        look.red = static_cast<int>(word & 0xFF);
+        look.green = static_cast<int>((word >> 8) & 0xFF);
+        look.blue = static_cast<int>((word >> 16) & 0xFF);
+        look.amount = look.light < 0 ? 50 : look.light;
+      }
+    }
+  }
+  if (*f.ambient_tint_level > 0) {
+    look.tint = true;
+    look.red = *f.ambient_tint_red;
+    look.green = *f.ambient_tint_green;
+    look.blue = *f.ambient_tint_blue;
+    look.amount = *f.ambient_tint_level;
+    look.luminance = *f.ambient_tint_luminance;
+  }
+  return look;
+}
+
+int character_zoom(int n, const Character& c) {
+  int16_t& kept = P().char_zoom[n];
+  int zoom;
+  if (c.flags & kCharacterNoScaling) {
+    zoom = 100;
+  } else {
+    const int area = host->walkable_area_at(c.x, c.y);
+    if (area > 0 || host->area_scaled(0)) {
+      zoom = host->area_zoom_at_y(area, c.y);
+    } else {
+      zoom = kept != 0 ? kept : 100;
+    }
+  }
+  kept = static_cast<int16_t>(zoom);
+  return zoom;
+}
+
+// Builds the character's image at w x h from `sprite` into `image`.
+BITMAP* build_character_image(BITMAP* image, BITMAP* sprite, int w, int h, bool scaled, bool mirrored,
+                              int sprite_number) {
+  image = recycle_bitmap(image, bitmap_color_depth(sprite), w, h);
+  if (!image) return nullptr;
+  clear_to_color(image, bitmap_mask_color(image));
+  if (scaled) {
+    const bool smooth = host->antialias_option() && *P().disable_antialiasing == 0 &&
+                        !(host->sprite_flags(sprite_number) & kSpriteAlphaFlag);
+    auto stretch = [&](BITMAP* dst) {
+      if (smooth) {
+        host->smooth_stretch_sprite(dst, sprite, 0, 0, w, h);
+      } else {
+        stretch_sprite(dst, sprite, 0, 0, w, h);
+      }
+    };
+    if (mirrored) {
+      BitmapPtr temp(create_bitmap_ex(bitmap_color_depth(sprite), w, h));
+      if (temp) {
+        clear_to_color(temp.get(), bitmap_mask_color(temp.get()));
+        stretch(temp.get());
+        draw_sprite_h_flip(image, temp.get(), 0, 0);
+      }
+    } else {
+      stretch(image);
+    }
+  } else if (mirrored) {
+    draw_sprite_h_flip(image, sprite, 0, 0);
+  } else {
+    copy_into(image, sprite);
+  }
+  return image;
+}
+
+// The light level or tint applied to a freshly built image; returns the image
+// that replaces it.
+BITMAP* light_character_image(BITMAP* image, const CharacterLook& look) {
+  const int depth = bitmap_color_depth(image);
+  BITMAP* lit = create_bitmap_ex(depth, image->w, image->h);
+  if (!lit) return image;
+  if (look.tint) {
+    apply_image_tint(image, lit, look.red, look.green, look.blue, look.amount, look.luminance);
+  } else {
+    clear_to_color(lit, bitmap_mask_color(lit));
+    if (game_depth() == 8) {
+      // The palette's light table, built by the lighting code.
+      if (color_map) {
+        draw_lit_sprite(lit, image, 0, 0, 250 + look.light * 5 / 2);
+      } else {
+        copy_into(lit, image);
+      }
+    } else {
+      const int target = look.light < 0 ? 8 : 248;
+      install_translucent_blenders(target, target, target, 0);
+      draw_lit_sprite(lit, image, 0, 0, std::abs(look.light) * 2);
+    }
+  }
+  destroy_bitmap(image);
+  return lit;
+}
+
+void collect_character(int n, Character& c) {
+  if (c.view < 0) {
+    shutdown_with_messagef(
+        "!The character '%.40s' was turned on in the current room (room %d) but has not been assigned a view number.",
+        c.name, host->displayed_room());
+  }
+  // The view, loop and frame come from scripts and saved games: outside the
+  // loaded views the character is not drawn.
+  if (static_cast<size_t>(c.view) >= views.size()) return;
+  const View& view = views[static_cast<size_t>(c.view)];
+  if (c.loop < 0 || c.loop >= view.loop_count || c.loop >= kMaxLoops) return;
+  const int frame_count = std::min<int>(view.frame_counts[c.loop], kMaxFrames);
+  if (frame_count <= 0) return;
+  if (c.frame < 0 || c.frame >= frame_count) c.frame = 0;
+  const ViewFrame& frame = view.frames[c.loop][c.frame];
+  int sprite_number = frame.sprite;
+  if (sprite_number < 0 || sprite_number > kMaxSpriteNumber) sprite_number = 0;
+  const bool mirrored = (frame.flags & kViewFrameMirrored) != 0;
+  BITMAP* sprite = host->sprite(sprite_number);
+  BITMAP*& image = object_images[kCharacterImageBase + n];
+  if (!sprite) return;  // a sprite the file lacks draws nothing
+
+  const int zoom = character_zoom(n, c);
+  const CharacterLook look = character_look(c);
+  CharacterImageCache* cache =
+      static_cast<size_t>(n) < character_image_cache.size() ? &character_image_cache[static_cast<size_t>(n)] : nullptr;
+  const int key = mirrored ? -sprite_number - 1 : sprite_number;
+  const bool hit = cache && cache->valid && cache->image && cache->sprite == key && cache->zoom == zoom &&
+                   cache->tint_red == look.red && cache->tint_green == look.green && cache->tint_blue == look.blue &&
+                   cache->tint_amount == look.amount && cache->tint_flag == (look.tint ? 1 : 0) &&
+                   cache->light_level == look.light && cache->luminance == look.luminance;
+  if (cache && !hit) cache->valid = 0;
+
+  int w = sprite->w, h = sprite->h;
+  const RenderPlayFields& f = P();
+  if (zoom == 100) {
+    f.char_drawn_width[n] = 0;
+    f.char_drawn_height[n] = 0;
+  } else {
+    w = std::min(std::max(sprite->w * zoom / 100, 1), kMaxImageSide);
+    h = std::min(std::max(sprite->h * zoom / 100, 1), kMaxImageSide);
+    f.char_drawn_width[n] = static_cast<int16_t>(w);
+    f.char_drawn_height[n] = static_cast<int16_t>(h);
+  }
+  int x = c.x * resolution_multiplier_x - viewport_x - w / 2;
+  int y = c.y * resolution_multiplier_y - h - viewport_y;
+
+  if (hit) {
+    image = recycle_bitmap(image, bitmap_color_depth(cache->image), cache->image->w, cache->image->h);
+    if (!image) return;
+    copy_into(image, cache->image);
+  } else {
+    image = build_character_image(image, sprite, w, h, zoom != 100, mirrored, sprite_number);
+    if (!image) return;
+    program_pointer = 335;
+    const bool lighting_wanted = look.light != 0 || look.tint;
+    const bool eight_bit_brightening = game_depth() == 8 && (look.light > 0 || look.tint);
+    if (lighting_wanted && !eight_bit_brightening && bitmap_color_depth(image) == display_depth)
+      image = light_character_image(image, look);
+    if (cache) {
+      keep_copy(cache->image, image);
+      cache->sprite = key;
+      cache->zoom = zoom;
+      cache->tint_red = static_cast<int16_t>(look.red);
+      cache->tint_green = static_cast<int16_t>(look.green);
+      cache->tint_blue = static_cast<int16_t>(look.blue);
+      cache->tint_amount = static_cast<int16_t>(look.amount);
+      cache->tint_flag = look.tint ? 1 : 0;
+      cache->light_level = static_cast<int16_t>(look.light);
+      cache->luminance = static_cast<int16_t>(look.luminance);
+      cache->valid = cache->image != nullptr;
+    }
+  }
+
+  program_pointer = 336;
+  y -= c.z * resolution_multiplier_y;
+  int baseline = character_baseline(c);
+  if (c.flags & kCharacterIgnoresWalkBehinds) {
+    baseline = 1;
+  } else {
+    sort_out_walk_behinds(image, x + viewport_x + c.pic_x_offset, y + viewport_y + c.pic_y_offset, baseline);
+  }
+  program_pointer = 337;
+  add_to_sprite_list(image, x + c.pic_x_offset, y + c.pic_y_offset, baseline, c.transparency, sprite_number);
+  c.last_x = static_cast<int16_t>(x + viewport_x);
+  c.last_y = static_cast<int16_t>(y + viewport_y);
+}
+
+}  // namespace
+
+void collect_room_characters() {
+  program_pointer = 33;
+  if (!characters) return;
+  const int count = std::min(game_definition.character_count, kCharacterTableSlots);
+  const int room = host->displayed_room();
+  for (int n = 0; n < count; n++) {
+    Character& c = characters[n];
+    if (!c.on || c.room != room) continue;
+    collect_character(n, c);
+  }
+}
+
+// ---- The first render step.
+
+void collect_room_sprites() {
+  screen_tint_request = 1;
+  if (host->complete_screen_overlay_shown()) {
+    clear_draw_list();
+    return;
+  }
+  program_pointer = 30;
+  const RenderPlayFields& f = P();
+  const int base_w = screen_width / std::max(resolution_multiplier_x, 1);
+  const int base_h = screen_height / std::max(resolution_multiplier_y, 1);
+  if (host->room_width() > base_w || host->room_height() > base_h) {
+    if (!*f.viewport_locked && player_character) {
+      viewport_x = player_character->x * resolution_multiplier_x - screen_width / 2;
+      viewport_y = player_character->y * resolution_multiplier_y - screen_height / 2;
+      clamp_room_viewport();
+    }
+  } else {
+    viewport_x = 0;
+    viewport_y = 0;
+  }
+  program_pointer = 31;
+  if (viewport_x != last_viewport_x || viewport_y != last_viewport_y) {
+    dirty_all();
+    const int overlay = host->blocking_text_overlay();
+    if (overlay >= 0) host->move_overlay_by(overlay, last_viewport_x - viewport_x, last_viewport_y - viewport_y);
+    last_viewport_x = viewport_x;
+    last_viewport_y = viewport_y;
+  }
+  if (*f.screen_tint >= 0) dirty_all();
+  if (BITMAP* background = host->room_background()) {
+    dirty_copy_and_reset(-viewport_x, -viewport_y, background, back_buffer);
+  }
+  clear_sprite_list();
+  // The draw list is rebuilt from the sprite list below; never keep last
+  // frame's entries when the sprites are not sorted into it.
+  clear_draw_list();
+  host->plugin_event(kPluginPreSpriteCollect, 0);
+  if (!(debug_flags & kDebugNoSprites)) {
+    collect_room_objects();
+    collect_room_characters();
+    if (!(debug_flags & kDebugNoSpriteDraw)) {
+      program_pointer = 34;
+      sort_sprite_list();
+    }
+  }
+  program_pointer = 36;
+}
+
+// ---- The second render step.
+
+namespace {
+
+void add_overlays() {
+  const RenderPlayFields& f = P();
+  for (const RenderOverlay& o : host->overlays()) {
+    if (!o.bitmap) continue;
+    if (o.x != kOverlayFollowsCharacter) {
+      add_thing_to_draw(o.bitmap, o.x, o.y, o.complete_screen ? kTransparencyCopy : kTransparencyOpaque);
+      continue;
+    }
+    const int number = o.y;
+    const bool known = characters && number >= 0 && number < game_definition.character_count;
+    int x, y;
+    if (!known || characters[number].room != host->displayed_room()) {
+      // A character not in the room (or no character at all) puts the text
+      // in the middle of the screen.
+      x = screen_width / 2 - o.bitmap->w / 2;
+      y = screen_height / 2 - o.bitmap->h / 2;
+    } else {
+      const Character& c = characters[number];
+      int height = number < kCharacterTableSlots ? f.char_drawn_height[number] : 0;
+      if (height <= 0) {
+        const ViewFrame* frame = view_frame(c.view, c.loop, 0);
+        BITMAP* sprite = frame ? host->sprite(frame->sprite) : nullptr;
+        height = sprite ? sprite->h : 0;
+      }
+      y = character_effective_y(c) * resolution_multiplier_y - viewport_y - 5 - height - o.bitmap->h;
+      if (y < 5) y = 5;
+      x = c.x * resolution_multiplier_x - o.bitmap->w / 2 - viewport_x;
+      if (x < 0) x = 0;
+      if (x + o.bitmap->w >= screen_width) x = screen_width - o.bitmap->w - 1;
+    }
+    add_thing_to_draw(o.bitmap, x, y, kTransparencyOpaque);
+  }
+}
+
+bool gui_background_has_alpha(const GUIMain& g) {
+  return g.background_sprite > 0 && (host->sprite_flags(g.background_sprite) & kSpriteAlphaFlag);
+}
+
+// Copies the alpha byte of every background picture pixel into the GUI's
+// picture over their common area.
+void copy_gui_background_alpha(BITMAP* image, BITMAP* picture) {
+  if (bitmap_color_depth(image) != 32 || bitmap_color_depth(picture) != 32) return;
+  const uint32_t alpha_mask = 0xFFu << _rgb_a_shift_32;
+  const int w = std::min(image->w, picture->w), h = std::min(image->h, picture->h);
+  for (int y = 0; y < h; y++) {
+    auto* dst = reinterpret_cast<uint32_t*>(image->line[y]);
+    const auto* src = reinterpret_cast<const uint32_t*>(picture->line[y]);
+    for (int x = 0; x < w; x++) dst[x] = (dst[x] & ~alpha_mask) | (src[x] & alpha_mask);
+  }
+}
+
+void redraw_guis(int gui_count) {
+  gui_images.resize(static_cast<size_t>(gui_count));
+  for (int g = 0; g < gui_count; g++) {
+    if (!host->gui_shown(g)) continue;
+    const GUIMain& gui = guis[g];
+    BitmapPtr& image = gui_images[static_cast<size_t>(g)];
+    BITMAP* b = recycle_bitmap(image.release(), display_depth > 0 ? display_depth : bitmap_color_depth(back_buffer),
+                               std::max(gui.width, 1), std::max(gui.height, 1));
+    image.reset(b);
+    if (!b) continue;
+    program_pointer = 370;
+    clear_to_color(b, bitmap_mask_color(b));
+    {
+      DrawTargetGuard guard(b);
+      program_pointer = 372;
+      host->draw_gui(g, b);
+    }
+    program_pointer = 373;
+    if (gui_background_has_alpha(gui)) {
+      if (BITMAP* picture = host->sprite(gui.background_sprite)) copy_gui_background_alpha(b, picture);
+    }
+    program_pointer = 374;
+  }
+}
+
+void add_guis() {
+  if (!guis) return;
+  const int gui_count = std::min(game_definition.gui_count, kMaxGuis);
+  if (gui_count <= 0) return;
+  if (guis_changed) {
+    guis_changed = 0;
+    redraw_guis(gui_count);
+  }
+  if (static_cast<int>(gui_images.size()) < gui_count) gui_images.resize(static_cast<size_t>(gui_count));
+  const bool disabled = host->interface_disabled();
+  const bool hide_disabled = disabled && host->disabled_gui_option() == kGuiOptionHideWhenDisabled;
+  for (int i = 0; i < gui_count; i++) {
+    const int g = P().gui_draw_order[i];
+    if (g < 0 || g >= gui_count) continue;  // the order comes from saved games
+    if (!host->gui_shown(g)) continue;
+    const GUIMain& gui = guis[g];
+    if (hide_disabled && gui.popup_style != kPopupPersistent) continue;
+    BITMAP* image = gui_images[static_cast<size_t>(g)].get();
+    if (!image) continue;
+    add_thing_to_draw(image, gui.x, gui.y, gui_background_has_alpha(gui) ? kTransparencyAlpha : gui.transparency);
+    if (!disabled) host->poll_gui(g);
+  }
+}
+
+void draw_list_entries() {
+  program_pointer = 1099;
+  for (int i = 0; i < draw_list_count; i++) {
+    const DrawListEntry& e = draw_list[i];
+    if (e.transparency == kTransparencyPluginHook && !e.bitmap) {
+      host->plugin_event(kPluginDrawHook, 0);
+      continue;
+    }
+    if (!e.bitmap) shutdown_with_message("Null pointer added to draw list");
+    dirty_add_bitmap(e.x, e.y, e.bitmap);
+    if (e.transparency == kTransparencyAlpha) {
+      set_alpha_blender();
+      draw_trans_sprite(draw_target, e.bitmap, e.x, e.y);
+    } else if (e.transparency == kTransparencyCopy) {
+      blit(e.bitmap, draw_target, 0, 0, e.x, e.y, e.bitmap->w, e.bitmap->h);
+    } else if (e.transparency >= 256 || e.transparency < 0) {
+      shutdown_with_message("!Draw_things: Unknown transparency entry in list");
+    } else {
+      pending_transparency = e.transparency;
+      draw_sprite_blended(e.x, e.y, e.bitmap);
+    }
+  }
+}
+
+void draw_diagnostics() {
+  program_pointer = 1100;
+  const int font = *P().speech_font;
+  char text[64];
+  if (show_fps) {
+    set_text_colour(14);
+    const int row = screen_height - (font_line_height(font) + 5 * resolution_multiplier_y);
+    std::snprintf(text, sizeof text, "FPS: %d", host->frames_per_second());
+    draw_text_dirty(1, row, font, text);
+    std::snprintf(text, sizeof text, "Loop %ld", host->loop_counter());
+    draw_text_dirty(250 * resolution_multiplier_x, row, font, text);
+  }
+  const int mode = host->replay_mode();
+  if (mode != 0) {
+    const int s = host->replay_seconds();
+    set_text_colour(mode == 1 ? 12 : 10);
+    std::snprintf(text, sizeof text, mode == 1 ? "REC %02d:%02d:%02d" : "PLAY %02d:%02d:%02d", s / 3600,
+                  (s / 60) % 60, s % 60);
+    draw_text_dirty(5 * resolution_multiplier_x, 10 * resolution_multiplier_y, font, text);
+  }
+  if (host->step_debugger_shown()) {
+    dirty_all();
+    host->draw_step_debugger();
+  }
+  program_pointer = 1101;
+}
+
+}  // namespace
+
+void Draw_things() {
+  add_thing_to_draw(nullptr, 64, 0, kTransparencyPluginHook);
+  add_overlays();
+  program_pointer = 35;
+  saved_gui_layer = -1;
+  if (!(debug_flags & kDebugNoInterface)) {
+    if (player_character) {
+      const int item = player_character->active_inventory;
+      if (item > kMaxActiveInventory) {
+        shutdown_with_message(
+            "!The player.activeinv variable has been corrupted, probably as a result\nof an incorrect assignment in "
+            "the game script.");
+      }
+      active_inventory_sprite = item > 0 ? game_definition.inventory_items[item].picture : -1;
+    } else {
+      active_inventory_sprite = -1;
+    }
+    program_pointer = 37;
+    add_guis();
+  }
+  DrawTargetGuard guard(back_buffer);
+  draw_list_entries();
+  draw_diagnostics();
+}
+
+void draw_sprite_blended(int x, int y, BITMAP* bmp) {
+  const int t = pending_transparency;
+  pending_transparency = 0;
+  if (t == kTransparencyInvisible || !bmp) return;
+  BITMAP* target = draw_target;
+  const int depth = bitmap_color_depth(bmp), target_depth = bitmap_color_depth(target);
+  if (depth < target_depth) {
+    if (depth == 8 && target_depth >= 24) {
+      draw_sprite(target, bmp, x, y);
+      return;
+    }
+    BitmapPtr copy(create_bitmap_ex(target_depth, bmp->w, bmp->h));
+    if (!copy) return;
+    blit(bmp, copy.get(), 0, 0, 0, 0, bmp->w, bmp->h);
+    const int mask = bitmap_mask_color(copy.get());
+    for (int row = 0; row < bmp->h; row++)
+      for (int col = 0; col < bmp->w; col++)
+        if (bmp->line[row][col] == 0) putpixel(copy.get(), col, row, mask);
+    draw_sprite(target, copy.get(), x, y);
+    return;
+  }
+  if (depth == target_depth && t != 0 && game_depth() > 8 && depth > 8) {
+    install_translucent_blenders(0, 0, 0, t);
+    draw_trans_sprite(target, bmp, x, y);
+    return;
+  }
+  draw_sprite(target, bmp, x, y);
+}
+
+void draw_sprite_number_blended(int sprite_number, int x, int y) {
+  if (BITMAP* bmp = host->sprite(sprite_number)) draw_sprite_blended(x, y, bmp);
+}
+
+}  // namespace gfx

@@ -1,0 +1,190 @@
+// Presenting the frame: shake, the once-per-frame screen tint, flips, the
+// faded-out screen and the pointer, on memory bitmaps.
+#include "gfx/present.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fatal.h"
+#include "data/game_file.h"
+#include "gfx/dirty.h"
+#include "gfx/draw.h"
+#include "gfx/render.h"
+#include "testkit/allegro_env.h"
+#include "ui/mouse.h"
+
+using namespace gfx;
+
+namespace {
+
+class PresentHost : public RenderHost {
+ public:
+  BitmapPtr shown;
+  long counter = 0;
+  int palette_restores = 0;
+  int plugin_result = 0;
+  BITMAP* display() override { return shown.get(); }
+  long loop_counter() override { return counter; }
+  void restore_game_palette() override { palette_restores++; }
+  int plugin_event(int event, int) override { return event == kPluginPresentScreen ? plugin_result : 0; }
+};
+
+class PresentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::start_allegro_headless();
+    set_throwing_exit_handler();
+    set_screen_globals(64, 40, 32, 20);  // multiplier 2
+    display_depth = 32;
+    game_definition.reset();
+    game_definition.color_depth = 4;
+    back.reset(create_bitmap_ex(32, 64, 40));
+    for (int y = 0; y < 40; y++)
+      for (int x = 0; x < 64; x++) putpixel(back.get(), x, y, makecol32(x * 4, y * 6, 100));
+    back_buffer = back.get();
+    draw_target = back_buffer;
+    host.shown.reset(create_bitmap_ex(32, 64, 40));
+    clear_to_color(host.shown.get(), 0);
+    set_render_host(&host);
+    reset_render_play_fields();
+    dirty_init(40);
+    dirty_copy_and_reset(0, 0, nullptr, nullptr);  // the first whole copy done
+    ui::mouse_reset_state();
+    ui::mouse_set_screen_size(64, 40);
+    ui::mouse_set_pointer_image(0, nullptr);
+    reset_cursor_animation();
+  }
+  void TearDown() override {
+    ui::mouse_set_pointer_image(0, nullptr);
+    ui::mouse_set_draw_target(nullptr);
+    ui::mouse_reset_state();
+    set_render_host(nullptr);
+    reset_render_play_fields();
+    back_buffer = nullptr;
+    draw_target = nullptr;
+    screen_tint_request = 0;
+    palette_reapply_request = 0;
+    set_exit_handler(nullptr);
+  }
+  int shown_at(int x, int y) { return getpixel(host.shown.get(), x, y) & 0xFFFFFF; }
+  int back_at(int x, int y) { return getpixel(back.get(), x, y) & 0xFFFFFF; }
+
+  PresentHost host;
+  BitmapPtr back;
+};
+
+TEST_F(PresentTest, ShakeAlternatesWithTheLoopCounter) {
+  const RenderPlayFields& f = render_play_fields();
+  *f.shake_amount = 3;
+  *f.shake_frames_left = 10;
+  struct Case {
+    int delay;
+    long counter;
+    int offset;
+  };
+  const Case cases[] = {
+      {2, 0, 6}, {2, 1, 0}, {2, 2, 6},  // every other frame, amount x multiplier
+      {5, 0, 6}, {5, 1, 6}, {5, 2, 0}, {5, 4, 0}, {5, 5, 6},  // the first delay / 2 of each period
+      {0, 0, 0}, {-3, 1, 0},  // a delay scripts set to 0 or below shakes nothing
+  };
+  for (const Case& c : cases) {
+    *f.shake_delay = c.delay;
+    host.counter = c.counter;
+    EXPECT_EQ(shake_offset(), c.offset) << c.delay << " " << c.counter;
+  }
+  *f.shake_delay = 2;
+  *f.shake_frames_left = 0;
+  host.counter = 0;
+  EXPECT_EQ(shake_offset(), 0);
+}
+
+TEST_F(PresentTest, ShakenFrameIsCopiedLower) {
+  const RenderPlayFields& f = render_play_fields();
+  *f.shake_amount = 2;
+  *f.shake_frames_left = 1;
+  *f.shake_delay = 2;
+  draw_target = host.shown.get();
+  present_screen();
+  EXPECT_EQ(shown_at(10, 4), back_at(10, 0));
+  EXPECT_EQ(shown_at(10, 39), back_at(10, 35));
+}
+
+TEST_F(PresentTest, ScreenTintIsAppliedOncePerFrame) {
+  *render_play_fields().screen_tint = 250 | 0 << 8 | 0 << 16;
+  const int before = back_at(20, 10);
+  const int r = (before >> 16) & 0xFF, g = (before >> 8) & 0xFF, b = before & 0xFF;
+  auto half = [](int target, int c) { return c + (target - c) * 129 / 256; };
+  const int want = half(250, r) << 16 | half(0, g) << 8 | half(0, b);
+  screen_tint_request = 1;
+  present_screen_direct();
+  EXPECT_EQ(shown_at(20, 10), want);
+  EXPECT_EQ(screen_tint_request, 0);
+  // A second presentation in the same frame does not tint again.
+  present_screen_direct();
+  EXPECT_EQ(shown_at(20, 10), want);
+  draw_target = back_buffer;
+}
+
+TEST_F(PresentTest, FlipModesDrawTheBufferMirrored) {
+  struct Case {
+    int mode, sx, sy;  // the back-buffer pixel that lands at (0, 0)
+  };
+  for (Case c : {Case{0, 0, 0}, Case{1, 63, 0}, Case{2, 0, 39}, Case{3, 63, 39}}) {
+    *render_play_fields().flip_mode = static_cast<int16_t>(c.mode);
+    present_frame();
+    EXPECT_EQ(shown_at(0, 0), back_at(c.sx, c.sy)) << c.mode;
+    EXPECT_EQ(draw_target, back_buffer);
+  }
+}
+
+TEST_F(PresentTest, NothingReachesTheDisplayWhileFadedOutAndThePaletteWaits) {
+  *render_play_fields().screen_faded_out = 1;
+  palette_reapply_request = 1;
+  present_frame();
+  EXPECT_EQ(shown_at(30, 30), 0);
+  EXPECT_EQ(host.palette_restores, 0);
+  EXPECT_EQ(palette_reapply_request, 1);
+  *render_play_fields().screen_faded_out = 0;
+  present_frame();
+  EXPECT_EQ(shown_at(30, 30), back_at(30, 30));
+  EXPECT_EQ(host.palette_restores, 1);
+  EXPECT_EQ(palette_reapply_request, 0);
+  // A plug-in that presents the screen itself keeps the engine's copy away.
+  clear_to_color(host.shown.get(), 0);
+  host.plugin_result = 1;
+  present_frame();
+  EXPECT_EQ(shown_at(30, 30), 0);
+}
+
+TEST_F(PresentTest, PointerShowsOnTheDisplayButNeverWhenHiddenAndLeavesTheBufferClean) {
+  BitmapPtr pointer(create_bitmap_ex(32, 4, 4));
+  clear_to_color(pointer.get(), makecol32(255, 255, 255));
+  ui::mouse_set_pointer_image(0, pointer.get());
+  ui::mouse_select_pointer(0);
+  ui::mouse_x = 20;
+  ui::mouse_y = 10;
+  const int under = back_at(21, 11);
+  present_frame();
+  EXPECT_EQ(shown_at(21, 11), 0xFFFFFF);
+  EXPECT_EQ(back_at(21, 11), under);  // removed from back_buffer again
+  EXPECT_FALSE(dirty_rows[11].span_count == 0);  // its rectangle is restored next frame
+
+  *render_play_fields().mouse_cursor_hidden = 1;
+  clear_to_color(host.shown.get(), 0);
+  present_frame();
+  EXPECT_EQ(shown_at(21, 11), under);
+  EXPECT_EQ(back_at(21, 11), under);
+}
+
+TEST_F(PresentTest, NothingIsPresentedWhileAHiColourRoomIsEntered) {
+  struct EnteringHost : PresentHost {
+    int new_room_state() override { return 1; }
+  } entering;
+  entering.shown.reset(create_bitmap_ex(32, 64, 40));
+  clear_to_color(entering.shown.get(), 0);
+  set_render_host(&entering);
+  present_frame();
+  EXPECT_EQ(getpixel(entering.shown.get(), 5, 5) & 0xFFFFFF, 0);
+  set_render_host(&host);
+}
+
+}  // namespace

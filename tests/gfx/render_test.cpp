@@ -1,0 +1,696 @@
+// Room rendering against an independent painter: the test paints the
+// expected frame pixel by pixel (background, sprites back to front by
+// baseline, the per-pixel walk-behind rule, the blend formulas) and compares
+// it with what the renderer composed in back_buffer.
+#include "gfx/render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "core/fatal.h"
+#include "core/startup.h"
+#include "data/game_file.h"
+#include "gfx/blenders.h"
+#include "gfx/dirty.h"
+#include "gfx/draw.h"
+#include "gfx/present.h"
+#include "testkit/allegro_env.h"
+#include "ui/gui.h"
+#include "world/character.h"
+
+using namespace gfx;
+
+namespace {
+
+// ---- The painter's own pictures: plain pixel arrays.
+struct Img {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t at(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
+  uint32_t& at(int x, int y) { return px[static_cast<size_t>(y * w + x)]; }
+};
+
+Img image_of(BITMAP* b) {
+  Img i{b->w, b->h, std::vector<uint32_t>(static_cast<size_t>(b->w * b->h))};
+  for (int y = 0; y < b->h; y++)
+    for (int x = 0; x < b->w; x++) i.at(x, y) = static_cast<uint32_t>(getpixel(b, x, y));
+  return i;
+}
+
+Img scaled_up(const Img& s, int f) {
+  Img o{s.w * f, s.h * f, std::vector<uint32_t>(static_cast<size_t>(s.w * f * s.h * f))};
+  for (int y = 0; y < o.h; y++)
+    for (int x = 0; x < o.w; x++) o.at(x, y) = s.at(x / f, y / f);
+  return o;
+}
+
+Img mirrored(const Img& s) {
+  Img o = s;
+  for (int y = 0; y < s.h; y++)
+    for (int x = 0; x < s.w; x++) o.at(x, y) = s.at(s.w - 1 - x, y);
+  return o;
+}
+
+int channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+uint32_t rgb(int r, int g, int b) {
+  return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+}
+
+// One channel moved from y towards x at level n (n + 1 of 256 when non-zero).
+int blend(int x, int y, int n) { return y + (x - y) * (n ? n + 1 : 0) / 256; }
+uint32_t blend_pixel(uint32_t x, uint32_t y, int n) {
+  return rgb(blend(channel(x, 16), channel(y, 16), n), blend(channel(x, 8), channel(y, 8), n),
+             blend(channel(x, 0), channel(y, 0), n));
+}
+
+constexpr uint32_t kMask32 = 0xFF00FF;
+
+Img lit(const Img& s, int light) {
+  Img o = s;
+  const int t = light < 0 ? 8 : 248;
+  for (auto& p : o.px)
+    if (p != kMask32) p = blend_pixel(rgb(t, t, t), p, std::abs(light) * 2);
+  return o;
+}
+
+// The library's hue, saturation and value, as the tint blenders use them.
+uint32_t hue_of(uint32_t tint, uint32_t p, float darken) {
+  float h, s, v, ph, ps, pv;
+  rgb_to_hsv(channel(tint, 16), channel(tint, 8), channel(tint, 0), &h, &s, &v);
+  rgb_to_hsv(channel(p, 16), channel(p, 8), channel(p, 0), &ph, &ps, &pv);
+  pv = std::max(0.0f, pv - darken);
+  int r, g, b;
+  hsv_to_rgb(h, s, pv, &r, &g, &b);
+  return rgb(r, g, b);
+}
+
+Img tinted(const Img& s, uint32_t tint, int amount, int luminance) {
+  const float darken = luminance < 250 ? 1.0f - static_cast<float>(luminance) / 250.0f : 0.0f;
+  Img o = s;
+  for (auto& p : o.px) {
+    if (p == kMask32) continue;
+    const uint32_t t = hue_of(tint, p, darken);
+    p = amount < 100 ? blend_pixel(t, p, amount * 25 / 10) : t;
+  }
+  return o;
+}
+
+struct Painted {
+  Img picture;
+  int x, y;  // screen
+  int baseline;
+  bool cut;
+  int transparency;
+};
+
+// The expected frame: background, then the sprites by baseline, each pixel
+// hidden where a walk-behind area (value 1..15) with a higher baseline is.
+Img paint(const Img& background, std::vector<Painted> sprites, const Img& wb, const int16_t* baselines, int depth) {
+  Img screen = background;
+  const uint32_t mask = depth == 8 ? 0 : kMask32;
+  std::stable_sort(sprites.begin(), sprites.end(),
+                   [](const Painted& a, const Painted& b) { return a.baseline < b.baseline; });
+  for (const auto& s : sprites) {
+    if (s.transparency == 255) continue;
+    for (int j = 0; j < s.picture.h; j++)
+      for (int i = 0; i < s.picture.w; i++) {
+        const int x = s.x + i, y = s.y + j;
+        if (x < 0 || y < 0 || x >= screen.w || y >= screen.h) continue;
+        const uint32_t p = s.picture.at(i, j);
+        if (p == mask) continue;
+        if (s.cut && x < wb.w && y < wb.h) {
+          const uint32_t m = wb.at(x, y);
+          if (m > 0 && m < 16 && s.baseline < baselines[m]) continue;
+        }
+        if (depth == 32 && s.transparency > 0 && s.transparency < 255) {
+          screen.at(x, y) = blend_pixel(p, screen.at(x, y), s.transparency);
+        } else {
+          screen.at(x, y) = p;
+        }
+      }
+  }
+  return screen;
+}
+
+// Reports the first differing pixel.
+::testing::AssertionResult same_picture(const Img& expected, BITMAP* actual) {
+  if (expected.w != actual->w || expected.h != actual->h) return ::testing::AssertionFailure() << "size differs";
+  for (int y = 0; y < expected.h; y++)
+    for (int x = 0; x < expected.w; x++) {
+      const uint32_t a = static_cast<uint32_t>(getpixel(actual, x, y)) & 0xFFFFFF;
+      if (a != (expected.at(x, y) & 0xFFFFFF))
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): expected " << std::hex
+                                             << expected.at(x, y) << ", got " << a;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// ---- The world the renderer reads.
+class SceneHost : public RenderHost {
+ public:
+  std::map<int, BitmapPtr> sprites;
+  BitmapPtr background, wb_mask;
+  int16_t baselines[16] = {};
+  std::vector<RenderObject> objects;
+  int width = 0, height = 0;
+  int light[16] = {};
+  int32_t tint[16] = {};
+  std::vector<RenderOverlay> overlay_list;
+  int room = 1;
+  // Region 1 right of this x (game units); walkable area 1 left of area_x below area_y.
+  int region_x = 1000, area_x = -1, area_y = 0, area_zoom = 100;
+
+  BITMAP* sprite(int n) override {
+    auto it = sprites.find(n);
+    return it == sprites.end() ? nullptr : it->second.get();
+  }
+  int sprite_flags(int) override { return 0; }
+  int displayed_room() override { return room; }
+  int room_width() override { return width; }
+  int room_height() override { return height; }
+  BITMAP* room_background() override { return background.get(); }
+  BITMAP* walkbehind_mask() override { return wb_mask.get(); }
+  const int16_t* walkbehind_baselines() override { return baselines; }
+  int room_object_count() override { return static_cast<int>(objects.size()); }
+  RenderObject room_object(int n) override { return objects[static_cast<size_t>(n)]; }
+  int region_at(int x, int) override { return x >= region_x ? 1 : 0; }
+  int region_light(int r) override { return light[r]; }
+  int32_t region_tint(int r) override { return tint[r]; }
+  int walkable_area_at(int x, int y) override { return x < area_x && y > area_y ? 1 : 0; }
+  int area_zoom_at_y(int, int) override { return area_zoom; }
+  std::vector<RenderOverlay> overlays() override { return overlay_list; }
+  bool complete = false;
+  bool complete_screen_overlay_shown() override { return complete; }
+  BITMAP* display() override { return shown.get(); }
+  BitmapPtr shown;
+};
+
+// A patterned sprite with mask pixels sprinkled in.
+BitmapPtr pattern(int depth, int w, int h, int seed) {
+  BitmapPtr b(create_bitmap_ex(depth, w, h));
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int c;
+      if ((x + y + seed) % 7 == 0) {
+        c = bitmap_mask_color(b.get());
+      } else if (depth == 8) {
+        c = 1 + (x * 37 + y * 11 + seed * 53) % 254;
+      } else {
+        c = makecol_depth(depth, (x * 37 + seed * 40) & 0xFF, (y * 53 + seed * 17) & 0xFF, (x * y + seed * 91) & 0xFF);
+      }
+      putpixel(b.get(), x, y, c);
+    }
+  return b;
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::start_allegro_headless();
+    set_throwing_exit_handler();
+    set_render_host(&host);
+    reset_render_play_fields();
+    game_definition.reset();
+    views.clear();
+    debug_flags = 0;
+  }
+  void TearDown() override {
+    free_render_images();
+    set_render_host(nullptr);
+    reset_render_play_fields();
+    characters = nullptr;
+    player_character = nullptr;
+    game_definition.character_count = 0;
+    views.clear();
+    back.reset();
+    back_buffer = nullptr;
+    draw_target = nullptr;
+    set_exit_handler(nullptr);
+  }
+
+  // A room of base x base*5/8 game units at multiplier m and depth `depth`.
+  void make_room(int depth, int m, int base = 80) {
+    depth_ = depth;
+    m_ = m;
+    const int bw = base, bh = base * 5 / 8;
+    set_screen_globals(bw * m, bh * m, bw, bh);
+    display_depth = depth;
+    game_definition.color_depth = depth / 8;
+    host.width = bw;
+    host.height = bh;
+    back.reset(create_bitmap_ex(depth, bw * m, bh * m));
+    clear_to_color(back.get(), 0);
+    back_buffer = back.get();
+    draw_target = back_buffer;
+    host.background = pattern(depth, bw * m, bh * m, 99);
+    // Background pixels never take the mask colour here.
+    for (int y = 0; y < bh * m; y++)
+      for (int x = 0; x < bw * m; x++)
+        if (getpixel(host.background.get(), x, y) == bitmap_mask_color(back_buffer))
+          putpixel(host.background.get(), x, y, depth == 8 ? 3 : makecol_depth(depth, 1, 2, 3));
+    host.wb_mask.reset(create_bitmap_ex(8, bw * m, bh * m));
+    clear_bitmap(host.wb_mask.get());
+    host.shown.reset(create_bitmap_ex(depth, bw * m, bh * m));
+    dirty_init(bh * m);
+    viewport_x = viewport_y = 0;
+  }
+  void wb_rect(int area, int x1, int y1, int x2, int y2) {
+    rectfill(host.wb_mask.get(), x1 * m_, y1 * m_, x2 * m_ - 1, y2 * m_ - 1, area);
+  }
+  int add_sprite(int n, int w, int h) {
+    host.sprites[n] = pattern(depth_, w, h, n);
+    return n;
+  }
+  Img sprite_img(int n) { return image_of(host.sprites[n].get()); }
+
+  // View v with one loop of the given frames (sprite, mirrored).
+  void add_view(std::vector<std::pair<int, bool>> frames) {
+    View v{};
+    v.loop_count = 1;
+    v.frame_counts[0] = static_cast<int16_t>(frames.size());
+    for (size_t i = 0; i < frames.size(); i++) {
+      v.frames[0][i].sprite = frames[i].first;
+      v.frames[0][i].flags = frames[i].second ? 1 : 0;
+    }
+    views.push_back(v);
+  }
+  Character& add_character(int x, int y, int view) {
+    chars.push_back(Character{});
+    Character& c = chars.back();
+    c.x = x;
+    c.y = y;
+    c.view = view;
+    c.room = host.room;
+    c.on = 1;
+    return c;
+  }
+  void bind_characters() {
+    characters = chars.data();
+    player_character = chars.empty() ? nullptr : &chars[0];
+    game_definition.character_count = static_cast<int>(chars.size());
+    allocate_character_image_caches(static_cast<int>(chars.size()));
+  }
+  void render() {
+    compute_walkbehind_columns(host.wb_mask.get());  // as the room loader does
+    collect_room_sprites();
+    Draw_things();
+  }
+
+  SceneHost host;
+  BitmapPtr back;
+  std::vector<Character> chars;
+  int depth_ = 8, m_ = 1;
+};
+
+struct SceneCase {
+  int depth, multiplier;
+};
+
+class RenderSceneTest : public RenderTest, public ::testing::WithParamInterface<SceneCase> {};
+
+// Objects and characters over two walk-behind areas and one mask value past
+// the 16 baselines: translucency, mirroring, a zoomed character, a darkened
+// character in a lit region and one that ignores walk-behinds.
+TEST_P(RenderSceneTest, MatchesThePainter) {
+  const int depth = GetParam().depth, m = GetParam().multiplier;
+  make_room(depth, m);
+  wb_rect(1, 10, 20, 30, 45);
+  wb_rect(2, 50, 0, 70, 25);
+  wb_rect(20, 33, 28, 47, 40);  // no baseline slot: hides nothing
+  host.baselines[1] = 40;
+  host.baselines[2] = 15;
+  const int s1 = add_sprite(1, 12 * m, 10 * m), s2 = add_sprite(2, 14 * m, 9 * m), s3 = add_sprite(3, 10 * m, 12 * m);
+  const int s4 = add_sprite(4, 8 * m, 9 * m), s5 = add_sprite(5, 9 * m, 11 * m), s6 = add_sprite(6, 7 * m, 7 * m);
+  add_view({{s3, true}});   // view 0: the object's mirrored frame
+  add_view({{s4, false}});  // view 1
+  add_view({{s5, true}});   // view 2
+  add_view({{s6, false}});  // view 3
+  RenderObject o0;
+  o0.x = 12, o0.y = 30, o0.sprite = s1, o0.on = 1;
+  RenderObject o1;
+  o1.x = 52, o1.y = 20, o1.sprite = s2, o1.on = 1, o1.transparency = 100;
+  RenderObject o2;
+  o2.x = 36, o2.y = 38, o2.sprite = s3, o2.on = 1, o2.view = 0;
+  RenderObject hidden;
+  hidden.x = 5, hidden.y = 0, hidden.sprite = s1, hidden.on = 1;  // y 0 is never drawn
+  host.objects = {o0, o1, o2, hidden};
+  host.area_x = 40, host.area_y = 40, host.area_zoom = 200;
+  host.region_x = 55;
+  if (depth == 32) host.light[1] = -40;
+  add_character(20, 44, 1);  // zoom 200 on walkable area 1
+  add_character(60, 14, 2);  // mirrored, region 1, behind walk-behind 2
+  add_character(25, 35, 3).flags = kCharacterIgnoresWalkBehinds;
+  bind_characters();
+
+  const Img wb = image_of(host.wb_mask.get());
+  const Img bg = image_of(host.background.get());
+  Img ch1 = mirrored(sprite_img(s5));
+  if (depth == 32) ch1 = lit(ch1, -40);
+  const Img ch0 = scaled_up(sprite_img(s4), 2);
+  std::vector<Painted> expected = {
+      {sprite_img(s1), 12 * m, 30 * m - 10 * m, 30, true, 0},
+      {sprite_img(s2), 52 * m, 20 * m - 9 * m, 20, true, 100},
+      {mirrored(sprite_img(s3)), 36 * m, 38 * m - 12 * m, 38, true, 0},
+      {ch0, 20 * m - ch0.w / 2, 44 * m - ch0.h, 44, true, 0},
+      {ch1, 60 * m - ch1.w / 2, 14 * m - ch1.h, 14, true, 0},
+      {sprite_img(s6), 25 * m - 7 * m / 2, 35 * m - 7 * m, 1, false, 0},
+  };
+  const Img want = paint(bg, expected, wb, host.baselines, depth);
+
+  render();
+  EXPECT_TRUE(same_picture(want, back_buffer)) << "first frame";
+  EXPECT_EQ(sprite_list_count, 6);
+  // The second frame takes every image from the caches and restores only
+  // what the first one drew.
+  render();
+  EXPECT_TRUE(same_picture(want, back_buffer)) << "second frame";
+  EXPECT_EQ(render_play_fields().char_zoom[0], 200);
+  EXPECT_EQ(render_play_fields().char_drawn_width[0], ch0.w);
+  EXPECT_EQ(render_play_fields().char_drawn_width[1], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthsAndMultipliers, RenderSceneTest,
+                         ::testing::Values(SceneCase{8, 1}, SceneCase{8, 2}, SceneCase{32, 1}, SceneCase{32, 2}),
+                         [](const ::testing::TestParamInfo<SceneCase>& i) {
+                           return "depth" + std::to_string(i.param.depth) + "_x" + std::to_string(i.param.multiplier);
+                         });
+
+struct TintCase {
+  int amount, luminance;
+};
+
+class RenderTintTest : public RenderTest, public ::testing::WithParamInterface<TintCase> {};
+
+// The ambient tint colours objects and characters alike: the hue blenders at
+// full luminance, the darkening tint blenders below it, blended over the
+// untinted picture when the amount is below 100.
+TEST_P(RenderTintTest, AmbientTintMatchesThePainter) {
+  make_room(32, 1);
+  const int s = add_sprite(1, 16, 12);
+  add_view({{s, false}});
+  RenderObject o;
+  o.x = 5, o.y = 20, o.sprite = s, o.on = 1;
+  host.objects = {o};
+  add_character(50, 30, 0);
+  bind_characters();
+  const RenderPlayFields& f = render_play_fields();
+  *f.ambient_tint_red = 200, *f.ambient_tint_green = 40, *f.ambient_tint_blue = 90;
+  *f.ambient_tint_level = GetParam().amount;
+  *f.ambient_tint_luminance = GetParam().luminance;
+  const Img t = tinted(sprite_img(s), rgb(200, 40, 90), GetParam().amount, GetParam().luminance);
+  const Img want = paint(image_of(host.background.get()), {{t, 5, 8, 20, true, 0}, {t, 42, 18, 30, true, 0}},
+                         image_of(host.wb_mask.get()), host.baselines, 32);
+  render();
+  EXPECT_TRUE(same_picture(want, back_buffer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, RenderTintTest,
+                         ::testing::Values(TintCase{100, 250}, TintCase{100, 200}, TintCase{50, 250}, TintCase{40, 150}));
+
+TEST_F(RenderTest, RegionTintWordNeedsItsTopBitAndAColour) {
+  make_room(32, 1);
+  const int s = add_sprite(1, 10, 10);
+  add_view({{s, false}});
+  host.region_x = 0;  // everything in region 1
+  host.light[1] = -20;
+  add_character(20, 30, 0);
+  bind_characters();
+  struct Case {
+    int32_t word;
+    bool tinted;
+  };
+  for (Case c : {Case{static_cast<int32_t>(0x80102030u), true}, Case{0x00102030, false},
+                 Case{static_cast<int32_t>(0x80000000u), false}}) {
+    host.tint[1] = c.word;
+    Img want_sprite = c.tinted ? tinted(sprite_img(s), rgb(0x30, 0x20, 0x10), 50, 255) : lit(sprite_img(s), -20);
+    const Img want = paint(image_of(host.background.get()), {{want_sprite, 15, 20, 30, true, 0}},
+                           image_of(host.wb_mask.get()), host.baselines, 32);
+    dirty_all();
+    render();
+    EXPECT_TRUE(same_picture(want, back_buffer)) << std::hex << c.word;
+  }
+}
+
+TEST_F(RenderTest, BadViewLoopOrMissingSpriteDrawsNothing) {
+  make_room(32, 1);
+  add_view({{7, false}});  // sprite 7 is not in the sprite file
+  add_character(20, 30, 0);
+  add_character(30, 30, 5).loop = 0;  // no view 5
+  add_character(40, 30, 0).loop = 3;  // view 0 has one loop
+  bind_characters();
+  render();
+  EXPECT_EQ(sprite_list_count, 0);
+  EXPECT_TRUE(same_picture(image_of(host.background.get()), back_buffer));
+}
+
+TEST_F(RenderTest, CharacterWithoutAViewIsFatal) {
+  make_room(8, 1);
+  std::strcpy(add_character(20, 30, -1).name, "Roger");
+  bind_characters();
+  try {
+    render();
+    FAIL() << "no fatal error";
+  } catch (const EngineExit& e) {
+    EXPECT_EQ(e.message,
+              "!The character 'Roger' was turned on in the current room (room 1) but has not been assigned a view "
+              "number.");
+  }
+}
+
+TEST_F(RenderTest, FrameBeyondTheLoopBecomesFrameZero) {
+  make_room(8, 1);
+  const int s = add_sprite(1, 6, 6);
+  add_view({{s, false}});
+  add_character(20, 30, 0).frame = 9;
+  bind_characters();
+  render();
+  EXPECT_EQ(chars[0].frame, 0);
+  EXPECT_EQ(sprite_list_count, 1);
+}
+
+TEST_F(RenderTest, SpriteListTakes38AndTheNextIsFatal) {
+  make_room(8, 1);
+  BitmapPtr b(create_bitmap_ex(8, 2, 2));
+  clear_sprite_list();
+  for (int i = 0; i < kMaxSpriteListCount; i++) add_to_sprite_list(b.get(), 0, 0, i, 0, -1);
+  EXPECT_EQ(sprite_list_count, 38);
+  EXPECT_THROW(
+      {
+        try {
+          add_to_sprite_list(b.get(), 0, 0, 0, 0, -1);
+        } catch (const EngineExit& e) {
+          EXPECT_EQ(e.message, "ad_to_sprite_list: roo many sprite added");
+          throw;
+        }
+      },
+      EngineExit);
+  clear_sprite_list();
+  try {
+    add_to_sprite_list(nullptr, 0, 0, 0, 0, -1);
+    FAIL();
+  } catch (const EngineExit& e) {
+    EXPECT_EQ(e.message, "add_to_sprite_list: attempted to draw NULL sprite");
+  }
+}
+
+TEST_F(RenderTest, DrawListTakes98AndTheNextIsFatal) {
+  make_room(8, 1);
+  BitmapPtr b(create_bitmap_ex(8, 2, 2));
+  clear_draw_list();
+  for (int i = 0; i < kMaxDrawListCount; i++) add_thing_to_draw(b.get(), 0, 0, 0);
+  try {
+    add_thing_to_draw(b.get(), 0, 0, 0);
+    FAIL();
+  } catch (const EngineExit& e) {
+    EXPECT_EQ(e.message, "add_thing_to_draw: too many things added");
+  }
+}
+
+TEST_F(RenderTest, UnknownTransparencyAndNullEntriesAreFatal) {
+  make_room(8, 1);
+  BitmapPtr b(create_bitmap_ex(8, 2, 2));
+  struct Case {
+    BITMAP* bmp;
+    int transparency;
+    const char* message;
+  };
+  const Case cases[] = {{b.get(), 300, "!Draw_things: Unknown transparency entry in list"},
+                        {b.get(), -5, "!Draw_things: Unknown transparency entry in list"},
+                        {nullptr, 0, "Null pointer added to draw list"}};
+  for (const Case& c : cases) {
+    clear_draw_list();
+    clear_sprite_list();
+    add_thing_to_draw(c.bmp, 0, 0, c.transparency);
+    try {
+      Draw_things();
+      FAIL() << c.message;
+    } catch (const EngineExit& e) {
+      EXPECT_EQ(e.message, c.message);
+    }
+  }
+}
+
+TEST_F(RenderTest, EqualSortKeysKeepTheirOrderAndTheLowestBaselineComesFirst) {
+  make_room(8, 1);
+  BitmapPtr a(create_bitmap_ex(8, 1, 1)), b(create_bitmap_ex(8, 1, 1)), c(create_bitmap_ex(8, 1, 1));
+  clear_sprite_list();
+  add_to_sprite_list(a.get(), 0, 0, 50, 0, -1);
+  add_to_sprite_list(b.get(), 0, 0, 10, 0, -1);
+  add_to_sprite_list(c.get(), 0, 0, 50, 0, -1);
+  sort_sprite_list();
+  ASSERT_EQ(draw_list_count, 3);
+  EXPECT_EQ(draw_list[0].bitmap, b.get());
+  EXPECT_EQ(draw_list[1].bitmap, a.get());
+  EXPECT_EQ(draw_list[2].bitmap, c.get());
+}
+
+TEST_F(RenderTest, ViewportFollowsThePlayerInsideTheRoom) {
+  make_room(8, 2);
+  host.width = 200;  // wider and taller than the 80 x 50 screen
+  host.height = 120;
+  host.background = pattern(8, 400, 240, 5);
+  add_view({{add_sprite(1, 4, 4), false}});
+  Character& p = add_character(100, 60, 0);
+  bind_characters();
+  struct Case {
+    int x, y, vx, vy;
+  };
+  for (Case c : {Case{100, 60, 120, 70}, Case{5, 5, 0, 0}, Case{199, 119, 240, 140}}) {
+    p.x = c.x;
+    p.y = c.y;
+    render();
+    EXPECT_EQ(viewport_x, c.vx) << c.x;
+    EXPECT_EQ(viewport_y, c.vy) << c.y;
+  }
+  // Locked, the viewport stays where the script put it.
+  *render_play_fields().viewport_locked = 1;
+  viewport_x = 33;
+  render();
+  EXPECT_EQ(viewport_x, 33);
+}
+
+TEST_F(RenderTest, RoomOfTheScreenSizeKeepsTheViewportAtTheOrigin) {
+  make_room(8, 1);
+  add_view({{add_sprite(1, 4, 4), false}});
+  add_character(79, 49, 0);
+  bind_characters();
+  viewport_x = 10;
+  render();
+  EXPECT_EQ(viewport_x, 0);
+  EXPECT_EQ(viewport_y, 0);
+}
+
+TEST_F(RenderTest, FollowingOverlaysStayOnScreen) {
+  make_room(8, 1);
+  const int s = add_sprite(1, 6, 20);
+  add_view({{s, false}});
+  Character& c = add_character(40, 22, 0);
+  bind_characters();
+  BitmapPtr text(create_bitmap_ex(8, 30, 8));
+  clear_to_color(text.get(), 5);
+  struct Case {
+    int cx, cy, character, x, y;
+  };
+  const Case cases[] = {
+      {40, 22, 0, 25, 5},    // near the top: y 5
+      {78, 45, 0, 49, 12},   // near the right edge: one pixel inside it
+      {2, 45, 0, 0, 12},     // near the left edge: x 0
+      {40, 45, 7, 25, 21},   // no such character: the screen centre
+      {40, 45, -1, 25, 21},
+  };
+  for (const Case& k : cases) {
+    c.x = k.cx;
+    c.y = k.cy;
+    host.overlay_list = {RenderOverlay{text.get(), kOverlayFollowsCharacter, k.character, false}};
+    render();
+    ASSERT_GE(draw_list_count, 1);
+    const DrawListEntry& e = draw_list[draw_list_count - 1];
+    EXPECT_EQ(e.x, k.x) << k.cx << "," << k.character;
+    EXPECT_EQ(e.y, k.y) << k.cx << "," << k.character;
+  }
+}
+
+TEST_F(RenderTest, CompleteScreenOverlaySuppressesTheRoomSpritesAndIsCopiedWhole) {
+  make_room(8, 1);
+  add_view({{add_sprite(1, 4, 4), false}});
+  add_character(40, 22, 0);
+  bind_characters();
+  render();  // a normal frame first
+  EXPECT_EQ(sprite_list_count, 1);
+  BitmapPtr full(create_bitmap_ex(8, 80, 50));
+  clear_to_color(full.get(), 0);  // mask-colour pixels are copied too
+  host.overlay_list = {RenderOverlay{full.get(), 0, 0, true}};
+  host.complete = true;
+  render();
+  ASSERT_EQ(draw_list_count, 2);  // the plug-in marker and the overlay
+  EXPECT_EQ(draw_list[1].transparency, kTransparencyCopy);
+  for (int y = 0; y < 50; y += 7)
+    for (int x = 0; x < 80; x += 7) ASSERT_EQ(getpixel(back_buffer, x, y), 0);
+}
+
+TEST(BlenderTest, TranslucentBlender32EndsAndChannels) {
+  testkit::start_allegro_headless();
+  const unsigned long x = 0x11F0200Au, y = 0x7F10E0FFu;
+  EXPECT_EQ(translucent_blender32(x, y, 0), y);
+  // n = 255 gives x in every channel and keeps y's alpha byte.
+  EXPECT_EQ(translucent_blender32(x, y, 255), 0x7FF0200Au);
+  // Halfway, each channel on its own: no borrow from the channel above.
+  const unsigned long half = translucent_blender32(0x000000FFu, 0x00FF0000u, 127);
+  EXPECT_EQ(half, 0x0080007Fu);  // red 255 - 127.5 rounds towards 255, blue 127.5 towards 0
+}
+
+TEST(BlenderTest, ImageTintOfAnEightBitImageCopiesAndWarnsOnce) {
+  testkit::start_allegro_headless();
+  static int warnings = 0;
+  warnings = 0;
+  graphics_warning = [](const char* text) {
+    EXPECT_STREQ(text, "Image tint failed - images must both be hi-color");
+    warnings++;
+  };
+  BitmapPtr src = pattern(8, 8, 8, 3), dst(create_bitmap_ex(8, 8, 8));
+  apply_image_tint(src.get(), dst.get(), 255, 0, 0, 100, 250);
+  graphics_warning = nullptr;
+  EXPECT_EQ(warnings, 1);
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) EXPECT_EQ(getpixel(dst.get(), x, y), getpixel(src.get(), x, y));
+}
+
+TEST_F(RenderTest, SpriteBlendedIsInvisibleAt255AndResetsThePendingValue) {
+  make_room(32, 1);
+  BitmapPtr s = pattern(32, 8, 8, 1);
+  const Img before = image_of(back_buffer);
+  pending_transparency = 255;
+  draw_sprite_blended(3, 3, s.get());
+  EXPECT_EQ(pending_transparency, 0);
+  EXPECT_TRUE(same_picture(before, back_buffer));
+  // An 8-bit sprite on a 32-bit target skips its colour 0 pixels.
+  BitmapPtr eight(create_bitmap_ex(8, 2, 1));
+  putpixel(eight.get(), 0, 0, 0);
+  putpixel(eight.get(), 1, 0, 7);
+  select_palette(default_palette);
+  const int under = getpixel(back_buffer, 10, 10);
+  draw_sprite_blended(10, 10, eight.get());
+  EXPECT_EQ(getpixel(back_buffer, 10, 10), under);
+  EXPECT_EQ(getpixel(back_buffer, 11, 10) & 0xFFFFFF, makecol32(default_palette[7].r * 4 + default_palette[7].r / 16,
+                                                                default_palette[7].g * 4 + default_palette[7].g / 16,
+                                                                default_palette[7].b * 4 + default_palette[7].b / 16) & 0xFFFFFF);
+}
+
+TEST_F(RenderTest, FitBitmapToRoomStretchesOnlyAMismatch) {
+  make_room(8, 2);
+  BITMAP* same = create_bitmap_ex(8, 160, 100);
+  EXPECT_EQ(fit_bitmap_to_room(same), same);
+  destroy_bitmap(same);
+  BITMAP* small = create_bitmap_ex(8, 80, 50);
+  clear_to_color(small, 4);
+  BitmapPtr fitted(fit_bitmap_to_room(small));
+  EXPECT_EQ(fitted->w, 160);
+  EXPECT_EQ(fitted->h, 100);
+  EXPECT_EQ(getpixel(fitted.get(), 159, 99), 4);
+}
+
+}  // namespace

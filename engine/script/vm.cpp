@@ -54,6 +54,10 @@ int32_t g_trace_line = 0;
 constexpr int64_t kNoBudget = INT64_MAX;
 int64_t g_steps_left = kNoBudget;
 bool g_switch_dispatch = false;
+// Runs nested through $callscr; each lives in its own host frame, so their
+// depth is bounded well below what the host stack holds.
+constexpr int kMaxNestedScriptCalls = 128;
+int g_nested_script_calls = 0;
 
 // State of one run, kept in the run's own frame.
 struct VmRun {
@@ -172,8 +176,11 @@ int script_call(ScriptInstance& inst, VmRun& run, int32_t target, int32_t pc) {
     return fail(inst, pc, "script function address %d is not in any script's code", target);
   }
   int32_t index = static_cast<int32_t>((t - owner->code_address) / 4);
+  if (g_nested_script_calls >= kMaxNestedScriptCalls) return fail(inst, pc, "script function calls nested too deeply");
   inst.pc = pc;
+  g_nested_script_calls++;
   int nested = run_code(inst, *owner, index);
+  g_nested_script_calls--;
   if (nested != 0) return -1;
   inst.pc = pc;
   current_script_instance = &inst;

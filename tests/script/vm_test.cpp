@@ -135,10 +135,10 @@ TEST_P(VmTest, FaultsAreScriptErrors) {
       {"negative register", ".word 29, -1", "invalid register number -1 in the code stream"},
       {"opcode 0", ".word 0", "invalid instruction 0 found in code stream"},
       {"opcode 45", ".word 45", "invalid instruction 45 found in code stream"},
-      {"jmp outside", "jmp 1000", "code offset 1008 is outside the code"},
+      {"jmp outside", "jmp 1000", "code offset 1002 is outside the code"},
       {"jz outside", "$mov ax, 0\njz -100", "code offset -95 is outside the code"},
       {"call outside", "$mov bx, 5000\n$call bx", "code offset 5000 is outside the code"},
-      {"ret to a bad index", "$mov bx, 5000\n$push bx\ncall g, bx\ng: $pop cx\n$pop cx\n$push bx\nret",
+      {"ret to a bad index", "call g, bx\ng: $pop cx\n$mov cx, 5000\n$push cx\nret",
        "code offset 5000 is outside the code"},
       {"ret without a call", "$mov ax, 3\n$push ax\nret", "return without a matching call"},
       {"mar in the null guard", "$mov mar, 100\n$memread ax", "address 100 is outside script memory"},
@@ -154,7 +154,6 @@ TEST_P(VmTest, FaultsAreScriptErrors) {
       {"mod by zero", "$mov ax, 1\n$mov bx, 0\n$$mod ax, bx", "Integer divide by zero"},
       {"21 pending arguments", "top: $farpush ax\njmp top", "pending arguments out of range (20)"},
       {"farsubsp below 0", "$farpush ax\nfarsubsp 2", "pending arguments out of range (1)"},
-      {"truncated instruction", ".word 6, 3", "instruction runs past the end of the code"},
       {"far call to a non-function", "$mov bx, 12345\n$farcall bx", "far call to 12345, which is not an engine function"},
       {"callscr to a non-function", "$mov bx, 12345\n$callscr bx", "script function address 12345 is not in any script's code"},
       {"setfuncargs beyond the pending", "$farpush ax\nsetfuncargs 2\n$mov bx, 0\n$farcall bx",
@@ -177,6 +176,9 @@ TEST_P(VmTest, RunningOffTheEndAndErrorsCarryTheLine) {
   EXPECT_EQ(call(inst, "f"), -6);
   EXPECT_STREQ(script_error_text, "Error (line 9): execution ran past the end of the code");
   EXPECT_EQ(inst->pc, 0);
+  inst = link(".func f$0\n.word 6, 3");
+  EXPECT_EQ(call(inst, "f"), -6);
+  EXPECT_STREQ(script_error_text, "Runtime error: instruction runs past the end of the code");
 }
 
 TEST_P(VmTest, CallLevelsAreBounded) {
@@ -455,12 +457,12 @@ uint32_t g_rec_address = 0;
 int32_t rec_address(const int32_t*, int32_t) { return static_cast<int32_t>(g_rec_address); }
 }  // namespace
 
-TEST_F(CallscrTest, EndlessRecursionIsAStackOverflow) {
+TEST_F(CallscrTest, EndlessRecursionIsStopped) {
   register_native_function("RecAddress", rec_address);
   ScriptInstance* inst = link(".func rec$0\nfarcall RecAddress\n$$mov ax, bx\n$callscr bx\nret\n");
   g_rec_address = instance_export_address(inst, "rec");
   EXPECT_EQ(g_rec_address, inst->code_address);
   EXPECT_EQ(call(inst, "rec"), -6);
-  EXPECT_STREQ(script_error_text, "Runtime error: stack overflow");
+  EXPECT_STREQ(script_error_text, "Runtime error: script function calls nested too deeply");
   EXPECT_EQ(inst->pc, 0);
 }

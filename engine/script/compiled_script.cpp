@@ -41,11 +41,11 @@ void script_error(const char* fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(work, sizeof work, fmt, ap);
   va_end(ap);
-  if (current_script_line > 0) {
-    std::snprintf(script_error_text, sizeof script_error_text, "Error (line %d): %s", current_script_line, work);
-  } else {
-    std::snprintf(script_error_text, sizeof script_error_text, "Runtime error: %s", work);
-  }
+  // The text is cut to fit on purpose.
+  int n = current_script_line > 0
+              ? std::snprintf(script_error_text, sizeof script_error_text, "Error (line %d): %s", current_script_line, work)
+              : std::snprintf(script_error_text, sizeof script_error_text, "Runtime error: %s", work);
+  if (n < 0) script_error_text[0] = 0;
   script_error_flag = 1;
 }
 

@@ -348,17 +348,18 @@ void BM_Lua(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(peers().run_lua(w));
   state.SetLabel(kWorkloads[w].name);
 }
-BENCHMARK(BM_Vm)->DenseRange(0, kWorkloadCount - 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua)->DenseRange(0, kWorkloadCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   peers();  // checksums first
+  // Each pair runs back to back, so that both sides see the same machine load.
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> pairs;
   for (int w = 0; w < kWorkloadCount; w++) {
     std::string n = std::to_string(w);
-    pairs.push_back({kWorkloads[w].name, {"BM_Vm/" + n, "BM_Lua/" + n}});
+    benchmark::RegisterBenchmark(("BM_Vm/" + n).c_str(), BM_Vm)->Arg(w)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_Lua/" + n).c_str(), BM_Lua)->Arg(w)->Unit(benchmark::kMillisecond);
+    pairs.push_back({kWorkloads[w].name, {"BM_Vm/" + n + "/" + n, "BM_Lua/" + n + "/" + n}});
   }
   return bench::run_with_ratios(argc, argv, pairs);
 }

@@ -30,7 +30,9 @@ namespace {
   X(JZ_BACK) X(JZ_OUT) X(JMP_BACK) X(JMP_OUT)                                                          \
   /* "$$cmp ax, rb; jz t" as one step (a: t, b: rb), and the same after "$$mov rc, ax" */                 \
   X(EQ_JZ) X(NE_JZ) X(GT_JZ) X(LT_JZ) X(GTE_JZ) X(LTE_JZ)                                                \
-  X(MEQ_JZ) X(MNE_JZ) X(MGT_JZ) X(MLT_JZ) X(MGTE_JZ) X(MLTE_JZ)
+  X(MEQ_JZ) X(MNE_JZ) X(MGT_JZ) X(MLT_JZ) X(MGTE_JZ) X(MLTE_JZ)                                        \
+  /* "$mov ra, b; $farcall ra; farsubsp c", the far-call sequence, as one step */                       \
+  X(FARCALL_SEQ)
 
 enum VmOp : int32_t {
 #define VM_ENUM(n) VM_##n,
@@ -46,10 +48,7 @@ struct NativeEntry {
   ScriptNativeFn fn;
 };
 
-std::vector<NativeEntry>& natives() {
-  static std::vector<NativeEntry> table;
-  return table;
-}
+std::vector<NativeEntry> g_natives;
 
 int32_t g_hang_limit = 0;
 ScriptDebugHook g_debug_hook = nullptr;
@@ -78,7 +77,7 @@ inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(stat
 inline int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int32_t wrap_mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 
-inline bool tracing() { return script_get_option(kScriptOptionTrace) != 0; }
+inline bool tracing() { return (script_options_word & kScriptOptionTrace) != 0; }
 
 int fail(ScriptInstance& inst, int32_t pc, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int fail(ScriptInstance& inst, int32_t pc, const char* fmt, ...) {
@@ -141,7 +140,17 @@ int far_call(ScriptInstance& inst, VmRun& run, int32_t target, int32_t pc) {
     return fail(inst, pc, "setfuncargs %d is more than the %d pending arguments", count, run.pending_count);
   }
   inst.pc = pc;
-  int32_t result = call_native_function(static_cast<uint32_t>(target), count, run.pending, run.pending_count - count);
+  int32_t result;
+  uint32_t offset = static_cast<uint32_t>(target) - kNativeHandleBase;
+  uint32_t index = offset / kNativeHandleStride;
+  if (count <= kMaxNativeArguments && offset % kNativeHandleStride == 0 && index < g_natives.size()) {
+    // The usual case, without the checks' second pass.
+    int32_t args[kMaxNativeArguments];
+    for (int32_t k = 0; k < count; k++) args[k] = run.pending[run.pending_count - 1 - k];
+    result = g_natives[index].fn(args, count);
+  } else {
+    result = call_native_function(static_cast<uint32_t>(target), count, run.pending, run.pending_count - count);
+  }
   if (script_error_flag) {
     inst.pc = pc;
     return -1;
@@ -236,6 +245,7 @@ struct UnfusedTable {
       int32_t c = fused_compare(i);
       op[i] = c < 0 ? i : (i >= VM_MEQ_JZ ? static_cast<int32_t>(VM_REGTOREG) : c);
     }
+    op[VM_FARCALL_SEQ] = VM_LITTOREG;
   }
 };
 const UnfusedTable kUnfused;
@@ -306,19 +316,22 @@ void decode_script_code(ScriptInstance& instance) {
       in = {fused_for(d[i + 3].op, true), d[i + 6].a, rb, rc};
     } else if (is_ax_compare(in) && i + 3 < n && is_jz_inside(d[i + 3])) {
       in = {fused_for(in.op, false), d[i + 3].a, in.b, 0};
+    } else if (in.op == VM_LITTOREG && i + 7 < n && d[i + 3].op == VM_CALLEXT && d[i + 3].a == in.a &&
+               d[i + 5].op == VM_SUBREALSTACK) {
+      in = {VM_FARCALL_SEQ, in.a, in.b, d[i + 5].a};
     }
   }
 }
 
 uint32_t register_native_function(const char* name, ScriptNativeFn fn) {
-  auto& t = natives();
+  auto& t = g_natives;
   uint32_t handle = kNativeHandleBase + kNativeHandleStride * static_cast<uint32_t>(t.size());
   t.push_back({name, fn});
   add_engine_symbol(name, handle);
   return handle;
 }
 
-void clear_native_functions() { natives().clear(); }
+void clear_native_functions() { g_natives.clear(); }
 
 int32_t call_native_function(uint32_t address, int count, const int32_t* list, int first) {
   if (count > kMaxNativeArguments) {
@@ -326,7 +339,7 @@ int32_t call_native_function(uint32_t address, int count, const int32_t* list, i
     return -1;
   }
   uint32_t offset = address - kNativeHandleBase;
-  auto& t = natives();
+  auto& t = g_natives;
   if (address < kNativeHandleBase || offset % kNativeHandleStride != 0 || offset / kNativeHandleStride >= t.size()) {
     script_error("far call to %d, which is not an engine function", static_cast<int32_t>(address));
     return -1;

@@ -1,12 +1,13 @@
 #include "data/archive.h"
 
 #include <allegro.h>
+#include <strings.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "data/stream.h"
@@ -20,20 +21,43 @@ namespace {
 
 const char kTailSignature[12] = {'P', 'A', 'K', 'F', 1, 2, 3, 4, 'S', 'I', 'G', 'E'};
 
-// One parsed archive: its directory, where it lives, and a lookup index of
-// lower-cased names that keeps the first of equal names (directory order).
+// Names compared and hashed without regard to case, without copying them.
+struct FoldedHash {
+  // Eight bytes at a time; OR-ing 0x20 folds the letters' case (it also
+  // merges a few punctuation pairs, which only costs an equality test).
+  size_t operator()(std::string_view s) const {
+    uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ (w | 0x2020202020202020ull)) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    for (size_t k = 0; i < s.size(); i++, k++) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i]) | 0x20) << (8 * k);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+};
+struct FoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  }
+};
+
+// One parsed archive: its directory, where it lives, and a lookup index that
+// keeps the first of equal names (directory order). The index views the
+// names inside `dir`, so a LoadedArchive is never copied once indexed.
 struct LoadedArchive {
   ArchiveDirectory dir{};
   std::string name = " ";
   std::string base_dir = ".";
-  std::unordered_map<std::string, int> index;
+  std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual> index;
+  LoadedArchive() = default;
+  LoadedArchive(const LoadedArchive&) = delete;
+  LoadedArchive& operator=(const LoadedArchive&) = delete;
 };
-
-std::string lower(const char* s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::shared_ptr<const LoadedArchive> empty_archive() {
   static auto e = std::make_shared<const LoadedArchive>();
@@ -68,7 +92,7 @@ bool has_unsafe_path(const char* name) {
 void build_index(LoadedArchive& a) {
   a.index.clear();
   a.index.reserve(static_cast<size_t>(a.dir.member_count) * 2);
-  for (int i = 0; i < a.dir.member_count; i++) a.index.emplace(lower(a.dir.member_names[i]), i);
+  for (int i = 0; i < a.dir.member_count; i++) a.index.emplace(std::string_view(a.dir.member_names[i]), i);
 }
 
 // Reads the version 10/11 directory behind the header into `d`.
@@ -282,7 +306,7 @@ FILE* open_member_at(const LoadedArchive& a, int i, const char* mode) {
 
 int find_in(const LoadedArchive& a, const char* name) {
   if (!name) return -1;
-  auto it = a.index.find(lower(name));
+  auto it = a.index.find(std::string_view(name));
   return it == a.index.end() ? -1 : it->second;
 }
 

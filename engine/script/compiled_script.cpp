@@ -1,5 +1,6 @@
 #include "script/compiled_script.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -41,11 +42,13 @@ void script_error(const char* fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(work, sizeof work, fmt, ap);
   va_end(ap);
-  // The text is cut to fit on purpose.
-  int n = current_script_line > 0
-              ? std::snprintf(script_error_text, sizeof script_error_text, "Error (line %d): %s", current_script_line, work)
-              : std::snprintf(script_error_text, sizeof script_error_text, "Runtime error: %s", work);
-  if (n < 0) script_error_text[0] = 0;
+  // The text is cut to the size of script_error_text on purpose.
+  std::string text = current_script_line > 0
+                         ? "Error (line " + std::to_string(current_script_line) + "): " + work
+                         : std::string("Runtime error: ") + work;
+  size_t n = std::min(text.size(), sizeof script_error_text - 1);
+  std::memcpy(script_error_text, text.data(), n);
+  script_error_text[n] = 0;
   script_error_flag = 1;
 }
 

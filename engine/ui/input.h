@@ -1,0 +1,172 @@
+// The input layer: the single gate for every key and mouse query of the
+// engine, and for "has the speech clip finished". It turns raw keys into the
+// engine key codes that scripts see, and records all of this input into a
+// replay, stamped with a frame counter, or plays a replay back so that a
+// recorded game runs again exactly.
+//
+// Engine key codes: the character of a key that gives one (1 to 255); else
+// 300 plus the 4.0 key index, with the function keys, cursor keys and keypad
+// remapped (F1..F10 359..368, F11 433, F12 434, Left 375, Right 377, Up 372,
+// Down 380, keypad 1/3/5/7/9 379/381/376/371/373).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+constexpr int kKeyAltX = 324;
+constexpr int kKeyF12 = 434;
+constexpr int kKeyEscape = 27;
+
+// The engine code of a raw key (4.0 key index in the high byte, character in
+// the low byte); the Alt+X rule is not applied here.
+int key_code_from_raw(int raw);
+// The 4.0 key index that IsKeyPressed tests for an engine code; 0 for a code
+// that names no key (lower-case letters and other characters among them).
+int key_index_for_code(int code);
+// The keypad twin of a cursor key index (82..85), else 0.
+int keypad_twin_of(int index40);
+
+// Replay record types and the number of values each carries.
+enum ReplayRecordType {
+  kReplayClick = 1,        // button (0 left, 1 right, 2 both), x, y
+  kReplayMove = 2,         // x, y
+  kReplayButton = 3,       // button, new state
+  kReplayKeyWaiting = 4,   // -
+  kReplayKeyRead = 5,      // engine key code
+  kReplayKeyState = 6,     // 4.0 key index, new state
+  kReplayWheel = 7,        // +1 up, -1 down
+  kReplaySpeechDone = 8,   // -
+  kReplayEnd = 111,        // -
+};
+// The values of a record type; -1 for a type no record has.
+int replay_record_values(int type);
+
+constexpr int kReplayGrowWords = 10000;
+constexpr int kKnownKeyCount = 115;
+constexpr int kMouseButtonCount = 3;
+
+// What the input layer asks of the rest of the engine. Each default stands
+// in for a part that is built elsewhere, as its comment says; the engine
+// installs its own environment once those parts exist.
+class InputEnvironment {
+ public:
+  virtual ~InputEnvironment() = default;
+  // The room now shown; -1 before the first room (room change).
+  virtual int displayed_room() { return -1; }
+  // The game frame's loop counter.
+  virtual int loop_counter() { return 0; }
+  // Game options of the game header (21 the mouse wheel, 9 the one Display
+  // clears for the version warning).
+  virtual int game_option(int) { return 0; }
+  virtual void set_game_option(int, int) {}
+  virtual std::string game_name() { return std::string(); }
+  virtual int32_t game_unique_id() { return 0; }
+  // True when the clip on the speech channel has finished (audio).
+  virtual bool speech_clip_done() { return true; }
+  // Display of a message box (text display).
+  virtual void display(const std::string&) {}
+  // The standard text-input window of InputBox: false when none could be
+  // shown (standard dialogs are not part of this build yet).
+  virtual bool input_text_window(const std::string&, std::string&, size_t) { return false; }
+  // Writes the running game's state, as a saved game without description,
+  // into `path`; false when it cannot (saved games are not part of this
+  // build yet, so recording starts with the game only).
+  virtual bool write_game_state(const std::string&) { return false; }
+  // Restores the game from a saved state that begins at the file's current
+  // position; false on failure (saved games).
+  virtual bool restore_game_state(FILE*, const std::string&) { return false; }
+  // The graphics library's wheel position (mouse_z). The wheel is off by
+  // default: the driver layer has no wheel, so this stays 0.
+  virtual int mouse_wheel_position() { return 0; }
+  // Whether stdin is a terminal: the end-of-recording prompts are skipped
+  // without one, so that a run without a player never waits.
+  virtual bool interactive();
+};
+void set_input_environment(InputEnvironment* env);  // null: the defaults
+InputEnvironment& input_environment();
+
+// The game state record's replay fields. They live in the game state record
+// once the game frame binds them there; until then in this layer's own copy.
+struct ReplayFields {
+  int32_t* recording;
+  int32_t* playback;
+  int16_t* replay_timestamp;
+  int32_t* random_seed;
+};
+void bind_replay_fields(const ReplayFields& fields);
+const ReplayFields& replay_fields();
+inline int32_t& replay_recording() { return *replay_fields().recording; }
+inline int32_t& replay_playback() { return *replay_fields().playback; }
+inline int16_t& replay_timestamp() { return *replay_fields().replay_timestamp; }
+inline int32_t& replay_random_seed() { return *replay_fields().random_seed; }
+
+// The record buffer: int16 words [stamp, type, values...].
+struct ReplayBuffer {
+  std::vector<int16_t> words;  // size() is the capacity
+  bool present = false;
+  int position = 0;
+};
+extern ReplayBuffer replay_buffer;
+
+extern int8_t known_key_states[kKnownKeyCount];
+extern int known_mouse_button_states[kMouseButtonCount];
+extern int replay_seconds;
+extern int replay_seconds_base;
+extern char replay_file_name[256];
+extern int start_recording_requested;
+extern int last_mouse_wheel;
+
+constexpr char kReplayStartStateFile[] = "~replay.tmp";
+
+// The raw key source: blocks for a key and returns its engine code. Alt+X
+// while a room is shown ends the game at once ("!|").
+int read_key_translated();
+
+// The recorded queries: live while not playing back (recorded when
+// recording), taken from the replay while playing back.
+int input_getch();
+int input_kbhit();
+int input_key_state(int index40);
+int input_mouse_button_state(int button);
+int input_mouse_click();
+void input_mouse_update(int op);  // 5 polls; 0, 1, 2 move, show, hide the pointer
+int input_mouse_wheel();
+int input_speech_done();
+
+// Adds 1 to the stamp; every loop that reads input once per shown frame calls
+// this (or advances the stamp itself) once per pass.
+void count_replay_frame();
+void replay_append(int type, int count, const int16_t* values);
+void replay_advance(int words);
+void replay_stop_playback();
+// True when playback is on, the record at the position is whole, carries the
+// current stamp and is of `type`.
+bool replay_record_matches(int type);
+
+void init_replay_recording();
+// Starts a recording in the middle of a game, with the running game saved as
+// its start state. The game frame calls it when start_recording_requested is
+// set and no script runs (a running script's stack cannot be saved). False
+// when the start state could not be written; nothing is recorded then.
+bool start_replay_recording();
+// Ends a recording and writes its file; nothing happens unless recording.
+void stop_replay_recording();
+// The file name a recording is written to, from what the player typed: the
+// last component only, cut at its first "."; empty is "Untitled"; ".qvr" is
+// appended.
+std::string replay_output_name(const std::string& typed);
+// The reader, run by start-up when playback is set; true when a start state
+// was restored (a room is then shown).
+bool open_replay_playback();
+
+// Script command StartRecording: always a script error.
+int script_StartRecording();
+
+// Back to the state at program start (tests and a new engine run).
+void reset_input_layer();
+
+}  // namespace ui

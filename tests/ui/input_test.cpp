@@ -1,0 +1,476 @@
+#include "ui/input.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fatal.h"
+#include "data/stream.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_device.h"
+#include "platform/random.h"
+#include "testkit/replay_writer.h"
+#include "testkit/tempdir.h"
+#include "ui/mouse.h"
+#include "ui/replay_file.h"
+
+namespace {
+
+struct TestEnv : ui::InputEnvironment {
+  int room = -1;
+  int loops = 0;
+  int option21 = 0;
+  int option9 = 1;
+  std::vector<std::string> shown;
+  int game_option(int n) override { return n == 21 ? option21 : n == 9 ? option9 : 0; }
+  void set_game_option(int n, int v) override {
+    if (n == 9) option9 = v;
+  }
+  int displayed_room() override { return room; }
+  int loop_counter() override { return loops; }
+  std::string game_name() override { return "Test Game"; }
+  int32_t game_unique_id() override { return 1234; }
+  void display(const std::string& text) override { shown.push_back(text); }
+  bool interactive() override { return false; }
+  bool speech_done = false;
+  bool speech_clip_done() override { return speech_done; }
+};
+
+class InputLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_throwing_exit_handler();
+    ui::reset_input_layer();
+    ui::mouse_reset_state();
+    ui::set_input_environment(&env);
+    platform::set_mouse_device(&mouse);
+    platform::set_key_source(&keys);
+    ui::mouse_set_screen_size(320, 200);
+    ui::mouse_set_limits(0, 0, 319, 199);
+  }
+  void TearDown() override {
+    ui::reset_input_layer();
+    ui::mouse_reset_state();
+    platform::set_mouse_device(nullptr);
+    platform::set_key_source(nullptr);
+  }
+  // Starts playback of the given words straight from memory.
+  void play(std::vector<int16_t> words) {
+    ui::replay_playback() = 1;
+    ui::replay_buffer.words = std::move(words);
+    ui::replay_buffer.present = true;
+    ui::replay_buffer.position = 0;
+    ui::replay_timestamp() = 0;
+    ui::mouse_polling_suspended = 1;
+  }
+  std::string exit_message(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const EngineExit& e) {
+      return e.message;
+    }
+    return "";
+  }
+  TestEnv env;
+  platform::ScriptedMouseDevice mouse;
+  platform::ScriptedKeySource keys;
+};
+
+TEST(KeyCodes, FromRawKeys) {
+  struct Case {
+    int index, ch, code;
+  } cases[] = {
+      {1, 'a', 'a'}, {1, 'A', 'A'}, {1, 1, 1}, {63, 8, 8}, {67, 13, 13}, {59, 27, 27},
+      {47, 0, 359},  {56, 0, 368},  {57, 0, 433}, {58, 0, 434}, {82, 0, 375}, {41, 0, 375},
+      {83, 0, 377},  {43, 0, 377},  {84, 0, 372}, {45, 0, 372}, {85, 0, 380}, {39, 0, 380},
+      {38, 0, 379},  {40, 0, 381},  {42, 0, 376}, {44, 0, 371}, {46, 0, 373}, {76, 0, 376},
+      {77, 0, 377},  {78, 0, 378},  {79, 0, 379}, {80, 0, 380}, {81, 0, 381}, {37, 0, 337},
+      {24, 0, 324},  {18, 0, 318},  {1, 0, 301},  {26, 0, 326},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::key_code_from_raw((c.index << 8) | c.ch), c.code) << c.index;
+}
+
+TEST(KeyCodes, IsKeyPressedIndices) {
+  struct Case {
+    int code, index;
+  } cases[] = {
+      {65, 1},   {90, 26},  {48, 27},  {57, 36},  {9, 64},   {13, 67},  {32, 75},  {27, 59},
+      {97, 0},   {122, 0},  {8, 0},    {359, 47}, {368, 56}, {433, 57}, {434, 58}, {375, 82},
+      {377, 83}, {372, 84}, {380, 85}, {379, 38}, {381, 40}, {376, 42}, {371, 44}, {373, 46},
+      {403, 103}, {407, 107}, {412, 112}, {414, 114},
+      {415, 0},  {300, 0},  {100000, 0}, {-5, 0},  {-100000, 0},  // outside the key table
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::key_index_for_code(c.code), c.index) << c.code;
+}
+
+TEST_F(InputLayer, AltXAbortsOnlyInARoom) {
+  keys.type(24, 0);
+  EXPECT_EQ(ui::read_key_translated(), 324);
+  env.room = 0;
+  keys.type(24, 0);
+  EXPECT_EQ(exit_message([] { ui::read_key_translated(); }), "!|");
+}
+
+TEST_F(InputLayer, RecordingWritesTypedRecords) {
+  ui::replay_random_seed() = 77;
+  ui::init_replay_recording();
+  ui::replay_recording() = 1;
+  EXPECT_EQ(ui::known_key_states[5], -1);
+  keys.type(1, 'a');
+  EXPECT_EQ(ui::input_kbhit(), 1);    // stamp 0: type 4
+  EXPECT_EQ(ui::input_getch(), 'a');  // stamp 1: type 5
+  keys.set_state(59, 1);
+  EXPECT_EQ(ui::input_key_state(59), 1);  // stamp 2: type 6
+  EXPECT_EQ(ui::input_key_state(59), 1);  // unchanged: nothing
+  mouse.move_to(100, 50);
+  ui::input_mouse_update(5);  // stamp 3: type 2
+  mouse.press(1);
+  EXPECT_EQ(ui::input_mouse_click(), 1);  // stamp 4: type 1
+  EXPECT_EQ(ui::input_mouse_button_state(0), 0);  // stamp 5: type 3 (first query)
+  std::vector<int16_t> expect = {0, 4, 1, 5, 'a', 2, 6, 59, 1, 3, 2, 50, 50, 4, 1, 1, 50, 50, 5, 3, 0, 0};
+  ASSERT_EQ(ui::replay_buffer.position, static_cast<int>(expect.size()));
+  EXPECT_EQ(std::vector<int16_t>(ui::replay_buffer.words.begin(), ui::replay_buffer.words.begin() + expect.size()),
+            expect);
+  EXPECT_EQ(ui::replay_timestamp(), 6);
+}
+
+TEST_F(InputLayer, BufferGrowsNearItsCapacity) {
+  ui::init_replay_recording();
+  ui::replay_recording() = 1;
+  ASSERT_EQ(ui::replay_buffer.words.size(), 10000u);
+  // Each key-waiting record takes 2 words; the buffer grows when the position
+  // reaches capacity - 100.
+  for (int i = 0; i < 4949; i++) ui::replay_append(ui::kReplayKeyWaiting, 0, nullptr);
+  EXPECT_EQ(ui::replay_buffer.position, 9898);
+  EXPECT_EQ(ui::replay_buffer.words.size(), 10000u);
+  ui::replay_append(ui::kReplayKeyWaiting, 0, nullptr);
+  EXPECT_EQ(ui::replay_buffer.words.size(), 20000u);
+  for (int i = 0; i < 20000; i++) ui::replay_append(ui::kReplayClick, 3, std::vector<int16_t>{0, 1, 2}.data());
+  EXPECT_LT(static_cast<size_t>(ui::replay_buffer.position) + 100, ui::replay_buffer.words.size());
+}
+
+TEST_F(InputLayer, PlaybackAndRecordingTogetherIsAnError) {
+  ui::replay_playback() = 1;
+  EXPECT_EQ(exit_message([] { ui::init_replay_recording(); }),
+            "!playback and recording of replay selected simultaneously");
+  EXPECT_EQ(ui::replay_playback(), 0);
+  EXPECT_EQ(ui::replay_recording(), 0);
+}
+
+TEST_F(InputLayer, MatchingNeedsStampAndType) {
+  play({0, 4, 5, 5, 'x', 7, 111});
+  EXPECT_FALSE(ui::replay_record_matches(5));  // right stamp, wrong type
+  EXPECT_TRUE(ui::replay_record_matches(4));
+  ui::replay_timestamp() = 1;
+  EXPECT_FALSE(ui::replay_record_matches(4));  // wrong stamp
+  ui::replay_timestamp() = 0;
+  EXPECT_EQ(ui::input_kbhit(), 1);
+  EXPECT_EQ(ui::replay_timestamp(), 1);  // the advance adds one
+  EXPECT_EQ(ui::input_kbhit(), 0);       // the next record is at stamp 5
+  ui::replay_timestamp() = 5;
+  EXPECT_EQ(ui::input_getch(), 'x');
+  EXPECT_EQ(ui::replay_playback(), 0);  // the advance landed on the end record
+  EXPECT_EQ(ui::mouse_polling_suspended, 0);
+  EXPECT_FALSE(ui::replay_buffer.present);
+}
+
+TEST_F(InputLayer, TheEndRecordCountsOnlyOnAnAdvance) {
+  play({100, 111});
+  for (int i = 0; i < 5; i++) {
+    ui::count_replay_frame();
+    EXPECT_EQ(ui::input_mouse_click(), -1);
+    EXPECT_EQ(ui::input_kbhit(), 0);
+  }
+  EXPECT_EQ(ui::replay_playback(), 1);
+}
+
+TEST_F(InputLayer, GetchOutOfSync) {
+  play({3, 5, 'x'});
+  EXPECT_EQ(exit_message([] { ui::input_getch(); }), "out of sync in playback in getch");
+}
+
+TEST_F(InputLayer, ClickOutOfSyncWhenARecordWasMissed) {
+  play({2, 1, 0, 10, 10});
+  ui::replay_timestamp() = 1;
+  EXPECT_EQ(ui::input_mouse_click(), -1);
+  ui::replay_timestamp() = 3;
+  EXPECT_EQ(exit_message([] { ui::input_mouse_click(); }), "Playback error: out of sync");
+}
+
+TEST_F(InputLayer, ClickMovesTheMouseAndPollsOnce) {
+  play({4, 1, 1, 120, 80, 9, 2, 30, 40, 20, 111});
+  ui::replay_timestamp() = 4;
+  EXPECT_EQ(ui::input_mouse_click(), 1);
+  EXPECT_EQ(ui::mouse_x, 120);
+  EXPECT_EQ(ui::mouse_y, 80);
+  EXPECT_EQ(ui::mouse_polling_suspended, 1);
+  mouse.move_to(0, 0);
+  ui::input_mouse_update(5);  // no matching record: a live poll changes nothing
+  EXPECT_EQ(ui::mouse_x, 120);
+  ui::replay_timestamp() = 9;
+  ui::input_mouse_update(5);
+  EXPECT_EQ(ui::mouse_x, 30);
+  EXPECT_EQ(ui::mouse_y, 40);
+}
+
+// Stamps wrap from 32767 to -32768; matching and the out-of-sync test go by
+// the 16-bit difference.
+TEST_F(InputLayer, StampWrap) {
+  play({-32768, 1, 0, 5, 5, -32766, 4, 10, 5, 'z', 20, 111});
+  ui::replay_timestamp() = 32765;
+  EXPECT_EQ(ui::input_mouse_click(), -1);  // the record lies 3 stamps ahead
+  ui::count_replay_frame();
+  ui::count_replay_frame();
+  ui::count_replay_frame();
+  EXPECT_EQ(ui::replay_timestamp(), -32768);
+  EXPECT_EQ(ui::input_mouse_click(), 0);
+  ui::count_replay_frame();
+  EXPECT_EQ(ui::input_kbhit(), 1);
+  EXPECT_EQ(ui::replay_playback(), 1);
+  ui::replay_timestamp() = 12;
+  EXPECT_EQ(exit_message([] { ui::input_mouse_click(); }), "Playback error: out of sync");
+}
+
+TEST_F(InputLayer, EscapeStopsPlaybackOtherKeysAreDropped) {
+  play({0, 4, 1, 4, 2, 4});
+  keys.type(1, 'q');
+  EXPECT_EQ(ui::input_kbhit(), 1);  // the real key is dropped, the record gives one
+  EXPECT_FALSE(keys.keypressed());
+  keys.type(59, 27);
+  EXPECT_EQ(ui::input_kbhit(), 0);
+  EXPECT_EQ(ui::replay_playback(), 0);
+  keys.type(1, 'q');
+  EXPECT_EQ(ui::input_kbhit(), 1);  // live again
+}
+
+TEST_F(InputLayer, KeyAndButtonStatesPersistBetweenRecords) {
+  play({0, 6, 59, 0x0101, 1, 3, 1, -1, 2, 6, 200, 1, 9, 111});
+  EXPECT_EQ(ui::input_key_state(58), 0);  // another index: not consumed
+  EXPECT_EQ(ui::input_key_state(59), 1);  // the low byte of the state
+  EXPECT_EQ(ui::input_key_state(59), 1);
+  EXPECT_EQ(ui::input_mouse_button_state(1), -1);
+  EXPECT_EQ(ui::input_mouse_button_state(1), -1);
+  EXPECT_EQ(ui::input_key_state(200), 0);  // out of the table: nothing read or written
+  EXPECT_EQ(ui::input_mouse_button_state(5), 0);
+  EXPECT_EQ(ui::replay_buffer.position, 8);
+}
+
+TEST_F(InputLayer, WheelAndSpeech) {
+  env.option21 = 1;
+  ui::init_replay_recording();
+  ui::replay_recording() = 1;
+  EXPECT_EQ(ui::input_mouse_wheel(), 0);  // the wheel stays still by default
+  EXPECT_EQ(ui::input_speech_done(), 0);
+  env.speech_done = true;
+  EXPECT_EQ(ui::input_speech_done(), 1);
+  EXPECT_EQ(ui::replay_buffer.position, 2);
+  ui::replay_recording() = 0;
+  ui::replay_stop_playback();
+  play({0, 7, -1, 1, 8, 2, 111});
+  env.speech_done = false;
+  EXPECT_EQ(ui::input_mouse_wheel(), -1);
+  EXPECT_EQ(ui::input_speech_done(), 1);
+}
+
+// A record cut by the end of the data is never read past the buffer.
+TEST_F(InputLayer, CutRecordsEndPlayback) {
+  for (auto words : std::vector<std::vector<int16_t>>{{0, 4, 1}, {0, 4, 1, 1, 0}, {0, 4}}) {
+    play(words);
+    EXPECT_EQ(ui::input_kbhit(), 1);
+    EXPECT_EQ(ui::input_mouse_click(), -1);
+    EXPECT_EQ(ui::replay_playback(), 0) << words.size();
+  }
+  play({0, 1, 0, 10});
+  EXPECT_EQ(ui::input_mouse_click(), -1);  // too short to be a click
+  EXPECT_EQ(ui::replay_playback(), 1);
+}
+
+TEST(ReplayName, PlainNamesInTheCurrentFolder) {
+  struct Case {
+    const char* typed;
+    const char* name;
+  } cases[] = {
+      {"", "Untitled.qvr"},        {"game", "game.qvr"},       {"game.dat.x", "game.qvr"},
+      {"../../etc/passwd", "passwd.qvr"}, {"/tmp/x.qvr", "x.qvr"}, {"c:\\dos\\a", "a.qvr"},
+      {"..", "Untitled.qvr"},      {"dir/", "Untitled.qvr"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::replay_output_name(c.typed), c.name) << c.typed;
+  EXPECT_LT(ui::replay_output_name(std::string(600, 'a')).size(), 256u);
+}
+
+TEST_F(InputLayer, RecordThenPlayBackThroughTheFile) {
+  testkit::TempDir dir;
+  testkit::ScopedChdir cd(dir.path());
+  ui::replay_random_seed() = 99;
+  ui::init_replay_recording();
+  ui::replay_recording() = 1;
+  int32_t first = platform::random_next();
+  keys.type(1, 'k');
+  ui::count_replay_frame();
+  ui::input_kbhit();
+  ui::input_getch();
+  ui::count_replay_frame();
+  mouse.press(0);
+  ui::input_mouse_click();
+  ui::stop_replay_recording();  // no terminal: the default name
+  EXPECT_EQ(ui::replay_recording(), 0);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(read_whole_file(dir.file("Untitled.qvr"), bytes));
+
+  ui::reset_input_layer();
+  ui::set_input_environment(&env);
+  snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "Untitled.qvr");
+  ui::replay_playback() = 1;
+  EXPECT_FALSE(ui::open_replay_playback());
+  EXPECT_EQ(ui::replay_random_seed(), 99);
+  EXPECT_EQ(platform::random_next(), first);
+  EXPECT_EQ(ui::mouse_polling_suspended, 1);
+  ui::count_replay_frame();
+  ASSERT_EQ(ui::input_kbhit(), 1);
+  EXPECT_EQ(ui::input_getch(), 'k');
+  ui::count_replay_frame();
+  EXPECT_EQ(ui::input_mouse_click(), 0);
+  EXPECT_EQ(ui::replay_playback(), 0);  // the end record
+}
+
+class ReplayReading : public InputLayer {
+ protected:
+  std::string open(const testkit::ReplaySpec& spec) { return open_bytes(testkit::build_replay(spec)); }
+  std::string open_bytes(const std::vector<uint8_t>& bytes) {
+    DataWriter w;
+    w.bytes(bytes);
+    EXPECT_TRUE(w.save(dir.file("r.qvr")));
+    snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "%s", dir.file("r.qvr").c_str());
+    ui::replay_playback() = 1;
+    return exit_message([] { ui::open_replay_playback(); });
+  }
+  testkit::TempDir dir;
+};
+
+TEST_F(ReplayReading, Formats) {
+  testkit::ReplaySpec s;
+  s.record(1, 4).record(2, 5, {65});
+  for (int format : {1, 2, 3}) {
+    s.format = format;
+    EXPECT_EQ(open(s), "") << format;
+    EXPECT_EQ(ui::replay_playback(), 1);
+    EXPECT_EQ(ui::replay_buffer.words, s.words) << format;
+    EXPECT_EQ(ui::replay_random_seed(), 42);
+    ui::replay_stop_playback();
+  }
+  // Formats 1 and 2: the rest of the file, an odd last byte dropped.
+  s.format = 2;
+  std::vector<uint8_t> bytes = testkit::build_replay(s);
+  bytes.push_back(9);
+  EXPECT_EQ(open_bytes(bytes), "");
+  EXPECT_EQ(ui::replay_buffer.words, s.words);
+}
+
+TEST_F(ReplayReading, TheEngineWriterMatchesTheTestkitWriter) {
+  testkit::ReplaySpec s;
+  s.format = 3;
+  s.record(0, 4).record(3, 111);
+  s.has_start_state = 1;
+  s.start_state = {9, 8, 7};
+  ui::ReplayHeader h{s.version, s.format, s.game_name, s.game_id, s.length, s.description, s.seed};
+  DataWriter w;
+  ui::write_replay_file(w, h, s.words, &s.start_state);
+  EXPECT_EQ(w.data(), testkit::build_replay(s));
+  // Hand-made bytes of a format 1 file: signature, version, format, seed, words.
+  std::vector<uint8_t> hand = {'Q', 'A', 'V', 'R', 'e', 'c', 'o', 'r', 'd', 'i', 'n', 'g', '2', '.', '6', '1',
+                               '.', '7', '4', '7', 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 4, 0};
+  EXPECT_EQ(open_bytes(hand), "");
+  EXPECT_EQ(ui::replay_random_seed(), 5);
+  EXPECT_EQ(ui::replay_buffer.words, (std::vector<int16_t>{0, 4}));
+}
+
+TEST_F(ReplayReading, Errors) {
+  struct Case {
+    const char* what;
+    std::function<void(testkit::ReplaySpec&)> change;
+    std::string message;
+  } cases[] = {
+      {"old", [](testkit::ReplaySpec& s) { s.version = "1.9"; }, "!Replay file is from an old version of QAV"},
+      {"empty version", [](testkit::ReplaySpec& s) { s.version = ""; }, "!Replay file is from an old version of QAV"},
+      {"incompatible", [](testkit::ReplaySpec& s) { s.version = "2.55.552"; },
+       "!Replay file was recorded with an older incompatible version"},
+      {"format 0", [](testkit::ReplaySpec& s) { s.format = 0; }, "!Unsupported Replay file version"},
+      {"format 4", [](testkit::ReplaySpec& s) { s.format = 4; }, "!Unsupported Replay file version"},
+      {"game", [](testkit::ReplaySpec& s) { s.game_name = "Other"; },
+       "!This replay is meant for the game 'Other' and will not work correctly with this game."},
+      {"id", [](testkit::ReplaySpec& s) { s.game_id = 1; },
+       "!This replay is meant for the game 'Test Game' and will not work correctly with this game."},
+      {"count beyond the file",
+       [](testkit::ReplaySpec& s) {
+         s.format = 3;
+         s.word_count = 100;
+       },
+       "!Replay file is damaged: bad replay record word count 100"},
+      {"negative count",
+       [](testkit::ReplaySpec& s) {
+         s.format = 3;
+         s.word_count = -2;
+       },
+       "!Replay file is damaged: bad replay record word count -2"},
+      {"start state not restored",
+       [](testkit::ReplaySpec& s) {
+         s.format = 3;
+         s.has_start_state = 1;
+       },
+       "!Error running replay... could be incorrect game version"},
+  };
+  for (const Case& c : cases) {
+    testkit::ReplaySpec s;
+    s.record(1, 4);
+    c.change(s);
+    EXPECT_EQ(open(s), c.message) << c.what;
+    ui::replay_stop_playback();
+  }
+}
+
+TEST_F(ReplayReading, CutFilesAreCleanErrors) {
+  testkit::ReplaySpec s;
+  s.format = 3;
+  s.record(1, 4).record(2, 5, {65});
+  std::vector<uint8_t> whole = testkit::build_replay(s);
+  for (size_t n = 0; n < whole.size(); n++) {
+    std::string m = open_bytes(std::vector<uint8_t>(whole.begin(), whole.begin() + n));
+    if (n < 12) {
+      EXPECT_EQ(m, "") << n;  // no signature: a message box, playback off
+      EXPECT_EQ(ui::replay_playback(), 0);
+    } else {
+      EXPECT_FALSE(m.empty()) << n;
+    }
+    ui::replay_stop_playback();
+  }
+}
+
+TEST_F(ReplayReading, WrongSignatureOnlyShowsAMessage) {
+  testkit::ReplaySpec s;
+  s.signature = "QAVRecordinX";
+  EXPECT_EQ(open(s), "");
+  EXPECT_EQ(ui::replay_playback(), 0);
+  ASSERT_EQ(env.shown.size(), 1u);
+  EXPECT_EQ(env.shown[0], "ERROR: Invalid recorded data file");
+}
+
+TEST_F(ReplayReading, ADifferentVersionWarnsAndReseeds) {
+  testkit::ReplaySpec s;
+  s.version = "2.60.1";
+  s.record(0, 4);
+  ui::replay_timestamp() = 7;
+  EXPECT_EQ(open(s), "");
+  ASSERT_EQ(env.shown.size(), 1u);
+  EXPECT_EQ(env.shown[0], "Warning! replay is from a different version of QAV (2.60.1) - it may not work properly.");
+  EXPECT_EQ(env.option9, 1);  // restored
+  EXPECT_EQ(ui::replay_playback(), 1);
+  EXPECT_EQ(ui::replay_timestamp(), 0);
+}
+
+TEST_F(InputLayer, StartRecordingCommandAndMidGameStart) {
+  EXPECT_EQ(exit_message([] { ui::script_StartRecording(); }), "!StartRecording: not et suppotreD");
+  ui::start_recording_requested = 1;
+  EXPECT_FALSE(ui::start_replay_recording());  // no saved-game writer: no recording
+  EXPECT_EQ(ui::replay_recording(), 0);
+  EXPECT_EQ(ui::start_recording_requested, 0);
+}
+
+}  // namespace

@@ -68,6 +68,12 @@ HRESULT call(IDispatch* d, const wchar_t* name, WORD flags, std::vector<Var> arg
   return hr;
 }
 
+void create_by_prog_id(const wchar_t* prog_id, Com<IDispatch>* out) {
+  CLSID clsid;
+  ASSERT_EQ(CLSIDFromProgID(prog_id, &clsid), S_OK);
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, out->void_out()), S_OK);
+}
+
 constexpr WORD kMethod = DISPATCH_METHOD;
 constexpr WORD kGet = DISPATCH_PROPERTYGET;
 constexpr WORD kPut = DISPATCH_PROPERTYPUT;
@@ -116,10 +122,9 @@ TEST(LateBound, EditorMembers) {
 
 TEST(LateBound, SetupLinksAnObjectMadeByProgId) {
   edbridge_test::FakeEditor editor;
-  CLSID clsid;
-  ASSERT_EQ(CLSIDFromProgID(L"Edbridge.TheVAVIzavor", &clsid), S_OK);
   Com<IDispatch> d;
-  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, d.void_out()), S_OK);
+  create_by_prog_id(L"Edbridge.TheVAVIzavor", &d);
+  ASSERT_NE(d.get(), nullptr);
   Var r;
   EXPECT_EQ(call(d.get(), L"Version", kGet, {}, &r), DISP_E_EXCEPTION);
   ASSERT_EQ(call(d.get(), L"_setup", kMethod, {by_ref(VT_I1, reinterpret_cast<char*>(static_cast<NativeEditor*>(&editor)))}),
@@ -226,10 +231,9 @@ TEST(LateBound, TopicMembers) {
 }
 
 TEST(LateBound, PluginMembers) {
-  CLSID clsid;
-  ASSERT_EQ(CLSIDFromProgID(L"Edbridge.QAVPlugin", &clsid), S_OK);
   Com<IDispatch> d;
-  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, d.void_out()), S_OK);
+  create_by_prog_id(L"Edbridge.QAVPlugin", &d);
+  ASSERT_NE(d.get(), nullptr);
   Var r;
   EXPECT_EQ(call(d.get(), L"GetPluginName", kMethod, {}, &r), S_OK);
   Var no_editor;

@@ -15,6 +15,16 @@ std::string narrow(const wchar_t* s) {
   return r;
 }
 
+// The type's name and help string.
+void expect_documentation(ITypeInfo* info, const char* name, const char* help) {
+  BSTR found_name = nullptr, found_help = nullptr;
+  info->GetDocumentation(MEMBERID_NIL, &found_name, &found_help, nullptr, nullptr);
+  EXPECT_EQ(narrow(found_name), name);
+  EXPECT_EQ(narrow(found_help), help);
+  SysFreeString(found_name);
+  SysFreeString(found_help);
+}
+
 class Library : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(LoadRegTypeLib(edbridge::kLibId, 1, 0, 0x0409, &lib_), S_OK); }
@@ -139,12 +149,7 @@ TEST_F(Library, CoclassesAreCreatableWithTheirInterfaceAsDefault) {
     SCOPED_TRACE(c.name);
     ITypeInfo* info = nullptr;
     ASSERT_EQ(lib_->GetTypeInfoOfGuid(*c.clsid, &info), S_OK);
-    BSTR name = nullptr, help = nullptr;
-    info->GetDocumentation(MEMBERID_NIL, &name, &help, nullptr, nullptr);
-    EXPECT_EQ(narrow(name), c.name);
-    EXPECT_EQ(narrow(help), c.help);
-    SysFreeString(name);
-    SysFreeString(help);
+    expect_documentation(info, c.name, c.help);
     TYPEATTR* attr = nullptr;
     info->GetTypeAttr(&attr);
     EXPECT_EQ(attr->typekind, TKIND_COCLASS);
@@ -244,12 +249,7 @@ TEST_F(Library, InterfacesMatchTheTables) {
     SCOPED_TRACE(c.name);
     ITypeInfo* info = interface_info(*c.iid);
     ASSERT_NE(info, nullptr);
-    BSTR name = nullptr, help = nullptr;
-    info->GetDocumentation(MEMBERID_NIL, &name, &help, nullptr, nullptr);
-    EXPECT_EQ(narrow(name), c.name);
-    EXPECT_EQ(narrow(help), c.help);
-    SysFreeString(name);
-    SysFreeString(help);
+    expect_documentation(info, c.name, c.help);
     TYPEATTR* attr = nullptr;
     info->GetTypeAttr(&attr);
     EXPECT_EQ(attr->typekind, TKIND_INTERFACE);

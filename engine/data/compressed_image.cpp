@@ -179,6 +179,12 @@ int64_t read_rle_mask(DataReader& in, BITMAP*& mask) {
   if (width <= 0 || height <= 0) {
     throw DataError("mask: bad size " + std::to_string(width) + " x " + std::to_string(height));
   }
+  // Every row takes at least two bytes per 128 pixels, and the palette
+  // follows: a size the data cannot hold is refused before it is allocated.
+  int64_t least = static_cast<int64_t>(height) * ((width + 127) / 128) * 2 + 768;
+  if (least > in.remaining()) {
+    throw DataError("mask: " + std::to_string(width) + " x " + std::to_string(height) + " does not fit the data");
+  }
   mask = create_bitmap_ex(8, width, height);
   if (!mask) shutdown_with_message("!load_room: not enough memory to decompress masks");
   try {

@@ -81,8 +81,8 @@ int rle_decode_row(uint8_t* row, int width, DataReader& in);
 
 // Reads a run-length mask: int16 width and height, the rows, then a 768-byte
 // palette that is skipped. The bitmap in `mask` is destroyed and replaced by a
-// new 8-bit one. A size of 0 or below, or a row that does not decode, is a
-// DataError and leaves `mask` empty. Returns the position behind the mask.
+// new 8-bit one. A size of 0 or below or one the data cannot hold, or a row
+// that does not decode, is a DataError and leaves `mask` empty. Returns the position behind the mask.
 int64_t read_rle_mask(DataReader& in, BITMAP*& mask);
 
 // 2 for 15-bit colour, else the colour depth divided by 8.

@@ -313,6 +313,7 @@ TEST_F(CompressedImageTest, BadMasksAreRefusedAndLeaveTheSlotEmpty) {
       {"negative height", mask(4, -2, {})},
       {"second row runs past the width", mask(2, 2, {0xFF, 1, 0xFE, 1})},
       {"rows cut short", mask(4, 2, {0xFD, 1})},
+      {"a size the data cannot hold", mask(32767, 32767, {0x81, 1})},
   };
   for (const auto& c : cases) {
     bmp = create_bitmap_ex(8, 2, 2);

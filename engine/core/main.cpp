@@ -1,34 +1,4 @@
-// The engine's entry point. Start-up goes as far as the engine is built: the
-// command line and the resource archive; loading the game comes next.
-#include <cstdio>
-#include <cstring>
-#include <string>
+// The engine's entry point; start-up and the main loop live in startup.cpp.
+#include "core/startup.h"
 
-#include "core/fatal.h"
-#include "data/archive.h"
-#include "platform/files.h"
-
-int main(int argc, char** argv) {
-  std::string game_file;
-  for (int i = 1; i < argc; i++) {
-    const char* a = argv[i];
-    if (a[0] != 0 && a[1] == '?') return 0;
-    if (strcasecmp(a, "-updatereg") == 0) return 0;
-    if (a[0] != '-') game_file = a;
-  }
-  archive_open_mode = 2;
-  std::string path = game_file.empty() ? files::program_path() : game_file;
-  if (open_archive(path.c_str()) != 0) {
-    if (!game_file.empty() || open_archive("mw2game.qav") != 0) {
-      std::printf("No game data file was found.\n");
-      return 91;
-    }
-    path = "mw2game.qav";
-  }
-  set_main_archive_path(path);
-  const ArchiveDirectory& d = archive_directory();
-  std::printf("Opened the game archive %s: %d member files in %d container files.\n",
-              current_archive_name(), d.member_count, d.container_count);
-  std::printf("This engine build stops here: loading the game data, rooms and drawing are still being built.\n");
-  shutdown_with_message("|bye!");
-}
+int main(int argc, char** argv) { return engine_main(argc, argv); }

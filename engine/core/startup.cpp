@@ -17,7 +17,8 @@
 #include <new>
 
 #include "core/fatal.h"
-#include "core/load_game_stub.h"
+#include "data/game_file.h"
+#include "gfx/fonts.h"
 #include "core/play_state_fields.h"
 #include "core/setup_file.h"
 #include "core/setup_program.h"
@@ -55,6 +56,23 @@ int mode_force_depth = 0;
 bool mode_hicolor = false;
 
 namespace {
+
+// The loaded game's options, read and written by number (out of range: 0).
+int game_option(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
+void set_game_option(int n, int value) {
+  if (n >= 0 && n < kMaxGameOptions) game_definition.options[n] = value;
+}
+
+// The parts of loading that the font layer serves.
+void install_font_loading() {
+  GameLoadHooks& h = game_load_hooks();
+  h.load_fonts = [](const GameDefinition& game) {
+    for (int n = 0; n < game.font_count && n < gfx::kMaxFonts; n++) {
+      gfx::load_game_font(n, game.font_flags[n], setup_config.screen_resolution);
+    }
+  };
+  h.free_fonts = [] { gfx::free_game_fonts(); };
+}
 
 constexpr const char* kEngineVersion = "2.61.747";
 constexpr int kLipSyncRecordSize = 620;
@@ -545,7 +563,7 @@ void program_shutdown(const std::string& message) {
   }
   text_mode();
   program_pointer = 9917;
-  set_loaded_game_option(24, 0);  // no music crossfade on the way out
+  set_game_option(24, 0);  // no music crossfade on the way out
   if (h.stop_current_music) h.stop_current_music();
   if (setup_config.module_player_on && h.remove_module_player) h.remove_module_player();
   if (library_started) remove_sound();
@@ -744,6 +762,7 @@ int engine_main(int argc, char** argv) {
 
   // 19. The game data.
   program_pointer = -20;
+  install_font_loading();
   int loaded = LoadGame();
   if (loaded != 0) {
     exited_properly = 1;
@@ -755,8 +774,8 @@ int engine_main(int argc, char** argv) {
 
   // 20. The game's name and the module player.
   program_pointer = -91;
-  set_window_title(loaded_game_name());
-  if (loaded_game_option(98)) setup_config.module_player_on = 0;
+  set_window_title(game_definition.game_name);
+  if (game_option(98)) setup_config.module_player_on = 0;
   if (setup_config.module_player_on && h.install_module_player && h.install_module_player() != 0) {
     print("Warning: install_mod: MOD player failed to initialize.");
     setup_config.module_player_on = 0;
@@ -764,11 +783,11 @@ int engine_main(int argc, char** argv) {
 
   // 21. The graphics mode.
   GameScreenSpec game_screen;
-  game_screen.colour_depth = loaded_game_colour_depth();
-  game_screen.resolution = loaded_game_resolution();
-  game_screen.letterbox = loaded_game_option(13);
+  game_screen.colour_depth = game_definition.color_depth;
+  game_screen.resolution = game_definition.resolution;
+  game_screen.letterbox = game_option(13);
   const int mode_result = select_graphics_mode(game_screen);
-  set_loaded_game_option(13, game_screen.letterbox);
+  set_game_option(13, game_screen.letterbox);
   if (mode_result < 0) {
     exited_properly = 1;
     text_mode();
@@ -821,13 +840,13 @@ int engine_main(int argc, char** argv) {
 
   // 29. A card whose 16-bit layout the engine cannot use directly.
   if (fix_16bit_channels && h.display_message) {
-    int as_speech = loaded_game_option(9);
-    set_loaded_game_option(9, 0);
+    int as_speech = game_option(9);
+    set_game_option(9, 0);
     h.display_message(
         "WARNING: QAV has detected that you have an incompatible graphics card for this game. You may experience "
         "colour problems during the game. Try running the game with \"--15bit\" command line parameter and see if "
         "that helps.[[Click the mouse to continue.");
-    set_loaded_game_option(9, as_speech);
+    set_game_option(9, as_speech);
   }
 
   // 30, 31. The random generator again, and a replay.

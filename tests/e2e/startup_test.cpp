@@ -15,6 +15,7 @@
 #include "data/stream.h"
 #include "e2e/e2e_support.h"
 #include "testkit/archive_writer.h"
+#include "testkit/game_writer.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -62,11 +63,14 @@ void write_setup(const testkit::TempDir& d, const std::string& sound = "[sound]\
   testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes(sound));
 }
 
-// The main game data file's start: the 30-byte signature and a version.
+// The main game data file's start: the 30-byte signature, a version and the
+// writer's version text, all a loader reads before it refuses the version.
 std::vector<uint8_t> game_data_header(int32_t version) {
   DataWriter w;
   w.fixed_string("Mosswood Workshop Game File v2", 30);
   w.i32(version);
+  w.i32(5);
+  w.bytes("2.50", 5);
   return w.data();
 }
 
@@ -301,17 +305,13 @@ TEST(Startup, AnEndNotAskedForPrintsTheProgramPointer) {
                        "Brannoch. Otherwise, note down any other information displayed.\n");
 }
 
-// The runs below need a game that loads. The engine's own game loader and
-// its testkit writer come with the game-data-file issue; until they are
-// merged these stay prepared but skipped.
-#define SKIP_UNTIL_GAME_WRITER() \
-  GTEST_SKIP() << "needs a whole game from testkit's game writer, which comes with the game data file loader"
+// The runs below use a whole game from testkit's game writer.
+std::vector<uint8_t> whole_game() { return testkit::write_game_file(testkit::minimal_game(26)); }
 
 TEST(Startup, GoodGameGetsThroughLoadingAndTheGraphicsMode) {
-  SKIP_UNTIL_GAME_WRITER();
   testkit::TempDir d;
   write_setup(d);
-  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", game_data_header(26)));
+  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", whole_game()));
   EngineRun r = run_engine(d.path(), {}, "QAV_TRACE=" + quote(d.file("trace.txt")));
   EXPECT_EQ(r.code, 91) << r.err;
   EXPECT_EQ(r.out, std::string(kCpu) + kSound);
@@ -321,22 +321,20 @@ TEST(Startup, GoodGameGetsThroughLoadingAndTheGraphicsMode) {
 }
 
 TEST(Startup, LetterboxedGameIsShownInA240RowMode) {
-  SKIP_UNTIL_GAME_WRITER();
   testkit::TempDir d;
   // The setup file decides the letterbox over "-letterbox".
   write_setup(d, "[sound]\ndigiid=0\nmidiid=0\n[misc]\nforceletterbox=1\n");
-  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", game_data_header(26)));
+  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", whole_game()));
   EngineRun r = run_engine(d.path(), {}, "QAV_TRACE=" + quote(d.file("trace.txt")));
   EXPECT_EQ(r.code, 91) << r.err;
   EXPECT_NE(read_text(d.file("trace.txt")).find("graphics mode 320x240 8-bit\n"), std::string::npos);
 }
 
 TEST(Startup, RecordingDuringPlaybackIsAFatalError) {
-  SKIP_UNTIL_GAME_WRITER();
   testkit::TempDir d;
   // A setup file without "replay" would turn the playback off again.
   write_setup(d, "[sound]\ndigiid=0\nmidiid=0\n[misc]\nreplay=record.dat\n");
-  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", game_data_header(26)));
+  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", whole_game()));
   EngineRun r = run_engine(d.path(), {"-record", "-playback"});
   EXPECT_EQ(r.code, 91) << r.err;
   EXPECT_EQ(r.out, std::string(kCpu) + kSound +
@@ -346,10 +344,9 @@ TEST(Startup, RecordingDuringPlaybackIsAFatalError) {
 }
 
 TEST(Startup, NoGraphicsModeReportsTheLastAttempt) {
-  SKIP_UNTIL_GAME_WRITER();
   testkit::TempDir d;
   write_setup(d);
-  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", game_data_header(26)));
+  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", whole_game()));
   EngineRun r = run_engine(d.path(), {}, "QAV_TEST_FAIL=nomode");
   EXPECT_EQ(r.code, 91) << r.err;
   EXPECT_EQ(r.out, std::string(kCpu) + kSound +

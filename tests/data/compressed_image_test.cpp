@@ -3,14 +3,13 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/fatal.h"
+#include "testkit/allegro_env.h"
+#include "testkit/fatal_capture.h"
 #include "testkit/image_encoders.h"
 
 namespace {
@@ -20,8 +19,7 @@ using Bytes = std::vector<uint8_t>;
 class CompressedImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool installed = install_allegro(SYSTEM_NONE, &errno, atexit) == 0;
-    ASSERT_TRUE(installed);
+    testkit::start_allegro_headless();
     set_throwing_exit_handler();
   }
   void TearDown() override {
@@ -29,16 +27,6 @@ class CompressedImageTest : public ::testing::Test {
   }
   BITMAP* bmp = nullptr;
 };
-
-// The message of the fatal exit `f` ends in, or "" when it returns.
-std::string fatal_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EngineExit& e) {
-    return e.message;
-  }
-  return "";
-}
 
 Bytes expanded(const Bytes& in, int64_t cap) {
   LzssOutput out = lzss_expand(in.data(), in.size(), cap);
@@ -94,11 +82,11 @@ TEST_F(CompressedImageTest, LargestMatchWordCopiesTheWritePositionItself) {
 
 TEST_F(CompressedImageTest, InputEndingInsideAGroupWithACapIsCorrupt) {
   for (const Bytes& s : {Bytes{0x00, 1, 2, 3}, Bytes{0x02, 9, 0x00}, Bytes{0x01}}) {
-    EXPECT_EQ(fatal_of([&] { lzss_expand(s.data(), s.size(), 100); }), kCorrupt);
+    EXPECT_EQ(testkit::fatal_message_of([&] { lzss_expand(s.data(), s.size(), 100); }), kCorrupt);
   }
   // The cap reached before the missing item: no error.
   Bytes s{0x00, 1, 2, 3};
-  EXPECT_EQ(fatal_of([&] { EXPECT_EQ(lzss_expand(s.data(), s.size(), 3).size(), 3); }), "");
+  EXPECT_EQ(testkit::fatal_message_of([&] { EXPECT_EQ(lzss_expand(s.data(), s.size(), 3).size(), 3); }), "");
 }
 
 TEST_F(CompressedImageTest, OutputIsBoundedByTheInputWhateverTheCap) {
@@ -229,7 +217,7 @@ TEST_F(CompressedImageTest, BadBackgroundsAreRefused) {
   };
   for (const auto& c : corrupt) {
     DataReader in(c.block.data(), c.block.size());
-    EXPECT_EQ(fatal_of([&] { read_lzw_background(in, bmp, pal, 4); }), kCorrupt) << c.name;
+    EXPECT_EQ(testkit::fatal_message_of([&] { read_lzw_background(in, bmp, pal, 4); }), kCorrupt) << c.name;
     EXPECT_EQ(bmp, nullptr);
   }
   // The compressed length beyond the data, and a negative one.

@@ -3,8 +3,6 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <list>
@@ -12,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fatal.h"
-#include "data/game_file.h"
-#include "testkit/archive_writer.h"
-#include "testkit/sprite_writer.h"
-#include "testkit/tempdir.h"
+#include "sprite_test_env.h"
+#include "testkit/fatal_capture.h"
 
 namespace {
 
@@ -27,15 +22,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kHeader = gfx::kSpriteFileHeaderSize;
 
-std::string fatal_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EngineExit& e) {
-    return e.message;
-  }
-  return "";
-}
-
 Bytes rows_of(BITMAP* b) {
   Bytes out;
   int bpp = (bitmap_color_depth(b) + 7) / 8;
@@ -43,36 +29,7 @@ Bytes rows_of(BITMAP* b) {
   return out;
 }
 
-class SpriteCacheTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static bool installed = install_allegro(SYSTEM_NONE, &errno, atexit) == 0;
-    ASSERT_TRUE(installed);
-    // The layouts start-up forces: 5:6:5 and 0x00RRGGBB.
-    _rgb_r_shift_15 = 10, _rgb_g_shift_15 = 5, _rgb_b_shift_15 = 0;
-    _rgb_r_shift_16 = 11, _rgb_g_shift_16 = 5, _rgb_b_shift_16 = 0;
-    _rgb_r_shift_24 = 16, _rgb_g_shift_24 = 8, _rgb_b_shift_24 = 0;
-    _rgb_r_shift_32 = 16, _rgb_g_shift_32 = 8, _rgb_b_shift_32 = 0;
-    set_throwing_exit_handler();
-    game_definition.reset();
-    game_definition.color_depth = 4;
-    gfx::display_depth = 32;
-    gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
-    gfx::fix_16bit_channels = 0;
-    log.clear();
-    gfx::sprite_cache_log = [this](const std::string& s) { log.push_back(s); };
-  }
-  void TearDown() override { gfx::sprite_cache_log = nullptr; }
-
-  std::string write(const SpriteFileSpec& spec) {
-    std::string path = dir.file("mwsprset.spr");
-    testkit::write_file(path, testkit::build_sprite_file(spec));
-    return path;
-  }
-
-  testkit::TempDir dir;
-  std::vector<std::string> log;
-};
+using SpriteCacheTest = SpriteTestEnv;
 
 // Slots 0..4: sprite, empty, sprite, sprite, empty.
 SpriteFileSpec small_file() {
@@ -390,8 +347,8 @@ TEST_F(SpriteCacheTest, BadSlotNumbersAreInternalErrors) {
   SpriteCache cache(10);
   EXPECT_EQ(cache.get(-1), nullptr);
   EXPECT_EQ(cache.get(10), nullptr);
-  EXPECT_EQ(fatal_of([&] { cache.load_sprite(10); }), "sprite cache array index out of bounds");
-  EXPECT_NE(fatal_of([&] { gfx::initialize_sprite(cache, 3); }), "");
+  EXPECT_EQ(testkit::fatal_message_of([&] { cache.load_sprite(10); }), "sprite cache array index out of bounds");
+  EXPECT_NE(testkit::fatal_message_of([&] { gfx::initialize_sprite(cache, 3); }), "");
 }
 
 // ---- Dynamic sprites.
@@ -420,9 +377,9 @@ TEST_F(SpriteCacheTest, DynamicSpritesAndDeleteSprite) {
   EXPECT_EQ(gfx::sprite_width[slot], 0);
   EXPECT_EQ(cache.find_free_slot(), slot);
 
-  EXPECT_EQ(fatal_of([] { gfx::DeleteSprite(-1); }), "!FreeDynamicSprite: invalid slot number");
-  EXPECT_EQ(fatal_of([] { gfx::DeleteSprite(gfx::kMaxSprites); }), "!FreeDynamicSprite: invalid slot number");
-  EXPECT_EQ(fatal_of([] { gfx::DeleteSprite(2); }),
+  EXPECT_EQ(testkit::fatal_message_of([] { gfx::DeleteSprite(-1); }), "!FreeDynamicSprite: invalid slot number");
+  EXPECT_EQ(testkit::fatal_message_of([] { gfx::DeleteSprite(gfx::kMaxSprites); }), "!FreeDynamicSprite: invalid slot number");
+  EXPECT_EQ(testkit::fatal_message_of([] { gfx::DeleteSprite(2); }),
             "!DeleteSprite: Attempted to free a static sprite that was not loaded by the script");
   cache.reset();
 }

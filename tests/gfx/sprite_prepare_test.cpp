@@ -3,56 +3,29 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/fatal.h"
-#include "data/game_file.h"
-#include "gfx/draw.h"
-#include "gfx/sprite_cache.h"
-#include "testkit/archive_writer.h"
-#include "testkit/sprite_writer.h"
-#include "testkit/tempdir.h"
+#include "sprite_test_env.h"
 
 namespace {
 
 using gfx::SpriteCache;
 using testkit::SpriteFileSpec;
 
-class SpritePrepareTest : public ::testing::Test {
+class SpritePrepareTest : public SpriteTestEnv {
  protected:
-  void SetUp() override {
-    static bool installed = install_allegro(SYSTEM_NONE, &errno, atexit) == 0;
-    ASSERT_TRUE(installed);
-    _rgb_r_shift_15 = 10, _rgb_g_shift_15 = 5, _rgb_b_shift_15 = 0;
-    _rgb_r_shift_16 = 11, _rgb_g_shift_16 = 5, _rgb_b_shift_16 = 0;
-    _rgb_r_shift_24 = 16, _rgb_g_shift_24 = 8, _rgb_b_shift_24 = 0;
-    _rgb_r_shift_32 = 16, _rgb_g_shift_32 = 8, _rgb_b_shift_32 = 0;
-    set_throwing_exit_handler();
-    game_definition.reset();
-    game_definition.color_depth = 4;
-    gfx::display_depth = 32;
-    gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
-    gfx::fix_16bit_channels = 0;
-  }
-  void TearDown() override {
-    gfx::fix_16bit_channels = 0;
-    gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
-  }
   // A cache over a file holding `slots`.
   std::unique_ptr<SpriteCache> open(const std::vector<testkit::SpriteImage>& slots) {
     SpriteFileSpec spec;
     spec.slots = slots;
-    std::string path = dir.file("mwsprset.spr");
-    testkit::write_file(path, testkit::build_sprite_file(spec));
+    std::string path = write(spec);
     auto cache = std::make_unique<SpriteCache>(gfx::kMaxSprites);
     EXPECT_EQ(cache->open_file(path.c_str()), 0);
     return cache;
   }
-  testkit::TempDir dir;
 };
 
 TEST_F(SpritePrepareTest, ScaledSizes) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data/stream.h"
+#include "gfx/sprite_cache.h"
 
 namespace testkit {
 
@@ -28,7 +29,7 @@ SpriteImage sprite_from_argb(int width, int height, const std::vector<uint32_t>&
 std::vector<uint8_t> build_sprite_file(const SpriteFileSpec& spec) {
   DataWriter w;
   w.i16(static_cast<int16_t>(spec.version));
-  w.bytes(" Sprite File ", 13);
+  w.bytes(gfx::kSpriteFileSignature, 13);
   w.zeros(768);
   int last = spec.last_slot >= 0 ? spec.last_slot : static_cast<int>(spec.slots.size()) - 1;
   w.i16(static_cast<int16_t>(last));

@@ -16,6 +16,7 @@
 #include "core/game_frame.h"
 #include "platform/frame_clock.h"
 #include "ui/frame_input.h"
+#include "script/compiled_script.h"
 #include "ui/input.h"
 
 namespace coretest {

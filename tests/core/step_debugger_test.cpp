@@ -68,32 +68,34 @@ TEST_F(StepDebugger, LeftShiftStopsAtTheNextLine) {
   EXPECT_EQ(core::step_debug_pause, 1);
 }
 
-TEST_F(StepDebugger, APausedLineWaitsForLeftShiftAndStaysPaused) {
-  core::step_debug_on = 1;
-  core::step_debug_pause = 1;
-  // Left Shift held from the stop before is released, then pressed again.
-  keys.set_state(kLShift, 1);
-  keys.timeline = {{{kLShift, 0}}, {}, {}, {{kLShift, 1}}};
-  core::script_debug_line_hook(&env.global_instance, 12);
-  EXPECT_EQ(core::step_debug_pause, 1);
-  EXPECT_GE(keys.polls, 4);
-}
-
-TEST_F(StepDebugger, RightShiftRunsOn) {
-  core::step_debug_on = 1;
-  core::step_debug_pause = 1;
-  keys.timeline = {{}, {{kRShift, 1}}, {}, {{kRShift, 0}}};
-  core::script_debug_line_hook(&env.room_instance, 3);
-  EXPECT_EQ(core::step_debug_pause, 0);
-  EXPECT_GE(keys.polls, 4);
-}
-
-TEST_F(StepDebugger, SwitchingTheModeOffEndsTheWait) {
-  core::step_debug_on = 1;
-  core::step_debug_pause = 1;
-  keys.timeline = {{}, {{kScroll, 1}}};
-  core::script_debug_line_hook(nullptr, 1);
-  EXPECT_EQ(core::step_debug_on, 0);
+// A line stopped at: how the keys change while it waits decides what follows.
+TEST_F(StepDebugger, APausedLineWaitsForItsKeys) {
+  using Timeline = std::vector<std::vector<std::pair<int, int>>>;
+  struct Case {
+    const char* what;
+    int left_shift_held;  // from the stop before
+    Timeline timeline;
+    int pause_after, on_after, min_polls;
+  } cases[] = {
+      {"Left Shift released, then pressed: one line, still paused", 1, {{{kLShift, 0}}, {}, {}, {{kLShift, 1}}}, 1, 1, 4},
+      {"Right Shift pressed and released: runs on", 0, {{}, {{kRShift, 1}}, {}, {{kRShift, 0}}}, 0, 1, 4},
+      {"Scroll Lock switches the mode off", 0, {{}, {{kScroll, 1}}}, 1, 0, 2},
+  };
+  for (const Case& k : cases) {
+    platform::set_key_source(nullptr);
+    TimelineKeys fresh;
+    platform::set_key_source(&fresh);
+    core::step_debug_on = 1;
+    core::step_debug_pause = 1;
+    core::step_debug_key_latch = 0;
+    fresh.set_state(kLShift, k.left_shift_held);
+    fresh.timeline = k.timeline;
+    core::script_debug_line_hook(&env.global_instance, 12);
+    EXPECT_EQ(core::step_debug_pause, k.pause_after) << k.what;
+    EXPECT_EQ(core::step_debug_on, k.on_after) << k.what;
+    EXPECT_GE(fresh.polls, k.min_polls) << k.what;
+    platform::set_key_source(&keys);
+  }
 }
 
 TEST_F(StepDebugger, LocationNames) {

@@ -16,6 +16,8 @@
 #include <ctime>
 #include <string>
 
+#include "gfx/present.h"
+#include "gfx/render.h"
 #include "ui/frame_input.h"
 
 namespace core {
@@ -138,9 +140,10 @@ class FrameEnv : public ui::FrameInputHost {
   virtual void start_replay_recording() {}
 
   // ---- Drawing and transitions.
-  virtual void collect_room_sprites() {}
-  virtual void draw_things() {}
-  virtual void present_frame() {}
+  // The three render steps (gfx/render.h, gfx/present.h).
+  virtual void collect_room_sprites() { gfx::collect_room_sprites(); }
+  virtual void draw_things() { gfx::Draw_things(); }
+  virtual void present_frame() { gfx::present_frame(); }
   virtual int colour_depth() { return 8; }
   virtual void apply_game_palette() {}
   virtual void fade_in_screen(int /*speed*/) {}

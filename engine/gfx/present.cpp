@@ -131,7 +131,7 @@ void present_and_invalidate() {
 void present_frame() {
   RenderHost& host = render_host();
   const RenderPlayFields& f = render_play_fields();
-  if (host.new_room_state() > 0 && game_depth() > 8) return;
+  if (!back_buffer || (host.new_room_state() > 0 && game_depth() > 8)) return;
   const int start_x = ui::mouse_x, start_y = ui::mouse_y;
   host.plugin_event(kPluginPrePresent, 0);
   animate_cursor(host);
@@ -146,10 +146,12 @@ void present_frame() {
 
   if (!host.plugin_event(kPluginPresentScreen, 0) && !*f.screen_faded_out) {
     BITMAP* display = host.display();
-    draw_target = display;
+    draw_target = display ? display : back_buffer;
     if (system_info.vsync > 0 && !host.windowed()) host.wait_for_retrace();
-    acquire_bitmap(display);
-    switch (*f.flip_mode) {
+    if (display) acquire_bitmap(display);
+    switch (display ? *f.flip_mode : -1) {
+      case -1:  // no display: nothing to show the frame on
+        break;
       case 1:
         draw_sprite_h_flip(display, back_buffer, 0, 0);
         break;
@@ -163,7 +165,7 @@ void present_frame() {
         present_screen();
         break;
     }
-    release_bitmap(display);
+    if (display) release_bitmap(display);
     draw_target = back_buffer;
   }
   if (!*f.screen_faded_out && palette_reapply_request) {

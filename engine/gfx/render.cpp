@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/fatal.h"
+#include "core/game_frame.h"
 #include "core/setup_file.h"
 #include "core/startup.h"
 #include "data/game_file.h"
@@ -11,6 +12,7 @@
 #include "gfx/dirty.h"
 #include "gfx/fonts.h"
 #include "gfx/present.h"
+#include "gfx/sprite_cache.h"
 #include "ui/gui.h"
 #include "world/character.h"
 
@@ -31,7 +33,7 @@ int saved_gui_layer = -1;
 
 namespace {
 
-constexpr int kSpriteAlphaFlag = 0x10;
+constexpr int kSpriteAlphaFlag = SPRITE_ALPHA;
 constexpr int kMaxSpriteNumber = 14999;
 constexpr int kGroundLevelLightingOff = 2;
 constexpr int kGuiOptionHideWhenDisabled = 3;
@@ -148,6 +150,10 @@ void set_pixel_at_depth(BITMAP* bmp, int x, int y, int colour) {
 }  // namespace
 
 // ---- Host and fields.
+
+BITMAP* RenderHost::sprite(int n) { return sprite_cache.get(n); }
+int RenderHost::frames_per_second() { return core::frames_per_second_shown; }
+long RenderHost::loop_counter() { return core::loop_counter; }
 
 int RenderHost::sprite_flags(int n) {
   if (n < 0 || n >= kMaxSprites) return 0;
@@ -598,6 +604,7 @@ void collect_room_characters() {
 // ---- The first render step.
 
 void collect_room_sprites() {
+  if (!back_buffer) return;  // no graphics mode yet
   screen_tint_request = 1;
   if (host->complete_screen_overlay_shown()) {
     clear_draw_list();
@@ -803,6 +810,7 @@ void draw_diagnostics() {
 }  // namespace
 
 void Draw_things() {
+  if (!back_buffer) return;
   add_thing_to_draw(nullptr, 64, 0, kTransparencyPluginHook);
   add_overlays();
   program_pointer = 35;

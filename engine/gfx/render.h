@@ -172,7 +172,7 @@ class RenderHost {
   virtual ~RenderHost() = default;
 
   // The sprite cache: the image of sprite n in screen pixels, null for none.
-  virtual BITMAP* sprite(int /*n*/) { return nullptr; }
+  virtual BITMAP* sprite(int n);
   // The sprite's flag byte from the game data (SPRITE_ALPHA = 0x10).
   virtual int sprite_flags(int n);
 
@@ -223,8 +223,9 @@ class RenderHost {
   virtual int plugin_event(int /*event*/, int /*data*/) { return 0; }
 
   // Diagnostics drawn into the frame.
-  virtual int frames_per_second() { return 0; }
-  virtual long loop_counter() { return 0; }
+  // The game frame's counters.
+  virtual int frames_per_second();
+  virtual long loop_counter();
   // 0 none, 1 recording, 2 playing back; the replay clock in seconds.
   virtual int replay_mode() { return 0; }
   virtual int replay_seconds() { return 0; }

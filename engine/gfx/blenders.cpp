@@ -2,6 +2,8 @@
 
 #include <allegro/internal/aintern.h>
 
+#include <cstdint>
+
 #include "gfx/draw.h"
 
 namespace gfx {
@@ -72,18 +74,60 @@ unsigned long hue_blender32(unsigned long x, unsigned long y, unsigned long) {
   return pack32(tinted(rgb32(x), rgb32(y), 0), y);
 }
 
-unsigned long translucent_blender32(unsigned long x, unsigned long y, unsigned long n) {
-  const long weight = n ? static_cast<long>(n) + 1 : 0;
-  unsigned long out = alpha32(y);
-  const int alpha_shift = _rgb_a_shift_32;
-  for (int shift = 0; shift < 32; shift += 8) {
-    if (shift == alpha_shift) continue;
-    const long xc = static_cast<long>((x >> shift) & 0xFF);
-    const long yc = static_cast<long>((y >> shift) & 0xFF);
-    const long c = yc + (xc - yc) * weight / 256;
-    out |= static_cast<unsigned long>(c & 0xFF) << shift;
-  }
+namespace {
+
+// One channel moved from y towards x by weight / 256, rounded towards y.
+inline uint32_t blend_channel(uint32_t x, uint32_t y, int shift, int weight) {
+  const int xc = static_cast<int>((x >> shift) & 0xFF), yc = static_cast<int>((y >> shift) & 0xFF);
+  const int d = xc - yc;
+  const int moved = d >= 0 ? (d * weight) >> 8 : -((-d * weight) >> 8);
+  return static_cast<uint32_t>(yc + moved) << shift;
+}
+
+// translucent_blender32 with the weight already n + 1 (0 for n = 0).
+inline uint32_t blend32(uint32_t x, uint32_t y, int weight, int alpha_shift) {
+  const uint32_t alpha_mask = 0xFFu << alpha_shift;
+  uint32_t out = y & alpha_mask;
+  for (int shift = 0; shift < 32; shift += 8)
+    if (shift != alpha_shift) out |= blend_channel(x, y, shift, weight);
   return out;
+}
+
+}  // namespace
+
+unsigned long translucent_blender32(unsigned long x, unsigned long y, unsigned long n) {
+  const int weight = n ? static_cast<int>(n & 0xFF) + 1 : 0;
+  return blend32(static_cast<uint32_t>(x), static_cast<uint32_t>(y), weight, _rgb_a_shift_32);
+}
+
+void draw_lit_in_place(BITMAP* bmp, int red, int green, int blue, int level) {
+  install_translucent_blenders(red, green, blue, 0);
+  if (bitmap_color_depth(bmp) != 32 || !is_memory_bitmap(bmp)) {
+    draw_lit_sprite(bmp, bmp, 0, 0, level);
+    return;
+  }
+  // The same pixels as the library's lit draw through translucent_blender32,
+  // without a blender call per pixel: the whole screen goes through here
+  // every tinted frame.
+  const uint32_t colour = static_cast<uint32_t>(makecol32(red, green, blue));
+  const uint32_t mask = static_cast<uint32_t>(bitmap_mask_color(bmp));
+  const int weight = level ? (level & 0xFF) + 1 : 0;
+  const int alpha_shift = _rgb_a_shift_32;
+  // The colour and level are fixed, so each channel's result is a table.
+  uint32_t table[4][256];
+  for (int byte = 0; byte < 4; byte++) {
+    const int shift = byte * 8;
+    for (uint32_t v = 0; v < 256; v++)
+      table[byte][v] = shift == alpha_shift ? v << shift : blend_channel(colour, v << shift, shift, weight);
+  }
+  for (int y = 0; y < bmp->h; y++) {
+    auto* row = reinterpret_cast<uint32_t*>(bmp->line[y]);
+    for (int x = 0; x < bmp->w; x++) {
+      const uint32_t p = row[x];
+      if (p == mask) continue;
+      row[x] = table[0][p & 0xFF] | table[1][(p >> 8) & 0xFF] | table[2][(p >> 16) & 0xFF] | table[3][p >> 24];
+    }
+  }
 }
 
 void install_translucent_blenders(int red, int green, int blue, int amount) {

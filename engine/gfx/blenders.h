@@ -23,6 +23,11 @@ unsigned long hue_blender32(unsigned long x, unsigned long y, unsigned long n);
 // byte is kept.
 unsigned long translucent_blender32(unsigned long x, unsigned long y, unsigned long n);
 
+// `bmp` drawn lit onto itself at `level` towards (red, green, blue) through
+// the translucency blenders: each pixel except the mask colour moves that far
+// towards the colour (the screen tint, at level 128).
+void draw_lit_in_place(BITMAP* bmp, int red, int green, int blue, int level);
+
 // The library's 15- and 16-bit translucency blenders and
 // translucent_blender32, with (red, green, blue) as the blender colour and
 // `amount` as its alpha.

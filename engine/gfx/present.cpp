@@ -110,8 +110,7 @@ void present_screen() {
   const int tint = *f.screen_tint;
   if (tint >= 0 && screen_tint_request == 1 && !render_host().complete_screen_overlay_shown() &&
       bitmap_color_depth(back_buffer) > 8) {
-    install_translucent_blenders(tint & 0xFF, (tint >> 8) & 0xFF, (tint >> 16) & 0xFF, 0);
-    draw_lit_sprite(back_buffer, back_buffer, 0, 0, 128);
+    draw_lit_in_place(back_buffer, tint & 0xFF, (tint >> 8) & 0xFF, (tint >> 16) & 0xFF, 128);
     screen_tint_request = 0;
   }
   blit(back_buffer, draw_target, 0, 0, 0, offset, back_buffer->w, back_buffer->h);

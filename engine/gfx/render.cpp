@@ -292,18 +292,32 @@ void sort_out_walk_behinds(BITMAP* sprite, int x, int y, int baseline) {
   if (depth > 32) shutdown_with_message("!Sprite colour depth >32 ??");
   const int mask_colour = bitmap_mask_color(sprite);
   const int columns = std::min(mask->w, static_cast<int>(walkbehind_columns.columns.size()));
-  for (int sx = std::max(0, -x); sx < sprite->w; sx++) {
-    const int rx = x + sx;
-    if (rx >= columns) break;
-    const WalkBehindColumn& col = walkbehind_columns.columns[static_cast<size_t>(rx)];
+  // The sprite's columns that meet a column holding walk-behind pixels, and
+  // the rows where they can; then row by row, so that the mask and the
+  // sprite are read along their rows.
+  const int first_col = std::max(0, -x), end_col = std::min(sprite->w, columns - x);
+  if (first_col >= end_col) return;
+  int first_row = sprite->h, end_row = 0;
+  for (int sx = first_col; sx < end_col; sx++) {
+    const WalkBehindColumn& col = walkbehind_columns.columns[static_cast<size_t>(x + sx)];
     if (col.area == 0) continue;
-    const int first = std::max(col.first_row, y);
-    const int end = std::min({col.end_row, y + sprite->h, mask->h});
-    for (int ry = first; ry < end; ry++) {
-      const int m = mask->line[ry][rx];
+    first_row = std::min(first_row, col.first_row - y);
+    end_row = std::max(end_row, col.end_row - y);
+  }
+  first_row = std::max(first_row, std::max(0, -y));
+  end_row = std::min({end_row, sprite->h, mask->h - y});
+  for (int sy = first_row; sy < end_row; sy++) {
+    const uint8_t* mask_row = mask->line[y + sy];
+    for (int sx = first_col; sx < end_col; sx++) {
+      const int m = mask_row[x + sx];
       // A mask value with no baseline slot hides nothing.
       if (m <= 0 || m >= kWalkBehindSlots) continue;
-      if (baseline < baselines[m]) set_pixel_at_depth(sprite, sx, ry - y, mask_colour);
+      if (baseline >= baselines[m]) continue;
+      if (depth == 32) {
+        reinterpret_cast<uint32_t*>(sprite->line[sy])[sx] = static_cast<uint32_t>(mask_colour);
+      } else {
+        set_pixel_at_depth(sprite, sx, sy, mask_colour);
+      }
     }
   }
 }

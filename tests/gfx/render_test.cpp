@@ -643,6 +643,25 @@ TEST(BlenderTest, TranslucentBlender32EndsAndChannels) {
   EXPECT_EQ(half, 0x0080007Fu);  // red 255 - 127.5 rounds towards 255, blue 127.5 towards 0
 }
 
+TEST(BlenderTest, LitInPlaceMatchesTheLibrarysLitDrawThroughTheBlender) {
+  testkit::start_allegro_headless();
+  BitmapPtr a = pattern(32, 40, 30, 4), b(create_bitmap_ex(32, 40, 30)), work(create_bitmap_ex(32, 40, 30));
+  putpixel(a.get(), 1, 1, static_cast<int>(0xAB123456u));  // an alpha byte is kept
+  blit(a.get(), b.get(), 0, 0, 0, 0, 40, 30);
+  for (int level : {0, 1, 128, 255}) {
+    blit(a.get(), b.get(), 0, 0, 0, 0, 40, 30);
+    blit(a.get(), work.get(), 0, 0, 0, 0, 40, 30);
+    draw_lit_in_place(b.get(), 250, 20, 140, level);
+    install_translucent_blenders(250, 20, 140, 0);
+    BitmapPtr lit_copy(create_bitmap_ex(32, 40, 30));
+    blit(work.get(), lit_copy.get(), 0, 0, 0, 0, 40, 30);
+    draw_lit_sprite(lit_copy.get(), work.get(), 0, 0, level);
+    for (int y = 0; y < 30; y++)
+      for (int x = 0; x < 40; x++)
+        ASSERT_EQ(getpixel(b.get(), x, y), getpixel(lit_copy.get(), x, y)) << level << " at " << x << "," << y;
+  }
+}
+
 TEST(BlenderTest, ImageTintOfAnEightBitImageCopiesAndWarnsOnce) {
   testkit::start_allegro_headless();
   static int warnings = 0;

@@ -863,10 +863,12 @@ void draw_sprite_blended(int x, int y, BITMAP* bmp) {
     BitmapPtr copy(create_bitmap_ex(target_depth, bmp->w, bmp->h));
     if (!copy) return;
     blit(bmp, copy.get(), 0, 0, 0, 0, bmp->w, bmp->h);
-    const int mask = bitmap_mask_color(copy.get());
+    // The source's transparent pixels (value 0 at 8 bits, else its mask
+    // colour) become the target's mask colour.
+    const int mask = bitmap_mask_color(copy.get()), source_mask = depth == 8 ? 0 : bitmap_mask_color(bmp);
     for (int row = 0; row < bmp->h; row++)
       for (int col = 0; col < bmp->w; col++)
-        if (bmp->line[row][col] == 0) putpixel(copy.get(), col, row, mask);
+        if (getpixel(bmp, col, row) == source_mask) putpixel(copy.get(), col, row, mask);
     draw_sprite(target, copy.get(), x, y);
     return;
   }

@@ -149,6 +149,17 @@ Img paint(const Img& background, std::vector<Painted> sprites, const Img& wb, co
   return ::testing::AssertionSuccess();
 }
 
+// The message of the fatal exit `f` ends in, or "no exit".
+template <typename F>
+std::string exit_message(F f) {
+  try {
+    f();
+  } catch (const EngineExit& e) {
+    return e.message;
+  }
+  return "no exit";
+}
+
 // ---- The world the renderer reads.
 class SceneHost : public RenderHost {
  public:
@@ -451,14 +462,9 @@ TEST_F(RenderTest, CharacterWithoutAViewIsFatal) {
   make_room(8, 1);
   std::strcpy(add_character(20, 30, -1).name, "Roger");
   bind_characters();
-  try {
-    render();
-    FAIL() << "no fatal error";
-  } catch (const EngineExit& e) {
-    EXPECT_EQ(e.message,
-              "!The character 'Roger' was turned on in the current room (room 1) but has not been assigned a view "
-              "number.");
-  }
+  EXPECT_EQ(exit_message([&] { render(); }),
+            "!The character 'Roger' was turned on in the current room (room 1) but has not been assigned a view "
+            "number.");
 }
 
 TEST_F(RenderTest, FrameBeyondTheLoopBecomesFrameZero) {
@@ -478,23 +484,11 @@ TEST_F(RenderTest, SpriteListTakes38AndTheNextIsFatal) {
   clear_sprite_list();
   for (int i = 0; i < kMaxSpriteListCount; i++) add_to_sprite_list(b.get(), 0, 0, i, 0, -1);
   EXPECT_EQ(sprite_list_count, 38);
-  EXPECT_THROW(
-      {
-        try {
-          add_to_sprite_list(b.get(), 0, 0, 0, 0, -1);
-        } catch (const EngineExit& e) {
-          EXPECT_EQ(e.message, "ad_to_sprite_list: roo many sprite added");
-          throw;
-        }
-      },
-      EngineExit);
+  EXPECT_EQ(exit_message([&] { add_to_sprite_list(b.get(), 0, 0, 0, 0, -1); }),
+            "ad_to_sprite_list: roo many sprite added");
   clear_sprite_list();
-  try {
-    add_to_sprite_list(nullptr, 0, 0, 0, 0, -1);
-    FAIL();
-  } catch (const EngineExit& e) {
-    EXPECT_EQ(e.message, "add_to_sprite_list: attempted to draw NULL sprite");
-  }
+  EXPECT_EQ(exit_message([&] { add_to_sprite_list(nullptr, 0, 0, 0, 0, -1); }),
+            "add_to_sprite_list: attempted to draw NULL sprite");
 }
 
 TEST_F(RenderTest, DrawListTakes98AndTheNextIsFatal) {
@@ -502,12 +496,7 @@ TEST_F(RenderTest, DrawListTakes98AndTheNextIsFatal) {
   BitmapPtr b(create_bitmap_ex(8, 2, 2));
   clear_draw_list();
   for (int i = 0; i < kMaxDrawListCount; i++) add_thing_to_draw(b.get(), 0, 0, 0);
-  try {
-    add_thing_to_draw(b.get(), 0, 0, 0);
-    FAIL();
-  } catch (const EngineExit& e) {
-    EXPECT_EQ(e.message, "add_thing_to_draw: too many things added");
-  }
+  EXPECT_EQ(exit_message([&] { add_thing_to_draw(b.get(), 0, 0, 0); }), "add_thing_to_draw: too many things added");
 }
 
 TEST_F(RenderTest, UnknownTransparencyAndNullEntriesAreFatal) {
@@ -525,12 +514,7 @@ TEST_F(RenderTest, UnknownTransparencyAndNullEntriesAreFatal) {
     clear_draw_list();
     clear_sprite_list();
     add_thing_to_draw(c.bmp, 0, 0, c.transparency);
-    try {
-      Draw_things();
-      FAIL() << c.message;
-    } catch (const EngineExit& e) {
-      EXPECT_EQ(e.message, c.message);
-    }
+    EXPECT_EQ(exit_message([] { Draw_things(); }), c.message);
   }
 }
 
@@ -690,6 +674,14 @@ TEST_F(RenderTest, SpriteBlendedIsInvisibleAt255AndResetsThePendingValue) {
   BitmapPtr eight(create_bitmap_ex(8, 2, 1));
   putpixel(eight.get(), 0, 0, 0);
   putpixel(eight.get(), 1, 0, 7);
+  // So does a 16-bit sprite's mask colour.
+  BitmapPtr sixteen(create_bitmap_ex(16, 2, 1));
+  putpixel(sixteen.get(), 0, 0, bitmap_mask_color(sixteen.get()));
+  putpixel(sixteen.get(), 1, 0, makecol16(255, 255, 255));
+  const int under16 = getpixel(back_buffer, 20, 20);
+  draw_sprite_blended(20, 20, sixteen.get());
+  EXPECT_EQ(getpixel(back_buffer, 20, 20), under16);
+  EXPECT_EQ(getpixel(back_buffer, 21, 20) & 0xFFFFFF, 0xFFFFFF);
   select_palette(default_palette);
   const int under = getpixel(back_buffer, 10, 10);
   draw_sprite_blended(10, 10, eight.get());

@@ -53,31 +53,17 @@ int32_t Log(int32_t v) {
   g_trace.push_back(std::to_string(v));
   return 0;
 }
-int32_t NewRoom(int32_t room) {
-  request_record().new_room = room;
+// Commands that write their argument (or 1) into one request field.
+template <int32_t ExecutingScript::*Field>
+int32_t Request(int32_t v) {
+  request_record().*Field = v;
   return 0;
+}
+template <int32_t ExecutingScript::*Field>
+int32_t Ask() {
+  return Request<Field>(1);
 }
 int32_t Queue(ScriptString name, int32_t a, int32_t b) { return request_record().queue_script_call(name.text, a, b); }
-int32_t Restore(int32_t slot) {
-  request_record().restore = slot;
-  return 0;
-}
-int32_t Restart() {
-  request_record().restart = 1;
-  return 0;
-}
-int32_t Topic(int32_t t) {
-  request_record().dialog_topic = t;
-  return 0;
-}
-int32_t Inventory() {
-  request_record().inventory_window = 1;
-  return 0;
-}
-int32_t Switch(int32_t v) {
-  request_record().game_switch = v;
-  return 0;
-}
 int32_t Event(int32_t type, int32_t data) {
   dispatch_on_event(type, data);
   return 0;
@@ -112,13 +98,13 @@ class ScriptRunTest : public ScriptTest {
     g_deepest = 0;
     set_engine_hooks(&hooks_);
     register_native_function("Log", script_command<&Log>);
-    register_native_function("NewRoom", script_command<&NewRoom>);
+    register_native_function("NewRoom", script_command<&Request<&ExecutingScript::new_room>>);
     register_native_function("Queue", script_command<&Queue>);
-    register_native_function("Restore", script_command<&Restore>);
-    register_native_function("Restart", script_command<&Restart>);
-    register_native_function("Topic", script_command<&Topic>);
-    register_native_function("Inventory", script_command<&Inventory>);
-    register_native_function("Switch", script_command<&Switch>);
+    register_native_function("Restore", script_command<&Request<&ExecutingScript::restore>>);
+    register_native_function("Restart", script_command<&Ask<&ExecutingScript::restart>>);
+    register_native_function("Topic", script_command<&Request<&ExecutingScript::dialog_topic>>);
+    register_native_function("Inventory", script_command<&Ask<&ExecutingScript::inventory_window>>);
+    register_native_function("Switch", script_command<&Request<&ExecutingScript::game_switch>>);
     register_native_function("Event", script_command<&Event>);
     register_native_function("RunRoom", script_command<&RunRoom>);
     register_native_function("RunGlobal", script_command<&RunGlobal>);

@@ -12,8 +12,17 @@ GAME=build/sample-game
 mkdir -p "$GAME"
 "$BUILD/sample/make_sample_game" "$GAME"
 cd "$GAME"
+ENGINE="../../$BUILD/bin/engine"
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display found: running the sample game on a virtual one (xvfb-run)."
-  exec xvfb-run -a "../../$BUILD/bin/engine" mw2game.qav "$@"
+  ENGINE_CMD=(xvfb-run -a "$ENGINE")
+else
+  ENGINE_CMD=("$ENGINE")
 fi
-exec "../../$BUILD/bin/engine" mw2game.qav "$@"
+set +e
+"${ENGINE_CMD[@]}" mw2game.qav "$@"
+rc=$?
+set -e
+echo "The engine ended with exit code $rc (91 is its normal end)."
+echo "How far it goes today: it starts up, loads the sample game's data and sets its graphics mode;"
+echo "rooms, the game frame and drawing are still being built, so the game ends there."

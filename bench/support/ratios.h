@@ -15,6 +15,8 @@ namespace bench {
 
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  // Without colours, so that every "ratio" line starts its line.
+  CollectingReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
       if (r.run_type == Run::RT_Iteration && r.iterations > 0) {

@@ -9,9 +9,9 @@ char script_error_text[320];
 int script_error_flag = 0;
 int current_script_line = 0;
 
-namespace {
+int script_options_word = 0;
 
-int g_script_options = 0;
+namespace {
 
 struct ScriptReadError {
   const char* message;
@@ -54,13 +54,13 @@ void script_error(const char* fmt, ...) {
 
 void script_set_option(int option, int on) {
   if (on) {
-    g_script_options |= option;
+    script_options_word |= option;
   } else {
-    g_script_options &= ~option;
+    script_options_word &= ~option;
   }
 }
 
-int script_get_option(int option) { return (g_script_options & option) ? 1 : 0; }
+int script_get_option(int option) { return (script_options_word & option) ? 1 : 0; }
 
 std::unique_ptr<CompiledScript> read_compiled_script(DataReader& in) {
   current_script_line = -1;

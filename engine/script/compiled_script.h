@@ -68,3 +68,5 @@ constexpr int kScriptOptionPublishExports = 8;
 constexpr int kScriptOptionTrace = 16;
 void script_set_option(int option, int on);
 int script_get_option(int option);
+// The options word itself, for the machine's per-instruction test.
+extern int script_options_word;

@@ -23,6 +23,7 @@ struct ScriptInsn {
   int32_t op;  // a machine operation (see vm.cpp), not the stored opcode
   int32_t a;
   int32_t b;
+  int32_t c;  // third operand of a fused pair or triple
 };
 
 struct ScriptInstance {

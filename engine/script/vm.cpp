@@ -28,7 +28,12 @@ namespace {
   X(TRAP_WRITELIT)  /* a: the size */                                                                   \
   X(TRAP_TRUNCATED) /* the operands run past the last code word */                                      \
   X(END)            /* one past the last code word */                                                   \
-  X(JZ_BACK) X(JZ_OUT) X(JMP_BACK) X(JMP_OUT)
+  X(JZ_BACK) X(JZ_OUT) X(JMP_BACK) X(JMP_OUT)                                                          \
+  /* "$$cmp ax, rb; jz t" as one step (a: t, b: rb), and the same after "$$mov rc, ax" */                 \
+  X(EQ_JZ) X(NE_JZ) X(GT_JZ) X(LT_JZ) X(GTE_JZ) X(LTE_JZ)                                                \
+  X(MEQ_JZ) X(MNE_JZ) X(MGT_JZ) X(MLT_JZ) X(MGTE_JZ) X(MLTE_JZ)                                        \
+  /* "$mov ra, b; $farcall ra; farsubsp c", the far-call sequence, as one step */                       \
+  X(FARCALL_SEQ)
 
 enum VmOp : int32_t {
 #define VM_ENUM(n) VM_##n,
@@ -44,10 +49,7 @@ struct NativeEntry {
   ScriptNativeFn fn;
 };
 
-std::vector<NativeEntry>& natives() {
-  static std::vector<NativeEntry> table;
-  return table;
-}
+std::vector<NativeEntry> g_natives;
 
 int32_t g_hang_limit = 0;
 ScriptDebugHook g_debug_hook = nullptr;
@@ -76,7 +78,7 @@ inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(stat
 inline int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int32_t wrap_mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 
-inline bool tracing() { return script_get_option(kScriptOptionTrace) != 0; }
+inline bool tracing() { return (script_options_word & kScriptOptionTrace) != 0; }
 
 int fail(ScriptInstance& inst, int32_t pc, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int fail(ScriptInstance& inst, int32_t pc, const char* fmt, ...) {
@@ -139,7 +141,17 @@ int far_call(ScriptInstance& inst, VmRun& run, int32_t target, int32_t pc) {
     return fail(inst, pc, "setfuncargs %d is more than the %d pending arguments", count, run.pending_count);
   }
   inst.pc = pc;
-  int32_t result = call_native_function(static_cast<uint32_t>(target), count, run.pending, run.pending_count - count);
+  int32_t result;
+  uint32_t offset = static_cast<uint32_t>(target) - kNativeHandleBase;
+  uint32_t index = offset / kNativeHandleStride;
+  if (count <= kMaxNativeArguments && offset % kNativeHandleStride == 0 && index < g_natives.size()) {
+    // The usual case, without the checks' second pass.
+    int32_t args[kMaxNativeArguments];
+    for (int32_t k = 0; k < count; k++) args[k] = run.pending[run.pending_count - 1 - k];
+    result = g_natives[index].fn(args, count);
+  } else {
+    result = call_native_function(static_cast<uint32_t>(target), count, run.pending, run.pending_count - count);
+  }
   if (script_error_flag) {
     inst.pc = pc;
     return -1;
@@ -206,6 +218,39 @@ inline bool count_backward_jump(ScriptInstance& inst, VmRun& run) {
   return run.backward_jumps <= g_hang_limit;
 }
 
+// The stored comparison a fused step stands for, or -1.
+int32_t fused_compare(int32_t op) {
+  switch (op) {
+    case VM_EQ_JZ: case VM_MEQ_JZ: return VM_ISEQUAL;
+    case VM_NE_JZ: case VM_MNE_JZ: return VM_NOTEQUAL;
+    case VM_GT_JZ: case VM_MGT_JZ: return VM_GREATER;
+    case VM_LT_JZ: case VM_MLT_JZ: return VM_LESSTHAN;
+    case VM_GTE_JZ: case VM_MGTE_JZ: return VM_GTE;
+    case VM_LTE_JZ: case VM_MLTE_JZ: return VM_LTE;
+    default: return -1;
+  }
+}
+
+int32_t fused_for(int32_t compare, bool with_mov) {
+  static const int32_t pair[] = {VM_EQ_JZ, VM_NE_JZ, VM_GT_JZ, VM_LT_JZ, VM_GTE_JZ, VM_LTE_JZ};
+  static const int32_t triple[] = {VM_MEQ_JZ, VM_MNE_JZ, VM_MGT_JZ, VM_MLT_JZ, VM_MGTE_JZ, VM_MLTE_JZ};
+  return (with_mov ? triple : pair)[compare - VM_ISEQUAL];
+}
+
+// What the slow step runs instead of a fused one: its first instruction, so
+// that the trace and the abort test see every instruction on its own.
+struct UnfusedTable {
+  int32_t op[VM_OP_COUNT];
+  UnfusedTable() {
+    for (int32_t i = 0; i < VM_OP_COUNT; i++) {
+      int32_t c = fused_compare(i);
+      op[i] = c < 0 ? i : (i >= VM_MEQ_JZ ? static_cast<int32_t>(VM_REGTOREG) : c);
+    }
+    op[VM_FARCALL_SEQ] = VM_LITTOREG;
+  }
+};
+const UnfusedTable kUnfused;
+
 #define VM_FN run_threaded
 #define VM_THREADED 1
 #include "script/vm_loop.inc"
@@ -224,47 +269,70 @@ int run_code(ScriptInstance& inst, ScriptInstance& owner, int32_t start) {
 
 ScriptInsn decode_at(const std::vector<int32_t>& code, size_t i) {
   int32_t op = code[i];
-  if (!script_opcode_valid(op)) return {VM_TRAP_INVALID, op, 0};
+  if (!script_opcode_valid(op)) return {VM_TRAP_INVALID, op, 0, 0};
   const OpcodeInfo& info = kScriptOpcodes[op];
-  if (i + static_cast<size_t>(info.operands) >= code.size()) return {VM_TRAP_TRUNCATED, 0, 0};
+  if (i + static_cast<size_t>(info.operands) >= code.size()) return {VM_TRAP_TRUNCATED, 0, 0, 0};
   int32_t w[2] = {0, 0};
   for (int k = 0; k < info.operands; k++) {
     w[k] = code[i + 1 + static_cast<size_t>(k)];
     if (info.kind[k] == OperandKind::Register && (w[k] < 0 || w[k] >= kScriptRegisterCount)) {
-      return {VM_TRAP_REGISTER, w[k], 0};
+      return {VM_TRAP_REGISTER, w[k], 0, 0};
     }
   }
-  if (op == SCMD_WRITELIT && (w[0] < 1 || w[0] > 4)) return {VM_TRAP_WRITELIT, w[0], 0};
+  if (op == SCMD_WRITELIT && (w[0] < 1 || w[0] > 4)) return {VM_TRAP_WRITELIT, w[0], 0, 0};
   if (op == SCMD_JZ || op == SCMD_JMP) {
     int64_t target = static_cast<int64_t>(i) + 2 + w[0];
     bool inside = target >= 0 && target < static_cast<int64_t>(code.size());
     bool back = w[0] < 0;
     int32_t t = static_cast<int32_t>(target);
-    if (op == SCMD_JZ) return {inside ? (back ? VM_JZ_BACK : VM_JZ) : VM_JZ_OUT, t, w[0]};
-    return {inside ? (back ? VM_JMP_BACK : VM_JMP) : VM_JMP_OUT, t, w[0]};
+    if (op == SCMD_JZ) return {inside ? (back ? VM_JZ_BACK : VM_JZ) : VM_JZ_OUT, t, w[0], 0};
+    return {inside ? (back ? VM_JMP_BACK : VM_JMP) : VM_JMP_OUT, t, w[0], 0};
   }
-  return {op, w[0], w[1]};
+  return {op, w[0], w[1], 0};
 }
+
+
+bool is_ax_compare(const ScriptInsn& in) { return in.op >= VM_ISEQUAL && in.op <= VM_LTE && in.a == SREG_AX; }
+bool is_jz_inside(const ScriptInsn& in) { return in.op == VM_JZ || in.op == VM_JZ_BACK; }
 
 }  // namespace
 
 void decode_script_code(ScriptInstance& instance) {
   const std::vector<int32_t>& code = instance.code;
-  instance.decoded.clear();
-  instance.decoded.reserve(code.size() + 1);
-  for (size_t i = 0; i < code.size(); i++) instance.decoded.push_back(decode_at(code, i));
-  instance.decoded.push_back({VM_END, 0, 0});
+  std::vector<ScriptInsn>& d = instance.decoded;
+  d.clear();
+  d.reserve(code.size() + 1);
+  for (size_t i = 0; i < code.size(); i++) d.push_back(decode_at(code, i));
+  d.push_back({VM_END, 0, 0, 0});
+  // Fuse a comparison into ax with the jz that tests it (and the move into ax
+  // before it). A jump may still land on the later words: they keep their own
+  // decoding, and the fused entry only serves control that reaches word i.
+  // Entries at i + 3 and i + 6 are looked at before they are fused themselves.
+  size_t n = code.size();
+  for (size_t i = 0; i < n; i++) {
+    ScriptInsn& in = d[i];
+    if (in.op == VM_REGTOREG && in.b == SREG_AX && i + 6 < n && is_ax_compare(d[i + 3]) && is_jz_inside(d[i + 6])) {
+      int32_t rc = in.a;
+      int32_t rb = d[i + 3].b == SREG_AX ? rc : d[i + 3].b;
+      in = {fused_for(d[i + 3].op, true), d[i + 6].a, rb, rc};
+    } else if (is_ax_compare(in) && i + 3 < n && is_jz_inside(d[i + 3])) {
+      in = {fused_for(in.op, false), d[i + 3].a, in.b, 0};
+    } else if (in.op == VM_LITTOREG && i + 7 < n && d[i + 3].op == VM_CALLEXT && d[i + 3].a == in.a &&
+               d[i + 5].op == VM_SUBREALSTACK) {
+      in = {VM_FARCALL_SEQ, in.a, in.b, d[i + 5].a};
+    }
+  }
 }
 
 uint32_t register_native_function(const char* name, ScriptNativeFn fn) {
-  auto& t = natives();
+  auto& t = g_natives;
   uint32_t handle = kNativeHandleBase + kNativeHandleStride * static_cast<uint32_t>(t.size());
   t.push_back({name, fn});
   add_engine_symbol(name, handle);
   return handle;
 }
 
-void clear_native_functions() { natives().clear(); }
+void clear_native_functions() { g_natives.clear(); }
 
 int32_t call_native_function(uint32_t address, int count, const int32_t* list, int first) {
   if (count > kMaxNativeArguments) {
@@ -272,7 +340,7 @@ int32_t call_native_function(uint32_t address, int count, const int32_t* list, i
     return -1;
   }
   uint32_t offset = address - kNativeHandleBase;
-  auto& t = natives();
+  auto& t = g_natives;
   if (address < kNativeHandleBase || offset % kNativeHandleStride != 0 || offset / kNativeHandleStride >= t.size()) {
     script_error("far call to %d, which is not an engine function", static_cast<int32_t>(address));
     return -1;

@@ -2,6 +2,8 @@
 // what the game's scripts logged in both runs.
 #include <gtest/gtest.h>
 
+#include "e2e/e2e_support.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -9,12 +11,11 @@
 
 namespace {
 
-// Runs the engine headless: under xvfb-run, stdin from /dev/null (so the
+// Runs the engine headless: on a virtual display, stdin from /dev/null (so the
 // end-of-recording prompts take their defaults), with a timeout.
 int run_engine(const std::string& dir, const std::string& args) {
-  const char* engine = std::getenv("QAV_ENGINE");
-  std::string cmd = "cd '" + dir + "' && timeout 60 xvfb-run -a '" + std::string(engine ? engine : "engine") +
-                    "' " + args + " </dev/null >engine.out 2>&1";
+  std::string cmd = "cd '" + dir + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() + "' " + args +
+                    " </dev/null >engine.out 2>&1";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/e2e_support.h"
+
 #include "testkit/tempdir.h"
 
 namespace {
@@ -114,9 +116,8 @@ struct SetupRun {
   std::unique_ptr<Tmux> tmux;
 
   void start() {
-    const char* engine = std::getenv("QAV_ENGINE");
-    ASSERT_NE(engine, nullptr);
-    tmux = std::make_unique<Tmux>(dir, "cd " + dir.path() + " && xvfb-run -a " + engine + " --setup; echo $? > " + rc);
+    tmux = std::make_unique<Tmux>(
+        dir, "cd " + dir.path() + " && " + e2e::xvfb_prefix() + e2e::engine_path() + " --setup; echo $? > " + rc);
     ASSERT_TRUE(tmux->started());
     ASSERT_TRUE(tmux->wait_for(1, 2, "Mosswood Workshop Setup")) << tmux->dump();
   }
@@ -127,7 +128,9 @@ struct SetupRun {
   }
 };
 
-const char* const kOldFile = "[sound]\ndigiindx=3\ndigiid=1396854816\n[language]\ntranslation=Deutsch\n";
+// Start-up hands the setup program its reader of this file, so the menus
+// open on its index keys: index 0 keeps the opening screen on Autodetect.
+const char* const kOldFile = "[sound]\ndigiindx=0\ndigiid=1396854816\n[language]\ntranslation=Deutsch\n";
 
 }  // namespace
 

@@ -83,6 +83,11 @@ const OpCase kOpCases[] = {
     {"shr is arithmetic", "$mov ax, -8\n$mov bx, 1\n$$shr ax, bx", -4},
     {"shr by 33", "$mov ax, 64\n$mov bx, 33\n$$shr ax, bx", 32},
     {"the null register holds values", "$mov null, 6\n$$mov null, ax", 6},
+    {"compare then jz, not taken", "$mov bx, 3\n$mov cx, 5\n$$mov bx, ax\n$$lt ax, cx\njz skip\n$mov ax, 9\nskip:", 9},
+    {"compare then jz, taken", "$mov bx, 7\n$mov cx, 5\n$$mov bx, ax\n$$lt ax, cx\njz skip\n$mov ax, 9\nskip:", 0},
+    {"compare of ax with itself after a move", "$mov bx, 7\n$$mov bx, ax\n$$gte ax, ax\njz skip\n$add ax, 4\nskip:", 5},
+    {"a jump into the middle of a compare and jz",
+     "$mov ax, 2\n$mov cx, 1\njmp mid\n$$mov bx, ax\nmid: $$gt ax, cx\njz skip\n$add ax, 10\nskip:", 11},
 };
 
 }  // namespace
@@ -312,7 +317,8 @@ TEST_P(VmTest, AliveNoticeResetsTheCount) {
 TEST_P(VmTest, TraceWritesOneLinePerInstruction) {
   testkit::TempDir dir;
   testkit::ScopedChdir cd(dir.path());
-  ScriptInstance* inst = link(".func f$0\nsourceline 3\n$add sp, 4\n$sub sp, 4\n$$mov ax, bx\njz 0\nret\n");
+  ScriptInstance* inst =
+      link(".func f$0\nsourceline 3\n$add sp, 4\n$sub sp, 4\n$$mov bx, ax\n$$cmp ax, bx\njz 0\nret\n");
   script_set_option(kScriptOptionTrace, 1);
   EXPECT_EQ(call(inst, "f"), 0);
   script_set_option(kScriptOptionTrace, 0);
@@ -324,10 +330,11 @@ TEST_P(VmTest, TraceWritesOneLinePerInstruction) {
   std::snprintf(want, sizeof want,
                 "Line   3, IP:       2 (SP:%8d) add sp, 4\n"
                 "Line   3, IP:       5 (SP:%8d) sub sp, 4\n"
-                "Line   3, IP:       8 (SP:%8d) mov ax, bx\n"
-                "Line   3, IP:      11 (SP:%8d) jz 0\n"
-                "Line   3, IP:      13 (SP:%8d) ret\n",
-                sp, sp + 4, sp, sp, sp);
+                "Line   3, IP:       8 (SP:%8d) mov bx, ax\n"
+                "Line   3, IP:      11 (SP:%8d) cmp ax, bx\n"
+                "Line   3, IP:      14 (SP:%8d) jz 0\n"
+                "Line   3, IP:      16 (SP:%8d) ret\n",
+                sp, sp + 4, sp, sp, sp, sp);
   EXPECT_EQ(got.str(), want);
 }
 

@@ -1,0 +1,882 @@
+// The program's start-up in its fixed order, the graphics-mode choice, and
+// the one controlled way out.
+#include "core/startup.h"
+
+#include <allegro.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "core/fatal.h"
+#include "data/game_file.h"
+#include "gfx/fonts.h"
+#include "gfx/sprite_cache.h"
+#include "core/play_state_fields.h"
+#include "core/setup_file.h"
+#include "core/setup_program.h"
+#include "data/archive.h"
+#include "data/stream.h"
+#include "gfx/draw.h"
+#include "gfx/fonts.h"
+#include "gfx/ttf.h"
+#include "platform/console_keys.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/mouse_device.h"
+#include "platform/random.h"
+#include "script/compiled_script.h"
+#include "ui/input.h"
+#include "ui/mouse.h"
+
+using namespace gfx;
+
+int exited_properly = 0;
+std::atomic<uint8_t> quit_requested{0};
+std::atomic<uint8_t> abort_requested{0};
+int debug_flags = 0;
+int run_game_request = 0;
+std::string game_file_path;
+std::string speech_archive_path;
+std::string music_archive_path;
+bool show_fps = false;
+SystemInfo system_info{};
+PlayStateStartFields play_state_start;
+
+int gfx_mode_width = 0, gfx_mode_height = 0, gfx_mode_depth = 0;
+int last_mode_result = -1;
+int mode_force_depth = 0;
+bool mode_hicolor = false;
+
+namespace {
+
+// The loaded game's options, read and written by number (out of range: 0).
+int game_option(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
+void set_game_option(int n, int value) {
+  if (n >= 0 && n < kMaxGameOptions) game_definition.options[n] = value;
+}
+
+// The parts of loading that the font layer serves.
+void install_font_loading() {
+  GameLoadHooks& h = game_load_hooks();
+  h.load_fonts = [](const GameDefinition& game) {
+    for (int n = 0; n < game.font_count && n < gfx::kMaxFonts; n++) {
+      gfx::load_game_font(n, game.font_flags[n], setup_config.screen_resolution);
+    }
+  };
+  h.free_fonts = [] { gfx::free_game_fonts(); };
+}
+
+constexpr const char* kEngineVersion = "2.61.747";
+constexpr int kLipSyncRecordSize = 620;
+constexpr int kExitFailure = 91;
+
+bool library_started = false;
+platform::AllegroMouseDevice* mouse_device_in_use = nullptr;
+GraphicsModeSetter mode_setter;
+bool eight_bit_game = true;
+
+void print(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+void printf_out(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void printf_out(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::vprintf(fmt, ap);
+  va_end(ap);
+  std::fflush(stdout);
+}
+
+void text_mode() {
+  if (library_started) set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+}
+
+#ifndef NDEBUG
+// Test builds only: QAV_TEST_FAIL names machine checks to fail (a comma list
+// of "nowrite", "nomouse", "nomemory", "sound", "nomode", "uncontrolled"),
+// QAV_TEST_SHUTDOWN a message to end with once the exit handler is in place,
+// and QAV_TRACE a file that records how far start-up got.
+bool probe_fails(const char* what) {
+  const char* list = std::getenv("QAV_TEST_FAIL");
+  if (!list) return false;
+  std::string l = std::string(",") + list + ",";
+  return l.find(std::string(",") + what + ",") != std::string::npos;
+}
+void trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void trace(const char* fmt, ...) {
+  const char* path = std::getenv("QAV_TRACE");
+  if (!path) return;
+  FILE* f = std::fopen(path, "a");
+  if (!f) return;
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(f, fmt, ap);
+  va_end(ap);
+  std::fputc('\n', f);
+  std::fclose(f);
+}
+#else
+bool probe_fails(const char*) { return false; }
+void trace(const char*, ...) {}
+#endif
+
+int library_set_mode(int w, int h, int depth) {
+  if (probe_fails("nomode")) {
+    ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "refused by the test probe");
+    return -1;
+  }
+  if (depth) set_color_depth(depth);
+  if (setup_config.refresh_rate > 49) request_refresh_rate(setup_config.refresh_rate);
+  return set_gfx_mode(GFX_AUTODETECT, w, h, 0, 0);
+}
+
+bool driver_in(const _DRIVER_INFO* list, int id) {
+  for (; list && list->driver; list++) {
+    if (list->id == id) return true;
+  }
+  return false;
+}
+
+// The setup file may name a DOS card this build of the library does not
+// have; such a driver means autodetect. 0 ("none") stays none.
+int usable_driver(int id, bool digital) {
+  if (id == 0 || id == -1) return id;
+  const _DRIVER_INFO* own = nullptr;
+  if (system_driver) own = digital ? (system_driver->digi_drivers ? system_driver->digi_drivers() : nullptr)
+                                   : (system_driver->midi_drivers ? system_driver->midi_drivers() : nullptr);
+  if (driver_in(own, id) || driver_in(digital ? _digi_driver_list : _midi_driver_list, id)) return id;
+  return -1;
+}
+
+int install_sound_checked(int digi, int midi) {
+  if (probe_fails("sound")) {
+    ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "refused by the test probe");
+    return -1;
+  }
+  return install_sound(digi, midi, nullptr);
+}
+
+// Step 16: keyboard, timer and sound, with a retry and then no sound.
+void install_keyboard_timer_and_sound() {
+  SetupConfig& c = setup_config;
+  install_keyboard();
+  print("Checking sound inits.\n");
+  if (c.module_player_on) reserve_voices(16, -1);
+  install_timer();
+  set_volume_per_voice(1);
+  int digi = usable_driver(c.digital_driver, true);
+  int midi = usable_driver(c.midi_driver, false);
+  if (install_sound_checked(digi, midi) != 0) {
+    reserve_voices(-1, -1);
+    c.module_player_on = 0;
+    c.mp3_player_on = 0;
+    if (install_sound_checked(digi, midi) != 0) {
+      if (c.digital_driver != 0 && c.midi_driver != 0) {
+        printf_out("\nUnable to initialize your audio hardware.\n[Problem: %s]\n", allegro_error);
+        print("Press a key to continue without sound...\n");
+        console::wait_key();
+      }
+      reserve_voices(0, 0);
+      install_sound(DIGI_NONE, MIDI_NONE, nullptr);
+      c.digital_driver = 0;
+      c.midi_driver = 0;
+    }
+  }
+  // Autodetection can succeed without finding a card: what counts is the
+  // driver actually installed.
+  bool no_digital = c.digital_driver == 0 || digi_driver == nullptr || digi_driver->id == DIGI_NONE;
+  if (no_digital) {
+    play_state_start.voice_mode = -2;
+    play_state_start.music_vox_available = 0;
+  }
+}
+
+// Step 14: the speech archive and its lip-sync table.
+bool open_speech_archive() {
+  play_state_start.voice_mode = -2;
+  if (setup_config.no_speech_archive) return true;
+  speech_archive_path = make_data_file_path(setup_config.data_dir.c_str(), "speech.vox");
+  std::string found = files::find_file_ci(speech_archive_path);
+  if (found.empty()) return true;
+  if (open_archive(found.c_str()) != 0) {
+    print("Unable to initialize speech sample file - check for corruption and that\nit belongs to this game.\n");
+    return false;
+  }
+  if (FILE* f = archive_fopen("syncdata.dat", "rb")) {
+    bool ok = false;
+    try {
+      DataReader in(f, archive_file_length);
+      if (in.i32() == 1) {
+        int32_t count = in.i32();
+        // The count must fit the file: a larger one is not a table of this format.
+        if (count >= 0 && count <= in.remaining() / kLipSyncRecordSize) {
+          std::vector<uint8_t> records(static_cast<size_t>(count) * kLipSyncRecordSize);
+          if (!records.empty()) in.read(records.data(), records.size());
+          if (startup_hooks().store_lip_sync) startup_hooks().store_lip_sync(count, std::move(records));
+          ok = true;
+        }
+      }
+    } catch (const DataError&) {
+    }
+    std::fclose(f);
+    if (!ok) print("Unknown speech lip sync format; lip sync disabled");
+  }
+  open_archive(game_file_path.c_str());
+  print("Speech sample file found and initialized.\n");
+  play_state_start.voice_mode = 1;
+  return true;
+}
+
+// Step 15: the music archive.
+bool open_music_archive() {
+  play_state_start.music_vox_available = 0;
+  if (setup_config.no_music_archive) return true;
+  music_archive_path = make_data_file_path(setup_config.data_dir.c_str(), "music.vox");
+  std::string found = files::find_file_ci(music_archive_path);
+  if (found.empty()) return true;
+  if (open_archive(found.c_str()) != 0) {
+    print("Unable to initialize music library - check for corruption and that\nit belongs to this game.\n");
+    return false;
+  }
+  open_archive(game_file_path.c_str());
+  print("Music file found and initialized.\n");
+  play_state_start.music_vox_available = 1;
+  return true;
+}
+
+const char* cpu_name(int family) {
+  static const char* const names[] = {"386", "486", "Pentium", "Pentium Pro"};
+  return family >= 3 && family <= 6 ? names[family - 3] : nullptr;
+}
+
+void show_preload_image() {
+  PACKFILE* pf = archive_pack_fopen("preload.pcx", "r");
+  if (!pf) return;
+  RGB pal[256];
+  BITMAP* picture = load_pcx_pf(pf, pal);
+  pack_fclose(pf);
+  if (!picture) return;
+  if (bitmap_color_depth(picture) == 8) set_palette_range(pal, 0, 255, 0);
+  BITMAP* copy = create_bitmap_ex(bitmap_color_depth(screen), picture->w, picture->h);
+  if (copy) {
+    blit(picture, copy, 0, 0, 0, 0, picture->w, picture->h);
+    clear_bitmap(screen);
+    stretch_blit(copy, screen, 0, 0, copy->w, copy->h, 0, 0, screen_width, screen_height);
+    destroy_bitmap(copy);
+  }
+  destroy_bitmap(picture);
+  rest(500);
+}
+
+void delete_temporary_files() {
+  for (const std::string& name : files::find_files(".", "~mw*.tmp")) std::remove(name.c_str());
+  files::remove_ci("qavsave.999");
+}
+
+bool equals_ci(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+}  // namespace
+
+StartupHooks& startup_hooks() {
+  static StartupHooks hooks;
+  return hooks;
+}
+
+// ---- Command line ----------------------------------------------------------
+
+bool read_command_line(int argc, const char* const* argv, CommandLine& out) {
+  play_state_start.recording = 0;
+  play_state_start.playback = 0;
+  play_state_start.takeover_data = 0;
+  std::memset(play_state_start.takeover_from, 0, sizeof play_state_start.takeover_from);
+  if (argc > 1 && argv[1][0] != 0 && argv[1][1] == '?') return false;
+  debug_flags = 0;
+  static const struct {
+    const char* option;
+    int bit;
+  } kDebugOptions[] = {
+      {"--test", kDebugTestMode},     {"-noiface", kDebugNoInterface}, {"-nosprdisp", kDebugNoSpriteDraw},
+      {"-nospr", kDebugNoSprites},    {"-noupdate", kDebugNoUpdate},   {"-nosound", kDebugNoSound},
+      {"-nomusic", kDebugNoMusic},    {"-noscript", kDebugNoScript},   {"-novideo", kDebugNoVideo},
+      {"-dbgscript", kDebugScript},   {"-updatereg", kDebugUpdateRegistry},
+  };
+  for (int i = 1; i < argc; i++) {
+    const char* a = argv[i];
+    if (a[0] != 0 && a[1] == '?') return false;
+    bool matched = false;
+    for (const auto& d : kDebugOptions) {
+      if (equals_ci(a, d.option)) {
+        debug_flags |= d.bit;
+        matched = true;
+      }
+    }
+    if (matched) continue;
+    if (equals_ci(a, "-shelllaunch")) {
+      out.shell_launch = true;
+    } else if (equals_ci(a, "-windowed")) {
+      out.window_choice = 1;
+    } else if (equals_ci(a, "-fullscreen")) {
+      out.window_choice = 2;
+    } else if (equals_ci(a, "-hicolor")) {
+      out.hicolor = true;
+    } else if (equals_ci(a, "-letterbox")) {
+      setup_config.force_letterbox = 1;
+    } else if (equals_ci(a, "-record")) {
+      play_state_start.recording = 1;
+    } else if (equals_ci(a, "-playback")) {
+      play_state_start.playback = 1;
+    } else if (equals_ci(a, "--testre")) {
+      if (i + 2 < argc) i += 2;
+    } else if (equals_ci(a, "--15bit")) {
+      out.force_depth = 15;
+    } else if (equals_ci(a, "--24bit")) {
+      out.force_depth = 24;
+    } else if (equals_ci(a, "--fps")) {
+      show_fps = true;
+    } else if (equals_ci(a, "--takeover")) {
+      if (i + 2 >= argc) break;  // without both values the reading stops here
+      long v = std::strtol(argv[i + 1], nullptr, 10);
+      play_state_start.takeover_data = static_cast<int32_t>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+      std::strncpy(play_state_start.takeover_from, argv[i + 2], 49);
+      play_state_start.takeover_from[49] = 0;
+      i += 2;
+    } else if (a[0] != '-') {
+      out.game_file = a;
+    }
+  }
+  return true;
+}
+
+void enter_game_file_directory(CommandLine& line) {
+  std::string& path = line.game_file;
+  for (char& ch : path) {
+    if (ch == '\\') ch = '/';
+  }
+  size_t sep = path.rfind('/');
+  if (sep == std::string::npos) return;
+  if (path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    sep = path.rfind('/');
+  }
+  std::string dir = sep == 0 ? "/" : path.substr(0, sep);
+  if (chdir(dir.c_str()) != 0) {
+    // The archive search reports the game as not found.
+  }
+}
+
+// ---- Finding the game ------------------------------------------------------
+
+int find_game_archive(const CommandLine& line, const std::string& program_path) {
+  SetupConfig& c = setup_config;
+  game_file_path = line.game_file.empty() ? program_path : line.game_file;
+  int result = open_archive(game_file_path.c_str());
+  if (result != 0 && !line.shell_launch) {
+    game_file_path = make_data_file_path(c.data_dir.c_str(), c.data_file.c_str());
+    result = open_archive(game_file_path.c_str());
+    if (result != 0) {
+      game_file_path = make_data_file_path(c.data_dir.c_str(), "mw2game.qav");
+      result = open_archive(game_file_path.c_str());
+    }
+  } else {
+    c.data_file = files::base_of(game_file_path);
+    size_t sep = game_file_path.rfind('/');
+    if (sep == std::string::npos) sep = game_file_path.rfind('\\');
+    if (sep != std::string::npos && c.data_dir == ".") c.data_dir = game_file_path.substr(0, sep);
+  }
+  if (result == 0) {
+    set_main_archive_path(game_file_path);
+    set_archive_data_dir(c.data_dir);
+  }
+  return result;
+}
+
+std::string archive_failure_message(int result) {
+  if (result == -4) return "ERROR: Too many files in data file.";
+  if (result != -1) {
+    return "ERROR: The file is corrupt. Make sure you have the correct version of the\n"
+           "editor, and that this really is an QAV game.\n";
+  }
+  char cwd[256];
+  if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
+  std::string text =
+      "You must create and save a game first in the QAV Editor before you can use\n"
+      "this engine.\n\nIf you have just downloaded QAV, you are probably running the wrong executable.\n"
+      "Run VAVIZAV.EXE to launch the editor.\n\n(Unable to find '";
+  return text + setup_config.data_file + "' in " + cwd + ")\n";
+}
+
+// ---- Machine checks --------------------------------------------------------
+
+unsigned megabytes_of(int64_t bytes) {
+  if (bytes <= 0) return 0;
+  int64_t mb = bytes / 1000000;
+  return mb > UINT_MAX ? UINT_MAX : static_cast<unsigned>(mb);
+}
+
+unsigned free_disk_megabytes() { return megabytes_of(files::free_disk_space(".")); }
+
+int test_current_dir_writable() {
+  if (probe_fails("nowrite")) return 0;
+  if (free_disk_megabytes() <= 1) return 0;
+  FILE* f = std::fopen("~tmptest.tmp", "wb");
+  if (!f) return 0;
+  bool written = std::fwrite("just to test the drive free space", 1, 30, f) == 30;
+  bool closed = std::fclose(f) == 0;
+  bool deleted = std::remove("~tmptest.tmp") == 0;
+  return written && closed && deleted ? 1 : 0;
+}
+
+// ---- Graphics mode ---------------------------------------------------------
+
+void set_graphics_mode_setter(GraphicsModeSetter setter) { mode_setter = std::move(setter); }
+
+int try_graphics_mode(int w, int h, int depth) {
+  if (last_mode_result >= 0) return 0;
+  if (mode_force_depth) depth = mode_force_depth;
+  const bool eight_bit = eight_bit_game;
+  gfx_mode_width = w;
+  gfx_mode_height = h;
+  gfx_mode_depth = eight_bit ? 8 : depth;
+  for (;;) {
+    const int asked = eight_bit ? 0 : depth;
+    last_mode_result = mode_setter ? mode_setter(w, h, asked) : library_set_mode(w, h, asked);
+    if (last_mode_result >= 0 || setup_config.window_mode <= 0) break;
+    // A refused mode moves the window choice on (1, 2, then 0) and asks again.
+    setup_config.window_mode = setup_config.window_mode == 1 ? 2 : 0;
+  }
+  return last_mode_result;
+}
+
+int select_graphics_mode(GameScreenSpec& game) {
+  SetupConfig& c = setup_config;
+  int base_w = 320, base_h = 200;
+  if (game.resolution > 4) {
+    base_w = 400;
+    base_h = 300;
+    game.letterbox = 0;
+    c.force_letterbox = 0;
+  }
+  c.base_width = base_w;
+  c.base_height = base_h;
+  int res = c.screen_resolution < 0 ? 0 : c.screen_resolution > kMaxScreenResolution ? kMaxScreenResolution
+                                                                                       : c.screen_resolution;
+  screen_width = base_w * (res + 1);
+  screen_height = base_h * (res + 1);
+  text_scale = res + 1;
+  c.dialog_row_height = font_line_height(0) + 1;
+  set_screen_globals(screen_width, screen_height, base_w, base_h);
+  int mode_w = screen_width, mode_h = screen_height;
+  if (screen_width == 960) {
+    mode_w = 1024;
+    mode_h = 768;
+  }
+  c.want_letterbox = game.letterbox;
+  if (c.force_letterbox > 0) game.letterbox = 1;
+  const int game_depth = game.colour_depth;
+  eight_bit_game = game_depth == 1;
+  if (game_depth == 1) c.notruecolor = 0;
+  int depth = 8, fallback = 8;
+  if (game_depth == 2 || mode_hicolor || c.notruecolor) {
+    depth = 16;
+    fallback = 15;
+  } else if (game_depth > 2) {
+    depth = 32;
+    fallback = 24;
+  }
+  const bool letterbox = game.letterbox != 0;
+  last_mode_result = -1;
+  if (!letterbox) try_graphics_mode(mode_w, mode_h, depth);
+  try_graphics_mode(mode_w, mode_h * 12 / 10, depth);
+  if (fallback != depth) {
+    if (!letterbox) try_graphics_mode(mode_w, mode_h, fallback);
+    try_graphics_mode(mode_w, mode_h * 12 / 10, fallback);
+  }
+  try_graphics_mode(screen_width, screen_height, depth);
+  return try_graphics_mode(screen_width, screen_height, fallback);
+}
+
+void finish_graphics_mode() {
+  real_screen = screen;
+  if (SCREEN_H != screen_height) {
+    clear_bitmap(screen);
+    letterbox_screen = create_sub_bitmap(screen, 0, SCREEN_H / 2 - screen_height / 2, screen_width, screen_height);
+    if (letterbox_screen) screen = letterbox_screen;
+  }
+  settle_colour_shifts(bitmap_color_depth(screen));
+}
+
+void fill_system_info(SystemInfo& info) {
+  std::memset(&info, 0, sizeof info);
+  info.mode_width = gfx_mode_width;
+  info.mode_height = gfx_mode_height;
+  info.colour_depth = gfx_mode_depth;
+  info.os = 1;
+  info.viewport_width = resolution_multiplier_x ? screen_width / resolution_multiplier_x : screen_width;
+  info.viewport_height = resolution_multiplier_y ? screen_height / resolution_multiplier_y : screen_height;
+  std::snprintf(info.version, sizeof info.version, "%s", kEngineVersion);
+}
+
+// ---- Shutdown --------------------------------------------------------------
+
+std::string current_script_line_text() {
+  const auto& name = startup_hooks().running_script_name;
+  std::string which = name ? name() : std::string();
+  if (which.empty()) return std::string();
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "(%s script line %d)\n", which.c_str(), current_script_line);
+  return buf;
+}
+
+void program_shutdown(const std::string& message) {
+  static bool shutting_down = false;
+  if (shutting_down) {
+    // A fatal error inside the shutdown itself: nothing more can be undone.
+    exited_properly = 1;
+    std::fflush(stdout);
+    std::exit(kExitFailure);
+  }
+  shutting_down = true;
+  StartupHooks& h = startup_hooks();
+  program_pointer = 9900;
+  ui::stop_replay_recording();
+  if (h.stop_cd_audio) h.stop_cd_audio();
+  program_pointer = 9016;
+  if (h.plugin_shutdown_hook) h.plugin_shutdown_hook();
+  if (h.warn_dynamic_sprites) h.warn_dynamic_sprites();
+  if (real_screen) screen = real_screen;
+  // The letterbox band is a sub-bitmap of the display: it goes before the
+  // display does.
+  if (letterbox_screen) {
+    destroy_bitmap(letterbox_screen);
+    letterbox_screen = nullptr;
+  }
+  text_mode();
+  program_pointer = 9917;
+  set_game_option(24, 0);  // no music crossfade on the way out
+  if (h.stop_current_music) h.stop_current_music();
+  if (setup_config.module_player_on && h.remove_module_player) h.remove_module_player();
+  if (library_started) remove_sound();
+  program_pointer = 9901;
+  const std::string report = shutdown_report(message, current_script_line_text());
+  program_pointer = 9919;
+  ttf_exit();
+  program_pointer = 9902;
+  text_mode();
+  print(report.c_str());
+  program_pointer = 9907;
+  if (h.free_translation) h.free_translation();
+  program_pointer = 9908;
+  if (library_started) {
+    allegro_exit();
+    library_started = false;
+  }
+  program_pointer = 9903;
+  if (h.clear_room_states) h.clear_room_states();
+  delete_temporary_files();
+  exited_properly = 1;
+  program_pointer = 9904;
+  trace("shutdown %s", message.c_str());
+  std::exit(kExitFailure);
+}
+
+void exit_handler() {
+  if (exited_properly == 0) {
+    printf_out(
+        "\nError: the program has exited without requesting it.\n"
+        "Program pointer: %+03d  (write this number down), TVX version 2.61.747\n"
+        "If you see a list of numbers above, please write them down and contact\n"
+        "Brannoch. Otherwise, note down any other information displayed.\n",
+        program_pointer);
+  }
+  speech_archive_path.clear();
+  music_archive_path.clear();
+}
+
+void on_window_close() {
+  abort_requested = 1;
+  quit_requested = 1;
+}
+
+// ---- The whole run ---------------------------------------------------------
+
+namespace {
+
+int fail_after_exit_handler(const char* text) {
+  exited_properly = 1;
+  text_mode();
+  print(text);
+  return kExitFailure;
+}
+
+void report_load_failure(int result) {
+  print("Could not load game file.\nReason: ");
+  if (result == -1) {
+    print("Main game file not found. This may be from a different QAV version, or the file may have got corrupted.\n");
+  } else if (result == -2) {
+    print("Invalid file format. The file may be corrupt, or from a different\nversion of QAV.\n"
+          "This engine can only run games made with QAV v2.5 or later.\n");
+  } else if (result == -3) {
+    printf_out("Script link failed: %s\n", script_error_text);
+  }
+}
+
+}  // namespace
+
+int engine_main(int argc, char** argv) {
+  StartupHooks& h = startup_hooks();
+  archive_open_mode = 2;
+  set_exit_handler(program_shutdown);
+  ui::bind_replay_fields({&play_state_start.recording, &play_state_start.playback, &play_state_start.replay_timestamp,
+                          &play_state_start.random_seed});
+
+  // 1. The command line; "?" and "-updatereg" end here.
+  CommandLine line;
+  if (!read_command_line(argc, argv, line)) return 0;
+  enter_game_file_directory(line);
+  if (debug_flags & kDebugUpdateRegistry) return 0;
+  mode_hicolor = line.hicolor;
+  mode_force_depth = line.force_depth;
+  const std::string program = files::program_path();
+
+  // 2. The setup file.
+  load_setup_file(program);
+
+  // 3. The graphics library.
+  set_uformat(U_ASCII);
+  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+    print("Unknown error initializing graphics subsystem.");
+    return kExitFailure;
+  }
+  library_started = true;
+  set_window_title("Talewick Story Engine");
+  set_close_button_callback(on_window_close);
+  std::signal(SIGINT, SIG_IGN);  // the library's own handler would end the run unasked
+
+  // 4. "--setup" runs the text-mode setup program and ends.
+  if (argc > 1 && equals_ci(argv[1], "--setup")) {
+    launch_setup_program(setup_file_path, [](const char* section, const char* key) {
+      return read_setup_int(section, key);
+    });
+    return kExitFailure;
+  }
+
+  // 5. The window choice of the command line overrides the setup file.
+  if (line.window_choice == 1) setup_config.window_mode = 1;
+  if (line.window_choice == 2) setup_config.window_mode = 0;
+
+  // 6. The resource archive.
+  int found = find_game_archive(line, program);
+  if (found != 0) {
+    print(archive_failure_message(found).c_str());
+    return kExitFailure;
+  }
+
+  // 7. Fonts and CD audio.
+  ttf_init();
+  if ((h.detect_cd_audio ? h.detect_cd_audio() : -1) == 0) print("CD-ROM Audio support enabled.\n");
+
+  // 8. The processor: older ones cannot decode MP3 or play modules fast enough.
+  int family = machine::cpu_family();
+  if (family > 6) family = 6;
+  if (const char* name = cpu_name(family)) printf_out("%s CPU detected.\n", name);
+  if (family <= 4) setup_config.mp3_player_on = 0;
+  if (family <= 3) setup_config.module_player_on = 0;
+
+  // 9 to 11. The current directory, the mouse and memory.
+  if (!test_current_dir_writable()) {
+    print("Unable to write to the current directory. Do not run this game off a\n"
+          "network or CD-ROM drive. Also check drive free space (you need 1 Mb free).\n");
+    return kExitFailure;
+  }
+  static platform::AllegroMouseDevice library_mouse;
+  mouse_device_in_use = &library_mouse;
+  platform::set_mouse_device(&library_mouse);
+  if (probe_fails("nomouse") || ui::mouse_detect() == 0) {
+    print("This game requires a mouse. You need to load a DOS mouse driver to\n"
+          "play this game. Try typing 'MOUSE'.\n");
+    return kExitFailure;
+  }
+  {
+    void* block = probe_fails("nomemory") ? nullptr : ::operator new(4000000, std::nothrow);
+    if (!block) {
+      print("There is not enough memory available to run this game. You need 4 Mb free\n"
+            "extended memory to run the game.\n"
+            "If you are running from Windows, check the 'DPMI memory' setting on the DOS box\n"
+            "properties.\n");
+      return kExitFailure;
+    }
+    ::operator delete(block);
+  }
+
+  // 12, 13. The replay's temporary start state, the room states.
+  std::remove("~replay.tmp");
+  if (h.allocate_room_states) h.allocate_room_states();
+
+  // 14, 15. The speech and music archives.
+  if (!open_speech_archive()) return kExitFailure;
+  if (!open_music_archive()) return kExitFailure;
+
+  // 16. Keyboard, timer and sound.
+  install_keyboard_timer_and_sound();
+
+  // 17. The debug options' notice.
+  if (debug_flags & ~kDebugTestMode) {
+    printf_out(
+        "Engine debugging enabled.\n\nNOTE: You have selected to enable one or more engine debugging options.\n"
+        "These options cause many parts of the game to behave abnormally, and you\n"
+        "may not see the game as you are used to it. The point is to test whether\n"
+        "the engine passes a point where it is crashing on you normally.\n"
+        "[Debug flags enabled: 0x%02X]\nPress a key to continue.\n",
+        debug_flags);
+    console::wait_key();
+  }
+
+  // 18. From here every end is either controlled or reported.
+  program_pointer = -10;
+  std::atexit(exit_handler);
+  std::remove("warnings.log");
+  play_state_start.random_seed = static_cast<int32_t>(std::time(nullptr));
+  platform::random_seed(play_state_start.random_seed);
+  if (h.init_pathfinder) h.init_pathfinder();
+  set_color_depth(8);
+  set_gfx_mode(GFX_AUTODETECT, 320, 200, 320, 200);  // a placeholder until the game's mode
+  draw_target = screen;
+  // The frame timer's handler needs no locking here: it touches only atomics.
+  if (h.set_game_speed) h.set_game_speed(40);  // the frame timer comes with the game frame
+  if (h.clear_object_images) h.clear_object_images();
+#ifndef NDEBUG
+  if (const char* m = std::getenv("QAV_TEST_SHUTDOWN")) shutdown_with_message(m);
+  if (probe_fails("uncontrolled")) return 3;
+#endif
+
+  // 19. The game data.
+  program_pointer = -20;
+  install_font_loading();
+  int loaded = LoadGame();
+  if (loaded != 0) {
+    exited_properly = 1;
+    text_mode();
+    report_load_failure(loaded);
+    return kExitFailure;
+  }
+  trace("game loaded");
+
+  // 20. The game's name and the module player.
+  program_pointer = -91;
+  set_window_title(game_definition.game_name);
+  if (game_option(98)) setup_config.module_player_on = 0;
+  if (setup_config.module_player_on && h.install_module_player && h.install_module_player() != 0) {
+    print("Warning: install_mod: MOD player failed to initialize.");
+    setup_config.module_player_on = 0;
+  }
+
+  // 21. The graphics mode.
+  GameScreenSpec game_screen;
+  game_screen.colour_depth = game_definition.color_depth;
+  game_screen.resolution = game_definition.resolution;
+  game_screen.letterbox = game_option(13);
+  const int mode_result = select_graphics_mode(game_screen);
+  set_game_option(13, game_screen.letterbox);
+  if (mode_result < 0) {
+    exited_properly = 1;
+    text_mode();
+    printf_out(
+        "There was a problem initializing graphics mode %d x %d (%d-bit).\n(Problem: '%s')\n"
+        "Try to correct the problem, or seek help from the QAV homepage.\n\n"
+        "Possible cause: your graphics card drivers do not support this resolution. "
+        "Run the game setup program and try the other resolution.",
+        gfx_mode_width, gfx_mode_height, gfx_mode_depth, allegro_error);
+    return kExitFailure;
+  }
+  finish_graphics_mode();
+  ui::mouse_set_screen_size(screen_width, screen_height);
+  mouse_device_in_use->set_screen_geometry(0, letterbox_screen ? letterbox_screen->y_ofs : 0, screen_width,
+                                           screen_height);
+  trace("graphics mode %dx%d %d-bit", SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
+
+  // 22, 23. Image conversion, background behaviour, the start-up picture.
+  set_color_conversion(COLORCONV_TOTAL & ~COLORCONV_REDUCE_TO_256);
+  set_display_switch_mode(SWITCH_PAUSE);  // refused on X11, where nothing runs in the background anyway
+  show_preload_image();
+
+  // 24. The sprite file.
+  int sprites = h.open_sprite_file ? h.open_sprite_file() : gfx::sprite_cache.open_file("mwsprset.spr");
+  if (setup_config.cache_max_bytes > 0) gfx::sprite_cache.max_size = setup_config.cache_max_bytes;
+  if (sprites != 0) {
+    text_mode();
+    allegro_exit();
+    library_started = false;
+    return fail_after_exit_handler(
+        "Could not load sprite set file MWSPRSET.SPR\nThis means that the file is missing or there is not enough free\n"
+        "system memory to load the file.\n");
+  }
+
+  // 25 to 28. The back buffer, the loaded data at this resolution, "system",
+  // the mouse and the draw target.
+  back_buffer = create_bitmap_ex(bitmap_color_depth(screen), screen_width, screen_height);
+  if (!back_buffer) shutdown_with_messagef("Unable to create a %d x %d back buffer", screen_width, screen_height);
+  clear_bitmap(back_buffer);
+  draw_target = screen;
+  program_pointer = -7;
+  if (h.clear_object_images) h.clear_object_images();
+  if (h.reset_game_state_after_load) h.reset_game_state_after_load();
+  fill_system_info(system_info);
+  ui::mouse_set_limits(0, 0, setup_config.base_width - 1, setup_config.base_height - 1);
+  if (h.set_cursor_mode) h.set_cursor_mode(0);
+  program_pointer = -4;
+  ui::mouse_y = 100;
+  if (h.dirty_init) h.dirty_init(gfx_mode_height);
+  set_draw_target(back_buffer);
+  program_pointer = -41;
+
+  // 29. A card whose 16-bit layout the engine cannot use directly.
+  if (fix_16bit_channels && h.display_message) {
+    int as_speech = game_option(9);
+    set_game_option(9, 0);
+    h.display_message(
+        "WARNING: QAV has detected that you have an incompatible graphics card for this game. You may experience "
+        "colour problems during the game. Try running the game with \"--15bit\" command line parameter and see if "
+        "that helps.[[Click the mouse to continue.");
+    set_game_option(9, as_speech);
+  }
+
+  // 30, 31. The random generator again, and a replay.
+  platform::random_seed(play_state_start.random_seed);
+  play_state_start.replay_timestamp = 0;
+  bool restored = false;
+  if (play_state_start.recording) {
+    ui::init_replay_recording();
+  } else if (play_state_start.playback) {
+    std::snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "%s", setup_config.replay_file.c_str());
+    restored = ui::open_replay_playback();
+  }
+
+  // 32. A new game, unless the replay restored one.
+  if (!restored && !(h.room_displayed && h.room_displayed()) && h.begin_new_game) h.begin_new_game();
+
+  // 33. The main loop, and a switch to another game that a script asked for.
+  trace("main loop");
+  while (!quit_requested) {
+    if (!h.game_cycle_with_wait) break;  // the game frame is not built yet
+    h.game_cycle_with_wait();
+    if (run_game_request != 0) {
+      if (h.run_qav_game) h.run_qav_game(run_game_request);
+      run_game_request = 0;
+    }
+  }
+
+  // 34.
+  shutdown_with_message("|bye!");
+}

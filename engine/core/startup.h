@@ -1,0 +1,184 @@
+// Start-up and shutdown: the program's entry (engine_main), its single
+// controlled exit (the handler behind shutdown_with_message) and the crash
+// report of an uncontrolled one (exit_handler).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---- Globals of the run ----------------------------------------------------
+
+// 0 until a controlled end is under way; exit_handler reports any other end.
+extern int exited_properly;
+// Set by the window-close hook, which the library calls from its own thread.
+extern std::atomic<uint8_t> quit_requested;
+extern std::atomic<uint8_t> abort_requested;
+extern int debug_flags;
+// A pending switch to another game data file; 0 when none.
+extern int run_game_request;
+// The game's resource archive as finally opened.
+extern std::string game_file_path;
+extern std::string speech_archive_path;
+extern std::string music_archive_path;
+// "--fps": show the frames-per-second counter.
+extern bool show_fps;
+
+enum DebugFlags : int {
+  kDebugNoInterface = 0x1,     // "-noiface"
+  kDebugNoSpriteDraw = 0x2,    // "-nosprdisp"
+  kDebugNoSprites = 0x4,       // "-nospr"
+  kDebugNoUpdate = 0x8,        // "-noupdate"
+  kDebugNoSound = 0x10,        // "-nosound"
+  kDebugNoMusic = 0x20,        // "-nomusic"
+  kDebugNoScript = 0x40,       // "-noscript"
+  kDebugScript = 0x80,         // "-dbgscript"
+  kDebugTestMode = 0x100,      // "--test"
+  kDebugUpdateRegistry = 0x200,  // "-updatereg"
+  kDebugNoVideo = 0x400,       // "-novideo"
+};
+
+// ---- The "system" record (a script data symbol) ----------------------------
+
+#pragma pack(push, 1)
+struct SystemInfo {
+  int32_t mode_width;
+  int32_t mode_height;
+  int32_t colour_depth;
+  int32_t os;        // 1: DOS
+  int32_t reserved;  // never read
+  int32_t vsync;     // scripts set it to wait for the retrace when presenting
+  int32_t viewport_width;   // game units
+  int32_t viewport_height;  // game units; recomputed at each room entry
+  char version[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(SystemInfo) == 64, "SystemInfo is a script record of 64 bytes");
+static_assert(offsetof(SystemInfo, vsync) == 20, "vsync offset");
+static_assert(offsetof(SystemInfo, viewport_height) == 28, "viewport_height offset");
+static_assert(offsetof(SystemInfo, version) == 32, "version offset");
+
+// The record behind "system". The script address space places it; until
+// that exists the engine keeps it here.
+extern SystemInfo system_info;
+// Fills the record from the mode and screen globals.
+void fill_system_info(SystemInfo& info);
+
+// ---- Command line ----------------------------------------------------------
+
+struct CommandLine {
+  bool shell_launch = false;
+  int window_choice = 0;  // 1 "-windowed", 2 "-fullscreen"
+  bool hicolor = false;
+  int force_depth = 0;    // 15 "--15bit", 24 "--24bit"
+  std::string game_file;  // empty when none was named
+};
+
+// Reads the arguments after the program name. False when the program is to
+// end at once with exit code 0 (an argument whose second character is "?").
+// Sets debug_flags, show_fps, the replay and takeover fields and the forced
+// letterbox.
+bool read_command_line(int argc, const char* const* argv, CommandLine& out);
+// The directory of a named game file becomes the current directory; the
+// name is made absolute first so that it still opens from there.
+void enter_game_file_directory(CommandLine& line);
+
+// ---- Finding the game ------------------------------------------------------
+
+// The named file (or the program itself), then the setup file's data file in
+// the data directory, then "mw2game.qav" there. Sets game_file_path and
+// adjusts the setup record's data file and directory. The open's result.
+int find_game_archive(const CommandLine& line, const std::string& program_path);
+// What start-up prints when the archive could not be opened.
+std::string archive_failure_message(int result);
+
+// ---- Machine checks --------------------------------------------------------
+
+// Free megabytes (millions of bytes, rounded down) of the current directory's
+// file system; 0 when unknown.
+unsigned free_disk_megabytes();
+unsigned megabytes_of(int64_t bytes);
+// 1 when there is more than 1 megabyte free and a test file can be created,
+// written and deleted in the current directory.
+int test_current_dir_writable();
+
+// ---- Graphics mode ---------------------------------------------------------
+
+// Sets a graphics mode of w x h; `depth` 0 leaves the library's colour depth
+// alone (8-bit games). Returns 0 or above on success. Tests replace it.
+using GraphicsModeSetter = std::function<int(int w, int h, int depth)>;
+void set_graphics_mode_setter(GraphicsModeSetter setter);  // empty: the library's
+
+// The mode asked for last, and its result.
+extern int gfx_mode_width, gfx_mode_height, gfx_mode_depth;
+extern int last_mode_result;
+// "--15bit" / "--24bit" (15 or 24; 0 none) and "-hicolor".
+extern int mode_force_depth;
+extern bool mode_hicolor;
+
+// One attempt; once a mode is set every later call returns 0 at once.
+int try_graphics_mode(int w, int h, int depth);
+// What the loaded game says about its screen.
+struct GameScreenSpec {
+  int colour_depth = 1;  // 1: 8-bit, 2: 16-bit, 3 and above: 32-bit
+  int resolution = 1;    // above 4: the 400 x 300 base size
+  int letterbox = 0;     // game option 13; the choice may change it
+};
+// Computes the screen sizes from the game and the setup, then tries the modes
+// in their order of preference. The last attempt's result.
+int select_graphics_mode(GameScreenSpec& game);
+// The letterbox band and the colour layout of the mode just set.
+void finish_graphics_mode();
+
+// ---- Shutdown --------------------------------------------------------------
+
+// "(%s script line %d)\n" for the running script; empty when none runs.
+std::string current_script_line_text();
+// The program's end behind shutdown_with_message: stops everything, prints
+// the report and exits with 91.
+[[noreturn]] void program_shutdown(const std::string& message);
+// Registered with atexit: the crash report of an end that was not asked for.
+void exit_handler();
+// The library's window-close hook.
+void on_window_close();
+
+// ---- Calls into parts built by later issues ---------------------------------
+//
+// Start-up calls these at their places in its order. An empty hook means the
+// part is not built yet; the stand-in behaviour is written beside each.
+struct StartupHooks {
+  std::function<int()> detect_cd_audio;      // CD audio: -1, no drive
+  // Lip-sync table of the speech archive: `count` records of 620 bytes.
+  std::function<void(int count, std::vector<uint8_t> records)> store_lip_sync;
+  std::function<void()> allocate_room_states, clear_room_states;  // rooms
+  std::function<void()> init_pathfinder;
+  std::function<void(int fps)> set_game_speed;  // the frame timer
+  std::function<void()> clear_object_images;
+  std::function<int()> install_module_player;  // 0 success; empty: success
+  std::function<void()> remove_module_player;
+  std::function<int()> open_sprite_file;       // 0 success; empty: the sprite cache opens "mwsprset.spr"
+  std::function<void()> reset_game_state_after_load;
+  std::function<void(int mode)> set_cursor_mode;
+  std::function<void(int height)> dirty_init;
+  std::function<void(const char* text)> display_message;  // Display
+  std::function<bool()> room_displayed;  // empty: no room
+  std::function<void()> begin_new_game;
+  // One game cycle. Empty: the main loop ends at once.
+  std::function<void()> game_cycle_with_wait;
+  std::function<void(int mode)> run_qav_game;
+  std::function<void()> stop_cd_audio;  // when CD audio was played
+  std::function<void()> plugin_shutdown_hook;
+  std::function<void()> warn_dynamic_sprites;
+  std::function<void()> stop_current_music;
+  std::function<void()> free_translation;
+  // "Global", "Room %d" or "Unknown" for the running script; empty when none.
+  std::function<std::string()> running_script_name;
+};
+StartupHooks& startup_hooks();
+
+// ---- The whole run ---------------------------------------------------------
+
+int engine_main(int argc, char** argv);

@@ -1,0 +1,120 @@
+#include "platform/sound_capture.h"
+
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintunix.h>
+#include <pthread.h>
+
+namespace sound_capture {
+
+namespace {
+
+bool installed = false;
+
+int capture_detect(int input) { return input ? 0 : 1; }
+
+int capture_init(int input, int voices) {
+  if (input) return -1;
+  digi_driver->voices = voices;
+  // The mixer's buffer size counts samples of all channels.
+  if (_mixer_init(kBlockFrames * 2, kFrequency, TRUE, TRUE, &digi_driver->voices) != 0) return -1;
+  installed = true;
+  return 0;
+}
+
+void capture_exit(int input) {
+  if (input) return;
+  _mixer_exit();
+  installed = false;
+}
+
+DIGI_DRIVER make_driver() {
+  DIGI_DRIVER d{};
+  d.id = kDriverId;
+  d.name = d.desc = d.ascii_name = "Capture";
+  d.max_voices = -1;
+  d.def_voices = 16;
+  d.detect = capture_detect;
+  d.init = capture_init;
+  d.exit = capture_exit;
+  d.set_mixer_volume = nullptr;
+  d.get_mixer_volume = nullptr;
+  d.init_voice = _mixer_init_voice;
+  d.release_voice = _mixer_release_voice;
+  d.start_voice = _mixer_start_voice;
+  d.stop_voice = _mixer_stop_voice;
+  d.loop_voice = _mixer_loop_voice;
+  d.get_position = _mixer_get_position;
+  d.set_position = _mixer_set_position;
+  d.get_volume = _mixer_get_volume;
+  d.set_volume = _mixer_set_volume;
+  d.ramp_volume = _mixer_ramp_volume;
+  d.stop_volume_ramp = _mixer_stop_volume_ramp;
+  d.get_frequency = _mixer_get_frequency;
+  d.set_frequency = _mixer_set_frequency;
+  d.sweep_frequency = _mixer_sweep_frequency;
+  d.stop_frequency_sweep = _mixer_stop_frequency_sweep;
+  d.get_pan = _mixer_get_pan;
+  d.set_pan = _mixer_set_pan;
+  d.sweep_pan = _mixer_sweep_pan;
+  d.stop_pan_sweep = _mixer_stop_pan_sweep;
+  d.set_echo = _mixer_set_echo;
+  d.set_tremolo = _mixer_set_tremolo;
+  d.set_vibrato = _mixer_set_vibrato;
+  return d;
+}
+
+DIGI_DRIVER driver = make_driver();
+_DRIVER_INFO agnostic_list[] = {{kDriverId, &driver, FALSE}, {0, nullptr, 0}};
+
+_DRIVER_INFO* agnostic_digi_drivers() { return agnostic_list; }
+
+// The agnostic system has no mutexes, but the mixer locks one around every
+// voice change; plain pthread mutexes serve.
+void* mutex_create() {
+  auto* m = new pthread_mutex_t;
+  pthread_mutex_init(m, nullptr);
+  return m;
+}
+void mutex_destroy(void* m) {
+  pthread_mutex_destroy(static_cast<pthread_mutex_t*>(m));
+  delete static_cast<pthread_mutex_t*>(m);
+}
+void mutex_lock(void* m) { pthread_mutex_lock(static_cast<pthread_mutex_t*>(m)); }
+void mutex_unlock(void* m) { pthread_mutex_unlock(static_cast<pthread_mutex_t*>(m)); }
+
+}  // namespace
+
+void register_driver() {
+  if (!system_driver) return;
+  if (system_driver->id == SYSTEM_NONE) {
+    // The agnostic system keeps no driver list of its own.
+    system_driver->digi_drivers = agnostic_digi_drivers;
+    if (!system_driver->create_mutex) {
+      system_driver->create_mutex = mutex_create;
+      system_driver->destroy_mutex = mutex_destroy;
+      system_driver->lock_mutex = mutex_lock;
+      system_driver->unlock_mutex = mutex_unlock;
+    }
+    return;
+  }
+  // The list is rebuilt at each start of the library, so look before adding.
+  for (_DRIVER_INFO* d = _unix_digi_driver_list; d && d->driver; d++) {
+    if (d->id == kDriverId) return;
+  }
+  _unix_register_digi_driver(kDriverId, &driver, FALSE, 0);
+}
+
+bool active() { return installed && digi_driver == &driver; }
+
+std::vector<int16_t> pull(int frames) {
+  std::vector<int16_t> out;
+  if (!active() || frames <= 0) return out;
+  int blocks = (frames + kBlockFrames - 1) / kBlockFrames;
+  out.resize(static_cast<size_t>(blocks) * kBlockFrames * 2);
+  for (int b = 0; b < blocks; b++) {
+    _mix_some_samples(reinterpret_cast<uintptr_t>(out.data() + static_cast<size_t>(b) * kBlockFrames * 2), 0, TRUE);
+  }
+  return out;
+}
+
+}  // namespace sound_capture

@@ -1,0 +1,60 @@
+// LoadGame on a fuzzed "mw2game.dta" (the later parts it calls keep their
+// default hooks), then unload_game. A fatal error ends one input, not the run.
+#include <cstdlib>
+
+#include "core/fatal.h"
+#include "data/archive.h"
+#include "data/game_file.h"
+#include "support/fuzz_seeds.h"
+#include "support/scratch_dir.h"
+#include "testkit/game_writer.h"
+#include "ui/gui.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// Whatever loaded stays inside its tables.
+void check_loaded() {
+  const GameDefinition& g = game_definition;
+  check(g.font_count >= 0 && g.font_count <= kMaxFonts);
+  check(g.character_count >= 0 && g.character_count <= kMaxCharacters);
+  check(g.inventory_count >= 0 && g.inventory_count <= kMaxInventoryItems);
+  check(g.gui_count >= 0 && g.gui_count <= kMaxGuis);
+  check(views.size() <= static_cast<size_t>(kMaxViews));
+  check(dialog_lines.size() <= static_cast<size_t>(kMaxDialogLines));
+  for (const View& v : views) check(v.loop_count >= 0 && v.loop_count <= kMaxLoops);
+  for (const DialogTopic& t : dialog_topics) check(t.option_count >= 0 && t.option_count <= kMaxDialogOptions);
+  check(num_interaction_variables >= 0 && num_interaction_variables <= kMaxInteractionVariables);
+  for (int i = 0; i < g.character_count; i++) check(g.character_interactions[i] != nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = (set_throwing_exit_handler(), true);
+  (void)ready;
+  // The game file as the one member of an archive in the scratch folder.
+  testkit::ArchiveSpec archive;
+  archive.add("mw2game.dta", std::vector<uint8_t>(data, data + size));
+  std::vector<uint8_t> bytes = testkit::build_archive(archive);
+  std::string path = fuzz_scratch_dir() + "/game.qav";
+  fuzz_write_file(path, bytes.data(), bytes.size());
+  if (open_archive(path.c_str()) != 0) std::abort();
+  try {
+    if (LoadGame() == 0) check_loaded();
+  } catch (const EngineExit&) {
+  }
+  unload_game();
+  open_archive(nullptr);
+  return 0;
+}
+
+void qav_fuzz_seeds(SeedSink& sink) {
+  for (int version = kMinGameFileVersion; version <= kMaxGameFileVersion; version++) {
+    sink.add(testkit::write_game_file(testkit::every_block_game(version)));
+  }
+  sink.add(testkit::write_game_file(testkit::minimal_game(23)));
+}

@@ -1,0 +1,100 @@
+#include "testkit/sound_probe.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/sound_capture.h"
+
+namespace testkit {
+
+bool start_capture_sound() {
+  static const bool ok = [] {
+    if (!system_driver && install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return false;
+    sound_capture::register_driver();
+    if (!digi_driver || digi_driver->id != sound_capture::kDriverId) {
+      remove_sound();
+      if (install_sound(sound_capture::kDriverId, MIDI_NONE, nullptr) != 0) return false;
+    }
+    return sound_capture::active();
+  }();
+  return ok;
+}
+
+std::vector<int16_t> capture(int frames, const std::function<void()>& poll) {
+  return capture_until(frames, [&] {
+    poll();
+    return true;
+  });
+}
+
+std::vector<int16_t> capture_until(int max_frames, const std::function<bool()>& poll) {
+  std::vector<int16_t> out;
+  for (int done = 0; done < max_frames; done += sound_capture::kBlockFrames) {
+    if (!poll()) break;
+    std::vector<int16_t> block = sound_capture::pull(sound_capture::kBlockFrames);
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  return out;
+}
+
+std::vector<int16_t> channel(const std::vector<int16_t>& stereo, int which) {
+  std::vector<int16_t> out;
+  out.reserve(stereo.size() / 2);
+  for (size_t i = static_cast<size_t>(which); i < stereo.size(); i += 2) out.push_back(stereo[i]);
+  return out;
+}
+
+int peak(const std::vector<int16_t>& mono) {
+  int p = 0;
+  for (int16_t v : mono) p = std::max(p, std::abs(static_cast<int>(v)));
+  return p;
+}
+
+double tone_frequency(const std::vector<int16_t>& mono, int rate) {
+  const int threshold = peak(mono) / 10;
+  if (threshold == 0) return 0;
+  bool armed = false;
+  double first = -1, last = -1;
+  long count = 0;
+  for (size_t i = 1; i < mono.size(); i++) {
+    if (mono[i] < -threshold) armed = true;
+    if (armed && mono[i - 1] < 0 && mono[i] >= 0) {
+      double t = static_cast<double>(i - 1) + static_cast<double>(-mono[i - 1]) / (mono[i] - mono[i - 1]);
+      if (first < 0) first = t;
+      last = t;
+      count++;
+      armed = false;
+    }
+  }
+  if (count < 2 || last <= first) return 0;
+  return static_cast<double>(count - 1) * rate / (last - first);
+}
+
+double rms(const std::vector<int16_t>& mono) {
+  if (mono.empty()) return 0;
+  double sum = 0;
+  for (int16_t v : mono) sum += static_cast<double>(v) * v;
+  return std::sqrt(sum / static_cast<double>(mono.size()));
+}
+
+long longest_quiet(const std::vector<int16_t>& mono, size_t from) {
+  const int quiet = peak(mono) / 100;
+  long run = 0, longest = 0;
+  for (size_t i = from; i < mono.size(); i++) {
+    run = std::abs(static_cast<int>(mono[i])) < quiet ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+long first_loud(const std::vector<int16_t>& mono, int level) {
+  for (size_t i = 0; i < mono.size(); i++) {
+    if (std::abs(static_cast<int>(mono[i])) >= level) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+}  // namespace testkit

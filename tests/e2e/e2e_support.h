@@ -1,0 +1,29 @@
+// Shared pieces of the end-to-end tests, which run the real engine binary.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace e2e {
+
+// QAV_ENGINE, else the engine beside this build's tests (bin/engine).
+inline std::string engine_path() {
+  if (const char* e = std::getenv("QAV_ENGINE")) return e;
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "engine";
+  self[n] = 0;
+  std::string dir(self);
+  dir = dir.substr(0, dir.rfind('/'));
+  return dir.substr(0, dir.rfind('/')) + "/bin/engine";
+}
+
+// The command prefix that runs a program on a private virtual display.
+inline std::string xvfb_prefix() {
+  std::string here = __FILE__;
+  return "'" + here.substr(0, here.rfind('/')) + "/with-xvfb.sh' ";
+}
+
+}  // namespace e2e

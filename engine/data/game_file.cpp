@@ -14,7 +14,7 @@ int32_t loaded_game_file_version = 0;
 char loaded_game_engine_version[kGameVersionTextSize] = {};
 
 std::vector<View> views;
-InteractionVariable interaction_variables[kMaxInteractionVariables];
+alignas(8) InteractionVariable interaction_variables[kMaxInteractionVariables];
 int num_interaction_variables = 0;
 std::unique_ptr<CompiledScript> global_script;
 std::vector<DialogTopic> dialog_topics;

@@ -24,7 +24,7 @@ extern int32_t loaded_game_file_version;
 extern char loaded_game_engine_version[kGameVersionTextSize];
 
 extern std::vector<View> views;  // view n of commands and data is views[n - 1]
-extern InteractionVariable interaction_variables[kMaxInteractionVariables];
+alignas(8) extern InteractionVariable interaction_variables[kMaxInteractionVariables];
 extern int num_interaction_variables;
 // The compiled global script; null when the game has none or it did not read.
 extern std::unique_ptr<CompiledScript> global_script;

@@ -189,8 +189,9 @@ struct GameDefinition : GameHeader {
   uint8_t font_flags[kMaxFonts];  // low 6 bits: TrueType size in points (0 means 8)
   int8_t font_outlines[kMaxFonts];  // -1 none, -10 automatic, else a font number
   uint8_t sprite_flags[kMaxSprites];
-  InventoryItem inventory_items[kMaxInventoryItems];
-  MouseCursor cursors[kMaxCursors];
+  // The packed records are kept at aligned addresses, so their fields are too.
+  alignas(8) InventoryItem inventory_items[kMaxInventoryItems];
+  alignas(8) MouseCursor cursors[kMaxCursors];
   std::unique_ptr<NewInteraction> character_interactions[kMaxCharacters];
   std::unique_ptr<NewInteraction> inventory_interactions[kMaxInventoryItems];
   char lipsync_letters[kMaxLipSyncFrames][kLipSyncLetterSize];

@@ -16,7 +16,7 @@ std::shared_ptr<CommandListSpec> command_list(std::vector<int32_t> types, int32_
 }
 
 void write_command_list(const CommandListSpec& spec, DataWriter& out) {
-  out.i32(spec.stored_count >= 0 ? spec.stored_count : static_cast<int32_t>(spec.commands.size()));
+  out.i32(spec.stored_count != -1 ? spec.stored_count : static_cast<int32_t>(spec.commands.size()));
   out.i32(spec.times_run);
   for (const CommandSpec& c : spec.commands) {
     out.i32(0x5a5a5a5a);  // the editor's object word: ignored
@@ -38,7 +38,7 @@ void write_command_list(const CommandListSpec& spec, DataWriter& out) {
 void write_interaction(const InteractionSpec& spec, DataWriter& out) {
   out.i32(spec.version);
   if (spec.version != 1) return;
-  out.i32(spec.stored_event_count >= 0 ? spec.stored_event_count : static_cast<int32_t>(spec.event_types.size()));
+  out.i32(spec.stored_event_count != -1 ? spec.stored_event_count : static_cast<int32_t>(spec.event_types.size()));
   for (int32_t t : spec.event_types) out.i32(t);
   for (size_t i = 0; i < spec.event_types.size(); i++) {
     out.i32(i < spec.responses.size() && spec.responses[i] ? 1 : 0);

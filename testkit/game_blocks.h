@@ -30,14 +30,14 @@ struct CommandListSpec {
   int32_t times_run = 0;
   std::vector<CommandSpec> commands;
   // The count written; -1 writes the number of commands.
-  int32_t stored_count = -1;
+  int32_t stored_count = -1;  // other negatives are stored
 };
 
 struct InteractionSpec {
   int32_t version = 1;
   std::vector<int32_t> event_types;
   std::vector<std::shared_ptr<CommandListSpec>> responses;  // per event; null: no commands
-  int32_t stored_event_count = -1;  // -1 writes the number of events
+  int32_t stored_event_count = -1;  // -1 writes the number of events; other negatives are stored
 };
 
 // A command list of plain commands of the given types.

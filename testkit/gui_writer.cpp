@@ -81,7 +81,7 @@ void write_gui_block(const GuiBlockSpec& s, DataWriter& out) {
     out.i32(static_cast<int32_t>(s.list_boxes.size()));
     for (const ListBoxSpec& lb : s.list_boxes) {
       write_base(lb, out);
-      int32_t count = lb.stored_item_count >= 0 ? lb.stored_item_count : static_cast<int32_t>(lb.items.size());
+      int32_t count = lb.stored_item_count != -1 ? lb.stored_item_count : static_cast<int32_t>(lb.items.size());
       for (int32_t v : {count, lb.selected, lb.top_item, lb.mouse_rel_x, lb.mouse_rel_y, lb.row_height,
                         lb.rows_shown, lb.font, lb.text_colour, lb.selected_text_colour, lb.box_flags}) {
         out.i32(v);

@@ -1,0 +1,4 @@
+#include "world/character.h"
+
+Character* characters = nullptr;
+Character* player_character = nullptr;

@@ -36,6 +36,10 @@ struct CompiledScript {
   std::vector<std::string> imports;  // an empty name is an empty import slot
   std::vector<ScriptExport> exports;
   int32_t instance_count = 0;  // live instances made from this script
+  // While instances live: the script address of the string block they share,
+  // and the pool that holds it.
+  uint32_t strings_address = 0;
+  int strings_pool = 0;
 };
 
 // Reads a compiled script at the reader's position, leaving it behind the end

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,13 @@ RoomHost* host = &default_host;
 
 // Instances left behind by a room change while a run of them was still
 // waiting below a blocking command; freed once that run has returned.
-std::vector<std::pair<ScriptInstance*, ScriptInstance*>> retired_scripts;
+// The compiled script goes with them, so that it outlives its instances.
+struct RetiredScript {
+  ScriptInstance* instance;
+  ScriptInstance* fork;
+  std::unique_ptr<CompiledScript> script;
+};
+std::vector<RetiredScript> retired_scripts;
 
 bool instance_busy(const ScriptInstance* s) { return s && s->busy; }
 
@@ -187,14 +194,16 @@ void save_room_script_data() {
 void release_retired_room_scripts() {
   for (size_t i = 0; i < retired_scripts.size();) {
     auto& r = retired_scripts[i];
-    if (instance_busy(r.first) || instance_busy(r.second)) {
+    if (instance_busy(r.instance) || instance_busy(r.fork)) {
       i++;
       continue;
     }
-    free_instances(r.first, r.second);
+    free_instances(r.instance, r.fork);
     retired_scripts.erase(retired_scripts.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
+
+size_t retired_room_script_count() { return retired_scripts.size(); }
 
 void leave_current_room() {
   if (displayed_room < 0) return;
@@ -216,7 +225,7 @@ void leave_current_room() {
     // (a conversation or the inventory window changed the room from inside
     // it); its instance is freed only once that run has returned.
     if (instance_busy(instance) || instance_busy(fork)) {
-      retired_scripts.emplace_back(instance, fork);
+      retired_scripts.push_back({instance, fork, std::move(current_room.script)});
     } else {
       free_instances(instance, fork);
     }

@@ -7,6 +7,7 @@
 // are reached through RoomHost; the game installs the real one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -178,6 +179,7 @@ void run_room_event(int event);
 // Frees the room script instances that were left while a run of them still
 // waited below a blocking command, once that run has returned.
 void release_retired_room_scripts();
+size_t retired_room_script_count();
 // "room%d.zol", "intro.zol" for room 0.
 std::string room_file_name(int room);
 // Places the player at the edge that new_room_edge_code names.

@@ -113,7 +113,7 @@ std::vector<uint8_t> room_main_block(const RoomSpec& s) {
   }
 
   char password[11] = {};
-  std::strncpy(password, s.password.c_str(), sizeof password);
+  std::memcpy(password, s.password.data(), s.password.size() < sizeof password ? s.password.size() : sizeof password);
   write_subtracted(out, password, sizeof password);
   out.bytes(s.options, sizeof s.options);
   out.i16(static_cast<int16_t>(stored(s.stored_message_count, s.messages.size())));

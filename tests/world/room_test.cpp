@@ -12,6 +12,8 @@
 #include "data/game_file.h"
 #include "script/script_instance.h"
 #include "script/script_memory.h"
+#include "script/symbol_table.h"
+#include "script/vm.h"
 #include "testkit/allegro_env.h"
 #include "testkit/room_writer.h"
 #include "testkit/scom_writer.h"
@@ -473,6 +475,22 @@ TEST_F(RoomChangeTest, FollowersWaitingToReappearJoinTheirLeader) {
   chars[1].room = -1;
   change_room(2, player_character);  // the leader was elsewhere: its room
   EXPECT_EQ(chars[1].room, 1);
+}
+
+TEST_F(RoomChangeTest, CommandsAreCallableByName) {
+  clear_symbol_table();
+  clear_native_functions();
+  register_room_commands();
+  room_states[7].visited = 1;
+  for (const char* name : {"NewRoom", "NewRoomEx", "ResetRoom", "SetRestartPoint", "CallRoomScript"})
+    EXPECT_NE(symbol_table_get_address(script_symbols, name), 0u) << name;
+  uint32_t handle = symbol_table_get_address(script_symbols, "HasPlayerBeenInRoom");
+  int32_t args[1] = {7};
+  EXPECT_EQ(call_native_function(handle, 1, args, 0), 1);
+  args[0] = 8;
+  EXPECT_EQ(call_native_function(handle, 1, args, 0), 0);
+  clear_native_functions();
+  clear_symbol_table();
 }
 
 TEST(RoomStateLayout, CountersOnlyCopies) {

@@ -4,10 +4,13 @@
 
 #include <cstring>
 
+#include "core/events.h"
+#include "gfx/sprite_cache.h"
 #include "script/script_runs.h"
 #include "script/symbol_table.h"
 #include "ui/frame_input.h"
 #include "ui/input.h"
+#include "world/room.h"
 
 static_assert(kGameRecordAddress + sizeof(PlayState) <= kMouseRecordAddress, "records do not overlap");
 static_assert(kMouseRecordAddress + kMouseRecordSize <= kPaletteRecordAddress, "records do not overlap");
@@ -63,8 +66,24 @@ int32_t StrLen(ScriptString s) { return static_cast<int32_t>(std::strlen(s.text)
 const ScriptCommand kScriptCommands[] = {
     // script runs
     {"ClaimEvent", script_command<&ClaimEvent>},
+    // pause and cutscenes
+    {"EndCutscene", script_command<&core::script_EndCutscene>},
+    {"IsGamePaused", script_command<&core::script_IsGamePaused>},
+    {"PauseGame", script_command<&core::script_PauseGame>},
+    {"SkipUntilCharacterStops", script_command<&core::script_SkipUntilCharacterStops>},
+    {"StartCutscene", script_command<&core::script_StartCutscene>},
+    {"UnPauseGame", script_command<&core::script_UnPauseGame>},
+    // sprites
+    {"DeleteSprite", script_command<&gfx::DeleteSprite>},
     // replays
     {"StartRecording", script_command<&ui::script_StartRecording>},
+    // rooms
+    {"CallRoomScript", script_command<&CallRoomScript>},
+    {"HasPlayerBeenInRoom", script_command<&HasPlayerBeenInRoom>},
+    {"NewRoom", script_command<&NewRoom>},
+    {"NewRoomEx", script_command<&NewRoomEx>},
+    {"ResetRoom", script_command<&ResetRoom>},
+    {"SetRestartPoint", script_command<&SetRestartPoint>},
     // per-frame input
     {"IsButtonDown", script_command<&ui::script_IsButtonDown>},
     {"IsKeyPressed", script_command<&ui::script_IsKeyPressed>},

@@ -1,0 +1,78 @@
+// How the engine reports trouble short of a fatal error, and the fixed places
+// where an add-on could hook in:
+// - the debug console: a ring of 6 lines, of which the last 5 are shown;
+// - "warnings.log": debug-mode warnings of this run only;
+// - "mw.log": lines appended by the sprite cache's error reports;
+// - forbid_in_rep_exec_always, the guard of game-changing commands;
+// - the plug-in hooks, which answer "not handled" (no add-on is ever loaded).
+// The fatal exit itself and ProgressGuard are in core/fatal.h.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace core {
+
+// ---- Debug console.
+constexpr int kDebugConsoleSlots = 6;
+constexpr int kDebugTextSize = 100;     // 99 characters and a NUL
+constexpr int kDebugLocationSize = 12;  // "G 123" and the like
+
+struct DebugConsoleLine {
+  char text[kDebugTextSize];
+  char location[kDebugLocationSize];
+};
+static_assert(sizeof(DebugConsoleLine) == 112, "a console line is 112 bytes");
+
+extern DebugConsoleLine debug_console_lines[kDebugConsoleSlots];
+extern int debug_console_head;  // the slot written next
+extern int debug_console_tail;  // the oldest line shown
+
+// Formats the text (cut to 99 characters, formatting straight into the slot
+// with its bound), stores it in the head slot with the script location ("G "
+// global script, "R " the room's script, "? " another, then the running line;
+// empty when no script runs) and moves the ring on. Stored whether or not
+// debug mode is on. Formats are the engine's own: text from scripts reaches
+// here as a %s argument.
+void debug_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The lines shown, oldest first (at most 5); returns their number.
+int debug_console_visible(const DebugConsoleLine* out[kDebugConsoleSlots - 1]);
+void clear_debug_console();
+
+// ---- Logs. Both never fail the caller: a file that cannot be opened is skipped.
+extern int warnings_log_fresh;  // 1 until the first warning of the run
+// Only in the game's debug mode: "(in room %d): %s\n" into "warnings.log",
+// emptied by the first warning of the run. The text is cut to 599 characters.
+void debug_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Appends "text\n" to "mw.log".
+void write_log_line(const char* text);
+
+// Fatal "!This command cannot be used within repeatedly_execute_always" while
+// that event runs; called first by commands that would block or change the
+// game under the running frame.
+void forbid_in_rep_exec_always();
+
+// ---- Plug-in hook points. No add-on is loaded, so every answer is "not
+// handled" and every caller takes its normal path.
+enum PluginEvent : int {
+  kPluginKeyPress = 0x1,          // data: the key; non-zero consumes it
+  kPluginMouseClick = 0x2,        // data: button + 1; non-zero consumes it
+  kPluginPostScreenDraw = 0x4,    // before the cursor and the debug console
+  kPluginPreScreenDraw = 0x8,     // after the background, before the sprites
+  kPluginSaveGame = 0x10,         // data: the open file, between the end markers
+  kPluginRestoreGame = 0x20,      // data: the open file, after the game checks
+  kPluginLeaveRoom = 0x80,        // data: the room
+  kPluginEnterRoom = 0x100,       // data: the room
+  kPluginTransitionIn = 0x200,    // non-zero skips the transition
+  kPluginTransitionOut = 0x400,   // non-zero skips the transition
+  kPluginFinalScreenDraw = 0x800, // non-zero skips the copy to the display
+  kPluginTranslateText = 0x1000,  // data: the text; non-zero replaces it
+};
+void plugin_startup_hook();
+void plugin_shutdown_hook();
+intptr_t plugin_event_hook(int event, intptr_t data);
+// Reached only with an external debugger attached, which never happens.
+const char* plugin_debug_line_hook(const char* script_name, int line);
+int plugin_channel_finished_hook(int channel);
+
+}  // namespace core

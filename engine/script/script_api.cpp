@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "script/script_files.h"
+#include "script/script_globals.h"
 #include "script/script_runs.h"
 #include "script/symbol_table.h"
 #include "ui/frame_input.h"
@@ -63,6 +65,23 @@ int32_t StrLen(ScriptString s) { return static_cast<int32_t>(std::strlen(s.text)
 const ScriptCommand kScriptCommands[] = {
     // script runs
     {"ClaimEvent", script_command<&ClaimEvent>},
+    // global variables
+    {"SetGlobalInt", script_command<&SetGlobalInt>},
+    {"GetGlobalInt", script_command<&GetGlobalInt>},
+    {"SetGlobalString", script_command<&SetGlobalString>},
+    {"GetGlobalString", script_command<&GetGlobalString>},
+    // script data files
+    {"FileOpen", script_command<&FileOpen>},
+    {"FileClose", script_command<&FileClose>},
+    {"FileWrite", script_command<&FileWrite>},
+    {"FileWriteRawLine", script_command<&FileWriteRawLine>},
+    {"FileRead", script_command<&FileRead>},
+    {"FileIsEOF", script_command<&FileIsEOF>},
+    {"FileIsError", script_command<&FileIsError>},
+    {"FileWriteInt", script_command<&FileWriteInt>},
+    {"FileReadInt", script_command<&FileReadInt>},
+    {"FileReadRawChar", script_command<&FileReadRawChar>},
+    {"FileReadRawInt", script_command<&FileReadRawInt>},
     // replays
     {"StartRecording", script_command<&ui::script_StartRecording>},
     // per-frame input

@@ -33,9 +33,13 @@ ScriptFile& file_of(int32_t handle, const char* command) {
 }
 
 // The C library wants a positioning call between a read and a write on a
-// file opened for update.
+// file opened for update; like any positioning, it clears the end-of-file
+// indicator.
 void switch_to(ScriptFile& f, LastOp op) {
-  if (f.last != LastOp::None && f.last != op) std::fseek(f.file, 0, SEEK_CUR);
+  if (f.last != LastOp::None && f.last != op) {
+    std::fseek(f.file, 0, SEEK_CUR);
+    f.eof = false;
+  }
   f.last = op;
 }
 

@@ -4,6 +4,7 @@
 
 #include "data/strings.h"
 #include "testkit/scom_writer.h"
+#include "testkit/sprite_writer.h"
 
 namespace testkit {
 
@@ -260,8 +261,16 @@ GameSpec every_block_game(int32_t version) {
 }
 
 
+std::vector<uint8_t> minimal_sprite_file(int bytes_per_pixel) {
+  SpriteFileSpec sprites;
+  sprites.slots.push_back(patterned_sprite(bytes_per_pixel, 4, 4, 1));
+  return build_sprite_file(sprites);
+}
+
 ArchiveSpec& add_game(ArchiveSpec& archive, const GameSpec& game) {
-  return archive.add("mw2game.dta", write_game_file(game));
+  archive.add("mw2game.dta", write_game_file(game));
+  int bpp = game.header.color_depth >= 1 && game.header.color_depth <= 4 ? game.header.color_depth : 1;
+  return archive.add("mwsprset.spr", minimal_sprite_file(bpp));
 }
 
 void write_game_archive(const std::string& dir, const GameSpec& game, const std::string& archive_name) {

@@ -82,6 +82,9 @@ View make_view(int loops, int frames, int32_t first_sprite = 1);
 InventoryItem make_item(const std::string& name, int32_t picture);
 
 // Adds "mw2game.dta" with the game to an archive spec.
+// A sprite file whose sprite 0 is a small picture of the given depth.
+std::vector<uint8_t> minimal_sprite_file(int bytes_per_pixel = 1);
+// Adds "mw2game.dta" and a minimal "mwsprset.spr" of the game's depth.
 ArchiveSpec& add_game(ArchiveSpec& archive, const GameSpec& game);
 // Writes an archive "dir/archive_name" that holds the game.
 void write_game_archive(const std::string& dir, const GameSpec& game, const std::string& archive_name = "mw2game.qav");

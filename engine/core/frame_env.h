@@ -62,12 +62,12 @@ enum class ScriptKind { kNone, kGlobal, kRoom, kOther };
 
 class FrameEnv : public ui::FrameInputHost {
  public:
-  // ---- Start-up and shutdown.
+  // ---- Start-up and shutdown (these defaults are start-up's own state).
   // True once when the window's close button was pressed; clears the request.
-  virtual bool take_abort_request() { return false; }
-  virtual void set_exited_properly() {}
+  virtual bool take_abort_request();
+  virtual void set_exited_properly();
   // The engine debug flags of the command line (0x8 "-noupdate").
-  virtual int debug_flags() { return 0; }
+  virtual int debug_flags();
   // The calendar time in seconds, for the frames-per-second count.
   virtual long calendar_seconds() { return static_cast<long>(std::time(nullptr)); }
 

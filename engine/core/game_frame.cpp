@@ -8,6 +8,7 @@
 #include "core/events.h"
 #include "core/fatal.h"
 #include "core/frame_env.h"
+#include "core/startup.h"
 #include "platform/frame_clock.h"
 #include "ui/frame_input.h"
 #include "ui/input.h"
@@ -27,7 +28,6 @@ namespace {
 
 const FramePlayFields& P() { return frame_play_fields(); }
 
-constexpr int kDebugNoUpdate = 0x8;
 constexpr int kOptionRoomTransition = 19;
 constexpr int kWaitCursor = 7;
 
@@ -366,6 +366,10 @@ FrameEnv& frame_env() {
   static FrameEnv defaults;
   return g_env ? *g_env : defaults;
 }
+
+bool FrameEnv::take_abort_request() { return abort_requested.exchange(0) != 0; }
+void FrameEnv::set_exited_properly() { exited_properly = 1; }
+int FrameEnv::debug_flags() { return ::debug_flags; }
 
 int FrameEnv::event_count() { return event_queue_count; }
 void FrameEnv::queue_event(int type, int data1, int data2, int data3) { core::queue_event(type, data1, data2, data3); }

@@ -19,6 +19,7 @@
 #include "core/fatal.h"
 #include "data/game_file.h"
 #include "gfx/fonts.h"
+#include "gfx/sprite_cache.h"
 #include "core/play_state_fields.h"
 #include "core/setup_file.h"
 #include "core/setup_program.h"
@@ -811,7 +812,9 @@ int engine_main(int argc, char** argv) {
   show_preload_image();
 
   // 24. The sprite file.
-  if (h.open_sprite_file && h.open_sprite_file() != 0) {
+  int sprites = h.open_sprite_file ? h.open_sprite_file() : gfx::sprite_cache.open_file("mwsprset.spr");
+  if (setup_config.cache_max_bytes > 0) gfx::sprite_cache.max_size = setup_config.cache_max_bytes;
+  if (sprites != 0) {
     text_mode();
     allegro_exit();
     library_started = false;

@@ -159,7 +159,7 @@ struct StartupHooks {
   std::function<void()> clear_object_images;
   std::function<int()> install_module_player;  // 0 success; empty: success
   std::function<void()> remove_module_player;
-  std::function<int()> open_sprite_file;       // "mwsprset.spr"; 0 success; empty: success
+  std::function<int()> open_sprite_file;       // 0 success; empty: the sprite cache opens "mwsprset.spr"
   std::function<void()> reset_game_state_after_load;
   std::function<void(int mode)> set_cursor_mode;
   std::function<void(int height)> dirty_init;

@@ -31,6 +31,8 @@ extern MusicRestoreCountdown music_restore_countdown;
 void frame_timer_tick();
 // Marks the end of frame_timer_tick's code; nothing to lock here, so empty.
 void frame_timer_tick_end();
+// Sleeps until frame_timer_ticks is non-zero or `max_ms` have passed.
+void sleep_until_tick(int max_ms);
 
 class FrameClock {
  public:
@@ -49,7 +51,8 @@ class FrameClock {
 
 // The library's timer (install_timer is called when needed; it needs the
 // library started with a system driver, which on this platform means a
-// display). Waits sleep a millisecond between polls.
+// display). A wait sleeps until the tick, waking every few milliseconds to
+// poll (the sound stays fed).
 class AllegroFrameClock : public FrameClock {
  public:
   ~AllegroFrameClock() override;

@@ -5,6 +5,10 @@
 
 namespace platform {
 
+namespace {
+constexpr int kIdleSleepMs = 5;
+}
+
 AllegroFrameClock::~AllegroFrameClock() { remove(); }
 
 bool AllegroFrameClock::install(int period_ms) {
@@ -24,6 +28,7 @@ void AllegroFrameClock::remove() {
 }
 
 // A sleep, not a spin: a waiting engine should cost next to no processor.
-void AllegroFrameClock::idle() { rest(1); }
+// Streaming sound buffers last far longer than the longest sleep.
+void AllegroFrameClock::idle() { sleep_until_tick(kIdleSleepMs); }
 
 }  // namespace platform

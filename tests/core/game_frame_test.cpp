@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/startup.h"
 #include "platform/keyboard.h"
 #include "testkit/tempdir.h"
 #include "tests/core/frame_fake.h"
@@ -167,6 +168,16 @@ TEST_F(GameFrame, AbortRequestEndsSilently) {
   env.abort_request = true;
   EXPECT_EQ(fatal_of([] { core::game_frame(); }), "||exit!");
   EXPECT_TRUE(env.exited);
+}
+
+TEST_F(GameFrame, TheDefaultEnvironmentTakesStartUpsWindowCloseRequest) {
+  core::set_frame_env(nullptr);
+  exited_properly = 0;
+  abort_requested = 1;
+  EXPECT_EQ(fatal_of([] { core::game_frame(); }), "||exit!");
+  EXPECT_EQ(abort_requested.load(), 0);
+  EXPECT_EQ(exited_properly, 1);
+  exited_properly = 0;
 }
 
 TEST_F(GameFrame, ButtonAnimationsThatEndAreRemovedAndTheSlotLookedAtAgain) {

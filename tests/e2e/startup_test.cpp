@@ -306,12 +306,16 @@ TEST(Startup, AnEndNotAskedForPrintsTheProgramPointer) {
 }
 
 // The runs below use a whole game from testkit's game writer.
-std::vector<uint8_t> whole_game() { return testkit::write_game_file(testkit::minimal_game(26)); }
+testkit::ArchiveSpec whole_game() {
+  testkit::ArchiveSpec archive;
+  testkit::add_game(archive, testkit::minimal_game(26));
+  return archive;
+}
 
 TEST(Startup, GoodGameGetsThroughLoadingAndTheGraphicsMode) {
   testkit::TempDir d;
   write_setup(d);
-  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", whole_game()));
+  write_game_archive(d, whole_game());
   EngineRun r = run_engine(d.path(), {}, "QAV_TRACE=" + quote(d.file("trace.txt")));
   EXPECT_EQ(r.code, 91) << r.err;
   EXPECT_EQ(r.out, std::string(kCpu) + kSound);
@@ -324,7 +328,7 @@ TEST(Startup, LetterboxedGameIsShownInA240RowMode) {
   testkit::TempDir d;
   // The setup file decides the letterbox over "-letterbox".
   write_setup(d, "[sound]\ndigiid=0\nmidiid=0\n[misc]\nforceletterbox=1\n");
-  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", whole_game()));
+  write_game_archive(d, whole_game());
   EngineRun r = run_engine(d.path(), {}, "QAV_TRACE=" + quote(d.file("trace.txt")));
   EXPECT_EQ(r.code, 91) << r.err;
   EXPECT_NE(read_text(d.file("trace.txt")).find("graphics mode 320x240 8-bit\n"), std::string::npos);
@@ -334,7 +338,7 @@ TEST(Startup, RecordingDuringPlaybackIsAFatalError) {
   testkit::TempDir d;
   // A setup file without "replay" would turn the playback off again.
   write_setup(d, "[sound]\ndigiid=0\nmidiid=0\n[misc]\nreplay=record.dat\n");
-  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", whole_game()));
+  write_game_archive(d, whole_game());
   EngineRun r = run_engine(d.path(), {"-record", "-playback"});
   EXPECT_EQ(r.code, 91) << r.err;
   EXPECT_EQ(r.out, std::string(kCpu) + kSound +
@@ -346,7 +350,7 @@ TEST(Startup, RecordingDuringPlaybackIsAFatalError) {
 TEST(Startup, NoGraphicsModeReportsTheLastAttempt) {
   testkit::TempDir d;
   write_setup(d);
-  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", whole_game()));
+  write_game_archive(d, whole_game());
   EngineRun r = run_engine(d.path(), {}, "QAV_TEST_FAIL=nomode");
   EXPECT_EQ(r.code, 91) << r.err;
   EXPECT_EQ(r.out, std::string(kCpu) + kSound +
@@ -355,4 +359,16 @@ TEST(Startup, NoGraphicsModeReportsTheLastAttempt) {
                        "Try to correct the problem, or seek help from the QAV homepage.\n\n"
                        "Possible cause: your graphics card drivers do not support this resolution. "
                        "Run the game setup program and try the other resolution.");
+}
+
+TEST(Startup, AGameWithoutItsSpriteFileStopsTheRun) {
+  testkit::TempDir d;
+  write_setup(d);
+  write_game_archive(d, testkit::ArchiveSpec().add("mw2game.dta", testkit::write_game_file(testkit::minimal_game(26))));
+  EngineRun r = run_engine(d.path(), {});
+  EXPECT_EQ(r.code, 91) << r.err;
+  EXPECT_NE(r.out.find("Could not load sprite set file MWSPRSET.SPR\nThis means that the file is missing or there is "
+                       "not enough free\nsystem memory to load the file.\n"),
+            std::string::npos)
+      << r.out;
 }

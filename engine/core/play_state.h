@@ -349,6 +349,13 @@ constexpr uint32_t kSaveGameIndexAddress = kGameRecordAddress + offsetof(PlaySta
 // bytes at program start.
 extern PlayState& play_state;
 
+// A pointer to one field, for code that keeps one (the replay layer). The
+// record's address is aligned, so every field is aligned to its offset.
+template <class T>
+T* play_state_field(size_t offset) {
+  return reinterpret_cast<T*>(script_memory().host(kGameRecordAddress + static_cast<uint32_t>(offset)));
+}
+
 // What the game start values depend on, taken from the loaded game and the
 // command line.
 struct PlayStateStartValues {

@@ -152,6 +152,23 @@ void finish_script_run(int depth, uint32_t epoch) {
   }
 }
 
+// -2 or -3 with the reason in script_error_text, 0 when a run may start.
+int check_prepare(ScriptInstance* instance, const char* name) {
+  if (strnlen(name, kPreparedFunctionNameSize) >= static_cast<size_t>(kPreparedFunctionNameSize)) {
+    script_error("function name '%.40s...' is too long to run", name);
+    return -2;
+  }
+  if (find_script_export(*instance->script, name) < 0) {
+    script_error("no such function in script");
+    return -2;
+  }
+  if (instance_running(instance)) {
+    script_error("script is already in execution");
+    return -3;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void ExecutingScript::init() {
@@ -193,19 +210,13 @@ ExecutingScript& request_record() {
 int prepare_script(ScriptInstance* instance, const char** name) {
   script_error_flag = 0;
   if (instance == nullptr) return -1;
-  size_t n = strnlen(*name, kPreparedFunctionNameSize);
-  if (n >= static_cast<size_t>(kPreparedFunctionNameSize)) {
-    script_error("function name '%.40s...' is too long to run", *name);
-    return -2;
-  }
-  if (find_script_export(*instance->script, *name) < 0) {
-    script_error("no such function in script");
-    return -2;
-  }
-  if (instance_running(instance)) {
-    script_error("script is already in execution");
-    return -3;
-  }
+  // The reasons below are the engine's, not about a line of a script.
+  int saved_line = current_script_line;
+  current_script_line = 0;
+  int result = check_prepare(instance, *name);
+  current_script_line = saved_line;
+  if (result != 0) return result;
+  size_t n = std::strlen(*name);
   if (executing_script_count >= kMaxNestedScriptRuns) {
     shutdown_with_message("too many nested text script instances created");
   }
@@ -377,5 +388,8 @@ void reset_script_runs() {
   claim_state = 0;
   prepared_function_name[0] = 0;
   g_abort_epoch++;
-  free_retired_instances();
+  // Nothing runs now, whatever the instances' run state says (a test's fatal
+  // error leaves it set).
+  for (ScriptInstance* inst : g_retired) free_script_instance(inst);
+  g_retired.clear();
 }

@@ -142,5 +142,7 @@ void free_global_script_instances();
 // Script command ClaimEvent.
 int32_t ClaimEvent();
 
-// Empties the run stack and resets the run state (unloading a game, tests).
+// Empties the run stack, resets the run state and frees the instances that
+// were kept for runs still active (unloading a game, tests). No run may be
+// active.
 void reset_script_runs();

@@ -6,6 +6,8 @@
 
 #include "core/events.h"
 #include "gfx/sprite_cache.h"
+#include "script/script_files.h"
+#include "script/script_globals.h"
 #include "script/script_runs.h"
 #include "script/symbol_table.h"
 #include "ui/frame_input.h"
@@ -75,6 +77,23 @@ const ScriptCommand kScriptCommands[] = {
     {"UnPauseGame", script_command<&core::script_UnPauseGame>},
     // sprites
     {"DeleteSprite", script_command<&gfx::DeleteSprite>},
+    // global variables
+    {"SetGlobalInt", script_command<&SetGlobalInt>},
+    {"GetGlobalInt", script_command<&GetGlobalInt>},
+    {"SetGlobalString", script_command<&SetGlobalString>},
+    {"GetGlobalString", script_command<&GetGlobalString>},
+    // script data files
+    {"FileOpen", script_command<&FileOpen>},
+    {"FileClose", script_command<&FileClose>},
+    {"FileWrite", script_command<&FileWrite>},
+    {"FileWriteRawLine", script_command<&FileWriteRawLine>},
+    {"FileRead", script_command<&FileRead>},
+    {"FileIsEOF", script_command<&FileIsEOF>},
+    {"FileIsError", script_command<&FileIsError>},
+    {"FileWriteInt", script_command<&FileWriteInt>},
+    {"FileReadInt", script_command<&FileReadInt>},
+    {"FileReadRawChar", script_command<&FileReadRawChar>},
+    {"FileReadRawInt", script_command<&FileReadRawInt>},
     // replays
     {"StartRecording", script_command<&ui::script_StartRecording>},
     // rooms

@@ -2,7 +2,9 @@
 // are and are not there.
 #include <unistd.h>
 
-#include "core/play_state_fields.h"
+#include <cstring>
+
+#include "core/play_state.h"
 #include "core/setup_file.h"
 #include "support/fuzz_seeds.h"
 #include "support/scratch_dir.h"
@@ -12,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!in_scratch) return 0;
   fuzz_write_file("mwsetup.cfg", data, size);
   setup_config = SetupConfig();
-  play_state_start = PlayStateStartFields();
+  std::memset(&play_state, 0, sizeof play_state);
   load_setup_file("/nonexistent/engine");
   std::string value;
   read_setup_item("sound", "digiindx", value);

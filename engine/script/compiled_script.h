@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/stream.h"
@@ -40,6 +41,10 @@ struct CompiledScript {
   // and the pool that holds it.
   uint32_t strings_address = 0;
   int strings_pool = 0;
+  // Lookup name -> index of the first export that the name selects, built at
+  // the first lookup (see script/export_index.h).
+  mutable std::unordered_map<std::string, int> export_lookup;
+  mutable bool export_lookup_built = false;
 };
 
 // Reads a compiled script at the reader's position, leaving it behind the end

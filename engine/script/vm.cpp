@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "script/export_index.h"
 #include "script/opcodes.h"
 #include "script/symbol_table.h"
 
@@ -378,29 +379,21 @@ int call_script_function(ScriptInstance* inst, const char* name, int argc, const
     return -4;
   }
   const CompiledScript& s = *inst->script;
-  size_t n = std::strlen(name);
-  int found = -1;
-  for (size_t i = 0; i < s.exports.size(); i++) {
-    const std::string& e = s.exports[i].name;
-    if (e.size() > n && e.compare(0, n, name) == 0 && e[n] == '$') {
-      const char* digits = e.c_str() + n + 1;
-      char* end = nullptr;
-      long count = std::strtol(digits, &end, 10);
-      if (end == digits || *end != 0 || count != argc) {
-        script_error("wrong number of parameters to exported function '%s'", name);
-        return -1;
-      }
-      found = static_cast<int>(i);
-      break;
-    }
-    if (e == name) {
-      found = static_cast<int>(i);
-      break;
-    }
-  }
+  int found = find_script_export(s, name);
   if (found < 0) {
     script_error("function '%s' not found", name);
     return -2;
+  }
+  const std::string& e = s.exports[static_cast<size_t>(found)].name;
+  size_t n = std::strlen(name);
+  if (e.size() > n && e[n] == '$') {
+    const char* digits = e.c_str() + n + 1;
+    char* end = nullptr;
+    long count = std::strtol(digits, &end, 10);
+    if (end == digits || *end != 0 || count != argc) {
+      script_error("wrong number of parameters to exported function '%s'", name);
+      return -1;
+    }
   }
   const ScriptExport& ex = s.exports[static_cast<size_t>(found)];
   if (ex.kind() != kExportFunction) {

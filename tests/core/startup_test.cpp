@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/fatal.h"
-#include "core/play_state_fields.h"
+#include "core/play_state.h"
 #include "core/setup_file.h"
 #include "data/archive.h"
 #include "gfx/draw.h"
@@ -32,7 +32,7 @@ class StartupState : public ::testing::Test {
   }
   static void reset() {
     setup_config = SetupConfig();
-    play_state_start = PlayStateStartFields();
+    std::memset(&play_state, 0, sizeof play_state);
     debug_flags = 0;
     show_fps = false;
     mode_force_depth = 0;
@@ -67,8 +67,8 @@ TEST_F(CommandLineTest, OptionsAndTheGameFile) {
   EXPECT_EQ(line.game_file, "second.qav");  // the last one wins
   EXPECT_TRUE(show_fps);
   EXPECT_EQ(setup_config.force_letterbox, 1);
-  EXPECT_EQ(play_state_start.recording, 1);
-  EXPECT_EQ(play_state_start.playback, 1);
+  EXPECT_EQ(play_state.recording, 1);
+  EXPECT_EQ(play_state.playback, 1);
   EXPECT_EQ(debug_flags, kDebugNoSprites | kDebugNoScript | kDebugTestMode);
 }
 
@@ -90,8 +90,8 @@ TEST_F(CommandLineTest, TakeoverAndTestreTakeTheirArguments) {
   CommandLine line;
   const std::string long_name(80, 'n');
   ASSERT_TRUE(read_args({"--takeover", "42", long_name.c_str(), "-nosound", "--testre", "a.qav", "b.qav"}, line));
-  EXPECT_EQ(play_state_start.takeover_data, 42);
-  EXPECT_EQ(std::string(play_state_start.takeover_from), std::string(49, 'n'));
+  EXPECT_EQ(play_state.takeover_data, 42);
+  EXPECT_EQ(std::string(play_state.takeover_from), std::string(49, 'n'));
   EXPECT_EQ(debug_flags, kDebugNoSound);
   EXPECT_EQ(line.game_file, "");  // what "--testre" takes is not the game file
 
@@ -99,11 +99,11 @@ TEST_F(CommandLineTest, TakeoverAndTestreTakeTheirArguments) {
   reset();
   CommandLine cut;
   ASSERT_TRUE(read_args({"--takeover", "7", }, cut));
-  EXPECT_EQ(play_state_start.takeover_data, 0);
+  EXPECT_EQ(play_state.takeover_data, 0);
   CommandLine cut2;
   ASSERT_TRUE(read_args({"-noiface", "--takeover", "7"}, cut2));
   EXPECT_EQ(debug_flags, kDebugNoInterface);
-  EXPECT_EQ(play_state_start.takeover_data, 0);
+  EXPECT_EQ(play_state.takeover_data, 0);
 }
 
 TEST_F(StartupState, NamedGameFileDirectoryBecomesCurrent) {

@@ -1,0 +1,517 @@
+#include "world/room.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/fatal.h"
+#include "data/archive.h"
+#include "data/game_file.h"
+#include "script/script_instance.h"
+#include "script/script_memory.h"
+#include "script/symbol_table.h"
+#include "script/vm.h"
+#include "testkit/allegro_env.h"
+#include "testkit/room_writer.h"
+#include "testkit/scom_writer.h"
+#include "testkit/tempdir.h"
+#include "world/character.h"
+
+namespace {
+
+using testkit::RoomSpec;
+
+// Records what the room change asks of the rest of the engine.
+class FakeHost : public RoomHost {
+ public:
+  std::vector<std::string> calls;
+  int scripts_running = 0;
+  bool enters_screen = false;
+  bool inventory_open = false;
+  bool request_stored = false;
+  ScriptInstance* instance = nullptr;
+  ScriptInstance* fork = nullptr;
+
+  void log(const std::string& s) { calls.push_back(s); }
+  bool has(const std::string& s) const {
+    for (const auto& c : calls)
+      if (c == s) return true;
+    return false;
+  }
+  int index_of(const std::string& s) const {
+    for (size_t i = 0; i < calls.size(); i++)
+      if (calls[i] == s) return static_cast<int>(i);
+    return -1;
+  }
+
+  void plugin_event(int code, int data) override { log("plugin " + std::to_string(code) + " " + std::to_string(data)); }
+  int in_script_count() override { return scripts_running; }
+  bool request_new_room(int room) override {
+    log("request " + std::to_string(room));
+    if (request_stored) return false;
+    request_stored = true;
+    return true;
+  }
+  void queue_script_call(const char* name, int argc, int32_t a, int32_t b) override {
+    log(std::string("call ") + name + " " + std::to_string(argc) + " " + std::to_string(a) + " " + std::to_string(b));
+  }
+  bool in_enters_screen() override { return enters_screen; }
+  void queue_event(int type, int d1, int d2, int d3) override {
+    log("queue " + std::to_string(type) + " " + std::to_string(d1) + " " + std::to_string(d2) + " " + std::to_string(d3));
+  }
+  void dispatch_on_event(int event, int data) override { log("on_event " + std::to_string(event) + " " + std::to_string(data)); }
+  void run_interaction_event(NewInteraction& record, int event) override {
+    if (&record == current_room.room_interaction.get()) log("room event " + std::to_string(event));
+  }
+  void abort_running_scripts() override { log("abort scripts"); }
+  void room_exit_transition() override { log("exit transition"); }
+  ScriptInstance* room_script_instance() override { return instance; }
+  ScriptInstance* room_script_fork() override { return fork; }
+  void set_room_script_instances(ScriptInstance* i, ScriptInstance* f) override {
+    instance = i;
+    fork = f;
+  }
+  void create_room_script_instance(CompiledScript* script) override {
+    instance = new_script_instance(script, ScriptPool::RoomScript);
+    fork = fork_script_instance(instance);
+  }
+  bool inventory_window_open() override { return inventory_open; }
+  void inventory_window_new_room(int room) override { log("inventory room " + std::to_string(room)); }
+  int sprite_height(int sprite) override { return sprite == 10 ? 12 : 0; }
+  void play_music(int music) override { log("music " + std::to_string(music)); }
+  void set_cursor_mode_enabled(int mode, bool on) override {
+    log("cursor " + std::to_string(mode) + (on ? " on" : " off"));
+  }
+};
+
+class RoomChangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::start_allegro_headless();
+    set_throwing_exit_handler();
+    open_archive(nullptr);
+    allocate_room_states();
+    displayed_room = kNoRoomYet;
+    current_room_state = nullptr;
+    new_room_edge_code = 0;
+    *room_play_fields().dialog_request_state = 0;
+    set_room_host(&host);
+    std::memset(chars, 0, sizeof chars);
+    for (Character& c : chars) {
+      c.following = -1;
+      c.normal_view = 3;
+      c.x = 160;
+      c.y = 100;
+    }
+    characters = chars;
+    player_character = &chars[0];
+    game_definition.character_count = 2;
+  }
+  void TearDown() override {
+    leave_current_room();
+    release_retired_room_scripts();
+    displayed_room = kNoRoomYet;
+    current_room_state = nullptr;
+    set_room_host(nullptr);
+    free_room_states();
+    characters = nullptr;
+    player_character = nullptr;
+    game_definition.character_count = 0;
+    set_exit_handler(nullptr);
+  }
+
+  void write_room(int number, const RoomSpec& spec) {
+    DataWriter w;
+    w.bytes(testkit::write_room_file(spec));
+    ASSERT_TRUE(w.save(dir.file(room_file_name(number))));
+  }
+  // The message `f` ends the game with, or "" when it returns.
+  static std::string fatal_of(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const EngineExit& e) {
+      return e.message;
+    }
+    return "";
+  }
+  uint8_t* script_data() { return script_memory().host(host.instance->global_data); }
+
+  testkit::TempDir dir;
+  testkit::ScopedChdir cd{dir.path()};
+  FakeHost host;
+  Character chars[2];
+};
+
+// Two objects (the first with a 12-unit sprite), a local variable, a hotspot
+// event, room events, a script with 8 bytes of data.
+RoomSpec room_with_things(int script_data_size = 8) {
+  RoomSpec s = testkit::minimal_room(22);
+  for (int i = 0; i < 2; i++) {
+    testkit::RoomObjectSpec o;
+    o.sprite = static_cast<int16_t>(10 + i);
+    o.x = static_cast<int16_t>(30 + i);
+    o.y = 100;
+    o.baseline = i == 0 ? -1 : 150;
+    s.objects.push_back(o);
+  }
+  InteractionVariable v{};
+  std::strcpy(v.name, "count");
+  v.value = 1;
+  s.local_variables = {v};
+  s.hotspots.resize(2);
+  s.hotspots[1].interaction.event_types = {1};
+  s.hotspots[1].interaction.responses = {testkit::command_list({1})};
+  s.room_interaction.event_types = {1, 2, 3, 4, 5, 6, 7, 8};
+  s.room_interaction.responses.resize(8);
+  s.walkbehind_baselines = {0, 120};
+  testkit::ScomImage scom;
+  scom.global_data = std::vector<uint8_t>(static_cast<size_t>(script_data_size), 0);
+  s.compiled_script = testkit::write_compiled_script(scom);
+  return s;
+}
+
+TEST_F(RoomChangeTest, FirstVisitFillsTheStateFromTheRoomFile) {
+  write_room(1, room_with_things());
+  load_and_enter_room(1, player_character);
+  EXPECT_EQ(displayed_room, 1);
+  EXPECT_EQ(new_room_state, kRoomEnteredFirstTime);
+  EXPECT_EQ(current_room_state, &room_states[1]);
+  EXPECT_EQ(current_room_objects, room_states[1].objects);
+  EXPECT_EQ(room_states[1].visited, 1);
+  EXPECT_EQ(room_states[1].object_count, 2);
+  const RoomObject& o = current_room_objects[0];
+  EXPECT_EQ(o.x, 30);
+  EXPECT_EQ(o.y, 112);  // the top edge plus the sprite's height
+  EXPECT_EQ(o.sprite, 10);
+  EXPECT_EQ(o.view, -1);
+  EXPECT_EQ(o.moving, -1);
+  EXPECT_EQ(o.baseline, -1);
+  EXPECT_EQ(current_room_objects[1].baseline, 150);
+  EXPECT_EQ(current_room_objects[1].y, 100);
+  EXPECT_EQ(room_states[1].walkbehind_baselines[1], 120);
+  EXPECT_EQ(room_states[1].hotspot_enabled[19], 1);
+  EXPECT_EQ(room_states[1].region_enabled[15], 1);
+  EXPECT_EQ(room_states[1].hotspot_interactions[1].has_commands[0], 1u);
+  EXPECT_EQ(room_states[1].hotspot_interactions[1].has_commands[1], 0u);
+  EXPECT_NE(host.instance, nullptr);
+  EXPECT_EQ(player_character->room, 1);
+  EXPECT_EQ(player_character->view, 3);
+  EXPECT_EQ(*room_play_fields().room_width, 320);
+  EXPECT_EQ(*room_play_fields().bg_frame_speed, 5);
+  ASSERT_NE(walkable_mask_saved, nullptr);
+  EXPECT_EQ(getpixel(walkable_mask_saved, 3, 3), 1);
+  EXPECT_TRUE(host.has("cursor 0 on"));
+  EXPECT_TRUE(host.has("plugin 256 1"));
+  EXPECT_EQ(HasPlayerBeenInRoom(1), 1);
+  EXPECT_EQ(HasPlayerBeenInRoom(2), 0);
+}
+
+TEST_F(RoomChangeTest, ReturnVisitRestoresWhatWasLeft) {
+  write_room(1, room_with_things());
+  write_room(2, testkit::minimal_room(22));
+  load_and_enter_room(1, player_character);
+  current_room_objects[0].x = 77;
+  current_room_objects[1].on = 0;
+  current_room_state->hotspot_enabled[1] = 0;
+  current_room_state->region_enabled[2] = 0;
+  current_room.hotspot_interactions[1]->times_run[0] = 5;
+  current_room.room_interaction->times_run[3] = 2;
+  current_room.local_variables[0].value = 42;
+  int32_t value = 0x12345678;
+  std::memcpy(script_data(), &value, 4);
+
+  change_room(2, player_character);
+  EXPECT_EQ(displayed_room, 2);
+  EXPECT_EQ(room_states[1].script_data_size, 8);
+  EXPECT_EQ(room_states[1].has_script_data, 1u);
+  EXPECT_EQ(room_states[1].interaction_variable_values[0], 42);
+
+  change_room(1, player_character);
+  EXPECT_EQ(new_room_state, kRoomEntered);
+  EXPECT_EQ(current_room_objects[0].x, 77);
+  EXPECT_EQ(current_room_objects[1].on, 0);
+  EXPECT_EQ(current_room_state->hotspot_enabled[1], 0);
+  EXPECT_EQ(current_room_state->region_enabled[2], 0);
+  EXPECT_EQ(current_room.hotspot_interactions[1]->times_run[0], 5);
+  EXPECT_EQ(current_room.room_interaction->times_run[3], 2);
+  EXPECT_EQ(current_room.local_variables[0].value, 42);
+  int32_t back = 0;
+  std::memcpy(&back, script_data(), 4);
+  EXPECT_EQ(back, 0x12345678);
+  EXPECT_EQ(player_character->prev_room, 2);
+}
+
+TEST_F(RoomChangeTest, ChangeRoomOrder) {
+  write_room(1, room_with_things());
+  write_room(2, testkit::minimal_room(22));
+  load_and_enter_room(1, player_character);
+  host.calls.clear();
+  change_room(2, player_character);
+  int leaves = host.index_of("room event 8");
+  int on_event = host.index_of("on_event 1 1");
+  int plugin = host.index_of("plugin 128 1");
+  int transition = host.index_of("exit transition");
+  int abort = host.index_of("abort scripts");
+  int entered = host.index_of("plugin 256 2");
+  ASSERT_GE(leaves, 0);
+  EXPECT_LT(leaves, on_event);
+  EXPECT_LT(on_event, plugin);
+  EXPECT_LT(plugin, transition);
+  EXPECT_LT(transition, abort);
+  EXPECT_LT(abort, entered);
+}
+
+TEST_F(RoomChangeTest, HighRoomNumbersAreAlwaysAFirstVisit) {
+  write_room(300, room_with_things());
+  load_and_enter_room(300, player_character);
+  EXPECT_EQ(current_room_state, &spare_room_state);
+  current_room_objects[0].x = 5;
+  change_room(300, player_character);
+  EXPECT_EQ(new_room_state, kRoomEnteredFirstTime);
+  EXPECT_EQ(current_room_objects[0].x, 30);
+  EXPECT_EQ(HasPlayerBeenInRoom(300), 0);
+}
+
+TEST_F(RoomChangeTest, RoomZeroIsTheIntro) {
+  EXPECT_EQ(room_file_name(0), "intro.zol");
+  EXPECT_EQ(room_file_name(12), "room12.zol");
+  write_room(0, testkit::minimal_room(22));
+  load_and_enter_room(0, player_character);
+  EXPECT_EQ(displayed_room, 0);
+  EXPECT_EQ(current_room_state, &room_states[0]);
+}
+
+TEST_F(RoomChangeTest, NewRoomRequests) {
+  write_room(1, testkit::minimal_room(22));
+  write_room(2, testkit::minimal_room(22));
+  load_and_enter_room(1, player_character);
+
+  host.scripts_running = 1;
+  NewRoom(2);
+  EXPECT_TRUE(host.has("request 2"));
+  EXPECT_EQ(displayed_room, 1);
+  EXPECT_EQ(fatal_of([] { NewRoom(2); }), "!NewRoom: requested 2 room changes within one script");
+
+  host.enters_screen = true;
+  NewRoom(3);
+  EXPECT_TRUE(host.has("queue 5 3 -1000 0"));
+  host.enters_screen = false;
+
+  host.inventory_open = true;
+  NewRoom(4);
+  EXPECT_TRUE(host.has("inventory room 4"));
+  host.inventory_open = false;
+
+  int32_t& dialog = *room_play_fields().dialog_request_state;
+  dialog = 1;
+  NewRoom(5);
+  EXPECT_EQ(dialog, 105);
+  EXPECT_EQ(fatal_of([] { NewRoom(5); }), "!NewRoom: two NewRoom/RunDialog/StopDialog requests within dialog");
+  dialog = 0;
+
+  host.scripts_running = 0;
+  NewRoom(2);
+  EXPECT_EQ(displayed_room, 2);
+}
+
+TEST_F(RoomChangeTest, NewRoomExPlacesThePlayer) {
+  write_room(1, testkit::minimal_room(22));
+  write_room(2, testkit::minimal_room(22));
+  load_and_enter_room(1, player_character);
+  new_room_edge_code = 3050;
+  NewRoomEx(2, 33, 144);
+  EXPECT_EQ(player_character->x, 33);
+  EXPECT_EQ(player_character->y, 144);
+  EXPECT_EQ(*room_play_fields().entry_x, 33);
+  EXPECT_EQ(*room_play_fields().entered_edge, -1);
+}
+
+struct EdgeCase {
+  int code;
+  int x, y, loop, edge;
+};
+
+TEST_F(RoomChangeTest, EdgeCodesPlaceThePlayer) {
+  RoomSpec s = testkit::minimal_room(22);  // edges: left 0, right 317, top 40, bottom 199
+  write_room(1, s);
+  write_room(2, s);
+  load_and_enter_room(1, player_character);
+  const EdgeCase cases[] = {
+      {3000, 160, 198, 3, 2},  // bottom edge, along it half the width
+      {3100, 100, 198, 3, 2},
+      {4000, 160, 41, 0, 3},   // top
+      {4999, 314, 41, 0, 3},   // kept 3 inside the right edge
+      {1050, 1, 50, 2, 0},     // left
+      {2060, 316, 60, 1, 1},   // right
+      {1000, 1, 100, 2, 0},    // along the edge half the height
+      {2010, 316, 43, 1, 1},   // kept 3 inside the top edge
+  };
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    player_character->x = 160;
+    player_character->y = 100;
+    new_room_edge_code = c.code;
+    change_room(displayed_room == 1 ? 2 : 1, player_character);
+    EXPECT_EQ(player_character->x, c.x);
+    EXPECT_EQ(player_character->y, c.y);
+    EXPECT_EQ(player_character->loop, c.loop);
+    EXPECT_EQ(*room_play_fields().entered_edge, c.edge);
+    EXPECT_EQ(new_room_edge_code, 0);
+  }
+}
+
+TEST_F(RoomChangeTest, EdgeSearchFindsTheNearestWalkablePoint) {
+  RoomSpec s = testkit::minimal_room(22);
+  s.walkable_mask.pixels.assign(320 * 200, 0);
+  s.walkable_mask.pixels[198 * 320 + 152] = 1;  // as near as 168: the lower one wins
+  s.walkable_mask.pixels[198 * 320 + 168] = 1;
+  s.walkable_mask.pixels[41 * 320 + 200] = 1;  // the top edge: only further right
+  write_room(1, s);
+  new_room_edge_code = 3000;
+  load_and_enter_room(1, player_character);
+  EXPECT_EQ(player_character->x, 152);
+  EXPECT_EQ(player_character->y, 198);
+  new_room_edge_code = 4000;
+  change_room(1, player_character);
+  EXPECT_EQ(player_character->x, 200);
+  // Codes 1 to 999 place nothing.
+  player_character->x = 7;
+  new_room_edge_code = 500;
+  change_room(1, player_character);
+  EXPECT_EQ(player_character->x, 7);
+}
+
+TEST_F(RoomChangeTest, ResetRoomAndVisitQueries) {
+  write_room(1, room_with_things());
+  write_room(2, testkit::minimal_room(22));
+  load_and_enter_room(1, player_character);
+  change_room(2, player_character);
+  ASSERT_EQ(room_states[1].script_data_size, 8);
+  ResetRoom(1);
+  EXPECT_EQ(room_states[1].visited, 0);
+  EXPECT_EQ(room_states[1].script_data_size, 0);
+  EXPECT_EQ(room_states[1].has_script_data, 0u);
+  EXPECT_EQ(HasPlayerBeenInRoom(1), 0);
+  EXPECT_EQ(HasBeenToRoom(2), 1);
+  EXPECT_EQ(HasPlayerBeenInRoom(-1), 0);
+  EXPECT_EQ(HasPlayerBeenInRoom(300), 0);
+  EXPECT_EQ(fatal_of([] { ResetRoom(2); }), "!ResetRoom: cannot reset current room");
+  EXPECT_EQ(fatal_of([] { ResetRoom(300); }), "!ResetRoom: invalid room number");
+  EXPECT_EQ(fatal_of([] { ResetRoom(-1); }), "!ResetRoom: invalid room number");
+  EXPECT_EQ(fatal_of([] { HasBeenToRoom(300); }), "!HasBeenToRoom: invalid room number specified");
+}
+
+TEST_F(RoomChangeTest, ResetRoomRefusesTheDisplayedHighRoom) {
+  write_room(400, testkit::minimal_room(22));
+  load_and_enter_room(400, player_character);
+  EXPECT_EQ(fatal_of([] { ResetRoom(400); }), "!ResetRoom: cannot reset current room");
+}
+
+TEST_F(RoomChangeTest, ChangedScriptDataSizeIsFatal) {
+  write_room(1, room_with_things(8));
+  write_room(2, testkit::minimal_room(22));
+  load_and_enter_room(1, player_character);
+  change_room(2, player_character);
+  write_room(1, room_with_things(12));
+  EXPECT_EQ(fatal_of([] { change_room(1, player_character); }), "room script data segment size has changed");
+}
+
+TEST_F(RoomChangeTest, RunningRoomScriptOutlivesTheRoomChange) {
+  write_room(1, room_with_things());
+  write_room(2, testkit::minimal_room(22));
+  load_and_enter_room(1, player_character);
+  ScriptInstance* old = host.instance;
+  old->busy = true;  // a run of it waits below a blocking command
+  change_room(2, player_character);
+  EXPECT_EQ(host.instance, nullptr);
+  EXPECT_EQ(retired_room_script_count(), 1u);
+  EXPECT_EQ(old->global_data_size, 8);  // still readable
+  release_retired_room_scripts();
+  EXPECT_EQ(retired_room_script_count(), 1u);
+  old->busy = false;
+  release_retired_room_scripts();
+  EXPECT_EQ(retired_room_script_count(), 0u);
+}
+
+TEST_F(RoomChangeTest, CallRoomScriptQueuesOnCall) {
+  EXPECT_EQ(fatal_of([] { CallRoomScript(4); }), "!CallRoomScript: not inside a script???");
+  host.scripts_running = 1;
+  *room_play_fields().room_script_call_done = 1;
+  CallRoomScript(4);
+  EXPECT_TRUE(host.has("call $on_call 2 4 0"));
+  EXPECT_EQ(*room_play_fields().room_script_call_done, 0);
+}
+
+TEST_F(RoomChangeTest, RoomOptionsOnEntry) {
+  RoomSpec s = testkit::minimal_room(22);
+  s.options[kRoomOptionStartMusic] = 4;
+  s.options[kRoomOptionPlayerHidden] = 1;
+  s.options[kRoomOptionPlayerView] = 6;
+  write_room(1, s);
+  player_character->on = 1;
+  load_and_enter_room(1, player_character);
+  EXPECT_TRUE(host.has("music 4"));
+  EXPECT_TRUE(host.has("cursor 0 off"));
+  EXPECT_EQ(player_character->on, 0);
+  EXPECT_EQ(player_character->view, 5);
+  // A locked view stays.
+  player_character->flags |= kCharacterViewLocked;
+  player_character->view = 9;
+  change_room(1, player_character);
+  EXPECT_EQ(player_character->view, 9);
+}
+
+TEST_F(RoomChangeTest, FollowersWaitingToReappearJoinTheirLeader) {
+  write_room(1, testkit::minimal_room(22));
+  write_room(2, testkit::minimal_room(22));
+  load_and_enter_room(1, player_character);
+  chars[1].following = 0;
+  chars[1].room = -1;
+  change_room(1, player_character);  // the player's previous room is this one
+  EXPECT_EQ(chars[1].room, 1);
+  chars[1].room = -1;
+  change_room(2, player_character);  // the leader was elsewhere: its room
+  EXPECT_EQ(chars[1].room, 1);
+}
+
+TEST_F(RoomChangeTest, CommandsAreCallableByName) {
+  clear_symbol_table();
+  clear_native_functions();
+  register_room_commands();
+  room_states[7].visited = 1;
+  for (const char* name : {"NewRoom", "NewRoomEx", "ResetRoom", "SetRestartPoint", "CallRoomScript"})
+    EXPECT_NE(symbol_table_get_address(script_symbols, name), 0u) << name;
+  uint32_t handle = symbol_table_get_address(script_symbols, "HasPlayerBeenInRoom");
+  int32_t args[1] = {7};
+  EXPECT_EQ(call_native_function(handle, 1, args, 0), 1);
+  args[0] = 8;
+  EXPECT_EQ(call_native_function(handle, 1, args, 0), 0);
+  clear_native_functions();
+  clear_symbol_table();
+}
+
+TEST(RoomStateLayout, CountersOnlyCopies) {
+  NewInteraction rec;
+  rec.event_count = 2;
+  rec.event_types[1] = 7;
+  rec.times_run[1] = 3;
+  rec.responses[1] = new NewInteractionCommandList();
+  InteractionCounts copy{};
+  copy_interaction_counts(copy, rec);
+  EXPECT_EQ(copy.event_count, 2);
+  EXPECT_EQ(copy.event_types[1], 7);
+  EXPECT_EQ(copy.times_run[1], 3);
+  EXPECT_EQ(copy.has_commands[1], 1u);
+  EXPECT_EQ(copy.has_commands[0], 0u);
+  NewInteraction other;
+  copy.times_run[4] = 9;
+  restore_times_run(other, copy);
+  EXPECT_EQ(other.times_run[1], 3);
+  EXPECT_EQ(other.times_run[4], 9);
+  EXPECT_EQ(other.responses[1], nullptr);
+}
+
+}  // namespace

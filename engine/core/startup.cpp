@@ -26,6 +26,7 @@
 #include "data/archive.h"
 #include "data/stream.h"
 #include "gfx/draw.h"
+#include "gfx/render.h"
 #include "gfx/fonts.h"
 #include "gfx/ttf.h"
 #include "platform/console_keys.h"
@@ -641,6 +642,7 @@ int engine_main(int argc, char** argv) {
                           play_state_field<int32_t>(offsetof(PlayState, playback)),
                           play_state_field<int16_t>(offsetof(PlayState, replay_timestamp)),
                           play_state_field<int32_t>(offsetof(PlayState, random_seed))});
+  gfx::bind_render_play_fields_to_play_state();
 
   // 1. The command line; "?" and "-updatereg" end here.
   CommandLine line;

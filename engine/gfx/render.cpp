@@ -1,10 +1,12 @@
 #include "gfx/render.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/fatal.h"
 #include "core/game_frame.h"
+#include "core/play_state.h"
 #include "core/setup_file.h"
 #include "core/startup.h"
 #include "data/game_file.h"
@@ -15,6 +17,7 @@
 #include "gfx/sprite_cache.h"
 #include "ui/gui.h"
 #include "world/character.h"
+#include "world/room.h"
 
 namespace gfx {
 
@@ -159,6 +162,43 @@ int RenderHost::sprite_flags(int n) {
   if (n < 0 || n >= kMaxSprites) return 0;
   return game_definition.sprite_flags[n];
 }
+int RenderHost::displayed_room() { return ::displayed_room; }
+int RenderHost::room_width() { return ::displayed_room >= 0 ? current_room.width : 0; }
+int RenderHost::room_height() { return ::displayed_room >= 0 ? current_room.height : 0; }
+BITMAP* RenderHost::room_background() {
+  if (::displayed_room < 0) return nullptr;
+  const int frame = *room_play_fields().bg_frame;
+  if (frame < 0 || frame >= current_room.frame_count || frame >= kMaxBackgroundFrames) return current_room.frames[0];
+  return current_room.frames[frame] ? current_room.frames[frame] : current_room.frames[0];
+}
+BITMAP* RenderHost::walkbehind_mask() { return ::displayed_room >= 0 ? current_room.walkbehind_mask : nullptr; }
+const int16_t* RenderHost::walkbehind_baselines() {
+  return current_room_state ? current_room_state->walkbehind_baselines : nullptr;
+}
+int RenderHost::room_object_count() {
+  return current_room_state ? std::min<int>(current_room_state->object_count, kRoomStateObjects) : 0;
+}
+RenderObject RenderHost::room_object(int n) {
+  RenderObject o;
+  if (!current_room_state || n < 0 || n >= kRoomStateObjects) return o;
+  const RoomObject& r = current_room_state->objects[n];
+  o.x = r.x, o.y = r.y, o.transparency = r.transparency, o.sprite = r.sprite, o.baseline = r.baseline;
+  o.view = r.view, o.loop = r.loop, o.frame = r.frame, o.on = r.on, o.flags = r.flags;
+  return o;
+}
+int RenderHost::region_light(int region) {
+  return region >= 0 && region < kMaxRegions ? current_room.region_light[region] : 0;
+}
+int32_t RenderHost::region_tint(int region) {
+  return region >= 0 && region < kMaxRegions ? current_room.region_tint[region] : 0;
+}
+int RenderHost::new_room_state() { return ::new_room_state; }
+
+void fit_room_to_screen(RoomDefinition& room) {
+  room.walkbehind_mask = fit_bitmap_to_room(room.walkbehind_mask);
+  compute_walkbehind_columns(room.walkbehind_mask);
+}
+
 bool RenderHost::antialias_option() { return setup_config.antialias != 0; }
 void RenderHost::smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) {
   // The anti-aliased scaler comes with its own issue; until then the
@@ -175,6 +215,21 @@ const RenderPlayFields& render_play_fields() { return play_fields; }
 void reset_render_play_fields() {
   own_fields = OwnFields{};
   play_fields = own_field_pointers();
+}
+
+void bind_render_play_fields_to_play_state() {
+  static_assert(kCharacterTableSlots == kPlayStateCharacterSlots, "one zoom entry per character");
+  static_assert(kMaxGuis <= kGuiDrawOrderSlots, "one draw-order entry per GUI");
+#define FIELD(type, name) play_state_field<type>(offsetof(PlayState, name))
+  bind_render_play_fields(RenderPlayFields{
+      FIELD(int16_t, char_zoom), FIELD(int16_t, char_drawn_width), FIELD(int16_t, char_drawn_height),
+      FIELD(int32_t, ambient_tint_red), FIELD(int32_t, ambient_tint_green), FIELD(int32_t, ambient_tint_blue),
+      FIELD(int32_t, ambient_tint_level), FIELD(int32_t, ambient_tint_luminance), FIELD(int32_t, screen_tint),
+      FIELD(int32_t, speech_font), FIELD(int32_t, gui_draw_order), FIELD(int32_t, ground_level_areas_disabled),
+      FIELD(int16_t, viewport_locked), FIELD(int32_t, disable_antialiasing), FIELD(int32_t, shake_delay),
+      FIELD(int32_t, shake_amount), FIELD(int32_t, shake_frames_left), FIELD(int16_t, flip_mode),
+      FIELD(int32_t, screen_faded_out), FIELD(int32_t, mouse_cursor_hidden)});
+#undef FIELD
 }
 
 // ---- Image caches.

@@ -21,6 +21,8 @@
 
 #include "gfx/draw.h"
 
+struct RoomDefinition;
+
 namespace gfx {
 
 // ---- Transparency values of list entries, objects, characters and GUIs.
@@ -146,6 +148,8 @@ void bind_render_play_fields(const RenderPlayFields& fields);
 const RenderPlayFields& render_play_fields();
 // Back to the renderer's own copy, with its start values (no tint, no shake).
 void reset_render_play_fields();
+// Points every field into the game state record (start-up does this once).
+void bind_render_play_fields_to_play_state();
 
 // A room object as the renderer sees it.
 struct RenderObject {
@@ -177,26 +181,28 @@ class RenderHost {
   virtual int sprite_flags(int n);
 
   // The room now shown.
-  virtual int displayed_room() { return -1; }
-  virtual int room_width() { return 0; }   // game units
-  virtual int room_height() { return 0; }
-  virtual BITMAP* room_background() { return nullptr; }  // the current frame
+  // The defaults read the room change's current_room and its state.
+  virtual int displayed_room();
+  virtual int room_width();  // game units
+  virtual int room_height();
+  virtual BITMAP* room_background();  // the current frame
   // The walk-behind mask at the room's screen size, 8-bit.
-  virtual BITMAP* walkbehind_mask() { return nullptr; }
+  virtual BITMAP* walkbehind_mask();
   // The 16 walk-behind baselines of the room's state.
-  virtual const int16_t* walkbehind_baselines() { return nullptr; }
-  virtual int room_object_count() { return 0; }
-  virtual RenderObject room_object(int /*n*/) { return {}; }
-  // Region and walkable area queries in game units.
+  virtual const int16_t* walkbehind_baselines();
+  virtual int room_object_count();
+  virtual RenderObject room_object(int n);
+  virtual int region_light(int region);
+  virtual int32_t region_tint(int region);
+  // Region and walkable area queries in game units; until the areas are
+  // built, none.
   virtual int region_at(int /*x*/, int /*y*/) { return 0; }
-  virtual int region_light(int /*region*/) { return 0; }
-  virtual int32_t region_tint(int /*region*/) { return 0; }
   virtual int walkable_area_at(int /*x*/, int /*y*/) { return 0; }
   // Whether walkable area n is scaled (its minimum zoom is not 100).
   virtual bool area_scaled(int /*area*/) { return false; }
   virtual int area_zoom_at_y(int /*area*/, int /*y*/) { return 100; }
   // new_room_state of the room change (non-zero while entering a room).
-  virtual int new_room_state() { return 0; }
+  virtual int new_room_state();
 
   // The setup's "antialias" option, and the anti-aliased scaler.
   virtual bool antialias_option();
@@ -265,6 +271,10 @@ void collect_room_sprites();
 void Draw_things();
 
 void clamp_room_viewport();
+// The room loader's step: the walk-behind mask at the room's screen size and
+// its column table. (Backgrounds made for another resolution are stretched
+// by the room's background conversion.)
+void fit_room_to_screen(::RoomDefinition& room);
 void compute_walkbehind_columns(BITMAP* mask);
 // The bitmap at the room's size in screen pixels: the same one when it fits,
 // else a stretched copy (the original is destroyed).

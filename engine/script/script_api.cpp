@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/events.h"
+#include "core/general_commands.h"
+#include "gfx/raw_drawing.h"
 #include "gfx/sprite_cache.h"
 #include "script/script_files.h"
 #include "script/script_globals.h"
@@ -58,6 +60,8 @@ void ScriptBuffer::write(const char* text) const {
 
 namespace {
 
+int32_t script_SaveScreenShot(ScriptString name) { return gfx::SaveScreenShot(name.text); }
+
 // The three commands that are the C library's own string functions.
 int32_t StrComp(ScriptString a, ScriptString b) { return std::strcmp(a.text, b.text); }
 int32_t StrCaseComp(ScriptString a, ScriptString b) { return strcasecmp(a.text, b.text); }
@@ -75,8 +79,12 @@ const ScriptCommand kScriptCommands[] = {
     {"SkipUntilCharacterStops", script_command<&core::script_SkipUntilCharacterStops>},
     {"StartCutscene", script_command<&core::script_StartCutscene>},
     {"UnPauseGame", script_command<&core::script_UnPauseGame>},
+    // general commands
+    {"QuitGame", script_command<&core::QuitGame>},
     // sprites
     {"DeleteSprite", script_command<&gfx::DeleteSprite>},
+    // screenshots
+    {"SaveScreenShot", script_command<&script_SaveScreenShot>},
     // global variables
     {"SetGlobalInt", script_command<&SetGlobalInt>},
     {"GetGlobalInt", script_command<&GetGlobalInt>},

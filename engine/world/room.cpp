@@ -8,6 +8,7 @@
 
 #include "core/fatal.h"
 #include "data/game_file.h"
+#include "gfx/render.h"
 #include "script/compiled_script.h"
 #include "script/script_instance.h"
 #include "script/script_memory.h"
@@ -144,6 +145,11 @@ void restore_script_data(ScriptInstance* instance, const RoomState& state) {
 }  // namespace
 
 void bind_room_play_fields(const RoomPlayFields& f) { fields = f; }
+
+// The renderer's image caches and walk-behind table.
+void RoomHost::free_object_images() { gfx::free_object_image_caches(); }
+void RoomHost::free_character_image(int character) { gfx::invalidate_character_image(character); }
+void RoomHost::fit_room_to_screen(RoomDefinition& room) { gfx::fit_room_to_screen(room); }
 const RoomPlayFields& room_play_fields() { return fields; }
 
 void set_room_host(RoomHost* h) { host = h ? h : &default_host; }

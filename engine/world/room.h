@@ -125,14 +125,14 @@ class RoomHost {
   virtual void clear_draw_target() {}
   virtual void remove_all_overlays() {}
   virtual void free_raw_drawing_copy() {}
-  virtual void free_object_images() {}
-  virtual void free_character_image(int /*character*/) {}
+  virtual void free_object_images();
+  virtual void free_character_image(int character);
   virtual void convert_background_frames(RoomDefinition& /*room*/) {}
   virtual void set_up_letterbox(RoomDefinition& /*room*/) {}
   // The walk-behind mask stretched to the room's screen size with its column
   // table, the backgrounds stretched when the room's resolution differs from
   // the multiplier, and the check that the background covers the screen.
-  virtual void fit_room_to_screen(RoomDefinition& /*room*/) {}
+  virtual void fit_room_to_screen(RoomDefinition& room);
   virtual void rebuild_walkable_mask() {}
   virtual void set_display_color_depth() {}
   // The game palette takes the colours the room supplies, the frames take

@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include "core/diagnostics.h"
+#include "core/events.h"
 #include "core/startup.h"
 #include "data/game_file.h"
 #include "gfx/blenders.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr int kCursorAnimateOnlyMoving = 1;
 constexpr int kCursorAnimateOverThings = 8;
 constexpr int kDebugConsoleLines = 5;
+constexpr int kHotspotMouseOver = 6;  // the hotspot interaction event
 
 int cursor_frame = 0;
 int cursor_delay = 0;
@@ -82,6 +85,18 @@ void draw_debug_console(RenderHost& host) {
 }
 
 }  // namespace
+
+void RenderHost::restore_game_palette() { core::restore_game_palette(); }
+void RenderHost::queue_hotspot_mouse_over(int hotspot) {
+  core::queue_event(core::kEventInteraction, core::kBlockHotspot, hotspot, kHotspotMouseOver);
+}
+std::vector<std::pair<std::string, std::string>> RenderHost::debug_console_lines() {
+  const core::DebugConsoleLine* shown[core::kDebugConsoleSlots - 1];
+  const int n = core::debug_console_visible(shown);
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (int i = 0; i < n; i++) lines.emplace_back(shown[i]->text, shown[i]->location);
+  return lines;
+}
 
 BITMAP* RenderHost::display() { return letterbox_screen ? letterbox_screen : screen; }
 void RenderHost::wait_for_retrace() {

@@ -243,7 +243,7 @@ class RenderHost {
   virtual BITMAP* display();
   virtual bool windowed() { return true; }
   virtual void wait_for_retrace();
-  virtual void restore_game_palette() {}
+  virtual void restore_game_palette();
   // The current mouse cursor (-1 none) and the pointer picture it shows.
   virtual int current_cursor() { return -1; }
   virtual void set_pointer_sprite(int /*sprite*/) {}
@@ -252,13 +252,14 @@ class RenderHost {
   virtual int location_type_at_mouse() { return 0; }
   virtual int hotspot_at_mouse() { return 0; }
   // Queues the hotspot's mouse-moves-over event.
-  virtual void queue_hotspot_mouse_over(int /*hotspot*/) {}
+  virtual void queue_hotspot_mouse_over(int hotspot);
   virtual void play_frame_sound(int /*sound*/) {}
   virtual void clear_speech_just_finished() {}
-  // The debug console: shown in the game's debug mode, its last lines (text
-  // and script location), oldest first.
+  // The debug console: shown in the game's debug mode once its key shows
+  // it (until the key handling is built, never), its last lines (text and
+  // script location), oldest first.
   virtual bool debug_console_shown() { return false; }
-  virtual std::vector<std::pair<std::string, std::string>> debug_console_lines() { return {}; }
+  virtual std::vector<std::pair<std::string, std::string>> debug_console_lines();
 };
 
 // The host in use (a default RenderHost until one is installed); null puts

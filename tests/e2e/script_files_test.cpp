@@ -47,7 +47,8 @@ const char* const kGlobalScript =
     "ret\n";
 
 TEST(ScriptFilesEndToEnd, GameStartWritesAFileAndQuits) {
-  if (!command_registered("QuitGame")) {
+  // RestartGame comes with the new game start, which runs game_start.
+  if (!command_registered("QuitGame") || !command_registered("RestartGame")) {
     GTEST_SKIP() << "needs a new game that runs game_start and QuitGame to end the run; neither is in this build yet";
   }
   testkit::TempDir d;

@@ -7,6 +7,7 @@
 
 #include "core/game_frame.h"
 #include "core/new_game.h"
+#include "core/startup.h"
 #include "data/game_file.h"
 #include "gfx/draw.h"
 #include "script/vm.h"
@@ -19,6 +20,7 @@ namespace core {
 namespace {
 
 bool valid_character(int n) { return characters && n >= 0 && n < game_definition.character_count; }
+int option_value(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
 
 void debug_line_hook(ScriptInstance* instance, int32_t line) {
   if (instance) script_debug_line_hook(instance, line);
@@ -110,7 +112,7 @@ ScriptKind EngineFrameEnv::running_script_kind() { return script_kind_of(current
 
 void EngineFrameEnv::set_script_debug_hook(bool on) { ::set_script_debug_hook(on ? debug_line_hook : nullptr); }
 
-int EngineFrameEnv::game_option(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
+int EngineFrameEnv::game_option(int n) { return option_value(n); }
 int EngineFrameEnv::colour_depth() { return gfx::display_depth > 0 ? gfx::display_depth : 8; }
 void EngineFrameEnv::set_guis_changed() { guis_changed = 1; }
 
@@ -118,7 +120,7 @@ void EngineFrameEnv::set_guis_changed() { guis_changed = 1; }
 
 int EngineInputEnvironment::displayed_room() { return ::displayed_room; }
 int EngineInputEnvironment::loop_counter() { return core::loop_counter; }
-int EngineInputEnvironment::game_option(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
+int EngineInputEnvironment::game_option(int n) { return option_value(n); }
 
 void EngineInputEnvironment::set_game_option(int n, int value) {
   if (n >= 0 && n < kMaxGameOptions) game_definition.options[n] = value;
@@ -133,6 +135,7 @@ int32_t EngineInputEnvironment::game_unique_id() { return game_definition.unique
 
 int EngineScriptHooks::displayed_room() { return ::displayed_room; }
 void EngineScriptHooks::change_room(int room) { ::change_room(room, player_character); }
+void EngineScriptHooks::request_game_switch(int32_t value) { run_game_request = value; }
 void EngineScriptHooks::set_guis_changed() { guis_changed = 1; }
 
 }  // namespace core

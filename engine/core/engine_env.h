@@ -78,6 +78,7 @@ class EngineScriptHooks : public EngineHooks {
  public:
   int displayed_room() override;
   void change_room(int room) override;
+  void request_game_switch(int32_t value) override;
   void set_guis_changed() override;
 };
 

@@ -46,7 +46,9 @@ void install_game_load_hooks() {
     return create_global_script_instances(const_cast<CompiledScript*>(script));
   };
   h.create_global_script_fork = [] { return global_script_fork != nullptr; };
-  h.global_script_running = [] { return global_script_instance && (global_script_instance->busy || global_script_instance->pc != 0); };
+  h.global_script_running = [] {
+    return global_script_instance && (global_script_instance->busy || global_script_instance->pc != 0);
+  };
   h.free_global_script_instances = ::free_global_script_instances;
   h.clear_script_symbols = clear_symbol_table;
   h.reset_room_states = [] {

@@ -136,7 +136,9 @@ TEST(NewGameEndToEnd, GameStartRoomChangesAndReturnsKeepTheRoomScriptData) {
   int expected_first[3] = {1, 1, stays[0].second.back() + 1};
   for (size_t s = 0; s < stays.size(); s++) {
     const std::vector<int>& counts = stays[s].second;
-    for (size_t i = 0; i < counts.size(); i++) EXPECT_EQ(counts[i], expected_first[s] + static_cast<int>(i)) << "stay " << s;
+    for (size_t i = 0; i < counts.size(); i++) {
+      EXPECT_EQ(counts[i], expected_first[s] + static_cast<int>(i)) << "stay " << s;
+    }
   }
   EXPECT_GE(stays[2].second.size(), 5u) << "the game keeps running frames in room 2";
 }

@@ -37,6 +37,7 @@
 #include "script/compiled_script.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
+#include "world/room.h"
 
 using namespace gfx;
 
@@ -867,12 +868,21 @@ int engine_main(int argc, char** argv) {
   }
 
   // 32. A new game, unless the replay restored one.
-  if (!restored && !(h.room_displayed && h.room_displayed()) && h.begin_new_game) h.begin_new_game();
+  if (!restored && !(h.room_displayed && h.room_displayed()) && h.begin_new_game) {
+    h.begin_new_game();
+    trace("new game in room %d", displayed_room);
+  }
 
   // 33. The main loop, and a switch to another game that a script asked for.
+  // Test builds: QAV_TEST_FRAMES ends the loop after that many cycles.
+  long cycle_limit = -1;
+#ifndef NDEBUG
+  if (const char* limit = std::getenv("QAV_TEST_FRAMES")) cycle_limit = std::strtol(limit, nullptr, 10);
+#endif
   trace("main loop");
-  while (!quit_requested) {
+  for (long cycles = 0; !quit_requested; cycles++) {
     if (!h.game_cycle_with_wait) break;  // the game frame is not built yet
+    if (cycle_limit >= 0 && cycles >= cycle_limit) break;
     h.game_cycle_with_wait();
     if (run_game_request != 0) {
       if (h.run_qav_game) h.run_qav_game(run_game_request);

@@ -28,9 +28,10 @@ namespace {
 // The fields' own storage until the game state record binds them.
 struct OwnFields {
   int32_t room_width = 0, room_height = 0, bg_frame_speed = 0, bg_frame_delay = 0, bg_frame = 0, bg_frame_locked = 0;
-  uint8_t bg_frame_modified[kMaxBackgroundFrames] = {};
+  int32_t bg_frame_modified[kMaxBackgroundFrames] = {};
   uint8_t walkable_area_enabled[kMaxWalkableAreas] = {};
-  int32_t viewport_locked = 0, entry_x = 0, entry_y = 0, entered_edge = 0, room_changes = 0;
+  int16_t viewport_locked = 0;
+  int32_t entry_x = 0, entry_y = 0, entered_edge = 0, room_changes = 0;
   int32_t ambient_sounds_persist = 0, disable_antialiasing = 0, frame_countdown = 0, region_under_player = 0;
   int32_t room_script_call_done = 0, dialog_request_state = 0;
 } own;
@@ -246,7 +247,7 @@ void leave_current_room() {
   *fields.viewport_locked = 0;
   host->remove_all_overlays();
   host->free_raw_drawing_copy();
-  std::memset(fields.bg_frame_modified, 0, kMaxBackgroundFrames);
+  for (int i = 0; i < kMaxBackgroundFrames; i++) fields.bg_frame_modified[i] = 0;
 
   if (current_room_state) {
     size_t n = current_room.local_variables.size();

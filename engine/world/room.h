@@ -58,9 +58,9 @@ struct RoomPlayFields {
   int32_t* bg_frame_delay;
   int32_t* bg_frame;
   int32_t* bg_frame_locked;
-  uint8_t* bg_frame_modified;       // 5 entries
+  int32_t* bg_frame_modified;       // 5 entries
   uint8_t* walkable_area_enabled;   // 16 entries
-  int32_t* viewport_locked;
+  int16_t* viewport_locked;
   int32_t* entry_x;
   int32_t* entry_y;
   int32_t* entered_edge;
@@ -144,7 +144,7 @@ class RoomHost {
   virtual void set_guis_changed() {}
   virtual int multiplier_x() { return 1; }
   virtual int multiplier_y() { return 1; }
-  // Height in game units of a sprite; 0 for a number the sprite file lacks.
+  // Height in screen pixels of a sprite; 0 for a number the sprite file lacks.
   virtual int sprite_height(int /*sprite*/) { return 0; }
 
   // Objects and characters.

@@ -16,6 +16,7 @@
 #include "e2e/e2e_support.h"
 #include "testkit/archive_writer.h"
 #include "testkit/game_writer.h"
+#include "testkit/room_writer.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -305,10 +306,12 @@ TEST(Startup, AnEndNotAskedForPrintsTheProgramPointer) {
                        "Brannoch. Otherwise, note down any other information displayed.\n");
 }
 
-// The runs below use a whole game from testkit's game writer.
+// The runs below use a whole game from testkit's game writer, with the
+// player's first room. QAV_TEST_FRAMES=0 ends the main loop as it starts.
 testkit::ArchiveSpec whole_game() {
   testkit::ArchiveSpec archive;
   testkit::add_game(archive, testkit::minimal_game(26));
+  archive.add("room1.zol", testkit::write_room_file(testkit::minimal_room()));
   return archive;
 }
 
@@ -316,11 +319,12 @@ TEST(Startup, GoodGameGetsThroughLoadingAndTheGraphicsMode) {
   testkit::TempDir d;
   write_setup(d);
   write_game_archive(d, whole_game());
-  EngineRun r = run_engine(d.path(), {}, "QAV_TRACE=" + quote(d.file("trace.txt")));
+  EngineRun r = run_engine(d.path(), {}, "QAV_TEST_FRAMES=0 QAV_TRACE=" + quote(d.file("trace.txt")));
   EXPECT_EQ(r.code, 91) << r.err;
   EXPECT_EQ(r.out, std::string(kCpu) + kSound);
   const std::string trace = read_text(d.file("trace.txt"));
-  EXPECT_NE(trace.find("game loaded\ngraphics mode 320x200 8-bit\nmain loop\nshutdown |bye!\n"), std::string::npos)
+  EXPECT_NE(trace.find("game loaded\ngraphics mode 320x200 8-bit\nnew game in room 1\nmain loop\nshutdown |bye!\n"),
+            std::string::npos)
       << trace;
 }
 
@@ -329,7 +333,7 @@ TEST(Startup, LetterboxedGameIsShownInA240RowMode) {
   // The setup file decides the letterbox over "-letterbox".
   write_setup(d, "[sound]\ndigiid=0\nmidiid=0\n[misc]\nforceletterbox=1\n");
   write_game_archive(d, whole_game());
-  EngineRun r = run_engine(d.path(), {}, "QAV_TRACE=" + quote(d.file("trace.txt")));
+  EngineRun r = run_engine(d.path(), {}, "QAV_TEST_FRAMES=0 QAV_TRACE=" + quote(d.file("trace.txt")));
   EXPECT_EQ(r.code, 91) << r.err;
   EXPECT_NE(read_text(d.file("trace.txt")).find("graphics mode 320x240 8-bit\n"), std::string::npos);
 }

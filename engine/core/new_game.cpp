@@ -1,0 +1,221 @@
+#include "core/new_game.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/fatal.h"
+#include "core/frame_env.h"
+#include "core/game_frame.h"
+#include "core/play_state.h"
+#include "core/setup_file.h"
+#include "core/startup.h"
+#include "data/game_file.h"
+#include "gfx/draw.h"
+#include "gfx/sprite_cache.h"
+#include "script/script_memory.h"
+#include "script/script_runs.h"
+#include "ui/gui.h"
+#include "ui/input.h"
+#include "ui/mouse.h"
+#include "ui/text_modes.h"
+#include "world/character.h"
+#include "world/room.h"
+
+namespace core {
+
+int starting_room = -1;
+
+namespace {
+
+constexpr int kPaletteUsedByRooms = 2;
+constexpr int kOptionDebugMode = 0;
+constexpr int kOptionScoreSound = 1;
+constexpr int kOptionTextWindowGui = 5;
+constexpr int kOptionSkipSpeech = 7;
+constexpr int kOptionDisabledGuiStyle = 8;
+constexpr int kOptionRightToLeft = 28;
+constexpr int16_t kDefaultFollowInfo = 0x0A61;  // distance 10 << 8 | eagerness 97
+
+int option(int n) { return game_definition.options[n]; }
+
+// The counts of the header come from the file; only what the tables hold is used.
+int character_count() { return characters ? std::clamp(game_definition.character_count, 0, kMaxCharacters) : 0; }
+int cursor_count() { return std::clamp(game_definition.cursor_count, 0, kMaxCursors); }
+int gui_count() { return guis ? std::clamp(game_definition.gui_count, 0, kMaxGuis) : 0; }
+int item_count() { return std::clamp<int>(game_definition.inventory_count, 0, kMaxInventoryItems); }
+
+const View* view_record(int view) {
+  if (view < 0 || static_cast<size_t>(view) >= views.size()) return nullptr;
+  return &views[static_cast<size_t>(view)];
+}
+
+void scale_cursors() {
+  const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
+  const int view_count = std::max(0, game_definition.view_count);
+  for (int i = 0; i < cursor_count(); i++) {
+    MouseCursor& c = game_definition.cursors[i];
+    c.hotspot_x = static_cast<int16_t>(c.hotspot_x * mx);
+    c.hotspot_y = static_cast<int16_t>(c.hotspot_y * my);
+    if (c.picture >= 0) gfx::sprite_cache.lock(c.picture);
+    if (c.view >= view_count) c.view = -1;
+    if (c.view >= 0) preload_view_sprites(c.view);
+  }
+}
+
+// The game palette (the "palette" record that scripts see) takes the game's
+// defaults wherever the rooms do not supply the colour.
+void reset_game_palette() {
+  ScriptMemory& mem = script_memory();
+  for (int i = 0; i < 256; i++) {
+    if (game_definition.palette_uses[i] == kPaletteUsedByRooms) continue;
+    std::memcpy(mem.host(kPaletteRecordAddress + 4u * static_cast<uint32_t>(i)), game_definition.default_palette[i], 4);
+  }
+}
+
+void reset_characters() {
+  for (int i = 0; i < character_count(); i++) {
+    Character& c = characters[i];
+    for (int item = 0; item < kMaxInventoryItems; item++) c.inventory[item] = 0;
+    c.active_inventory = -1;
+    c.following = -1;
+    c.follow_info = kDefaultFollowInfo;
+    c.idle_time = 20;
+    c.idle_left = 20;
+    c.transparency = 0;
+    c.baseline = -1;
+    c.walk_counter = 0;
+    c.z = 0;
+    if (i < kPlayStateCharacterSlots) {
+      play_state.char_zoom[i] = 100;
+      play_state.pending_x[i] = kNoPendingPosition;
+    }
+    if (c.view >= 0) {
+      // The view comes from the file: one the game lacks counts as one whose
+      // first loop has frames.
+      const View* v = view_record(c.view);
+      c.loop = (v && v->loop_count > 0 && v->frame_counts[0] < 1) ? 1 : 0;
+    }
+  }
+}
+
+void scale_guis() {
+  const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
+  const int base_width = setup_config.base_width;
+  NewGameHooks& h = new_game_hooks();
+  for (int i = 0; i < gui_count(); i++) {
+    GUIMain& g = guis[i];
+    g.x *= mx;
+    g.y *= my;
+    g.width = std::max(g.width, 1);
+    g.height = std::max(g.height, 1);
+    // The editor stores a full-width GUI one unit short.
+    if (g.width == base_width - 1) g.width = base_width;
+    g.width *= mx;
+    g.height *= my;
+    g.popup_y *= my;
+    for (int n = 0; n < std::clamp(g.control_count, 0, kMaxGuiControls); n++) {
+      GUIObject* c = g.control(n);
+      if (!c) continue;
+      c->x *= mx;
+      c->y *= my;
+      c->width *= mx;
+      c->height *= my;
+      c->activated = 0;
+    }
+    if (h.create_gui_bitmap) h.create_gui_bitmap(i);
+  }
+}
+
+void give_starting_items() {
+  const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
+  for (int i = 0; i < item_count(); i++) {
+    InventoryItem& item = game_definition.inventory_items[i];
+    if (player_character) player_character->inventory[i] = (item.flags & kInventoryStartsWithPlayer) ? 1 : 0;
+    item.hotspot_x *= mx;
+    item.hotspot_y *= my;
+  }
+}
+
+void reset_play_state() {
+  PlayStateStartValues v{};
+  v.debug_mode = (debug_flags & kDebugTestMode) ? 1 : option(kOptionDebugMode);
+  v.speech_textwindow_gui = option(kOptionTextWindowGui);
+  v.total_score = game_definition.total_score;
+  v.score_sound = option(kOptionScoreSound);
+  v.player_character = game_definition.player_character;
+  v.right_to_left = option(kOptionRightToLeft);
+  v.skip_speech_flags = ui::user_to_internal_skip_speech(option(kOptionSkipSpeech));
+  v.character_count = character_count();
+  set_play_state_start_values(play_state, v);
+  ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(option(kOptionDisabledGuiStyle));
+  if (new_game_hooks().reset_channel_sound_numbers) new_game_hooks().reset_channel_sound_numbers();
+}
+
+}  // namespace
+
+NewGameHooks& new_game_hooks() {
+  static NewGameHooks hooks;
+  return hooks;
+}
+
+void preload_view_sprites(int view) {
+  const View* v = view_record(view);
+  if (!v) return;
+  for (int l = 0; l < std::clamp<int>(v->loop_count, 0, kMaxLoops); l++) {
+    for (int f = 0; f < std::clamp<int>(v->frame_counts[l], 0, kMaxFrames); f++) {
+      int sprite = v->frames[l][f].sprite;
+      if (sprite >= 0) gfx::sprite_cache.lock(sprite);
+    }
+  }
+}
+
+void reset_game_state_after_load() {
+  NewGameHooks& h = new_game_hooks();
+  if (option(kOptionFontsAtDesignSize) != 0) gfx::text_scale = 1;
+  scale_cursors();
+  if (player_character && player_character->view >= 0) preload_view_sprites(player_character->view);
+  if (h.forget_object_image_caches) h.forget_object_image_caches();
+  program_pointer = -6;
+  reset_game_palette();
+  reset_characters();
+  scale_guis();
+  program_pointer = -5;
+  give_starting_items();
+  reset_play_state();
+  if (!setup_config.translation.empty() && h.load_translation) h.load_translation(setup_config.translation);
+  if (h.update_inventory) h.update_inventory();
+  displayed_room = kNoRoomYet;
+}
+
+void begin_new_game() {
+  FrameEnv& env = frame_env();
+  env.set_cursor_mode(0);
+  ui::mouse_set_position(160, 100);
+  env.play_new_music(0);
+
+  program_pointer = -42;
+  run_script_function_noargs(global_script_instance, "game_start");
+  program_pointer = -3;
+
+  // "game_start" may have changed the room itself.
+  if (displayed_room < 0) {
+    if (!player_character) shutdown_with_message("begin_new_game: the game has no player character");
+    room_host().room_exit_transition();
+    load_and_enter_room(player_character->room, player_character);
+  }
+
+  starting_room = displayed_room;
+  fps_second = static_cast<int>(env.calendar_seconds());
+  fps_frame_mark = 0;
+  loop_counter = 0;
+  ui::last_mouse_wheel = ui::input_environment().mouse_wheel_position();
+
+  // The room's entry events are queued and run over the first frames.
+  game_cycle_with_wait();
+  game_cycle_with_wait();
+  while (new_room_state != 0 || frame_new_room_state != 0) game_cycle_with_wait();
+
+  if (new_game_hooks().save_game_slot) new_game_hooks().save_game_slot(999, "restart game position");
+}
+
+}  // namespace core

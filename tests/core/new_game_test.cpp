@@ -1,0 +1,268 @@
+// The game state after loading: scaling to screen pixels, the defaults of the
+// characters, the items the player starts with, sprite locks, the palette and
+// the game state record's start values; and the two option mappings it uses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/new_game.h"
+#include "core/play_state.h"
+#include "core/setup_file.h"
+#include "core/startup.h"
+#include "data/game_file.h"
+#include "gfx/draw.h"
+#include "gfx/sprite_cache.h"
+#include "script/script_memory.h"
+#include "testkit/fatal_capture.h"
+#include "ui/gui.h"
+#include "ui/text_modes.h"
+#include "world/character.h"
+#include "world/room.h"
+
+namespace {
+
+class NewGameState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_throwing_exit_handler();
+    game_definition.reset();
+    game_definition.options[7] = 0;
+    views.clear();
+    gfx::sprite_cache.init();
+    gfx::resolution_multiplier_x = 2;
+    gfx::resolution_multiplier_y = 2;
+    gfx::text_scale = 2;
+    setup_config = SetupConfig();
+    debug_flags = 0;
+    core::new_game_hooks() = core::NewGameHooks();
+    std::memset(gui_storage, 0, sizeof gui_storage);
+    guis = gui_storage;
+    game_definition.gui_count = 0;
+    chars.assign(2, Character{});
+    characters = chars.data();
+    player_character = &chars[0];
+    game_definition.character_count = 2;
+    game_definition.player_character = 0;
+  }
+  void TearDown() override {
+    characters = nullptr;
+    player_character = nullptr;
+    guis = nullptr;
+    views.clear();
+    core::new_game_hooks() = core::NewGameHooks();
+    set_exit_handler(nullptr);
+  }
+
+  std::vector<Character> chars;
+  GUIMain gui_storage[2];
+};
+
+bool locked(int sprite) { return gfx::sprite_cache.offsets[static_cast<size_t>(sprite)] == gfx::SpriteCache::kLocked; }
+
+TEST_F(NewGameState, GuisAndTheirControlsAreScaledAndAFullWidthGuiIsWidened) {
+  game_definition.gui_count = 2;
+  GUIMain& wide = guis[0];
+  wide.x = 0;
+  wide.y = 10;
+  wide.width = 319;  // one unit short of the 320-wide base: widened to 320
+  wide.height = 20;
+  wide.popup_y = 7;
+  wide.control_count = 1;
+  wide.control_refs[0] = kGuiButton << 16 | 0;
+  wide.rebuild_array();
+  gui_buttons[0].x = 3;
+  gui_buttons[0].y = 4;
+  gui_buttons[0].width = 30;
+  gui_buttons[0].height = 10;
+  gui_buttons[0].activated = 1;
+  GUIMain& empty = guis[1];
+  empty.x = 5;
+  empty.width = 0;
+  empty.height = -3;
+  std::vector<int> bitmaps;
+  core::new_game_hooks().create_gui_bitmap = [&](int gui) { bitmaps.push_back(gui); };
+
+  core::reset_game_state_after_load();
+
+  EXPECT_EQ(wide.y, 20);
+  EXPECT_EQ(wide.width, 640);
+  EXPECT_EQ(wide.height, 40);
+  EXPECT_EQ(wide.popup_y, 14);
+  EXPECT_EQ(gui_buttons[0].x, 6);
+  EXPECT_EQ(gui_buttons[0].y, 8);
+  EXPECT_EQ(gui_buttons[0].width, 60);
+  EXPECT_EQ(gui_buttons[0].height, 20);
+  EXPECT_EQ(gui_buttons[0].activated, 0);
+  // A GUI of no size gets one unit each way before scaling.
+  EXPECT_EQ(empty.x, 10);
+  EXPECT_EQ(empty.width, 2);
+  EXPECT_EQ(empty.height, 2);
+  EXPECT_EQ(bitmaps, (std::vector<int>{0, 1}));
+}
+
+TEST_F(NewGameState, CharactersTakeTheirDefaultsAndAnEmptyFirstLoopStartsOnLoopOne) {
+  View first_loop_empty{};
+  first_loop_empty.loop_count = 2;
+  first_loop_empty.frame_counts[0] = 0;
+  first_loop_empty.frame_counts[1] = 1;
+  first_loop_empty.frames[1][0].sprite = 9;
+  View normal{};
+  normal.loop_count = 1;
+  normal.frame_counts[0] = 2;
+  normal.frames[0][0].sprite = 4;
+  normal.frames[0][1].sprite = 5;
+  views = {first_loop_empty, normal};
+  game_definition.view_count = 2;
+  chars[0].view = 1;
+  chars[0].loop = 3;
+  chars[1].view = 0;
+  chars[1].inventory[5] = 4;
+  chars[1].following = 0;
+  chars[1].baseline = 50;
+  chars[1].z = 12;
+
+  core::reset_game_state_after_load();
+
+  EXPECT_EQ(chars[0].loop, 0);
+  EXPECT_EQ(chars[1].loop, 1);
+  for (const Character& c : chars) {
+    EXPECT_EQ(c.active_inventory, -1);
+    EXPECT_EQ(c.following, -1);
+    EXPECT_EQ(c.follow_info, 0x0A61);
+    EXPECT_EQ(c.idle_time, 20);
+    EXPECT_EQ(c.idle_left, 20);
+    EXPECT_EQ(c.baseline, -1);
+    EXPECT_EQ(c.z, 0);
+  }
+  EXPECT_EQ(chars[1].inventory[5], 0);
+  EXPECT_EQ(play_state.char_zoom[1], 100);
+  EXPECT_EQ(play_state.pending_x[1], 30000);
+  // The player's view is preloaded.
+  EXPECT_TRUE(locked(4));
+  EXPECT_TRUE(locked(5));
+  EXPECT_FALSE(locked(9));
+}
+
+TEST_F(NewGameState, AViewTheGameLacksIsNeitherReadNorPreloaded) {
+  chars[0].view = 7;  // no such view: the file's number is not trusted
+  chars[0].loop = 2;
+  core::reset_game_state_after_load();
+  EXPECT_EQ(chars[0].loop, 0);
+}
+
+TEST_F(NewGameState, ThePlayerGetsTheStartingItemsAndItemHotSpotsAreScaled) {
+  game_definition.inventory_count = 3;
+  game_definition.inventory_items[1].flags = kInventoryStartsWithPlayer;
+  game_definition.inventory_items[2].hotspot_x = 5;
+  game_definition.inventory_items[2].hotspot_y = 6;
+  chars[0].inventory[2] = 3;
+
+  core::reset_game_state_after_load();
+
+  EXPECT_EQ(chars[0].inventory[1], 1);
+  EXPECT_EQ(chars[0].inventory[2], 0);
+  EXPECT_EQ(chars[1].inventory[1], 0);
+  EXPECT_EQ(game_definition.inventory_items[2].hotspot_x, 10);
+  EXPECT_EQ(game_definition.inventory_items[2].hotspot_y, 12);
+}
+
+TEST_F(NewGameState, CursorsAreScaledTheirPicturesLockedAndUnknownViewsDropped) {
+  View v{};
+  v.loop_count = 1;
+  v.frame_counts[0] = 1;
+  v.frames[0][0].sprite = 21;
+  views = {v};
+  game_definition.view_count = 1;
+  game_definition.cursor_count = 3;
+  MouseCursor* c = game_definition.cursors;
+  c[0] = MouseCursor{};
+  c[0].picture = 11;
+  c[0].hotspot_x = 3;
+  c[0].hotspot_y = 4;
+  c[0].view = 0;
+  c[1] = MouseCursor{};
+  c[1].picture = -1;
+  c[1].view = 1;  // at the view count
+  c[2] = MouseCursor{};
+  c[2].picture = 12;
+  c[2].view = -1;
+
+  core::reset_game_state_after_load();
+
+  EXPECT_EQ(c[0].hotspot_x, 6);
+  EXPECT_EQ(c[0].hotspot_y, 8);
+  EXPECT_EQ(c[1].view, -1);
+  EXPECT_TRUE(locked(11));
+  EXPECT_TRUE(locked(12));
+  EXPECT_TRUE(locked(21));  // the cursor's view
+}
+
+TEST_F(NewGameState, ThePaletteTakesTheDefaultsExceptTheRoomsEntries) {
+  uint8_t* palette = script_memory().host(kPaletteRecordAddress);
+  std::memset(palette, 0x3F, 1024);
+  for (int i = 0; i < 256; i++) {
+    game_definition.default_palette[i][0] = static_cast<uint8_t>(i & 63);
+    game_definition.default_palette[i][1] = 1;
+    game_definition.default_palette[i][2] = 2;
+  }
+  game_definition.palette_uses[5] = 2;
+
+  core::reset_game_state_after_load();
+
+  EXPECT_EQ(palette[4 * 4], 4);
+  EXPECT_EQ(palette[4 * 4 + 1], 1);
+  EXPECT_EQ(palette[5 * 4], 0x3F);  // supplied by the rooms
+  EXPECT_EQ(palette[255 * 4], 63);
+}
+
+TEST_F(NewGameState, TheGameStateRecordTakesItsStartValuesFromTheOptions) {
+  game_definition.options[0] = 0;
+  game_definition.options[7] = 2;   // skip speech by time only
+  game_definition.options[8] = 3;   // hide GUIs while disabled
+  game_definition.options[16] = 1;  // fonts at their design size
+  debug_flags = kDebugTestMode;
+  play_state.global_ints[3] = 77;
+  displayed_room = 4;
+
+  core::reset_game_state_after_load();
+
+  EXPECT_EQ(play_state.debug_mode, 1);
+  EXPECT_EQ(play_state.skip_speech_flags, ui::kSkipOnTime);
+  EXPECT_EQ(ui::gui_disabled_mode, ui::kGuiDisabledHideGuis);
+  EXPECT_EQ(gfx::text_scale, 1);
+  EXPECT_EQ(play_state.global_ints[3], 77);  // not touched
+  EXPECT_EQ(displayed_room, kNoRoomYet);
+}
+
+TEST_F(NewGameState, TheTranslationIsLoadedOnlyWhenTheSetupNamesOne) {
+  std::vector<std::string> loaded;
+  int inventory_updates = 0;
+  core::new_game_hooks().load_translation = [&](const std::string& name) { loaded.push_back(name); };
+  core::new_game_hooks().update_inventory = [&] { inventory_updates++; };
+  core::reset_game_state_after_load();
+  setup_config.translation = "German";
+  core::reset_game_state_after_load();
+  EXPECT_EQ(loaded, std::vector<std::string>{"German"});
+  EXPECT_EQ(inventory_updates, 2);
+}
+
+TEST(TextModes, SkipSpeechValuesBecomeFlags) {
+  const int expected[] = {7, 3, 1, 6, 5};
+  for (int v = 0; v < 5; v++) EXPECT_EQ(ui::user_to_internal_skip_speech(v), expected[v]) << v;
+  set_throwing_exit_handler();
+  EXPECT_EQ(testkit::fatal_message_of([] { ui::user_to_internal_skip_speech(5); }),
+            "user_to_internal_skip_speech: unknown userval");
+  EXPECT_EQ(testkit::fatal_message_of([] { ui::user_to_internal_skip_speech(-1); }),
+            "user_to_internal_skip_speech: unknown userval");
+  set_exit_handler(nullptr);
+}
+
+TEST(TextModes, DisabledGuiStylesBecomeModes) {
+  const int styles[] = {0, 1, 2, 3, 4, -1};
+  const int modes[] = {1, 2, 4, 128, 1, 1};
+  for (size_t i = 0; i < 6; i++) EXPECT_EQ(ui::gui_disabled_style_to_mode(styles[i]), modes[i]) << styles[i];
+}
+
+}  // namespace

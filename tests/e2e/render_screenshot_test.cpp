@@ -1,19 +1,174 @@
 // The engine on a test game whose global script counts frames in
 // "repeatedly_execute", saves a screenshot after a few of them and quits; the
-// screenshot must match the picture the room renderer's painter expects.
+// screenshot must match the picture painted here from the game's own parts:
+// the room background, the object and the player by baseline, and the
+// walk-behind that hides the player but not the object in front of it.
+#include <allegro.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "testkit/allegro_env.h"
+#include "testkit/archive_writer.h"
+#include "testkit/assembler.h"
+#include "testkit/game_writer.h"
+#include "testkit/room_writer.h"
+#include "testkit/sprite_writer.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
+constexpr int kWidth = 320, kHeight = 200;
+constexpr uint32_t kMask = 0xFF00FF;  // the 32-bit mask colour
+
+// The fifth run of "repeatedly_execute" saves "shot.bmp" and quits.
+const char* const kGlobalScript =
+    ".data\n"
+    "frames: .int 0\n"
+    ".strings\n"
+    "shot: .asciz \"shot.bmp\"\n"
+    ".code\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "$mov bx, 5\n$$cmp ax, bx\njz wait\n"
+    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "wait:\n"
+    "ret\n";
+
+struct Picture {
+  int w, h;
+  std::vector<uint32_t> px;  // 0xRRGGBB
+  uint32_t& at(int x, int y) { return px[static_cast<size_t>(y * w + x)]; }
+  uint32_t at(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
+};
+
+// A sprite with a clear border of mask colour and a diagonal stripe.
+Picture sprite_picture(int w, int h, uint32_t colour) {
+  Picture p{w, h, std::vector<uint32_t>(static_cast<size_t>(w * h), colour)};
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) p.at(x, y) = kMask;
+      else if ((x + y) % 5 == 0) p.at(x, y) = colour ^ 0xFFFFFF;
+    }
+  return p;
+}
+
+std::vector<uint8_t> le_pixels(const Picture& p) {
+  std::vector<uint8_t> out;
+  for (uint32_t v : p.px)
+    for (int k = 0; k < 4; k++) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+  return out;
+}
+
+testkit::SpriteImage sprite_image(const Picture& p) { return {4, p.w, p.h, le_pixels(p)}; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
 TEST(RenderScreenshotE2E, ScreenshotAfterAFewFramesMatchesTheExpectedPicture) {
-  // Waiting for start-up's new-game and main-loop steps to be bound to the
-  // new game start and the game frame: until then the engine ends before its
-  // first frame. The test then builds the game with testkit (an archive with
-  // the game data, a sprite file, a room with a walk-behind and an object,
-  // and the global script in the assembler's form), runs the engine under
-  // xvfb-run with a timeout, expects exit code 91 and compares the saved
-  // screenshot with the painter's picture.
-  GTEST_SKIP() << "needs the new game start and the main loop bound to the game frame";
+  // The room: a gradient, a walk-behind area over a band on the right with a
+  // baseline between the player's and the object's. The player stands
+  // half behind it; the object stands in front of it.
+  Picture background{kWidth, kHeight, std::vector<uint32_t>(kWidth * kHeight)};
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++)
+      background.at(x, y) = static_cast<uint32_t>(x * 255 / (kWidth - 1)) << 16 |
+                            static_cast<uint32_t>(y * 255 / (kHeight - 1)) << 8 | 0x40;
+  std::vector<uint8_t> walkbehind(kWidth * kHeight, 0);
+  for (int y = 110; y < kHeight; y++)
+    for (int x = 150; x < 230; x++) walkbehind[static_cast<size_t>(y * kWidth + x)] = 1;
+  const int16_t area_baseline = 170;
+
+  const Picture player = sprite_picture(24, 40, 0x2050E0);  // sprite 1
+  const Picture thing = sprite_picture(30, 20, 0xE0C020);   // sprite 2
+  const int player_x = 150, player_y = 150;                 // feet, baseline 150
+  const int thing_x = 200, thing_y = 190;                   // bottom-left, baseline 190
+
+  testkit::GameSpec game = testkit::minimal_game(26);
+  game.header.color_depth = 4;
+  game.global_script = testkit::assemble_scom(kGlobalScript);
+  game.views.push_back(testkit::make_view(1, 1, 1));
+  game.characters[0] = testkit::make_character("Player", "cPlayer", 2, player_x, player_y);
+  game.sprite_flags.assign(3, 0);
+
+  testkit::RoomSpec room = testkit::minimal_room();
+  room.color_depth = 4;
+  room.background.pixels = le_pixels(background);
+  room.walkbehind_mask.pixels = walkbehind;
+  room.walkbehind_baselines = {0, area_baseline};
+  testkit::RoomObjectSpec object;
+  object.sprite = 2, object.x = thing_x;
+  object.y = static_cast<int16_t>(thing_y - thing.h);  // the room file gives the top edge
+  room.objects.push_back(object);
+
+  testkit::SpriteFileSpec sprites;
+  sprites.slots = {sprite_image(sprite_picture(4, 4, 0x808080)), sprite_image(player), sprite_image(thing)};
+
+  testkit::TempDir d;
+  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
+  testkit::ArchiveSpec archive;
+  archive.add("mw2game.dta", testkit::write_game_file(game));
+  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
+  archive.add("room2.zol", testkit::write_room_file(room));
+  testkit::write_archive(d.path(), "mw2game.qav", archive);
+
+  std::string cmd = "cd '" + d.path() + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() +
+                    "' </dev/null >engine.out 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 91) << read_file(d.file("engine.out"));
+
+  // The expected frame: the player first (lower baseline), cut where the
+  // walk-behind's baseline is above its own, then the object whole.
+  Picture expected = background;
+  auto paint = [&](const Picture& s, int left, int top, int baseline) {
+    for (int j = 0; j < s.h; j++)
+      for (int i = 0; i < s.w; i++) {
+        const int x = left + i, y = top + j;
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || s.at(i, j) == kMask) continue;
+        if (walkbehind[static_cast<size_t>(y * kWidth + x)] == 1 && baseline < area_baseline) continue;
+        expected.at(x, y) = s.at(i, j);
+      }
+  };
+  paint(player, player_x - player.w / 2, player_y - player.h, player_y);
+  paint(thing, thing_x, thing_y - thing.h, thing_y);
+
+  testkit::start_allegro_headless();
+  set_color_depth(32);
+  set_color_conversion(COLORCONV_TOTAL);
+  PALETTE pal;
+  BITMAP* shot = load_bitmap(d.file("shot.bmp").c_str(), pal);
+  set_color_depth(8);
+  ASSERT_NE(shot, nullptr) << "no screenshot; engine output:\n" << read_file(d.file("engine.out"));
+  EXPECT_EQ(shot->w, kWidth);
+  EXPECT_EQ(shot->h, kHeight);
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < std::min(shot->h, kHeight); y++)
+    for (int x = 0; x < std::min(shot->w, kWidth); x++) {
+      const uint32_t got = static_cast<uint32_t>(getpixel(shot, x, y)) & 0xFFFFFF;
+      if (got == expected.at(x, y)) continue;
+      if (differing++ == 0) {
+        std::ostringstream s;
+        s << "(" << x << ", " << y << "): expected " << std::hex << expected.at(x, y) << ", got " << got;
+        first = s.str();
+      }
+    }
+  destroy_bitmap(shot);
+  EXPECT_EQ(differing, 0) << "first differing pixel " << first;
 }
 
 }  // namespace

@@ -4,13 +4,11 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "e2e/e2e_support.h"
-#include "script/script_api.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
 #include "testkit/game_writer.h"
@@ -18,15 +16,6 @@
 #include "testkit/tempdir.h"
 
 namespace {
-
-bool command_registered(const char* name) {
-  size_t n = 0;
-  const ScriptCommand* table = script_commands(&n);
-  for (size_t i = 0; i < n; i++) {
-    if (std::strcmp(table[i].name, name) == 0) return true;
-  }
-  return false;
-}
 
 // "game_start" writes out.dat with each write command, then quits.
 const char* const kGlobalScript =
@@ -46,29 +35,29 @@ const char* const kGlobalScript =
     "$mov bx, 0\nfarcall QuitGame, bx\n"
     "ret\n";
 
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
 TEST(ScriptFilesEndToEnd, GameStartWritesAFileAndQuits) {
-  // RestartGame comes with the new game start, which runs game_start.
-  if (!command_registered("QuitGame") || !command_registered("RestartGame")) {
-    GTEST_SKIP() << "needs a new game that runs game_start and QuitGame to end the run; neither is in this build yet";
-  }
   testkit::TempDir d;
   testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
   testkit::GameSpec game = testkit::minimal_game(26);
   game.global_script = testkit::assemble_scom(kGlobalScript);
-  testkit::write_archive(d.path(), "mw2game.qav", testkit::ArchiveSpec().add("mw2game.dta", testkit::write_game_file(game)));
+  testkit::write_game_archive(d.path(), game);
 
   std::string cmd = "cd '" + d.path() + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() +
                     "' --test </dev/null >engine.out 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 91);
+  EXPECT_EQ(WEXITSTATUS(status), 91) << read_file(d.file("engine.out"));
 
-  std::ifstream f(d.file("out.dat"), std::ios::binary);
-  std::stringstream got;
-  got << f.rdbuf();
   testkit::ScriptDataWriter want;
   want.string("written by game_start").integer(42).raw_line("end");
-  EXPECT_EQ(got.str(), want.text());
+  EXPECT_EQ(read_file(d.file("out.dat")), want.text());
 }
 
 }  // namespace

@@ -194,9 +194,38 @@ int32_t RenderHost::region_tint(int region) {
 }
 int RenderHost::new_room_state() { return ::new_room_state; }
 
+namespace {
+int background_frame_count(const RoomDefinition& room) {
+  return std::min(std::max(room.frame_count, 1), kMaxBackgroundFrames);
+}
+}  // namespace
+
 void fit_room_to_screen(RoomDefinition& room) {
   room.walkbehind_mask = fit_bitmap_to_room(room.walkbehind_mask);
   compute_walkbehind_columns(room.walkbehind_mask);
+  if (room.resolution != resolution_multiplier_x) {
+    for (int i = 0; i < background_frame_count(room); i++) room.frames[i] = fit_bitmap_to_room(room.frames[i]);
+  }
+  const BITMAP* first = room.frames[0];
+  if (!first || first->w < screen_width || first->h < screen_height)
+    shutdown_with_message(
+        "!The background scene for this room is smaller than the game resolution. The game cannot continue.");
+}
+
+void convert_room_backgrounds(RoomDefinition& room) {
+  const int game = game_depth();
+  for (int i = 0; i < background_frame_count(room); i++) {
+    BITMAP*& frame = room.frames[i];
+    if (!frame) continue;
+    if (game != display_depth && bitmap_color_depth(frame) == game) {
+      if (BITMAP* converted = convert_bitmap_for_display(frame)) {
+        destroy_bitmap(frame);
+        frame = converted;
+      }
+    } else if (fix_16bit_channels && bitmap_color_depth(frame) == 16) {
+      fix_16bit_channel_order(frame);
+    }
+  }
 }
 
 bool RenderHost::antialias_option() { return setup_config.antialias != 0; }

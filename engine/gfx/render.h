@@ -273,9 +273,16 @@ void Draw_things();
 
 void clamp_room_viewport();
 // The room loader's step: the walk-behind mask at the room's screen size and
-// its column table. (Backgrounds made for another resolution are stretched
-// by the room's background conversion.)
+// its column table, and every background frame stretched to that size when
+// the room was made for another resolution. A first background smaller than
+// the screen ends the game.
 void fit_room_to_screen(::RoomDefinition& room);
+// The room loader's step before it: each background frame of the game's
+// depth on a display of another depth becomes a copy in the display's depth
+// (a frame that cannot be converted stays as it is: the blits convert it);
+// otherwise a 16-bit frame is rewritten in the card's channel order when the
+// card needs it.
+void convert_room_backgrounds(::RoomDefinition& room);
 void compute_walkbehind_columns(BITMAP* mask);
 // The bitmap at the room's size in screen pixels: the same one when it fits,
 // else a stretched copy (the original is destroyed).

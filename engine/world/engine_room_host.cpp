@@ -7,7 +7,9 @@
 #include "core/game_frame.h"
 #include "core/play_state.h"
 #include "core/startup.h"
+#include "gfx/dirty.h"
 #include "gfx/draw.h"
+#include "gfx/render.h"
 #include "gfx/sprite_cache.h"
 #include "script/script_runs.h"
 #include "ui/gui.h"
@@ -53,6 +55,9 @@ void EngineRoomHost::set_room_script_instances(ScriptInstance* instance, ScriptI
 
 void EngineRoomHost::create_room_script_instance(CompiledScript* script) { ::create_room_script_instance(script); }
 bool EngineRoomHost::no_script_option() { return (debug_flags & kDebugNoScript) != 0; }
+
+void EngineRoomHost::convert_background_frames(RoomDefinition& room) { gfx::convert_room_backgrounds(room); }
+void EngineRoomHost::dirty_all() { gfx::dirty_all(); }
 
 void EngineRoomHost::set_display_color_depth() {
   if (gfx::display_depth > 0) set_color_depth(gfx::display_depth);

@@ -31,7 +31,9 @@ class EngineRoomHost : public RoomHost {
   void create_room_script_instance(CompiledScript* script) override;
   bool no_script_option() override;
 
+  void convert_background_frames(RoomDefinition& room) override;
   void set_display_color_depth() override;
+  void dirty_all() override;
   void restore_game_palette() override;
   void set_guis_changed() override;
   int multiplier_x() override;

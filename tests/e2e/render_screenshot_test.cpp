@@ -78,6 +78,42 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+// Runs the engine in the game folder; it ends with its normal exit code.
+void run_engine(const testkit::TempDir& d) {
+  std::string cmd = "cd '" + d.path() + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() +
+                    "' </dev/null >engine.out 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 91) << read_file(d.file("engine.out"));
+}
+
+// "shot.bmp" in the game folder against the expected picture, pixel for pixel.
+::testing::AssertionResult screenshot_matches(const testkit::TempDir& d, const Picture& expected) {
+  testkit::start_allegro_headless();
+  set_color_depth(32);
+  set_color_conversion(COLORCONV_TOTAL);
+  PALETTE pal;
+  BITMAP* shot = load_bitmap(d.file("shot.bmp").c_str(), pal);
+  set_color_depth(8);
+  if (!shot) return ::testing::AssertionFailure() << "no screenshot; engine output:\n" << read_file(d.file("engine.out"));
+  if (shot->w != expected.w || shot->h != expected.h) {
+    const int w = shot->w, h = shot->h;
+    destroy_bitmap(shot);
+    return ::testing::AssertionFailure() << "the screenshot is " << w << "x" << h;
+  }
+  int differing = 0;
+  std::ostringstream first;
+  for (int y = 0; y < expected.h; y++)
+    for (int x = 0; x < expected.w; x++) {
+      const uint32_t got = static_cast<uint32_t>(getpixel(shot, x, y)) & 0xFFFFFF;
+      if (got != expected.at(x, y) && differing++ == 0)
+        first << "(" << x << ", " << y << "): expected " << std::hex << expected.at(x, y) << ", got " << got;
+    }
+  destroy_bitmap(shot);
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " pixels differ, the first at " << first.str();
+}
+
 TEST(RenderScreenshotE2E, ScreenshotAfterAFewFramesMatchesTheExpectedPicture) {
   // The room: a gradient, a walk-behind area over a band on the right with a
   // baseline between the player's and the object's. The player stands
@@ -125,11 +161,7 @@ TEST(RenderScreenshotE2E, ScreenshotAfterAFewFramesMatchesTheExpectedPicture) {
   archive.add("room2.zol", testkit::write_room_file(room));
   testkit::write_archive(d.path(), "mw2game.qav", archive);
 
-  std::string cmd = "cd '" + d.path() + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() +
-                    "' </dev/null >engine.out 2>&1";
-  int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 91) << read_file(d.file("engine.out"));
+  run_engine(d);
 
   // The expected frame: the player first (lower baseline), cut where the
   // walk-behind's baseline is above its own, then the object whole.
@@ -146,29 +178,65 @@ TEST(RenderScreenshotE2E, ScreenshotAfterAFewFramesMatchesTheExpectedPicture) {
   paint(player, player_x - player.w / 2, player_y - player.h, player_y);
   paint(thing, thing_x, thing_y - thing.h, thing_y);
 
-  testkit::start_allegro_headless();
-  set_color_depth(32);
-  set_color_conversion(COLORCONV_TOTAL);
-  PALETTE pal;
-  BITMAP* shot = load_bitmap(d.file("shot.bmp").c_str(), pal);
-  set_color_depth(8);
-  ASSERT_NE(shot, nullptr) << "no screenshot; engine output:\n" << read_file(d.file("engine.out"));
-  EXPECT_EQ(shot->w, kWidth);
-  EXPECT_EQ(shot->h, kHeight);
-  int differing = 0;
-  std::string first;
-  for (int y = 0; y < std::min(shot->h, kHeight); y++)
-    for (int x = 0; x < std::min(shot->w, kWidth); x++) {
-      const uint32_t got = static_cast<uint32_t>(getpixel(shot, x, y)) & 0xFFFFFF;
-      if (got == expected.at(x, y)) continue;
-      if (differing++ == 0) {
-        std::ostringstream s;
-        s << "(" << x << ", " << y << "): expected " << std::hex << expected.at(x, y) << ", got " << got;
-        first = s.str();
-      }
-    }
-  destroy_bitmap(shot);
-  EXPECT_EQ(differing, 0) << "first differing pixel " << first;
+  EXPECT_TRUE(screenshot_matches(d, expected));
+}
+
+// The third run of "repeatedly_execute" changes to room 3, the eighth saves
+// "shot.bmp" and quits.
+const char* const kRoomChangeScript =
+    ".data\n"
+    "frames: .int 0\n"
+    ".strings\n"
+    "shot: .asciz \"shot.bmp\"\n"
+    ".code\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n$$mov ax, cx\n"
+    "$mov bx, 3\n$$cmp ax, bx\njz not_three\n"
+    "$mov bx, 3\nfarcall NewRoom, bx\nret\n"
+    "not_three:\n"
+    "$$mov cx, ax\n$mov bx, 8\n$$cmp ax, bx\njz wait\n"
+    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "wait:\n"
+    "ret\n";
+
+// A low-resolution game on the doubled screen: after a room change the whole
+// frame is the new room's background, each game pixel two by two screen
+// pixels; nothing of the old room stays.
+TEST(RenderScreenshotE2E, AfterARoomChangeTheDoubledScreenShowsOnlyTheNewRoom) {
+  auto room_picture = [](int room) {
+    Picture p{kWidth, kHeight, std::vector<uint32_t>(kWidth * kHeight)};
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++)
+        p.at(x, y) = room == 2 ? 0xC03010u : static_cast<uint32_t>((x * 7 + y * 3) & 0xFF) << 8 |
+                                                 static_cast<uint32_t>((x ^ y) & 0xFF);
+    return p;
+  };
+  testkit::GameSpec game = testkit::minimal_game(26);
+  game.header.color_depth = 4;
+  game.global_script = testkit::assemble_scom(kRoomChangeScript);
+  game.characters[0].room = 2;  // the player has no view: it is not drawn
+  testkit::ArchiveSpec archive;
+  archive.add("mw2game.dta", testkit::write_game_file(game));
+  archive.add("mwsprset.spr", testkit::minimal_sprite_file(4));
+  for (int room : {2, 3}) {
+    testkit::RoomSpec spec = testkit::minimal_room();
+    spec.color_depth = 4;
+    spec.background.pixels = le_pixels(room_picture(room));
+    archive.add("room" + std::to_string(room) + ".zol", testkit::write_room_file(spec));
+  }
+  testkit::TempDir d;
+  testkit::write_file(d.file("mwsetup.cfg"),
+                      testkit::to_bytes("[misc]\nscreenres=1\n[sound]\ndigiid=0\nmidiid=0\n"));
+  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  run_engine(d);
+
+  const Picture room3 = room_picture(3);
+  Picture expected{2 * kWidth, 2 * kHeight, std::vector<uint32_t>(4 * kWidth * kHeight)};
+  for (int y = 0; y < expected.h; y++)
+    for (int x = 0; x < expected.w; x++) expected.at(x, y) = room3.at(x / 2, y / 2);
+  EXPECT_TRUE(screenshot_matches(d, expected));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/fatal.h"
 #include "core/startup.h"
 #include "data/game_file.h"
+#include "data/room_file.h"
 #include "gfx/blenders.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
@@ -702,6 +703,82 @@ TEST_F(RenderTest, FitBitmapToRoomStretchesOnlyAMismatch) {
   EXPECT_EQ(fitted->w, 160);
   EXPECT_EQ(fitted->h, 100);
   EXPECT_EQ(getpixel(fitted.get(), 159, 99), 4);
+}
+
+// A room record whose frames are `depth`-bit bitmaps of
+// fw x fh pixels, each filled with a colour of its own.
+struct RoomFrames {
+  RoomDefinition room;
+  RoomFrames(int depth, int frames, int fw, int fh, int resolution) {
+    room.resolution = static_cast<int16_t>(resolution);
+    room.frame_count = frames;
+    room.walkbehind_mask = create_bitmap_ex(8, fw, fh);
+    clear_bitmap(room.walkbehind_mask);
+    for (int i = 0; i < frames; i++) {
+      room.frames[i] = create_bitmap_ex(depth, fw, fh);
+      clear_to_color(room.frames[i], depth == 8 ? 10 + i : makecol_depth(depth, 40 * i, 200, 8 * i));
+      putpixel(room.frames[i], 0, 0, depth == 8 ? 99 : makecol_depth(depth, 255, 0, 0));
+    }
+  }
+};  // the room record frees its bitmaps
+
+TEST_F(RenderTest, FitRoomToScreenStretchesTheFramesOfARoomMadeForTheOtherResolution) {
+  make_room(32, 2);  // 160 x 100 screen pixels, 80 x 50 game units
+  RoomFrames low(32, 3, 80, 50, 1);
+  fit_room_to_screen(low.room);
+  for (int i = 0; i < 3; i++) {
+    BITMAP* f = low.room.frames[i];
+    ASSERT_EQ(f->w, 160);
+    ASSERT_EQ(f->h, 100);
+    // Each game pixel covers two by two screen pixels.
+    EXPECT_EQ(getpixel(f, 1, 1) & 0xFFFFFF, 0xFF0000u) << i;
+    EXPECT_EQ(getpixel(f, 2, 0), getpixel(f, 159, 99)) << i;
+  }
+  EXPECT_EQ(low.room.walkbehind_mask->w, 160);
+
+  // A room made for this resolution keeps its frames.
+  RoomFrames high(32, 2, 160, 100, 2);
+  BITMAP* before = high.room.frames[1];
+  fit_room_to_screen(high.room);
+  EXPECT_EQ(high.room.frames[1], before);
+}
+
+TEST_F(RenderTest, FitRoomToScreenEndsTheGameOnABackgroundSmallerThanTheScreen) {
+  make_room(32, 1);  // 80 x 50
+  for (auto [w, h] : {std::pair{79, 50}, std::pair{80, 49}}) {
+    RoomFrames small(32, 1, w, h, 1);
+    host.width = w, host.height = h;
+    EXPECT_EQ(exit_message([&] { fit_room_to_screen(small.room); }),
+              "!The background scene for this room is smaller than the game resolution. The game cannot continue.")
+        << w << "x" << h;
+  }
+  RoomFrames exact(32, 1, 80, 50, 1);
+  host.width = 80, host.height = 50;
+  EXPECT_EQ(exit_message([&] { fit_room_to_screen(exact.room); }), "no exit");
+}
+
+TEST_F(RenderTest, ConvertRoomBackgroundsMovesGameDepthFramesToTheDisplayDepth) {
+  make_room(32, 1);
+  display_depth = 24;  // a 32-bit game on a 24-bit display
+  RoomFrames room(32, 2, 80, 50, 1);
+  BitmapPtr other(create_bitmap_ex(16, 80, 50));  // not of the game's depth: kept
+  clear_to_color(other.get(), makecol16(0, 255, 0));
+  room.room.frames[2] = other.release();
+  room.room.frame_count = 3;
+  convert_room_backgrounds(room.room);
+  for (int i = 0; i < 2; i++) {
+    ASSERT_EQ(bitmap_color_depth(room.room.frames[i]), 24) << i;
+    EXPECT_EQ(static_cast<uint32_t>(getpixel(room.room.frames[i], 0, 0)), 0xFF0000u) << i;
+    EXPECT_EQ(static_cast<uint32_t>(getpixel(room.room.frames[i], 5, 5)), (40u * i) << 16 | 200u << 8 | 8u * i) << i;
+  }
+  EXPECT_EQ(bitmap_color_depth(room.room.frames[2]), 16);
+
+  // On a display of the game's depth nothing changes.
+  display_depth = 32;
+  RoomFrames same(32, 1, 80, 50, 1);
+  BITMAP* before = same.room.frames[0];
+  convert_room_backgrounds(same.room);
+  EXPECT_EQ(same.room.frames[0], before);
 }
 
 }  // namespace

@@ -1,25 +1,383 @@
 // Builds the sample game into a folder: make_sample_game DIR.
-// The game grows with the engine; for now its archive holds a minimal game
-// data file and a readme.
+//
+// The game is a 32-bit, 320x200 game of two rooms, a meadow at dusk and a
+// harbour at night, painted here in code. Each room has walk-behinds (a tree
+// and a bush; a stack of crates) and objects (a signpost; a boat and a
+// lantern), and the player stands in it. The global script changes to the
+// other room every five seconds or on a key press; Escape quits. The folder
+// also gets a setup file that asks for the 640x400 screen with no sound.
+//
+// It grows with the engine until it is a short game a new player can finish.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "testkit/archive_writer.h"
+#include "testkit/assembler.h"
 #include "testkit/game_writer.h"
+#include "testkit/room_writer.h"
+#include "testkit/sprite_writer.h"
+#include "testkit/wfn_writer.h"
+
+namespace {
+
+constexpr int kRoomW = 320, kRoomH = 200;
+constexpr uint32_t kClear = 0xFF00FF;  // the mask colour of 32-bit sprites
+
+uint32_t rgb(int r, int g, int b) {
+  auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+  return c(r) << 16 | c(g) << 8 | c(b);
+}
+uint32_t mix(uint32_t a, uint32_t b, double t) {
+  auto ch = [&](int s) {
+    const double x = (a >> s) & 0xFF, y = (b >> s) & 0xFF;
+    return static_cast<int>(std::lround(x + (y - x) * std::clamp(t, 0.0, 1.0)));
+  };
+  return rgb(ch(16), ch(8), ch(0));
+}
+
+// A picture of 0xRRGGBB pixels, and the few shapes the scenes are made of.
+struct Canvas {
+  int w, h;
+  std::vector<uint32_t> px;
+  Canvas(int width, int height, uint32_t fill) : w(width), h(height), px(static_cast<size_t>(width * height), fill) {}
+  void set(int x, int y, uint32_t c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y * w + x)] = c;
+  }
+  uint32_t get(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
+  void rect(int x0, int y0, int x1, int y1, uint32_t c) {  // x1, y1 exclusive
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) set(x, y, c);
+  }
+  void vertical_gradient(int y0, int y1, uint32_t top, uint32_t bottom) {
+    for (int y = y0; y < y1; y++) {
+      const uint32_t c = mix(top, bottom, static_cast<double>(y - y0) / std::max(1, y1 - y0 - 1));
+      for (int x = 0; x < w; x++) set(x, y, c);
+    }
+  }
+  void disc(int cx, int cy, int r, uint32_t c) {
+    for (int y = cy - r; y <= cy + r; y++)
+      for (int x = cx - r; x <= cx + r; x++)
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) set(x, y, c);
+  }
+};
+
+// The same shapes on a walk-behind mask: each pixel holds its area number.
+struct Mask {
+  std::vector<uint8_t> px = std::vector<uint8_t>(kRoomW * kRoomH, 0);
+  void set(int x, int y, uint8_t area) {
+    if (x >= 0 && y >= 0 && x < kRoomW && y < kRoomH) px[static_cast<size_t>(y * kRoomW + x)] = area;
+  }
+  // Every pixel of `c` inside the rectangle that differs from the background
+  // `bg` joins the area: the mask follows what was painted.
+  void trace(const Canvas& c, const Canvas& bg, int x0, int y0, int x1, int y1, uint8_t area) {
+    for (int y = std::max(y0, 0); y < std::min(y1, kRoomH); y++)
+      for (int x = std::max(x0, 0); x < std::min(x1, kRoomW); x++)
+        if (c.get(x, y) != bg.get(x, y)) set(x, y, area);
+  }
+};
+
+std::vector<uint8_t> le_bytes(const std::vector<uint32_t>& px) {
+  std::vector<uint8_t> out;
+  out.reserve(px.size() * 4);
+  for (uint32_t v : px)
+    for (int k = 0; k < 4; k++) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+  return out;
+}
+
+testkit::SpriteImage sprite_of(const Canvas& c) { return {4, c.w, c.h, le_bytes(c.px)}; }
+
+// A small deterministic generator for stars and grass.
+struct Dice {
+  uint32_t state;
+  int roll(int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<uint32_t>(n));
+  }
+};
+
+// ---- Sprites.
+enum Sprite { kBlank, kPlayer, kSignpost, kBoat, kLantern, kSpriteCount };
+
+Canvas player_sprite() {
+  Canvas c(18, 44, kClear);
+  const uint32_t skin = rgb(240, 196, 150), hair = rgb(90, 50, 20), shirt = rgb(200, 40, 40),
+                 trousers = rgb(40, 60, 150), shoes = rgb(30, 25, 20);
+  c.disc(9, 6, 5, skin);
+  c.rect(4, 0, 14, 3, hair);
+  c.rect(4, 3, 5, 6, hair);
+  c.rect(13, 3, 14, 6, hair);
+  c.set(7, 6, rgb(20, 20, 40));
+  c.set(11, 6, rgb(20, 20, 40));
+  c.rect(7, 12, 11, 13, skin);  // neck
+  c.rect(4, 13, 14, 28, shirt);
+  c.rect(1, 14, 4, 26, shirt);  // arms
+  c.rect(14, 14, 17, 26, shirt);
+  c.rect(1, 26, 4, 29, skin);  // hands
+  c.rect(14, 26, 17, 29, skin);
+  c.rect(5, 28, 9, 41, trousers);
+  c.rect(10, 28, 14, 41, trousers);
+  c.rect(4, 41, 9, 44, shoes);
+  c.rect(10, 41, 15, 44, shoes);
+  return c;
+}
+
+Canvas signpost_sprite() {
+  Canvas c(30, 40, kClear);
+  c.rect(13, 10, 17, 40, rgb(110, 70, 35));
+  c.rect(1, 2, 29, 16, rgb(170, 120, 60));
+  c.rect(1, 2, 29, 3, rgb(200, 150, 90));
+  for (int row : {6, 10})
+    for (int x = 5; x < 25; x++)
+      if (x % 6 != 4) c.set(x, row, rgb(70, 40, 20));
+  return c;
+}
+
+Canvas boat_sprite() {
+  Canvas c(60, 44, kClear);
+  for (int y = 30; y < 44; y++) {
+    const int inset = (y - 30) * 2 / 3;
+    c.rect(inset, y, 60 - inset, y + 1, y < 33 ? rgb(150, 90, 40) : rgb(100, 55, 25));
+  }
+  c.rect(29, 2, 31, 30, rgb(80, 60, 40));  // mast
+  for (int y = 4; y < 28; y++) c.rect(31, y, 31 + (y - 4) * 22 / 24, y + 1, rgb(225, 225, 235));
+  return c;
+}
+
+Canvas lantern_sprite() {
+  Canvas c(12, 18, kClear);
+  c.rect(3, 0, 9, 2, rgb(40, 40, 40));
+  c.rect(2, 2, 10, 15, rgb(50, 50, 50));
+  c.rect(3, 3, 9, 14, rgb(255, 220, 110));
+  c.rect(5, 5, 7, 12, rgb(255, 250, 200));
+  c.rect(1, 15, 11, 18, rgb(40, 40, 40));
+  return c;
+}
+
+// ---- Rooms.
+struct RoomPicture {
+  Canvas background{kRoomW, kRoomH, 0};
+  Mask walkbehind;
+  std::vector<int16_t> baselines;  // one per area, area 0 first
+};
+
+// Room 1: rolling hills under a dusk sky, a tree and a bush in front.
+RoomPicture meadow() {
+  RoomPicture r;
+  Canvas& c = r.background;
+  c.vertical_gradient(0, 125, rgb(30, 40, 110), rgb(250, 150, 80));  // the hills cover its foot
+  c.disc(240, 96, 16, rgb(255, 220, 120));
+  for (int x = 0; x < kRoomW; x++) {
+    const int far_hill = 100 + static_cast<int>(8 * std::sin(x / 23.0) + 5 * std::sin(x / 9.0 + 1));
+    const int near_hill = 118 + static_cast<int>(6 * std::sin(x / 31.0 + 2));
+    for (int y = far_hill; y < kRoomH; y++) c.set(x, y, mix(rgb(90, 110, 120), rgb(70, 120, 90), (y - far_hill) / 20.0));
+    for (int y = near_hill; y < kRoomH; y++) c.set(x, y, mix(rgb(70, 150, 60), rgb(30, 90, 30), (y - near_hill) / 80.0));
+  }
+  Dice dice{7};
+  for (int i = 0; i < 400; i++) {
+    const int x = dice.roll(kRoomW), y = 125 + dice.roll(kRoomH - 125);
+    c.set(x, y, rgb(100, 190, 80));
+    c.set(x, y - 1, rgb(60, 140, 50));
+  }
+  const Canvas open = c;
+  // The tree: area 1, its foot at y 182.
+  c.rect(90, 70, 106, 182, rgb(90, 60, 30));
+  c.rect(94, 70, 97, 182, rgb(120, 85, 45));
+  for (auto [x, y, rad] : {std::array<int, 3>{98, 50, 30}, {76, 66, 20}, {120, 64, 22}, {98, 80, 18}})
+    c.disc(x, y, rad, rgb(40, 110 + rad, 40));
+  r.walkbehind.trace(c, open, 40, 0, 160, 182, 1);
+  // The bush: area 2, its foot at y 190.
+  for (auto [x, y, rad] : {std::array<int, 3>{228, 178, 14}, {248, 172, 16}, {266, 180, 12}})
+    c.disc(x, y, rad, rgb(30, 100 + rad * 3, 35));
+  r.walkbehind.trace(c, open, 200, 150, 290, 195, 2);
+  r.baselines = {0, 182, 190};
+  return r;
+}
+
+// Room 2: a harbour at night, the moon over the sea, crates on the pier.
+RoomPicture harbour() {
+  RoomPicture r;
+  Canvas& c = r.background;
+  c.vertical_gradient(0, 100, rgb(5, 5, 30), rgb(40, 50, 100));
+  Dice dice{11};
+  for (int i = 0; i < 90; i++) {
+    const int x = dice.roll(kRoomW), y = dice.roll(90);
+    c.set(x, y, mix(rgb(40, 50, 100), rgb(255, 255, 230), 1.0 - y / 120.0));
+  }
+  // The crescent: the moon's disc less a disc beside it.
+  for (int y = 22; y <= 50; y++)
+    for (int x = 56; x <= 84; x++)
+      if ((x - 70) * (x - 70) + (y - 36) * (y - 36) <= 14 * 14 && (x - 76) * (x - 76) + (y - 32) * (y - 32) > 12 * 12)
+        c.set(x, y, rgb(240, 240, 210));
+  c.vertical_gradient(100, 150, rgb(20, 40, 80), rgb(10, 25, 55));
+  for (int y = 104; y < 150; y += 5)
+    for (int x = (y * 7) % 23; x < kRoomW; x += 23 + y % 7) c.rect(x, y, x + 6 + y % 5, y + 1, rgb(60, 90, 140));
+  c.rect(0, 150, kRoomW, kRoomH, rgb(110, 80, 50));
+  for (int y = 150; y < kRoomH; y += 8) c.rect(0, y, kRoomW, y + 1, rgb(70, 50, 30));
+  for (int y = 150; y < kRoomH; y += 8)
+    for (int x = (y / 8 % 2) * 30; x < kRoomW; x += 60) c.rect(x, y, x + 1, y + 8, rgb(70, 50, 30));
+  const Canvas open = c;
+  // The crates: area 1, their foot at y 192.
+  const uint32_t wood = rgb(160, 120, 70), edge = rgb(90, 60, 30);
+  for (auto [x0, y0, x1, y1] : {std::array<int, 4>{70, 150, 110, 192}, {108, 162, 138, 192}, {78, 122, 104, 150}}) {
+    c.rect(x0, y0, x1, y1, edge);
+    c.rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, wood);
+    for (int k = 0; k < std::min(x1 - x0, y1 - y0) - 4; k++) c.set(x0 + 2 + k, y0 + 2 + k, edge);
+  }
+  r.walkbehind.trace(c, open, 60, 110, 150, 192, 1);
+  r.baselines = {0, 192};
+  return r;
+}
+
+testkit::RoomSpec room_spec(const RoomPicture& pic) {
+  testkit::RoomSpec room = testkit::minimal_room();
+  room.color_depth = 4;
+  room.background.pixels = le_bytes(pic.background.px);
+  room.walkbehind_mask.pixels = pic.walkbehind.px;
+  room.walkbehind_baselines = pic.baselines;
+  return room;
+}
+
+testkit::RoomObjectSpec object(const std::string& name, int sprite, int x, int top) {
+  testkit::RoomObjectSpec o;
+  o.name = name;
+  o.sprite = static_cast<int16_t>(sprite);
+  o.x = static_cast<int16_t>(x);
+  o.y = static_cast<int16_t>(top);  // the room file gives the top edge
+  return o;
+}
+
+// ---- The font: capitals, digits and a little punctuation, 5x7 in 6x8 cells;
+// small letters show as capitals.
+struct GlyphRows {
+  char c;
+  uint8_t rows[7];  // five bits each, the leftmost pixel highest
+};
+const GlyphRows kGlyphs[] = {
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}}, {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}}, {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
+    {'\'', {0x0C, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}}, {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
+};
+
+testkit::WfnSpec sample_font() {
+  testkit::WfnSpec font;
+  for (testkit::WfnGlyph& g : font.glyphs) {  // unknown characters: a blank cell
+    g.width = 6;
+    g.rows.assign(8, std::string(6, '.'));
+  }
+  font.glyphs[static_cast<int>(' ')].width = 4;
+  font.glyphs[static_cast<int>(' ')].rows.assign(8, std::string(4, '.'));
+  for (const GlyphRows& glyph : kGlyphs) {
+    std::vector<std::string> rows(8, std::string(6, '.'));
+    for (int y = 0; y < 7; y++)
+      for (int x = 0; x < 5; x++)
+        if (glyph.rows[y] & (0x10 >> x)) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+    const unsigned char c = static_cast<unsigned char>(glyph.c);
+    font.glyphs[c].rows = rows;
+    if (c >= 'A' && c <= 'Z') font.glyphs[c - 'A' + 'a'].rows = rows;
+  }
+  return font;
+}
+
+// ---- The global script. "room" is where the player is; every 200 frames
+// (five seconds at 40 a second) or on a key press the player goes to the
+// other room. Escape (27) quits.
+const char* const kGlobalScript =
+    ".data\n"
+    "frames: .int 0\n"
+    "room: .int 1\n"
+    ".code\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "$mov bx, 200\n$$cmp ax, bx\njz stay\n"
+    "call switch_room\n"
+    "stay:\n"
+    "ret\n"
+    ".func on_key_press$1\n"
+    "sourceline 10\n"
+    "arg 0, ax\n"
+    "$mov bx, 27\n$$cmp ax, bx\njz other_key\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "other_key:\n"
+    "call switch_room\n"
+    "ret\n"
+    "switch_room:\n"
+    "sourceline 20\n"
+    "$mov mar, @data frames\n$mov ax, 0\n$memwrite ax\n"
+    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz to_first\n"
+    "$mov bx, 2\njmp go\n"
+    "to_first:\n"
+    "$mov bx, 1\n"
+    "go:\n"
+    "$mov mar, @data room\n$memwrite bx\n"
+    "farcall NewRoom, bx\n"
+    "ret\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_sample_game DIR\n");
     return 2;
   }
-  std::string dir = argv[1];
+  const std::string dir = argv[1];
+  mkdir(dir.c_str(), 0755);  // an existing folder is fine
+
   testkit::GameSpec game = testkit::minimal_game();
   std::strncpy(game.header.game_name, "Sample game", sizeof game.header.game_name - 1);
-  testkit::ArchiveSpec spec;
-  testkit::add_game(spec, game);
-  spec.add("readme.txt", std::string("The sample game of the engine.\n"));
-  testkit::write_archive(dir, "mw2game.qav", spec);
+  game.header.color_depth = 4;
+  game.global_script = testkit::assemble_scom(kGlobalScript);
+  game.views.push_back(testkit::make_view(1, 1, kPlayer));
+  game.characters[0] = testkit::make_character("Player", "cPlayer", 1, 104, 168);
+  game.sprite_flags.assign(kSpriteCount, 0);
+
+  testkit::SpriteFileSpec sprites;
+  sprites.slots = {sprite_of(Canvas(4, 4, rgb(128, 128, 128))), sprite_of(player_sprite()),
+                   sprite_of(signpost_sprite()), sprite_of(boat_sprite()), sprite_of(lantern_sprite())};
+
+  testkit::RoomSpec room1 = room_spec(meadow());
+  room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush
+  testkit::RoomSpec room2 = room_spec(harbour());
+  room2.objects.push_back(object("Boat", kBoat, 200, 86));
+  room2.objects.push_back(object("Lantern", kLantern, 160, 150));
+
+  testkit::ArchiveSpec archive;
+  archive.add("mw2game.dta", testkit::write_game_file(game));
+  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
+  archive.add("qavfnt0.wfn", testkit::build_wfn(sample_font()));
+  archive.add("room1.zol", testkit::write_room_file(room1));
+  archive.add("room2.zol", testkit::write_room_file(room2));
+  archive.add("readme.txt", std::string("The sample game of the engine.\n"));
+  testkit::write_archive(dir, "mw2game.qav", archive);
+  // The 640x400 screen (each game pixel doubled), no sound.
+  testkit::write_file(dir + "/mwsetup.cfg", testkit::to_bytes("[misc]\nscreenres=1\n[sound]\ndigiid=0\nmidiid=0\n"));
   std::printf("Sample game written to %s/mw2game.qav\n", dir.c_str());
   return 0;
 }

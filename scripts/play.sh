@@ -9,7 +9,6 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQAV_TESTS=OFF >/dev
 cmake --build "$BUILD" -j "$(nproc)"
 
 GAME=build/sample-game
-mkdir -p "$GAME"
 "$BUILD/sample/make_sample_game" "$GAME"
 cd "$GAME"
 ENGINE="../../$BUILD/bin/engine"
@@ -19,10 +18,12 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   ENGINE_CMD=("$ENGINE")
 fi
+echo "The sample game: every five seconds, or when you press a key, you go to the other room; Escape quits."
 set +e
-"${ENGINE_CMD[@]}" mw2game.qav "$@"
+"${ENGINE_CMD[@]}" mw2game.qav -windowed "$@"
 rc=$?
 set -e
 echo "The engine ended with exit code $rc (91 is its normal end)."
-echo "How far it goes today: it starts up, loads the sample game's data and sets its graphics mode;"
-echo "rooms, the game frame and drawing are still being built, so the game ends there."
+echo "How far it goes today: it starts the game, shows its rooms with their backgrounds, objects, walk-behinds"
+echo "and the player (640x400 window, 32-bit colour), runs the game's scripts every frame and changes rooms"
+echo "when a script asks; characters do not walk yet, and there is no sound, speech, GUI or mouse pointer."

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace e2e {
@@ -24,6 +26,14 @@ inline std::string engine_path() {
 inline std::string xvfb_prefix() {
   std::string here = __FILE__;
   return "'" + here.substr(0, here.rfind('/')) + "/with-xvfb.sh' ";
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
 }
 
 }  // namespace e2e

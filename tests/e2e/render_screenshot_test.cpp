@@ -71,20 +71,13 @@ std::vector<uint8_t> le_pixels(const Picture& p) {
 
 testkit::SpriteImage sprite_image(const Picture& p) { return {4, p.w, p.h, le_pixels(p)}; }
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 // Runs the engine in the game folder; it ends with its normal exit code.
 void run_engine(const testkit::TempDir& d) {
   std::string cmd = "cd '" + d.path() + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() +
                     "' </dev/null >engine.out 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 91) << read_file(d.file("engine.out"));
+  EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(d.file("engine.out"));
 }
 
 // "shot.bmp" in the game folder against the expected picture, pixel for pixel.
@@ -95,7 +88,9 @@ void run_engine(const testkit::TempDir& d) {
   PALETTE pal;
   BITMAP* shot = load_bitmap(d.file("shot.bmp").c_str(), pal);
   set_color_depth(8);
-  if (!shot) return ::testing::AssertionFailure() << "no screenshot; engine output:\n" << read_file(d.file("engine.out"));
+  if (!shot) {
+    return ::testing::AssertionFailure() << "no screenshot; engine output:\n" << e2e::read_file(d.file("engine.out"));
+  }
   if (shot->w != expected.w || shot->h != expected.h) {
     const int w = shot->w, h = shot->h;
     destroy_bitmap(shot);

@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 // The builder beside the engine: <build>/bin/engine, <build>/sample/make_sample_game.
 std::string sample_builder() {
   std::string engine = e2e::engine_path();
@@ -39,8 +32,8 @@ TEST(SampleGameE2E, RunsPastItsFirstRoomChangeAndEndsNormally) {
                     "' mw2game.qav </dev/null >engine.out 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 91) << read_file(game + "/engine.out");
-  const std::string trace = read_file(d.file("trace.txt"));
+  EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(game + "/engine.out");
+  const std::string trace = e2e::read_file(d.file("trace.txt"));
   EXPECT_NE(trace.find("graphics mode 640x400 32-bit\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("new game in room 1\nmain loop\nshutdown |bye!\n"), std::string::npos) << trace;
 }

@@ -35,13 +35,6 @@ const char* const kGlobalScript =
     "$mov bx, 0\nfarcall QuitGame, bx\n"
     "ret\n";
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 TEST(ScriptFilesEndToEnd, GameStartWritesAFileAndQuits) {
   testkit::TempDir d;
   testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
@@ -53,11 +46,11 @@ TEST(ScriptFilesEndToEnd, GameStartWritesAFileAndQuits) {
                     "' --test </dev/null >engine.out 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 91) << read_file(d.file("engine.out"));
+  EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(d.file("engine.out"));
 
   testkit::ScriptDataWriter want;
   want.string("written by game_start").integer(42).raw_line("end");
-  EXPECT_EQ(read_file(d.file("out.dat")), want.text());
+  EXPECT_EQ(e2e::read_file(d.file("out.dat")), want.text());
 }
 
 }  // namespace

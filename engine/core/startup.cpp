@@ -118,7 +118,8 @@ bool install_input_devices() {
       return false;
     }
     try {
-      static platform::InputTimeline timeline(platform::parse_input_timeline(text), [] { return long{core::loop_counter}; });
+      static platform::InputTimeline timeline(platform::parse_input_timeline(text),
+                                              [] { return long{core::loop_counter}; });
       platform::set_key_source(timeline.keys());
       platform::set_mouse_device(timeline.mouse());
     } catch (const platform::TimelineError& e) {
@@ -843,7 +844,7 @@ int engine_main(int argc, char** argv) {
   ui::mouse_set_screen_size(screen_width, screen_height);
   if (mouse_device_in_use)
     mouse_device_in_use->set_screen_geometry(0, letterbox_screen ? letterbox_screen->y_ofs : 0, screen_width,
-                                           screen_height);
+                                             screen_height);
   trace("graphics mode %dx%d %d-bit", SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
 
   // 22, 23. Image conversion, background behaviour, the start-up picture.

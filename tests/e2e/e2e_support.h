@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace e2e {
@@ -18,6 +20,14 @@ inline std::string engine_path() {
   std::string dir(self);
   dir = dir.substr(0, dir.rfind('/'));
   return dir.substr(0, dir.rfind('/')) + "/bin/engine";
+}
+
+// The whole content of a file the run left; empty when there is none.
+inline std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
 }
 
 // The command prefix that runs a program on a private virtual display.

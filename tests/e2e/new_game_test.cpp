@@ -9,8 +9,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,13 +66,6 @@ std::string room_script(int room) {
          "ret\n";
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 int32_t le32(const std::string& s, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
@@ -110,11 +101,11 @@ TEST(NewGameEndToEnd, GameStartRoomChangesAndReturnsKeepTheRoomScriptData) {
                     "' </dev/null >engine.out 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 91) << read_file(d.file("engine.out"));
-  const std::string trace = read_file(d.file("trace.txt"));
+  EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(d.file("engine.out"));
+  const std::string trace = e2e::read_file(d.file("trace.txt"));
   EXPECT_NE(trace.find("new game in room 2\nmain loop\nshutdown |bye!\n"), std::string::npos) << trace;
 
-  const std::string log = read_file(d.file("log.dat"));
+  const std::string log = e2e::read_file(d.file("log.dat"));
   testkit::ScriptDataWriter start;
   start.string("game_start");
   ASSERT_EQ(log.compare(0, start.text().size(), start.text()), 0) << "the log starts with game_start's record";

@@ -11,8 +11,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,13 +87,6 @@ const char* const kTimeline =
     "48 key 2 98\n"
     "50 key 17 113\n";
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 // The log's ints, each written as 'I' and four little-endian bytes; empty
 // when the log is malformed.
 std::vector<int> log_ints(const std::string& log) {
@@ -111,9 +102,10 @@ std::vector<int> log_ints(const std::string& log) {
 }
 
 // Runs the engine headless: on a virtual display, stdin from /dev/null (so the
-// end-of-recording prompts take their defaults), with a timeout.
+// end-of-recording prompts take their defaults), with a timeout. A run whose
+// Q never arrives ends after 400 frames, without Q in its log.
 int run_engine(const std::string& dir, const std::string& env, const std::string& args) {
-  std::string cmd = "cd '" + dir + "' && env " + env + " timeout 60 " + e2e::xvfb_prefix() + "'" +
+  std::string cmd = "cd '" + dir + "' && env QAV_TEST_FRAMES=400 " + env + " timeout 60 " + e2e::xvfb_prefix() + "'" +
                     e2e::engine_path() + "' " + args + " </dev/null >engine.out 2>&1";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -145,8 +137,8 @@ TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
   //    because nobody can answer the prompts.
   testkit::write_file(dir.file("mwsetup.cfg"), testkit::to_bytes(sound));
   ASSERT_EQ(run_engine(dir.path(), "QAV_TEST_INPUT=timeline.txt", "-record"), 91)
-      << read_file(dir.file("engine.out"));
-  const std::string recorded = read_file(dir.file("log.dat"));
+      << e2e::read_file(dir.file("engine.out"));
+  const std::string recorded = e2e::read_file(dir.file("log.dat"));
   std::vector<int> rec = log_ints(recorded);
   ASSERT_FALSE(rec.empty()) << "malformed log of " << recorded.size() << " bytes";
 
@@ -169,7 +161,7 @@ TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
   }
 
   // The replay holds the seed the recorded game drew its numbers from.
-  const std::string replay = read_file(dir.file("Untitled.qvr"));
+  const std::string replay = e2e::read_file(dir.file("Untitled.qvr"));
   ASSERT_FALSE(replay.empty()) << "no replay written";
   DataReader in(replay.data(), replay.size());
   ui::ReplayReader reader(in);
@@ -187,8 +179,8 @@ TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
   // 2. Play back the replay as written: the same log, byte for byte.
   testkit::write_file(dir.file("mwsetup.cfg"), testkit::to_bytes(sound + "[misc]\nreplay=Untitled.qvr\n"));
   std::remove(dir.file("log.dat").c_str());
-  ASSERT_EQ(run_engine(dir.path(), "QAV_TEST_INPUT=empty.txt", ""), 91) << read_file(dir.file("engine.out"));
-  EXPECT_EQ(read_file(dir.file("log.dat")), recorded);
+  ASSERT_EQ(run_engine(dir.path(), "QAV_TEST_INPUT=empty.txt", ""), 91) << e2e::read_file(dir.file("engine.out"));
+  EXPECT_EQ(e2e::read_file(dir.file("log.dat")), recorded);
 
   // 3. The same records under another seed: playback seeds the generator
   //    from the file, so only the two draws change.
@@ -204,8 +196,8 @@ TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
   testkit::write_file(dir.file("other.qvr"), testkit::build_replay(other));
   testkit::write_file(dir.file("mwsetup.cfg"), testkit::to_bytes(sound + "[misc]\nreplay=other.qvr\n"));
   std::remove(dir.file("log.dat").c_str());
-  ASSERT_EQ(run_engine(dir.path(), "QAV_TEST_INPUT=empty.txt", ""), 91) << read_file(dir.file("engine.out"));
-  std::vector<int> replayed = log_ints(read_file(dir.file("log.dat")));
+  ASSERT_EQ(run_engine(dir.path(), "QAV_TEST_INPUT=empty.txt", ""), 91) << e2e::read_file(dir.file("engine.out"));
+  std::vector<int> replayed = log_ints(e2e::read_file(dir.file("log.dat")));
   ASSERT_EQ(replayed.size(), rec.size());
   EXPECT_EQ(std::vector<int>(replayed.begin() + 1, replayed.begin() + 3), two_draws(other.seed));
   EXPECT_EQ(std::vector<int>(replayed.begin() + 3, replayed.end()), events);

@@ -313,7 +313,12 @@ TEST_F(CompressedImageTest, BadMasksAreRefusedAndLeaveTheSlotEmpty) {
   {
     bmp = nullptr;
     DataReader in(huge.data().data(), huge.size());
-    EXPECT_THROW(read_rle_mask(in, bmp), DataError);
+    try {
+      read_rle_mask(in, bmp);
+      ADD_FAILURE() << "a half-gigabyte mask was accepted";
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find("bad size"), std::string::npos) << e.what();  // refused before allocating
+    }
     EXPECT_EQ(bmp, nullptr);
   }
   for (const auto& c : cases) {

@@ -15,4 +15,8 @@ extern std::function<bool()> quit_confirm_dialog;
 // returns; otherwise the program ends with "|You have exited.".
 void QuitGame(int ask);
 
+// Random(max): 0 to max from the engine's generator (which replays seed);
+// a negative max, which has no such range, gives 0.
+int Random(int max);
+
 }  // namespace core

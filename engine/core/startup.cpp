@@ -20,6 +20,7 @@
 #include "data/game_file.h"
 #include "gfx/fonts.h"
 #include "gfx/sprite_cache.h"
+#include "core/game_frame.h"
 #include "core/play_state.h"
 #include "core/setup_file.h"
 #include "core/setup_program.h"
@@ -32,6 +33,8 @@
 #include "platform/console_keys.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/input_timeline.h"
+#include "platform/keyboard.h"
 #include "platform/mouse_device.h"
 #include "platform/random.h"
 #include "script/compiled_script.h"
@@ -97,6 +100,41 @@ void printf_out(const char* fmt, ...) {
   std::vprintf(fmt, ap);
   va_end(ap);
   std::fflush(stdout);
+}
+
+// The keyboard and the mouse behind the input layer: the library's, or in
+// test builds the timeline that QAV_TEST_INPUT names. False after a message
+// when that timeline cannot be read.
+bool install_input_devices() {
+#ifndef NDEBUG
+  if (const char* path = std::getenv("QAV_TEST_INPUT")) {
+    std::string text;
+    if (FILE* f = std::fopen(path, "rb")) {
+      char buf[4096];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+      std::fclose(f);
+    } else {
+      printf_out("QAV_TEST_INPUT: cannot open %s\n", path);
+      return false;
+    }
+    try {
+      static platform::InputTimeline timeline(platform::parse_input_timeline(text),
+                                              [] { return long{core::loop_counter}; });
+      platform::set_key_source(timeline.keys());
+      platform::set_mouse_device(timeline.mouse());
+    } catch (const platform::TimelineError& e) {
+      printf_out("QAV_TEST_INPUT: %s\n", e.what());
+      return false;
+    }
+    return true;
+  }
+#endif
+  static platform::AllegroKeySource library_keys;
+  static platform::AllegroMouseDevice library_mouse;
+  mouse_device_in_use = &library_mouse;
+  platform::set_key_source(&library_keys);
+  platform::set_mouse_device(&library_mouse);
+  return true;
 }
 
 void text_mode() {
@@ -704,9 +742,7 @@ int engine_main(int argc, char** argv) {
           "network or CD-ROM drive. Also check drive free space (you need 1 Mb free).\n");
     return kExitFailure;
   }
-  static platform::AllegroMouseDevice library_mouse;
-  mouse_device_in_use = &library_mouse;
-  platform::set_mouse_device(&library_mouse);
+  if (!install_input_devices()) return kExitFailure;
   if (probe_fails("nomouse") || ui::mouse_detect() == 0) {
     print("This game requires a mouse. You need to load a DOS mouse driver to\n"
           "play this game. Try typing 'MOUSE'.\n");
@@ -806,8 +842,9 @@ int engine_main(int argc, char** argv) {
   }
   finish_graphics_mode();
   ui::mouse_set_screen_size(screen_width, screen_height);
-  mouse_device_in_use->set_screen_geometry(0, letterbox_screen ? letterbox_screen->y_ofs : 0, screen_width,
-                                           screen_height);
+  if (mouse_device_in_use)
+    mouse_device_in_use->set_screen_geometry(0, letterbox_screen ? letterbox_screen->y_ofs : 0, screen_width,
+                                             screen_height);
   trace("graphics mode %dx%d %d-bit", SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
 
   // 22, 23. Image conversion, background behaviour, the start-up picture.

@@ -176,7 +176,8 @@ int64_t read_rle_mask(DataReader& in, BITMAP*& mask) {
     destroy_bitmap(mask);
     mask = nullptr;
   }
-  if (width <= 0 || height <= 0) {
+  // A mask is a room's size: anything beyond the expanded-image limit is not one.
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxExpandedImage) {
     throw DataError("mask: bad size " + std::to_string(width) + " x " + std::to_string(height));
   }
   // Every row takes at least two bytes per 128 pixels, and the palette

@@ -11,6 +11,7 @@
 #include "gfx/draw.h"
 #include "gfx/fonts.h"
 #include "gfx/render.h"
+#include "ui/input.h"
 #include "ui/mouse.h"
 
 namespace gfx {
@@ -36,7 +37,7 @@ void animate_cursor(RenderHost& host) {
   if (cursor < 0 || cursor >= kMaxCursors) return;
   const MouseCursor& mc = game_definition.cursors[cursor];
   if (mc.view < 0) return;
-  ui::mouse_poll();
+  ui::input_mouse_update(ui::kInputMousePoll);
   const bool moved = ui::mouse_x != last_mouse_x || ui::mouse_y != last_mouse_y;
   if (!(mc.flags & kCursorAnimateOnlyMoving) || moved) {
     if ((mc.flags & kCursorAnimateOverThings) && host.location_type_at_mouse() == 0) {
@@ -152,11 +153,13 @@ void present_frame() {
   draw_debug_console(host);
 
   ui::mouse_set_draw_target(back_buffer);
-  ui::mouse_draw(ui::kMouseShow);
+  // The pointer goes through the input layer: showing it polls the mouse,
+  // and a replay records or replays the position that poll finds.
+  ui::input_mouse_update(ui::kMouseShow);
   int px, py, pw, ph;
   if (ui::mouse_drawn_rect(px, py, pw, ph)) dirty_add_rect(px, py, px + pw - 1, py + ph - 1);
   const bool hidden = *f.mouse_cursor_hidden != 0;
-  if (hidden) ui::mouse_draw(ui::kMouseHide);
+  if (hidden) ui::input_mouse_update(ui::kMouseHide);
 
   if (!host.plugin_event(kPluginPresentScreen, 0) && !*f.screen_faded_out) {
     BITMAP* display = host.display();
@@ -186,7 +189,7 @@ void present_frame() {
     host.restore_game_palette();
     palette_reapply_request = 0;
   }
-  if (!hidden) ui::mouse_draw(ui::kMouseHide);
+  if (!hidden) ui::input_mouse_update(ui::kMouseHide);
   if ((ui::mouse_x != start_x || ui::mouse_y != start_y)) {
     const int hotspot = host.hotspot_at_mouse();
     if (hotspot > 0) host.queue_hotspot_mouse_over(hotspot);

@@ -81,6 +81,7 @@ const ScriptCommand kScriptCommands[] = {
     {"UnPauseGame", script_command<&core::script_UnPauseGame>},
     // general commands
     {"QuitGame", script_command<&core::QuitGame>},
+    {"Random", script_command<&core::Random>},
     // sprites
     {"DeleteSprite", script_command<&gfx::DeleteSprite>},
     // screenshots

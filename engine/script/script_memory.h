@@ -77,8 +77,10 @@ class ScriptMemory {
   uint8_t* base() const { return base_; }
 
   // True when the `width` bytes at `address` are all script memory.
+  // The width is tested first, so no width can wrap the subtraction.
   static bool valid(uint32_t address, uint32_t width) {
-    return address - kScriptNullGuardEnd <= kScriptMemoryEnd - kScriptNullGuardEnd - width;
+    return width <= kScriptMemoryEnd - kScriptNullGuardEnd &&
+           address - kScriptNullGuardEnd <= kScriptMemoryEnd - kScriptNullGuardEnd - width;
   }
   uint8_t* host(uint32_t address) const { return base_ + address; }
 

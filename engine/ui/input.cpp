@@ -57,7 +57,7 @@ void tick_replay_clock() {
 }
 
 void run_mouse_op(int op) {
-  if (op == 5)
+  if (op == kInputMousePoll)
     mouse_poll();
   else if (op >= kMouseMove && op <= kMouseHide)
     mouse_draw(op);

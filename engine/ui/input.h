@@ -133,6 +133,7 @@ int input_kbhit();
 int input_key_state(int index40);
 int input_mouse_button_state(int button);
 int input_mouse_click();
+constexpr int kInputMousePoll = 5;
 void input_mouse_update(int op);  // 5 polls; 0, 1, 2 move, show, hide the pointer
 int input_mouse_wheel();
 int input_speech_done();

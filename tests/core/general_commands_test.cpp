@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/fatal.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -40,3 +43,21 @@ TEST_F(QuitGameTest, AsksOnlyWhenToldAndANoReturns) {
 }
 
 }  // namespace
+
+TEST(RandomCommand, StaysInRangeAndFollowsTheSeed) {
+  platform::random_seed(1234);
+  std::vector<int> first;
+  for (int i = 0; i < 200; i++) {
+    int v = core::Random(6);
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 6);
+    first.push_back(v);
+  }
+  platform::random_seed(1234);
+  for (int i = 0; i < 200; i++) EXPECT_EQ(core::Random(6), first[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(core::Random(0), 0);
+  int big = core::Random(2147483647);  // max + 1 does not overflow
+  EXPECT_GE(big, 0);
+  EXPECT_EQ(core::Random(-1), 0);
+  EXPECT_EQ(core::Random(-100), 0);
+}

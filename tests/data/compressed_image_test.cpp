@@ -303,6 +303,24 @@ TEST_F(CompressedImageTest, BadMasksAreRefusedAndLeaveTheSlotEmpty) {
       {"rows cut short", mask(4, 2, {0xFD, 1})},
       {"a size the data cannot hold", mask(32767, 32767, {0x81, 1})},
   };
+  // 32767 x 16384 pixels, each row fully stored in runs: the data holds it,
+  // but no room mask is half a gigabyte.
+  DataWriter huge;
+  huge.i16(32767);
+  huge.i16(16384);
+  huge.zeros(static_cast<size_t>(16384) * 2 * 256);
+  huge.zeros(768);
+  {
+    bmp = nullptr;
+    DataReader in(huge.data().data(), huge.size());
+    try {
+      read_rle_mask(in, bmp);
+      ADD_FAILURE() << "a half-gigabyte mask was accepted";
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find("bad size"), std::string::npos) << e.what();  // refused before allocating
+    }
+    EXPECT_EQ(bmp, nullptr);
+  }
   for (const auto& c : cases) {
     bmp = create_bitmap_ex(8, 2, 2);
     DataReader in(c.data.data(), c.data.size());

@@ -22,6 +22,14 @@ inline std::string engine_path() {
   return dir.substr(0, dir.rfind('/')) + "/bin/engine";
 }
 
+// The whole content of a file the run left; empty when there is none.
+inline std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
 // The command prefix that runs a program on a private virtual display.
 inline std::string xvfb_prefix() {
   std::string here = __FILE__;

@@ -9,7 +9,9 @@
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
 #include "gfx/render.h"
+#include "platform/mouse_device.h"
 #include "testkit/allegro_env.h"
+#include "ui/input.h"
 #include "ui/mouse.h"
 
 using namespace gfx;
@@ -173,6 +175,50 @@ TEST_F(PresentTest, PointerShowsOnTheDisplayButNeverWhenHiddenAndLeavesTheBuffer
   present_frame();
   EXPECT_EQ(shown_at(21, 11), under);
   EXPECT_EQ(back_at(21, 11), under);
+}
+
+// The pointer's poll goes through the input layer, so that a recording keeps
+// where the mouse went between clicks and a playback puts it back there.
+TEST_F(PresentTest, ThePointersPollIsRecordedAndReplayed) {
+  platform::ScriptedMouseDevice mouse;
+  platform::set_mouse_device(&mouse);
+  ui::mouse_set_limits(0, 0, 63, 39);  // 64x40: driver units are pixels
+  BitmapPtr pointer(create_bitmap_ex(32, 2, 2));
+  clear_to_color(pointer.get(), makecol32(255, 255, 255));
+  ui::mouse_set_pointer_image(0, pointer.get());
+  ui::mouse_select_pointer(0);
+  ui::reset_input_layer();
+
+  ui::init_replay_recording();
+  ui::replay_recording() = 1;
+  mouse.move_to(30, 12);
+  present_frame();
+  EXPECT_EQ(shown_at(30, 12), 0xFFFFFF);
+  present_frame();  // no move, no record
+  const std::vector<int16_t> recorded = {0, ui::kReplayMove, 30, 12};
+  ASSERT_EQ(ui::replay_buffer.position, 4);
+  EXPECT_EQ(std::vector<int16_t>(ui::replay_buffer.words.begin(), ui::replay_buffer.words.begin() + 4), recorded);
+  ui::replay_recording() = 0;
+
+  // Playback: the live mouse stays out of it; the record moves the pointer.
+  ui::replay_playback() = 1;
+  ui::replay_buffer.words = {0, ui::kReplayMove, 10, 5, 9, ui::kReplayEnd};
+  ui::replay_buffer.present = true;
+  ui::replay_buffer.position = 0;
+  ui::replay_timestamp() = 0;
+  ui::mouse_polling_suspended = 1;
+  mouse.move_to(50, 30);
+  clear_to_color(host.shown.get(), 0);
+  present_frame();
+  EXPECT_EQ(ui::mouse_x, 10);
+  EXPECT_EQ(ui::mouse_y, 5);
+  EXPECT_EQ(shown_at(10, 5), 0xFFFFFF);
+  EXPECT_NE(shown_at(50, 30), 0xFFFFFF);  // not where the live mouse is
+
+  ui::reset_input_layer();
+  ui::replay_playback() = 0;
+  ui::replay_recording() = 0;
+  platform::set_mouse_device(nullptr);
 }
 
 TEST_F(PresentTest, NothingIsPresentedWhileAHiColourRoomIsEntered) {

@@ -13,6 +13,10 @@ TEST_F(ScriptTest, AddressChecks) {
   EXPECT_FALSE(ScriptMemory::valid(kScriptMemoryEnd - 3, 4));
   EXPECT_FALSE(ScriptMemory::valid(kCodeSpaceBase, 1));
   EXPECT_FALSE(ScriptMemory::valid(0xFFFFFFFE, 4));
+  // Widths beyond the memory never wrap into a pass.
+  EXPECT_FALSE(ScriptMemory::valid(0x20000, 0x80000000u));
+  EXPECT_FALSE(ScriptMemory::valid(0x20000, kScriptMemoryEnd - kScriptNullGuardEnd + 1));
+  EXPECT_TRUE(ScriptMemory::valid(kScriptNullGuardEnd, kScriptMemoryEnd - kScriptNullGuardEnd));
 }
 
 TEST_F(ScriptTest, StringHelpers) {

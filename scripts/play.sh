@@ -9,6 +9,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQAV_TESTS=OFF >/dev
 cmake --build "$BUILD" -j "$(nproc)"
 
 GAME=build/sample-game
+mkdir -p "$GAME"
 "$BUILD/sample/make_sample_game" "$GAME"
 cd "$GAME"
 ENGINE="../../$BUILD/bin/engine"
@@ -26,4 +27,5 @@ set -e
 echo "The engine ended with exit code $rc (91 is its normal end)."
 echo "How far it goes today: it starts the game, shows its rooms with their backgrounds, objects, walk-behinds"
 echo "and the player (640x400 window, 32-bit colour), runs the game's scripts every frame and changes rooms"
-echo "when a script asks; characters do not walk yet, and there is no sound, speech, GUI or mouse pointer."
+echo "when a script asks or a key is pressed; characters do not walk or animate yet, and the sample game"
+echo "has no text, GUIs, mouse cursor or sound yet."

@@ -9,7 +9,6 @@
 #include "core/play_state_binding.h"
 #include "core/startup.h"
 #include "data/game_file.h"
-#include "platform/keyboard.h"
 #include "script/script_api.h"
 #include "script/script_runs.h"
 #include "script/symbol_table.h"
@@ -65,13 +64,10 @@ void install_engine_wiring() {
   static EngineInputEnvironment input_env;
   static EngineScriptHooks script_hooks;
   static EngineRoomHost room_host;
-  // The library's keyboard (start-up installs it before the first read).
-  static platform::AllegroKeySource keyboard;
   set_frame_env(&frame_env);
   ui::set_input_environment(&input_env);
   set_engine_hooks(&script_hooks);
   set_room_host(&room_host);
-  platform::set_key_source(&keyboard);
   bind_play_state_fields();
   install_startup_hooks();
   install_game_load_hooks();

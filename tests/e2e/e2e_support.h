@@ -36,12 +36,4 @@ inline std::string xvfb_prefix() {
   return "'" + here.substr(0, here.rfind('/')) + "/with-xvfb.sh' ";
 }
 
-// A whole file's bytes; empty when it cannot be read.
-inline std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 }  // namespace e2e

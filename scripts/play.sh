@@ -14,8 +14,9 @@ mkdir -p "$GAME"
 cd "$GAME"
 ENGINE="../../$BUILD/bin/engine"
 if [ -z "${DISPLAY:-}" ]; then
-  echo "No display found: running the sample game on a virtual one (xvfb-run)."
-  ENGINE_CMD=(xvfb-run -a "$ENGINE")
+  # Nobody can press a key on a virtual display, so the run is bounded.
+  echo "No display found: running the sample game on a virtual one (xvfb-run) for 20 seconds."
+  ENGINE_CMD=(xvfb-run -a timeout 20 "$ENGINE")
 else
   ENGINE_CMD=("$ENGINE")
 fi
@@ -24,7 +25,11 @@ set +e
 "${ENGINE_CMD[@]}" mw2game.qav -windowed "$@"
 rc=$?
 set -e
-echo "The engine ended with exit code $rc (91 is its normal end)."
+if [ "$rc" = 124 ]; then
+  echo "The sample game was stopped after 20 seconds."
+else
+  echo "The engine ended with exit code $rc (91 is its normal end)."
+fi
 echo "How far it goes today: it starts the game, shows its rooms with their backgrounds, objects, walk-behinds"
 echo "and the player (640x400 window, 32-bit colour), runs the game's scripts every frame and changes rooms"
 echo "when a script asks or a key is pressed; characters do not walk or animate yet, and the sample game"

@@ -96,7 +96,7 @@ struct RoomBlock {
 
 // The blocks of a room: the main block first, then object names (when an
 // object has one), background frames, the compiled script, the script source
-// and the properties, each when the spec has them.
+// and the properties, each when the RoomSpec has them.
 std::vector<RoomBlock> room_blocks(const RoomSpec& spec);
 std::vector<uint8_t> room_main_block(const RoomSpec& spec);
 // Block contents of the optional blocks.

@@ -12,7 +12,6 @@
 #include "script/compiled_script.h"
 #include "script/script_instance.h"
 #include "script/script_memory.h"
-#include "script/vm.h"
 #include "world/character.h"
 
 int displayed_room = kNoRoomYet;
@@ -515,27 +514,4 @@ void CallRoomScript(int value) {
   if (host->in_script_count() == 0) shutdown_with_message("!CallRoomScript: not inside a script???");
   *fields.room_script_call_done = 0;
   host->queue_script_call("$on_call", 2, value, 0);
-}
-
-namespace {
-
-// A missing argument reads as 0.
-int32_t arg(const int32_t* a, int32_t argc, int i) { return i < argc ? a[i] : 0; }
-
-int32_t cmd_NewRoom(const int32_t* a, int32_t n) { NewRoom(arg(a, n, 0)); return 0; }
-int32_t cmd_NewRoomEx(const int32_t* a, int32_t n) { NewRoomEx(arg(a, n, 0), arg(a, n, 1), arg(a, n, 2)); return 0; }
-int32_t cmd_ResetRoom(const int32_t* a, int32_t n) { ResetRoom(arg(a, n, 0)); return 0; }
-int32_t cmd_HasPlayerBeenInRoom(const int32_t* a, int32_t n) { return HasPlayerBeenInRoom(arg(a, n, 0)); }
-int32_t cmd_SetRestartPoint(const int32_t*, int32_t) { return SetRestartPoint(); }
-int32_t cmd_CallRoomScript(const int32_t* a, int32_t n) { CallRoomScript(arg(a, n, 0)); return 0; }
-
-}  // namespace
-
-void register_room_commands() {
-  register_native_function("NewRoom", cmd_NewRoom);
-  register_native_function("NewRoomEx", cmd_NewRoomEx);
-  register_native_function("ResetRoom", cmd_ResetRoom);
-  register_native_function("HasPlayerBeenInRoom", cmd_HasPlayerBeenInRoom);
-  register_native_function("SetRestartPoint", cmd_SetRestartPoint);
-  register_native_function("CallRoomScript", cmd_CallRoomScript);
 }

@@ -194,6 +194,3 @@ int SetRestartPoint();
 void CallRoomScript(int value);
 // The interaction interpreter's form: a room outside 0 to 299 is fatal.
 int HasBeenToRoom(int room);
-
-// Registers the room commands with the script machine.
-void register_room_commands();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fatal.h"
+#include "script/script_api.h"
 #include "data/archive.h"
 #include "data/game_file.h"
 #include "script/script_instance.h"
@@ -480,7 +481,7 @@ TEST_F(RoomChangeTest, FollowersWaitingToReappearJoinTheirLeader) {
 TEST_F(RoomChangeTest, CommandsAreCallableByName) {
   clear_symbol_table();
   clear_native_functions();
-  register_room_commands();
+  register_script_api();
   room_states[7].visited = 1;
   for (const char* name : {"NewRoom", "NewRoomEx", "ResetRoom", "SetRestartPoint", "CallRoomScript"})
     EXPECT_NE(symbol_table_get_address(script_symbols, name), 0u) << name;

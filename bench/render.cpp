@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "script/characters.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
@@ -21,7 +22,7 @@
 #include "support/ratios.h"
 #include "testkit/allegro_env.h"
 #include "ui/mouse.h"
-#include "world/character.h"
+#include "data/character.h"
 
 namespace {
 

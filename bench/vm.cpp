@@ -15,8 +15,8 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "core/fatal.h"
-#include "script/compiled_script.h"
+#include "base/fatal.h"
+#include "data/compiled_script.h"
 #include "script/script_instance.h"
 #include "script/symbol_table.h"
 #include "script/vm.h"

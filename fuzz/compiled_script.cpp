@@ -1,5 +1,5 @@
 // read_compiled_script on fuzzed bytes.
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 #include "support/fuzz_seeds.h"
 #include "testkit/scom_writer.h"
 

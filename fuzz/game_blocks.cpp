@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/dictionary.h"
 #include "data/interactions.h"
 #include "data/properties.h"

@@ -2,13 +2,13 @@
 // default hooks), then unload_game. A fatal error ends one input, not the run.
 #include <cstdlib>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/archive.h"
 #include "data/game_file.h"
 #include "support/fuzz_seeds.h"
 #include "support/scratch_dir.h"
 #include "testkit/game_writer.h"
-#include "ui/gui.h"
+#include "data/gui.h"
 
 namespace {
 

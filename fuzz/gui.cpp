@@ -2,12 +2,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/game_records.h"
 #include "support/fuzz_seeds.h"
 #include "testkit/game_writer.h"
 #include "testkit/gui_writer.h"
-#include "ui/gui.h"
+#include "data/gui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = (set_throwing_exit_handler(), true);

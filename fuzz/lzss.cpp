@@ -2,7 +2,7 @@
 // bytes are the output cap, so caps of 0 and below are fuzzed too.
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/compressed_image.h"
 #include "data/stream.h"
 #include "support/fuzz_seeds.h"

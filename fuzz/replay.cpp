@@ -2,7 +2,7 @@
 // then some frames of playback, which consume the records as the game would.
 // Fatal ends (script errors, out of sync) are caught; anything else that
 // goes wrong is a fault.
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_device.h"
 #include "support/fuzz_seeds.h"

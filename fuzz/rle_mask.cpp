@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/compressed_image.h"
 #include "data/stream.h"
 #include "support/fuzz_seeds.h"

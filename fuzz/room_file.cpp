@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/room_file.h"
 #include "support/fuzz_seeds.h"
 #include "support/scratch_dir.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "script/script_files.h"
 #include "script/script_memory.h"
 #include "support/fuzz_seeds.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "core/setup_file.h"
 #include "support/fuzz_seeds.h"
 #include "support/scratch_dir.h"

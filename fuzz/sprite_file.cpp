@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/game_file.h"
 #include "gfx/sprite_cache.h"
 #include "support/fuzz_seeds.h"

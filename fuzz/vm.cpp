@@ -3,8 +3,8 @@
 // must come back as script errors, never as host faults.
 #include <cstring>
 
-#include "core/fatal.h"
-#include "script/compiled_script.h"
+#include "base/fatal.h"
+#include "data/compiled_script.h"
 #include "script/script_instance.h"
 #include "script/symbol_table.h"
 #include "script/vm.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/stream.h"
-#include "ui/gui.h"
+#include "data/gui.h"
 
 namespace testkit {
 

@@ -8,11 +8,12 @@
 #include "core/game_frame.h"
 #include "core/new_game.h"
 #include "core/startup.h"
+#include "script/play_state.h"
 #include "data/game_file.h"
 #include "gfx/draw.h"
 #include "script/vm.h"
-#include "ui/gui.h"
-#include "world/character.h"
+#include "data/gui.h"
+#include "script/characters.h"
 #include "world/room.h"
 
 namespace core {
@@ -46,6 +47,28 @@ std::string running_script_name() {
     default:
       return "Unknown";
   }
+}
+
+base::DiagnosticsContext diagnostics_context() {
+  base::DiagnosticsContext c;
+  c.debug_mode = play_state.debug_mode != 0;
+  c.room = ::displayed_room;
+  const char* prefix = nullptr;
+  switch (script_kind_of(current_script_instance)) {
+    case ScriptKind::kNone:
+      return c;
+    case ScriptKind::kGlobal:
+      prefix = "G ";
+      break;
+    case ScriptKind::kRoom:
+      prefix = "R ";
+      break;
+    case ScriptKind::kOther:
+      prefix = "? ";
+      break;
+  }
+  std::snprintf(c.script_location, sizeof c.script_location, "%s%d", prefix, current_script_line);
+  return c;
 }
 
 // ---- EngineFrameEnv

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/diagnostics.h"
 #include "core/frame_env.h"
 #include "script/script_runs.h"
 #include "ui/input.h"
@@ -18,6 +19,8 @@ ScriptKind script_kind_of(const void* instance);
 // "Global", "Room %d" or "Unknown" for the instance whose code runs now;
 // empty when none runs.
 std::string running_script_name();
+// The diagnostics' view of the game (base/diagnostics.h).
+base::DiagnosticsContext diagnostics_context();
 
 class EngineFrameEnv : public FrameEnv {
  public:

@@ -3,7 +3,7 @@
 #include "core/engine_wiring.h"
 
 #include "core/engine_env.h"
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "core/game_frame.h"
 #include "core/new_game.h"
 #include "core/play_state_binding.h"
@@ -13,7 +13,7 @@
 #include "script/script_runs.h"
 #include "script/symbol_table.h"
 #include "script/vm.h"
-#include "world/character.h"
+#include "script/characters.h"
 #include "world/engine_room_host.h"
 #include "world/room.h"
 #include "world/room_state.h"
@@ -69,6 +69,7 @@ void install_engine_wiring() {
   set_engine_hooks(&script_hooks);
   set_room_host(&room_host);
   bind_play_state_fields();
+  base::set_diagnostics_context(diagnostics_context);
   install_startup_hooks();
   install_game_load_hooks();
   // The restart point (slot 999) is written once saved games exist: they

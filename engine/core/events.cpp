@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/diagnostics.h"
-#include "core/fatal.h"
+#include "base/diagnostics.h"
+#include "base/fatal.h"
 #include "core/frame_env.h"
 #include "core/game_frame.h"
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 
 namespace core {
 
@@ -66,7 +66,7 @@ void run_interaction_event(FrameEnv& env, const QueuedEvent& e) {
 
 void transition_in(FrameEnv& env) {
   *P().screen_faded_out = 0;
-  if (plugin_event_hook(kPluginTransitionIn, 0)) return;
+  if (base::plugin_event_hook(base::kPluginTransitionIn, 0)) return;
   if (*P().skipping_cutscene) return;
   int effect = *P().fade_effect;
   if (effect == 1 || *P().screen_tint >= 0) {
@@ -136,12 +136,12 @@ void run_queued_events() {
 
 void script_PauseGame() {
   pause_level++;
-  if (*P().debug_mode) debug_message("Game paused");
+  if (*P().debug_mode) base::debug_message("Game paused");
 }
 
 void script_UnPauseGame() {
   if (pause_level > 0) pause_level--;
-  if (*P().debug_mode) debug_message("Game UnPaused, pause level now %d", pause_level);
+  if (*P().debug_mode) base::debug_message("Game UnPaused, pause level now %d", pause_level);
 }
 
 int script_IsGamePaused() { return pause_level > 0 ? 1 : 0; }

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "core/diagnostics.h"
+#include "base/diagnostics.h"
 #include "core/events.h"
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "core/frame_env.h"
 #include "core/startup.h"
 #include "platform/frame_clock.h"
@@ -39,7 +39,7 @@ void check_enters_screen(FrameEnv& env) {
         "!A text script run in the Player Enters Screen event caused the\n"
         "screen to be updated. If you need to use Wait(), do so in After Fadein");
   if (enters_screen_wait_warned == 0) {
-    debug_warning("Wait() was used in Player Enters Screen - use Enters Screen After Fadein instead");
+    base::debug_warning("Wait() was used in Player Enters Screen - use Enters Screen After Fadein instead");
     enters_screen_wait_warned = 1;
   }
 }
@@ -237,7 +237,7 @@ int game_cycle_with_wait() {
     *p.cursor_location = -1;
     env.set_cursor_mode(*p.restore_cursor_mode);
     env.set_mouse_cursor(*p.restore_cursor_image);
-    if (*p.debug_mode) debug_message("Restore mouse to mode %d cursor %d", *p.restore_cursor_mode, *p.restore_cursor_image);
+    if (*p.debug_mode) base::debug_message("Restore mouse to mode %d cursor %d", *p.restore_cursor_mode, *p.restore_cursor_image);
   }
   program_pointer = 76;
   if (wait_condition.kind != kWaitNone && wait_has_ended(env)) {
@@ -377,7 +377,7 @@ bool FrameEnv::interface_enabled() { return *P().disabled_user_interface == 0; }
 bool FrameEnv::game_paused() { return pause_level > 0; }
 void FrameEnv::pause_game() { script_PauseGame(); }
 bool FrameEnv::room_change_pending() { return new_room_state() != 0 || frame_new_room_state != 0; }
-bool FrameEnv::plugin_handles(int event, int data) { return plugin_event_hook(event, data) != 0; }
-void FrameEnv::debug_message(const std::string& text) { core::debug_message("%s", text.c_str()); }
+bool FrameEnv::plugin_handles(int event, int data) { return base::plugin_event_hook(event, data) != 0; }
+void FrameEnv::debug_message(const std::string& text) { base::debug_message("%s", text.c_str()); }
 
 }  // namespace core

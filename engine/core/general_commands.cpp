@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "platform/random.h"
 
 namespace core {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "core/frame_env.h"
 #include "core/game_frame.h"
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "core/setup_file.h"
 #include "core/startup.h"
 #include "data/game_file.h"
@@ -14,11 +14,11 @@
 #include "gfx/sprite_cache.h"
 #include "script/script_memory.h"
 #include "script/script_runs.h"
-#include "ui/gui.h"
+#include "data/gui.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/text_modes.h"
-#include "world/character.h"
+#include "script/characters.h"
 #include "world/room.h"
 
 namespace core {

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "core/frame_env.h"
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "ui/frame_input.h"
 #include "world/room.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "platform/files.h"
 
 SetupConfig setup_config;

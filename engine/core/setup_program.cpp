@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "platform/sound_drivers.h"
 
 using console::attr;

@@ -16,12 +16,12 @@
 #include <ctime>
 #include <new>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/game_file.h"
 #include "gfx/fonts.h"
 #include "gfx/sprite_cache.h"
 #include "core/game_frame.h"
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "core/setup_file.h"
 #include "core/setup_program.h"
 #include "data/archive.h"
@@ -37,7 +37,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_device.h"
 #include "platform/random.h"
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "world/room.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 
 static_assert(sizeof(RGB) == 4, "a stored palette entry is 4 bytes");
 

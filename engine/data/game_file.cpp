@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/archive.h"
 #include "data/strings.h"
-#include "script/compiled_script.h"
-#include "ui/gui.h"
+#include "data/compiled_script.h"
+#include "data/gui.h"
+#include "script/characters.h"  // TODO(load): the loaded characters go to core
 
 GameDefinition game_definition;
 int32_t loaded_game_file_version = 0;

@@ -12,7 +12,7 @@
 #include "data/dictionary.h"
 #include "data/interactions.h"
 #include "data/properties.h"
-#include "world/character.h"
+#include "data/character.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are read whole as little-endian images");
 

@@ -1,6 +1,6 @@
 #include "data/interactions.h"
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 
 NewInteractionCommand::~NewInteractionCommand() { delete children; }
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/archive.h"
 #include "data/compressed_image.h"
 #include "data/strings.h"
 #include "qav_keys.h"
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 
 RoomDefinition current_room;
 

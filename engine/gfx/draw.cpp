@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/stream.h"
 
 namespace gfx {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/archive.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"

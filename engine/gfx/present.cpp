@@ -2,7 +2,7 @@
 
 #include <allegro.h>
 
-#include "core/diagnostics.h"
+#include "base/diagnostics.h"
 #include "core/events.h"
 #include "core/startup.h"
 #include "data/game_file.h"
@@ -92,8 +92,8 @@ void RenderHost::queue_hotspot_mouse_over(int hotspot) {
   core::queue_event(core::kEventInteraction, core::kBlockHotspot, hotspot, kHotspotMouseOver);
 }
 std::vector<std::pair<std::string, std::string>> RenderHost::debug_console_lines() {
-  const core::DebugConsoleLine* shown[core::kDebugConsoleSlots - 1];
-  const int n = core::debug_console_visible(shown);
+  const base::DebugConsoleLine* shown[base::kDebugConsoleSlots - 1];
+  const int n = base::debug_console_visible(shown);
   std::vector<std::pair<std::string, std::string>> lines;
   for (int i = 0; i < n; i++) lines.emplace_back(shown[i]->text, shown[i]->location);
   return lines;

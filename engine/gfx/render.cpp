@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "core/game_frame.h"
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "core/setup_file.h"
 #include "core/startup.h"
 #include "data/game_file.h"
@@ -15,8 +15,8 @@
 #include "gfx/fonts.h"
 #include "gfx/present.h"
 #include "gfx/sprite_cache.h"
-#include "ui/gui.h"
-#include "world/character.h"
+#include "data/gui.h"
+#include "script/characters.h"
 #include "world/room.h"
 
 namespace gfx {

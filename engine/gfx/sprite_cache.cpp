@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/archive.h"
 #include "data/game_file.h"
 

@@ -2,7 +2,7 @@
 // the display's colour depth, the 16-bit channel fix and alpha stripping.
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "gfx/sprite_cache.h"
 
 namespace gfx {

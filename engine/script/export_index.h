@@ -3,7 +3,7 @@
 // instead of searching its export list each time.
 #pragma once
 
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 
 // Index of the first export (in file order) that `name` selects: the export
 // named `name` itself, or one named `name` followed by "$" and anything (the

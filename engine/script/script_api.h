@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/play_state.h"
-#include "script/compiled_script.h"
+#include "script/play_state.h"
+#include "data/compiled_script.h"
 #include "script/script_memory.h"
 #include "script/vm.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/diagnostics.h"
-#include "core/fatal.h"
+#include "base/diagnostics.h"
+#include "base/fatal.h"
 #include "platform/files.h"
 
 namespace {
@@ -144,13 +144,13 @@ int32_t FileOpen(ScriptString name, ScriptString mode) {
   std::string host_mode;
   bool text = false;
   if (!parse_script_file_mode(mode.text, &host_mode, &text)) {
-    core::debug_warning("FileOpen: '%s' is not a file open mode", mode.text);
+    base::debug_warning("FileOpen: '%s' is not a file open mode", mode.text);
     return 0;
   }
   std::string path = name.text;
   if (std::strcmp(mode.text, "rb") != 0) {
     if (is_refused_name(name.text)) {
-      core::debug_warning("Attempt to open file '%s' denied (not current directory)", name.text);
+      base::debug_warning("Attempt to open file '%s' denied (not current directory)", name.text);
       return 0;
     }
   } else {

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "core/diagnostics.h"
-#include "core/fatal.h"
-#include "core/play_state.h"
+#include "base/diagnostics.h"
+#include "base/fatal.h"
+#include "script/play_state.h"
 
 void SetGlobalInt(int32_t index, int32_t value) {
   if (index < 0 || index >= kGlobalIntCount) shutdown_with_message("!SetGlobalInt: invalid index");
-  if (play_state.debug_mode) core::debug_message("GlobalInt %d set to %d", index, value);
+  if (play_state.debug_mode) base::debug_message("GlobalInt %d set to %d", index, value);
   play_state.global_ints[index] = value;
 }
 
@@ -19,7 +19,7 @@ int32_t GetGlobalInt(int32_t index) {
 
 void SetGlobalString(int32_t index, ScriptString text) {
   if (index < 0 || index >= kGlobalStringCount) shutdown_with_message("!SetGlobalString: invalid index");
-  if (play_state.debug_mode) core::debug_message("GlobalString %d set to '%s'", index, text.text);
+  if (play_state.debug_mode) base::debug_message("GlobalString %d set to '%s'", index, text.text);
   char* slot = play_state.global_strings[index];
   size_t n = strnlen(text.text, kGlobalStringSize - 1);
   // The text may be this very slot, or overlap it: scripts can pass any

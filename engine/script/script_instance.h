@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 #include "script/script_memory.h"
 
 // Instance flags.

@@ -2,8 +2,8 @@
 
 #include <sys/mman.h>
 
-#include "core/fatal.h"
-#include "script/compiled_script.h"
+#include "base/fatal.h"
+#include "data/compiled_script.h"
 #include "script/symbol_table.h"
 
 AddressRange::AddressRange(uint32_t begin, uint32_t end) : begin_(begin), end_(end) { reset(); }

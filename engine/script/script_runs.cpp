@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/fatal.h"
-#include "core/play_state.h"
+#include "base/fatal.h"
+#include "script/play_state.h"
 #include "gfx/draw.h"
 #include "script/export_index.h"
 #include "script/vm.h"
@@ -25,6 +25,10 @@ int executing_script_count = 0;
 ExecutingScript* current_executing_script = nullptr;
 int in_script_count = 0;
 int in_rep_exec_always = 0;
+
+void forbid_in_rep_exec_always() {
+  if (in_rep_exec_always) shutdown_with_message("!This command cannot be used within repeatedly_execute_always");
+}
 int claim_state = 0;
 char prepared_function_name[kPreparedFunctionNameSize];
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 #include "script/script_instance.h"
 
 constexpr int kExecutingScriptSlots = 10;
@@ -91,6 +91,10 @@ extern ExecutingScript* current_executing_script;  // the top level, null when n
 // script test this and write their request into request_record().
 extern int in_script_count;
 extern int in_rep_exec_always;
+// Fatal "!This command cannot be used within repeatedly_execute_always" while
+// that event runs; called first by commands that would block or change the
+// game under the running frame.
+void forbid_in_rep_exec_always();
 // 0 no claimable event, 1 the room's key or mouse handler runs, 2 it called
 // ClaimEvent.
 extern int claim_state;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 
 ScriptSymbolTable script_symbols;
 

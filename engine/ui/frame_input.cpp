@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "platform/keyboard.h"
 #include "ui/input.h"
 #include "ui/mouse.h"

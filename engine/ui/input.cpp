@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/stream.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"

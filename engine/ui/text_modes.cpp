@@ -1,6 +1,6 @@
 #include "ui/text_modes.h"
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 
 namespace ui {
 

@@ -2,24 +2,24 @@
 
 #include <allegro.h>
 
-#include "core/diagnostics.h"
+#include "base/diagnostics.h"
 #include "core/events.h"
 #include "core/game_frame.h"
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "core/startup.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
 #include "gfx/render.h"
 #include "gfx/sprite_cache.h"
 #include "script/script_runs.h"
-#include "ui/gui.h"
+#include "data/gui.h"
 
 void EngineRoomHost::begin_room_load() { core::enters_screen_wait_warned = 0; }
 bool EngineRoomHost::debug_mode() { return play_state.debug_mode != 0; }
-void EngineRoomHost::debug_message(const std::string& text) { core::debug_message("%s", text.c_str()); }
-void EngineRoomHost::plugin_event(int code, int data) { core::plugin_event_hook(code, data); }
+void EngineRoomHost::debug_message(const std::string& text) { base::debug_message("%s", text.c_str()); }
+void EngineRoomHost::plugin_event(int code, int data) { base::plugin_event_hook(code, data); }
 
-void EngineRoomHost::forbid_in_rep_exec_always(const char*) { core::forbid_in_rep_exec_always(); }
+void EngineRoomHost::forbid_in_rep_exec_always(const char*) { ::forbid_in_rep_exec_always(); }
 void EngineRoomHost::end_skip_until_character_stops() { core::end_skip_until_char_stops(); }
 int EngineRoomHost::in_script_count() { return ::in_script_count; }
 

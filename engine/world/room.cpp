@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/game_file.h"
 #include "gfx/render.h"
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 #include "script/script_instance.h"
 #include "script/script_memory.h"
-#include "world/character.h"
+#include "script/characters.h"
 
 int displayed_room = kNoRoomYet;
 RoomState* current_room_state = nullptr;

@@ -128,8 +128,8 @@ TEST_F(Events, PauseCountsAndNeverGoesBelowZero) {
   core::script_UnPauseGame();
   EXPECT_EQ(core::pause_level, 0);
   EXPECT_EQ(core::script_IsGamePaused(), 0);
-  EXPECT_STREQ(core::debug_console_lines[0].text, "Game paused");
-  EXPECT_STREQ(core::debug_console_lines[2].text, "Game UnPaused, pause level now 0");
+  EXPECT_STREQ(base::debug_console_lines[0].text, "Game paused");
+  EXPECT_STREQ(base::debug_console_lines[2].text, "Game UnPaused, pause level now 0");
 }
 
 TEST_F(Events, EndCutsceneTellsWhetherItWasSkipped) {
@@ -197,7 +197,7 @@ TEST_F(Events, TheFrameAnswersThePerFrameInputsQuestions) {
   core::frame_new_room_state = 1;
   EXPECT_TRUE(host.room_change_pending());
   host.debug_message(std::string(120, 'k'));
-  EXPECT_EQ(std::string(core::debug_console_lines[0].text), std::string(99, 'k'));
+  EXPECT_EQ(std::string(base::debug_console_lines[0].text), std::string(99, 'k'));
   // Both sides see one game state: the input step's wait counter is the frame's.
   *play().wait_counter = 9;
   EXPECT_EQ(*ui::frame_input_fields().wait_counter, 9);

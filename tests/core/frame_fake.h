@@ -5,18 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/diagnostics.h"
+#include "base/diagnostics.h"
 #include "core/events.h"
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "core/frame_env.h"
 #include "core/game_frame.h"
 #include "platform/frame_clock.h"
 #include "ui/frame_input.h"
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 #include "ui/input.h"
 
 namespace coretest {
@@ -169,20 +170,42 @@ class FrameTest : public ::testing::Test {
   RecordingEnv env;
   RecordingClock clock{env};
 
+  // The diagnostics see the fake's room and script and the frame's debug mode.
+  static RecordingEnv*& current_env() {
+    static RecordingEnv* e = nullptr;
+    return e;
+  }
+  static base::DiagnosticsContext context() {
+    base::DiagnosticsContext c;
+    RecordingEnv* e = current_env();
+    if (!e) return c;
+    c.debug_mode = *core::frame_play_fields().debug_mode != 0;
+    c.room = e->room;
+    static const char* const prefixes[] = {"", "G ", "R ", "? "};
+    if (e->running != ScriptKind::kNone)
+      std::snprintf(c.script_location, sizeof c.script_location, "%s%d", prefixes[static_cast<int>(e->running)],
+                    current_script_line);
+    return c;
+  }
+
   void SetUp() override {
     set_throwing_exit_handler();
     ui::reset_frame_input();
     core::reset_frame_play_fields();
     core::reset_game_frame();
     core::reset_events();
-    core::clear_debug_console();
+    base::clear_debug_console();
     core::set_frame_env(&env);
+    current_env() = &env;
+    base::set_diagnostics_context(context);
     platform::set_frame_clock(&clock);
     platform::frame_timer_ticks = 0;
     ui::start_recording_requested = 0;
   }
   void TearDown() override {
     core::set_frame_env(nullptr);
+    base::set_diagnostics_context(nullptr);
+    current_env() = nullptr;
     platform::set_frame_clock(nullptr);
     core::reset_events();
     set_exit_handler(nullptr);

@@ -255,7 +255,7 @@ TEST_F(GameFrame, FatalGuardsOfTheFrame) {
 TEST_F(GameFrame, AWaitInALaterRoomsEntersScreenWarnsOnce) {
   testkit::TempDir dir;
   testkit::ScopedChdir cd(dir.path());
-  core::warnings_log_fresh = 1;
+  base::warnings_log_fresh = 1;
   *play().debug_mode = 1;
   env.room = 4;
   core::in_enters_screen = 1;
@@ -403,7 +403,7 @@ TEST_F(Waits, TheCursorComesBackWhenTheMouseLeavesItsLocation) {
   EXPECT_EQ(*play().cursor_location, -1);
   EXPECT_NE(std::find(env.calls.begin(), env.calls.end(), "set_cursor_mode 2"), env.calls.end());
   EXPECT_NE(std::find(env.calls.begin(), env.calls.end(), "set_mouse_cursor 6"), env.calls.end());
-  EXPECT_STREQ(core::debug_console_lines[0].text, "Restore mouse to mode 2 cursor 6");
+  EXPECT_STREQ(base::debug_console_lines[0].text, "Restore mouse to mode 2 cursor 6");
   // Not over a GUI or with a popup open.
   *play().cursor_location = 3;
   env.popup = 1;

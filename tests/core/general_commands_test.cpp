@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "platform/random.h"
 
 namespace {

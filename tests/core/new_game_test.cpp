@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "script/characters.h"
 #include "core/new_game.h"
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "core/setup_file.h"
 #include "core/startup.h"
 #include "data/game_file.h"
@@ -16,9 +17,9 @@
 #include "gfx/sprite_cache.h"
 #include "script/script_memory.h"
 #include "testkit/fatal_capture.h"
-#include "ui/gui.h"
+#include "data/gui.h"
 #include "ui/text_modes.h"
-#include "world/character.h"
+#include "data/character.h"
 #include "world/room.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/play_state.h"
+#include "script/play_state.h"
 
 namespace {
 

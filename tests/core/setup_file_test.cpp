@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "testkit/archive_writer.h"
 #include "testkit/tempdir.h"
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "testkit/tempdir.h"
 
 using namespace console;

@@ -6,12 +6,12 @@
 #include <climits>
 #include <cstring>
 
-#include "core/fatal.h"
-#include "core/play_state.h"
+#include "base/fatal.h"
+#include "script/play_state.h"
 #include "core/setup_file.h"
 #include "data/archive.h"
 #include "gfx/draw.h"
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 #include "testkit/archive_writer.h"
 #include "testkit/tempdir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "testkit/allegro_env.h"
 #include "testkit/fatal_capture.h"
 #include "testkit/image_encoders.h"

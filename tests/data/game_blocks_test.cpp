@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/dictionary.h"
 #include "data/game_records.h"
 #include "data/interactions.h"

@@ -1,3 +1,4 @@
+#include "script/characters.h"
 #include "data/game_file.h"
 
 #include <gtest/gtest.h>
@@ -6,13 +7,13 @@
 #include <cstring>
 #include <functional>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/archive.h"
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 #include "testkit/game_writer.h"
 #include "testkit/scom_writer.h"
 #include "testkit/tempdir.h"
-#include "ui/gui.h"
+#include "data/gui.h"
 
 using testkit::GameSpec;
 

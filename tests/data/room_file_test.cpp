@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/archive.h"
 #include "data/strings.h"
 #include "qav_keys.h"
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 #include "testkit/allegro_env.h"
 #include "testkit/image_encoders.h"
 #include "testkit/room_writer.h"

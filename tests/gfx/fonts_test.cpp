@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/archive.h"
 #include "data/stream.h"
 #include "gfx/dirty.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"

@@ -2,6 +2,7 @@
 // expected frame pixel by pixel (background, sprites back to front by
 // baseline, the per-pixel walk-behind rule, the blend formulas) and compares
 // it with what the renderer composed in back_buffer.
+#include "script/characters.h"
 #include "gfx/render.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "core/startup.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
@@ -20,8 +21,8 @@
 #include "gfx/draw.h"
 #include "gfx/present.h"
 #include "testkit/allegro_env.h"
-#include "ui/gui.h"
-#include "world/character.h"
+#include "data/gui.h"
+#include "data/character.h"
 
 using namespace gfx;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/game_file.h"
 #include "gfx/draw.h"
 #include "gfx/sprite_cache.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "script/script_api.h"
 #include "script_fixture.h"
 

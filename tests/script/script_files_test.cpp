@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/diagnostics.h"
-#include "core/fatal.h"
+#include "base/diagnostics.h"
+#include "base/fatal.h"
 #include "core/frame_env.h"
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "script/script_api.h"
 #include "script/script_files.h"
 #include "testkit/script_data_writer.h"
@@ -59,8 +59,8 @@ class ScriptFiles : public ::testing::Test {
     script_error_text[0] = 0;
     play_state.debug_mode = 0;
     *core::frame_play_fields().debug_mode = 0;
-    core::warnings_log_fresh = 1;
-    core::clear_debug_console();
+    base::warnings_log_fresh = 1;
+    base::clear_debug_console();
     script_memory().set_character_count(0);
   }
   void TearDown() override {
@@ -184,12 +184,12 @@ TEST_F(ScriptFiles, GlobalStringBuffersAndTextsAreChecked) {
 TEST_F(ScriptFiles, DebugModeShowsNewValuesOnTheConsole) {
   cmd("SetGlobalInt", {3, 9});
   cmd("SetGlobalString", {2, str("hid")});
-  const core::DebugConsoleLine* shown[core::kDebugConsoleSlots - 1];
-  EXPECT_EQ(core::debug_console_visible(shown), 0);
+  const base::DebugConsoleLine* shown[base::kDebugConsoleSlots - 1];
+  EXPECT_EQ(base::debug_console_visible(shown), 0);
   play_state.debug_mode = 1;
   cmd("SetGlobalInt", {3, 7});
   cmd("SetGlobalString", {2, str("seen")});
-  ASSERT_EQ(core::debug_console_visible(shown), 2);
+  ASSERT_EQ(base::debug_console_visible(shown), 2);
   EXPECT_STREQ(shown[0]->text, "GlobalInt 3 set to 7");
   EXPECT_STREQ(shown[1]->text, "GlobalString 2 set to 'seen'");
 }
@@ -439,11 +439,14 @@ TEST_F(ScriptFiles, OnlyReadingWithRbLeavesTheCurrentFolder) {
 }
 
 TEST_F(ScriptFiles, RefusedNamesAreLoggedInDebugMode) {
+  static base::DiagnosticsContext context;
+  context = base::DiagnosticsContext();
+  base::set_diagnostics_context([] { return context; });
   EXPECT_EQ(open("../x.dat", "wb"), 0);
   EXPECT_FALSE(exists("warnings.log"));
-  play_state.debug_mode = 1;
-  *core::frame_play_fields().debug_mode = 1;
+  context.debug_mode = true;
   EXPECT_EQ(open("../x.dat", "wb"), 0);
+  base::set_diagnostics_context(nullptr);
   EXPECT_EQ(read_file("warnings.log"), "(in room -1): Attempt to open file '../x.dat' denied (not current directory)\n");
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fatal.h"
-#include "script/compiled_script.h"
+#include "base/fatal.h"
+#include "data/compiled_script.h"
 #include "script/script_instance.h"
 #include "script/symbol_table.h"
 #include "script/vm.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/play_state.h"
+#include "script/play_state.h"
 #include "gfx/draw.h"
 #include "script/export_index.h"
 #include "script/script_api.h"
@@ -289,6 +289,19 @@ TEST_F(ScriptRunTest, ForksRunRepeatedlyExecuteAlwaysWithoutARunLevel) {
   EXPECT_EQ(in_rep_exec_always, 0);
   run_rep_exec_always_all();
   EXPECT_EQ(g_trace.size(), 2u);
+}
+
+TEST_F(ScriptRunTest, GameChangingCommandsAreRefusedInRepExecAlways) {
+  forbid_in_rep_exec_always();  // outside repeatedly_execute_always: allowed
+  in_rep_exec_always = 1;
+  std::string message;
+  try {
+    forbid_in_rep_exec_always();
+  } catch (const EngineExit& e) {
+    message = e.message;
+  }
+  in_rep_exec_always = 0;
+  EXPECT_EQ(message, "!This command cannot be used within repeatedly_execute_always");
 }
 
 TEST_F(ScriptRunTest, OnEventIsQueuedWhileAScriptRuns) {

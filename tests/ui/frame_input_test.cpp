@@ -5,7 +5,7 @@
 #include <map>
 #include <tuple>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_device.h"
 #include "ui/input.h"

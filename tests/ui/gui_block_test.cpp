@@ -3,10 +3,10 @@
 #include <cstring>
 #include <functional>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/game_records.h"
 #include "testkit/gui_writer.h"
-#include "ui/gui.h"
+#include "data/gui.h"
 
 using testkit::GuiBlockSpec;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/stream.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_device.h"

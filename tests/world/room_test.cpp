@@ -1,3 +1,4 @@
+#include "script/characters.h"
 #include "world/room.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "script/script_api.h"
 #include "data/archive.h"
 #include "data/game_file.h"
@@ -19,7 +20,7 @@
 #include "testkit/room_writer.h"
 #include "testkit/scom_writer.h"
 #include "testkit/tempdir.h"
-#include "world/character.h"
+#include "data/character.h"
 
 namespace {
 

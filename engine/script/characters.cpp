@@ -1,4 +1,4 @@
-#include "world/character.h"
+#include "script/characters.h"
 
 #include <cstring>
 #include <vector>

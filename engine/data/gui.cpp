@@ -1,9 +1,9 @@
-#include "ui/gui.h"
+#include "data/gui.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "data/game_records.h"
 
 GUIButton gui_buttons[kControlArraySize];

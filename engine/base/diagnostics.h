@@ -3,15 +3,14 @@
 // - the debug console: a ring of 6 lines, of which the last 5 are shown;
 // - "warnings.log": debug-mode warnings of this run only;
 // - "mw.log": lines appended by the sprite cache's error reports;
-// - forbid_in_rep_exec_always, the guard of game-changing commands;
 // - the plug-in hooks, which answer "not handled" (no add-on is ever loaded).
-// The fatal exit itself and ProgressGuard are in core/fatal.h.
+// The fatal exit itself and ProgressGuard are in base/fatal.h.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-namespace core {
+namespace base {
 
 // ---- Debug console.
 constexpr int kDebugConsoleSlots = 6;
@@ -24,14 +23,27 @@ struct DebugConsoleLine {
 };
 static_assert(sizeof(DebugConsoleLine) == 112, "a console line is 112 bytes");
 
+// What the reports say about where the engine stands: whether the game runs
+// in debug mode, the room shown (-1 none) and the running script's location
+// ("G 12" global script line 12, "R " the room's script, "? " another one;
+// empty when no script runs). The core installs the one function that
+// answers; until then there is no debug mode, no room and no script.
+struct DiagnosticsContext {
+  bool debug_mode = false;
+  int room = -1;
+  char script_location[kDebugLocationSize] = "";
+};
+using DiagnosticsContextFn = DiagnosticsContext (*)();
+void set_diagnostics_context(DiagnosticsContextFn fn);
+DiagnosticsContext diagnostics_context();
+
 extern DebugConsoleLine debug_console_lines[kDebugConsoleSlots];
 extern int debug_console_head;  // the slot written next
 extern int debug_console_tail;  // the oldest line shown
 
 // Formats the text (cut to 99 characters, formatting straight into the slot
-// with its bound), stores it in the head slot with the script location ("G "
-// global script, "R " the room's script, "? " another, then the running line;
-// empty when no script runs) and moves the ring on. Stored whether or not
+// with its bound), stores it in the head slot with the script location of the
+// diagnostics context and moves the ring on. Stored whether or not
 // debug mode is on. Formats are the engine's own: text from scripts reaches
 // here as a %s argument.
 void debug_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -46,11 +58,6 @@ extern int warnings_log_fresh;  // 1 until the first warning of the run
 void debug_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends "text\n" to "mw.log".
 void write_log_line(const char* text);
-
-// Fatal "!This command cannot be used within repeatedly_execute_always" while
-// that event runs; called first by commands that would block or change the
-// game under the running frame.
-void forbid_in_rep_exec_always();
 
 // ---- Plug-in hook points. No add-on is loaded, so every answer is "not
 // handled" and every caller takes its normal path.
@@ -75,4 +82,4 @@ intptr_t plugin_event_hook(int event, intptr_t data);
 const char* plugin_debug_line_hook(const char* script_name, int line);
 int plugin_channel_finished_hook(int channel);
 
-}  // namespace core
+}  // namespace base

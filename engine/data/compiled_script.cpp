@@ -1,4 +1,4 @@
-#include "script/compiled_script.h"
+#include "data/compiled_script.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "core/play_state.h"
+#include "script/play_state.h"
 
 #include <algorithm>
 #include <cstring>

@@ -308,14 +308,28 @@ testkit::WfnSpec sample_font() {
 // ---- The global script. "room" is where the player is; every 200 frames
 // (five seconds at 40 a second) or on a key press the player goes to the
 // other room. Escape (27) quits.
+//
+// For the tests: when the game folder holds a file "screenshots.on", the
+// tenth frame in each room saves the screen as "room1.bmp" or "room2.bmp".
+// Without that file the game plays exactly the same.
 const char* const kGlobalScript =
     ".data\n"
     "frames: .int 0\n"
     "room: .int 1\n"
+    "shot_file: .int 0\n"
+    ".strings\n"
+    "shot_switch: .asciz \"screenshots.on\"\n"
+    "read_mode: .asciz \"rb\"\n"
+    "shot_room1: .asciz \"room1.bmp\"\n"
+    "shot_room2: .asciz \"room2.bmp\"\n"
     ".code\n"
     ".func repeatedly_execute$0\n"
     "sourceline 1\n"
     "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "$mov bx, 10\n$$cmp ax, bx\njz no_shot\n"
+    "call test_screenshot\n"
+    "no_shot:\n"
+    "$mov mar, @data frames\n$memread ax\n"
     "$mov bx, 200\n$$cmp ax, bx\njz stay\n"
     "call switch_room\n"
     "stay:\n"
@@ -338,6 +352,22 @@ const char* const kGlobalScript =
     "go:\n"
     "$mov mar, @data room\n$memwrite bx\n"
     "farcall NewRoom, bx\n"
+    "ret\n"
+    "test_screenshot:\n"
+    "sourceline 30\n"
+    "$mov bx, @str shot_switch\n$mov cx, @str read_mode\n"
+    "farcall FileOpen, bx, cx\n"
+    "$mov mar, @data shot_file\n$memwrite ax\n"
+    "$mov bx, 0\n$$cmp ax, bx\njz switch_on\n"
+    "ret\n"
+    "switch_on:\n"
+    "$mov mar, @data shot_file\n$memread bx\nfarcall FileClose, bx\n"
+    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz in_second\n"
+    "$mov bx, @str shot_room1\njmp shoot\n"
+    "in_second:\n"
+    "$mov bx, @str shot_room2\n"
+    "shoot:\n"
+    "farcall SaveScreenShot, bx\n"
     "ret\n";
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/play_state_binding.h"
 #include "core/startup.h"
 #include "data/game_file.h"
+#include "gfx/dirty.h"
+#include "gfx/render.h"
 #include "script/script_api.h"
 #include "script/script_runs.h"
 #include "script/symbol_table.h"
@@ -27,6 +29,7 @@ void install_startup_hooks() {
   h.allocate_room_states = ::allocate_room_states;
   h.clear_room_states = ::free_room_states;
   h.reset_game_state_after_load = reset_game_state_after_load;
+  h.dirty_init = gfx::dirty_init;
   h.room_displayed = [] { return ::displayed_room >= 0; };
   h.begin_new_game = begin_new_game;
   h.game_cycle_with_wait = [] { game_cycle_with_wait(); };
@@ -36,6 +39,7 @@ void install_startup_hooks() {
 void install_game_load_hooks() {
   GameLoadHooks& h = game_load_hooks();
   h.register_script_interface = register_script_api;
+  h.allocate_character_images = gfx::allocate_character_image_caches;
   h.publish_characters = [](Character*, int count, Character*) {
     if (!move_characters_into_script_memory(count, game_definition.player_character))
       shutdown_with_messagef("Unable to place %d characters in script memory", count);

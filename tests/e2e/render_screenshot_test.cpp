@@ -3,18 +3,18 @@
 // screenshot must match the picture painted here from the game's own parts:
 // the room background, the object and the player by baseline, and the
 // walk-behind that hides the player but not the object in front of it.
-#include <allegro.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_support.h"
-#include "testkit/allegro_env.h"
+#include "e2e/screenshot.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
 #include "testkit/game_writer.h"
@@ -43,12 +43,7 @@ const char* const kGlobalScript =
     "wait:\n"
     "ret\n";
 
-struct Picture {
-  int w, h;
-  std::vector<uint32_t> px;  // 0xRRGGBB
-  uint32_t& at(int x, int y) { return px[static_cast<size_t>(y * w + x)]; }
-  uint32_t at(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
-};
+using e2e::Picture;
 
 // A sprite with a clear border of mask colour and a diagonal stripe.
 Picture sprite_picture(int w, int h, uint32_t colour) {
@@ -81,29 +76,21 @@ void run_engine(const testkit::TempDir& d) {
 
 // "shot.bmp" in the game folder against the expected picture, pixel for pixel.
 ::testing::AssertionResult screenshot_matches(const testkit::TempDir& d, const Picture& expected) {
-  testkit::start_allegro_headless();
-  set_color_depth(32);
-  set_color_conversion(COLORCONV_TOTAL);
-  PALETTE pal;
-  BITMAP* shot = load_bitmap(d.file("shot.bmp").c_str(), pal);
-  set_color_depth(8);
+  const std::optional<Picture> shot = e2e::load_screenshot(d.file("shot.bmp"));
   if (!shot) {
     return ::testing::AssertionFailure() << "no screenshot; engine output:\n" << e2e::read_file(d.file("engine.out"));
   }
   if (shot->w != expected.w || shot->h != expected.h) {
-    const int w = shot->w, h = shot->h;
-    destroy_bitmap(shot);
-    return ::testing::AssertionFailure() << "the screenshot is " << w << "x" << h;
+    return ::testing::AssertionFailure() << "the screenshot is " << shot->w << "x" << shot->h;
   }
   int differing = 0;
   std::ostringstream first;
   for (int y = 0; y < expected.h; y++)
     for (int x = 0; x < expected.w; x++) {
-      const uint32_t got = static_cast<uint32_t>(getpixel(shot, x, y)) & 0xFFFFFF;
+      const uint32_t got = shot->at(x, y);
       if (got != expected.at(x, y) && differing++ == 0)
         first << "(" << x << ", " << y << "): expected " << std::hex << expected.at(x, y) << ", got " << got;
     }
-  destroy_bitmap(shot);
   if (differing == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << differing << " pixels differ, the first at " << first.str();
 }
@@ -172,6 +159,70 @@ TEST(RenderScreenshotE2E, ScreenshotAfterAFewFramesMatchesTheExpectedPicture) {
   paint(player, player_x - player.w / 2, player_y - player.h, player_y);
   paint(thing, thing_x, thing_y - thing.h, thing_y);
 
+  EXPECT_TRUE(screenshot_matches(d, expected));
+}
+
+// The third run of "repeatedly_execute" moves the player to x 220 through
+// the script's "player" record (x is its word at offset 20), the sixth saves
+// "shot.bmp" and quits.
+const char* const kMovePlayerScript =
+    ".data\n"
+    "frames: .int 0\n"
+    ".strings\n"
+    "shot: .asciz \"shot.bmp\"\n"
+    ".code\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n$$mov ax, cx\n"
+    "$mov bx, 3\n$$cmp ax, bx\njz not_three\n"
+    "$mov mar, @import player\n$add mar, 20\n$mov bx, 220\n$memwrite bx\nret\n"
+    "not_three:\n"
+    "$$mov cx, ax\n$mov bx, 6\n$$cmp ax, bx\njz wait\n"
+    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "wait:\n"
+    "ret\n";
+
+// Only the first frame of a room redraws the whole background; later frames
+// restore it where the last frame drew. A player moved away after that first
+// frame must leave no trace where it stood: the frames after the move show
+// the room and the player at its new place only.
+TEST(RenderScreenshotE2E, APlayerMovedAfterTheFirstFrameLeavesNoTraceWhereItStood) {
+  Picture background{kWidth, kHeight, std::vector<uint32_t>(kWidth * kHeight)};
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++)
+      background.at(x, y) = static_cast<uint32_t>((x * 5 + y) & 0xFF) << 16 |
+                            static_cast<uint32_t>(y * 255 / (kHeight - 1)) << 8 | 0x80;
+  const Picture player = sprite_picture(24, 40, 0x20C050);  // sprite 1
+  const int old_x = 100, new_x = 220, feet_y = 150;
+
+  testkit::GameSpec game = testkit::minimal_game(26);
+  game.header.color_depth = 4;
+  game.global_script = testkit::assemble_scom(kMovePlayerScript);
+  game.views.push_back(testkit::make_view(1, 1, 1));
+  game.characters[0] = testkit::make_character("Player", "cPlayer", 2, old_x, feet_y);
+  game.sprite_flags.assign(2, 0);
+  testkit::RoomSpec room = testkit::minimal_room();
+  room.color_depth = 4;
+  room.background.pixels = le_pixels(background);
+  testkit::SpriteFileSpec sprites;
+  sprites.slots = {sprite_image(sprite_picture(4, 4, 0x808080)), sprite_image(player)};
+
+  testkit::TempDir d;
+  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
+  testkit::ArchiveSpec archive;
+  archive.add("mw2game.dta", testkit::write_game_file(game));
+  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
+  archive.add("room2.zol", testkit::write_room_file(room));
+  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  run_engine(d);
+
+  // The place it left is the bare room again, pixel for pixel, and so is
+  // every other pixel but those of the player where it stands now.
+  Picture expected = background;
+  for (int j = 0; j < player.h; j++)
+    for (int i = 0; i < player.w; i++)
+      if (player.at(i, j) != kMask) expected.at(new_x - player.w / 2 + i, feet_y - player.h + j) = player.at(i, j);
   EXPECT_TRUE(screenshot_matches(d, expected));
 }
 

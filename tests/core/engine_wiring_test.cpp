@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "core/frame_env.h"
 #include "core/startup.h"
 #include "data/archive.h"

@@ -1,20 +1,8 @@
 #include "script/script_api.h"
 
-#include <strings.h>
-
 #include <cstring>
 
-#include "core/events.h"
-#include "core/general_commands.h"
-#include "gfx/raw_drawing.h"
-#include "gfx/sprite_cache.h"
-#include "script/script_files.h"
-#include "script/script_globals.h"
-#include "script/script_runs.h"
 #include "script/symbol_table.h"
-#include "ui/frame_input.h"
-#include "ui/input.h"
-#include "world/room.h"
 
 static_assert(kGameRecordAddress + sizeof(PlayState) <= kMouseRecordAddress, "records do not overlap");
 static_assert(kMouseRecordAddress + kMouseRecordSize <= kPaletteRecordAddress, "records do not overlap");
@@ -60,67 +48,6 @@ void ScriptBuffer::write(const char* text) const {
 
 namespace {
 
-int32_t script_SaveScreenShot(ScriptString name) { return gfx::SaveScreenShot(name.text); }
-
-// The three commands that are the C library's own string functions.
-int32_t StrComp(ScriptString a, ScriptString b) { return std::strcmp(a.text, b.text); }
-int32_t StrCaseComp(ScriptString a, ScriptString b) { return strcasecmp(a.text, b.text); }
-int32_t StrLen(ScriptString s) { return static_cast<int32_t>(std::strlen(s.text)); }
-
-// One line per command, grouped by the part of the engine that owns it.
-// The commands of parts not built yet are added with those parts.
-const ScriptCommand kScriptCommands[] = {
-    // script runs
-    {"ClaimEvent", script_command<&ClaimEvent>},
-    // pause and cutscenes
-    {"EndCutscene", script_command<&core::script_EndCutscene>},
-    {"IsGamePaused", script_command<&core::script_IsGamePaused>},
-    {"PauseGame", script_command<&core::script_PauseGame>},
-    {"SkipUntilCharacterStops", script_command<&core::script_SkipUntilCharacterStops>},
-    {"StartCutscene", script_command<&core::script_StartCutscene>},
-    {"UnPauseGame", script_command<&core::script_UnPauseGame>},
-    // general commands
-    {"QuitGame", script_command<&core::QuitGame>},
-    {"Random", script_command<&core::Random>},
-    // sprites
-    {"DeleteSprite", script_command<&gfx::DeleteSprite>},
-    // screenshots
-    {"SaveScreenShot", script_command<&script_SaveScreenShot>},
-    // global variables
-    {"SetGlobalInt", script_command<&SetGlobalInt>},
-    {"GetGlobalInt", script_command<&GetGlobalInt>},
-    {"SetGlobalString", script_command<&SetGlobalString>},
-    {"GetGlobalString", script_command<&GetGlobalString>},
-    // script data files
-    {"FileOpen", script_command<&FileOpen>},
-    {"FileClose", script_command<&FileClose>},
-    {"FileWrite", script_command<&FileWrite>},
-    {"FileWriteRawLine", script_command<&FileWriteRawLine>},
-    {"FileRead", script_command<&FileRead>},
-    {"FileIsEOF", script_command<&FileIsEOF>},
-    {"FileIsError", script_command<&FileIsError>},
-    {"FileWriteInt", script_command<&FileWriteInt>},
-    {"FileReadInt", script_command<&FileReadInt>},
-    {"FileReadRawChar", script_command<&FileReadRawChar>},
-    {"FileReadRawInt", script_command<&FileReadRawInt>},
-    // replays
-    {"StartRecording", script_command<&ui::script_StartRecording>},
-    // rooms
-    {"CallRoomScript", script_command<&CallRoomScript>},
-    {"HasPlayerBeenInRoom", script_command<&HasPlayerBeenInRoom>},
-    {"NewRoom", script_command<&NewRoom>},
-    {"NewRoomEx", script_command<&NewRoomEx>},
-    {"ResetRoom", script_command<&ResetRoom>},
-    {"SetRestartPoint", script_command<&SetRestartPoint>},
-    // per-frame input
-    {"IsButtonDown", script_command<&ui::script_IsButtonDown>},
-    {"IsKeyPressed", script_command<&ui::script_IsKeyPressed>},
-    // bound to the C library
-    {"StrCaseComp", script_command<&StrCaseComp>},
-    {"StrComp", script_command<&StrComp>},
-    {"StrLen", script_command<&StrLen>},
-};
-
 const ScriptDataSymbol kScriptDataSymbols[] = {
     {"game", kGameRecordAddress, sizeof(PlayState)},
     {"gs_globals", kGsGlobalsAddress, sizeof(PlayState::gs_globals)},
@@ -136,19 +63,16 @@ constexpr size_t kApiDataSymbols = 6;
 
 }  // namespace
 
-const ScriptCommand* script_commands(size_t* count) {
-  *count = sizeof kScriptCommands / sizeof kScriptCommands[0];
-  return kScriptCommands;
-}
-
 const ScriptDataSymbol* script_data_symbols(size_t* count) {
   *count = sizeof kScriptDataSymbols / sizeof kScriptDataSymbols[0];
   return kScriptDataSymbols;
 }
 
-void register_script_api() {
+void register_engine_symbols(const std::vector<ScriptCommandTable>& tables) {
   clear_native_functions();
-  for (const ScriptCommand& c : kScriptCommands) register_native_function(c.name, c.fn);
+  for (const ScriptCommandTable& table : tables) {
+    for (const ScriptCommand& c : table) register_native_function(c.name, c.fn);
+  }
   for (size_t i = 0; i < kApiDataSymbols; i++) register_data_symbol(kScriptDataSymbols[i].name, kScriptDataSymbols[i].address);
   register_stats_exports();
 }

@@ -1,9 +1,11 @@
 // The script interface: every engine command that a game script may call and
 // every engine record it may read or write, registered by name before the
-// game's scripts are linked. Commands are registered through one table
-// (script_api.cpp), each with a typed adapter that turns the script's int32
-// arguments into checked strings, buffers and ints, and the command's result
-// back into an int32. Records live in script memory at fixed addresses.
+// game's scripts are linked. Each folder lists the commands it implements in
+// its own table of {name, adapter} entries; core joins the tables and hands
+// them to register_engine_symbols. The adapter of a command turns the
+// script's int32 arguments into checked strings, buffers and ints, and the
+// command's result back into an int32. Records live in script memory at
+// fixed addresses.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "script/play_state.h"
 #include "data/compiled_script.h"
@@ -122,8 +125,20 @@ struct ScriptCommand {
 template <auto F>
 constexpr ScriptNativeFn script_command = &script_api_detail::Adapter<F>::call;
 
-// The command table, in registration order.
-const ScriptCommand* script_commands(size_t* count);
+// A folder's command table, in registration order: a view of a constant
+// array of entries.
+class ScriptCommandTable {
+ public:
+  template <size_t N>
+  constexpr ScriptCommandTable(const ScriptCommand (&commands)[N]) : commands_(commands), count_(N) {}
+  constexpr const ScriptCommand* begin() const { return commands_; }
+  constexpr const ScriptCommand* end() const { return commands_ + count_; }
+  constexpr size_t size() const { return count_; }
+
+ private:
+  const ScriptCommand* commands_;
+  size_t count_;
+};
 
 // A record that scripts see under a data symbol.
 struct ScriptDataSymbol {
@@ -131,8 +146,9 @@ struct ScriptDataSymbol {
   uint32_t address;
   uint32_t size;
 };
-// The data symbols that register_script_api and register_stats_exports add,
-// in that order ("character" and "player" come with the game's characters).
+// The data symbols that register_engine_symbols and register_stats_exports
+// add, in that order ("character" and "player" come with the game's
+// characters).
 const ScriptDataSymbol* script_data_symbols(size_t* count);
 
 // Sizes of the records at the fixed addresses of script_memory.h.
@@ -150,12 +166,18 @@ T& script_record_at(uint32_t address) {
   return *reinterpret_cast<T*>(script_memory().host(address));
 }
 
-// Registers every command of the table, then "game", "gs_globals", "mouse",
-// "palette", "system" and "savegameindex", then the statistics records. Run
-// at every game load, before anything is linked; the engine function handles
-// start again from the first.
-void register_script_api();
+// Registers the commands of `tables`, table after table in the order given,
+// then "game", "gs_globals", "mouse", "palette", "system" and
+// "savegameindex", then the statistics records. Run at every game load,
+// before anything is linked; the engine function handles start again from
+// the first.
+void register_engine_symbols(const std::vector<ScriptCommandTable>& tables);
 void register_stats_exports();
+
+// The whole interface, under the name the game loader's hook still uses: it
+// is core::register_script_interface (core/script_interface.h), defined
+// there. It goes once the loader calls that directly.
+void register_script_api();
 
 // The character array in script memory: `count` zeroed records of 780 bytes
 // at their fixed place; null when that many do not fit.

@@ -1,170 +1,42 @@
-// The script interface: the command table against the names a compiled game
-// imports, the data symbols and their records, and the typed adapters.
+// The script interface's machinery: the script engine's own command tables,
+// their registration with the data symbols and their records, and the typed
+// adapters.
 #include <gmock/gmock.h>
 
-#include <iostream>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "script/play_state.h"
 #include "script/script_api.h"
+#include "script/script_commands.h"
 #include "script_fixture.h"
 
 namespace {
 
-// Every engine command a compiled game may import, by the part of the
-// engine that owns it.
-const char* const kInterfaceCommands[] = {
-    // custom properties and game parameters
-    "GetCharacterProperty", "GetCharacterPropertyText", "GetGameParameter", "GetHotspotProperty",
-    "GetHotspotPropertyText", "GetInvProperty", "GetInvPropertyText", "GetObjectProperty",
-    "GetObjectPropertyText", "GetRoomProperty", "GetRoomPropertyText",
-    // translations
-    "GetTranslation", "GetTranslationName", "IsTranslationAvailable",
-    // script runs
-    "ClaimEvent",
-    // script globals and script data files
-    "FileClose", "FileIsEOF", "FileIsError", "FileOpen", "FileRead", "FileReadInt", "FileReadRawChar",
-    "FileReadRawInt", "FileWrite", "FileWriteInt", "FileWriteRawLine", "GetGlobalInt", "GetGlobalString",
-    "SetGlobalInt", "SetGlobalString",
-    // interactions
-    "IsInteractionAvailable", "IsInventoryInteractionAvailable", "ProcessClick", "RunCharacterInteraction",
-    "RunHotspotInteraction", "RunObjectInteraction", "RunRegionInteraction",
-    // interaction variables
-    "GetGraphicalVariable", "SetGraphicalVariable",
-    // client-game statistics
-    "ZR2Export", "ZRImport",
-    // pause and cutscenes
-    "EndCutscene", "IsGamePaused", "PauseGame", "SkipUntilCharacterStops", "StartCutscene", "UnPauseGame",
-    // restart
-    "RestartGame",
-    // saved games
-    "DeleteSaveSlot", "GetSaveSlotDescription", "LoadImageFile", "LoadSaveSlotScreenshot",
-    "RestoreGameDialog", "RestoreGameSlot", "SaveGameDialog", "SaveGameSlot",
-    // general commands
-    "Debug", "GetGameOption", "GetGameSpeed", "GetRawTime", "GetTime", "GiveScore", "InputBox",
-    "IsTimerExpired", "QuitGame", "Random", "RunQAVGame", "SetGameOption", "SetGameSpeed",
-    "SetMultitaskingMode", "SetTimer", "StrCat", "StrContains", "StrCopy", "StrFormat", "StrGetCharAt",
-    "StringToInt", "StrSetCharAt", "StrToLowerCase", "StrToUpperCase", "Wait", "WaitKey", "WaitMouseKey",
-    // sprites
-    "DeleteSprite",
-    // screen transitions and fades
-    "FadeIn", "FadeOut", "SetScreenTransition",
-    // screen overlays
-    "CreateGraphicOverlay", "CreateTextOverlay", "DisplaySpeechBackground", "IsOverlayValid", "MoveOverlay",
-    "RemoveOverlay", "SetTextOverlay",
-    // tints
-    "SetAmbientTint", "TintScreen",
-    // raw drawing
-    "RawClearScreen", "RawDrawCircle", "RawDrawFrameTransparent", "RawDrawImage", "RawDrawImageResized",
-    "RawDrawImageTransparent", "RawDrawLine", "RawDrawRectangle", "RawDrawTriangle", "RawPrint",
-    "RawPrintMessageWrapped", "RawRestoreScreen", "RawRestoreScreenTinted", "RawSaveScreen", "RawSetColor",
-    "RawSetColorRGB", "SaveScreenShot",
-    // videos, palette and shaking
-    "CyclePalette", "PlayFlic", "PlayVideo", "SetPalRGB", "ShakeScreen", "ShakeScreenBackground",
-    "UpdatePalette",
-    // rooms
-    "CallRoomScript", "HasPlayerBeenInRoom", "NewRoom", "NewRoomEx", "ResetRoom", "SetRestartPoint",
-    // characters
-    "StopMoving",
-    // room objects
-    "AnimateObject", "AnimateObjectEx", "GetObjectGraphic", "GetObjectX", "GetObjectY", "IsObjectAnimating",
-    "IsObjectMoving", "IsObjectOn", "MergeObject", "MoveObject", "MoveObjectDirect", "ObjectOff", "ObjectOn",
-    "SetObjectBaseline", "SetObjectClickable", "SetObjectFrame", "SetObjectGraphic",
-    "SetObjectIgnoreWalkbehinds", "SetObjectTransparency", "SetObjectView", "StopObjectMoving",
-    // hit-testing and locations
-    "AreCharactersColliding", "AreCharObjColliding", "AreObjectsColliding", "AreThingsOverlapping",
-    "GetCharacterAt", "GetHotspotAt", "GetHotspotPointX", "GetHotspotPointY", "GetInvAt", "GetLocationName",
-    "GetLocationType", "GetObjectAt", "GetWalkableAreaAt", "SaveCursorForLocationChange",
-    // regions, walkable areas and scaling
-    "DisableGroundLevelAreas", "DisableHotspot", "DisableRegion", "EnableGroundLevelAreas", "EnableHotspot",
-    "EnableRegion", "GetRegionAt", "GetScalingAt", "MoveToWalkableArea", "RemoveWalkableArea",
-    "RestoreWalkableArea", "SetAreaLightLevel", "SetAreaScaling", "SetRegionTint", "SetWalkBehindBase",
-    // viewport and background frames
-    "FlipScreen", "GetBackgroundFrame", "GetViewportX", "GetViewportY", "ReleaseViewport",
-    "SetBackgroundFrame", "SetViewport",
-    // inventory
-    "AddInventory", "GetInvGraphic", "GetInvName", "LoseInventory", "RunInventoryInteraction",
-    "SetActiveInventory", "SetInvItemName", "SetInvItemPic", "UpdateInventory",
-    // character commands
-    "AnimateCharacter", "AnimateCharacterEx", "ChangeCharacterView", "FaceCharacter", "FaceLocation",
-    "FollowCharacter", "FollowCharacterEx", "GetPlayerCharacter", "MoveCharacter", "MoveCharacterBlocking",
-    "MoveCharacterDirect", "MoveCharacterPath", "MoveCharacterStraight", "MoveCharacterToHotspot",
-    "MoveCharacterToObject", "ReleaseCharacterView", "SetCharacterBaseline", "SetCharacterBlinkView",
-    "SetCharacterClickable", "SetCharacterFrame", "SetCharacterIdle", "SetCharacterIgnoreLight",
-    "SetCharacterIgnoreWalkbehinds", "SetCharacterProperty", "SetCharacterSpeechView", "SetCharacterSpeed",
-    "SetCharacterSpeedEx", "SetCharacterTransparency", "SetCharacterView", "SetCharacterViewEx",
-    "SetCharacterViewOffset", "SetFrameSound", "SetPlayerCharacter", "SetTalkingColor",
-    // GUI runtime
-    "FindGUIID", "GetGUIAt", "GetGUIObjectAt", "IsGUIOn",
-    // GUI commands
-    "AnimateButton", "CentreGUI", "DisableInterface", "EnableInterface", "GetSliderValue", "GetTextBoxText",
-    "GetTextHeight", "GetTextWidth", "InterfaceOff", "InterfaceOn", "IsInterfaceEnabled", "ListBoxAdd",
-    "ListBoxClear", "ListBoxDirList", "ListBoxGetItemText", "ListBoxGetNumItems", "ListBoxGetSelected",
-    "ListBoxRemove", "ListBoxSaveGameList", "ListBoxSetSelected", "ListBoxSetTopItem", "SetButtonPic",
-    "SetButtonText", "SetGUIBackgroundPic", "SetGUIClickable", "SetGUIObjectEnabled", "SetGUIObjectPosition",
-    "SetGUIObjectSize", "SetGUIPosition", "SetGUISize", "SetGUITransparency", "SetGUIZOrder",
-    "SetLabelColor", "SetLabelFont", "SetLabelText", "SetSliderValue", "SetTextBoxFont", "SetTextBoxText",
-    // inventory window
-    "InventoryScreen", "SetInvDimensions",
-    // replays
-    "StartRecording",
-    // per-frame input
-    "IsButtonDown", "IsKeyPressed",
-    // text display and speech
-    "Display", "DisplayAt", "DisplayAtY", "DisplayMessage", "DisplayMessageAtY", "DisplayMessageBar",
-    "DisplaySpeech", "DisplaySpeechAt", "DisplayThought", "DisplayTopBar", "GetMessageText", "SetNormalFont",
-    "SetSkipSpeech", "SetSpeechFont", "SetSpeechStyle", "SetTextWindowGUI",
-    // conversations
-    "GetDialogOption", "RunDialog", "SetDialogOption", "StopDialog",
-    // text parser
-    "ParseText", "Said", "SaidUnknownWord",
-    // mouse cursors
-    "ChangeCursorGraphic", "ChangeCursorHotspot", "DisableCursorMode", "EnableCursorMode", "GetCursorMode",
-    "HideMouseCursor", "RefreshMouse", "SetCursorMode", "SetDefaultCursor", "SetMouseBounds",
-    "SetMouseCursor", "SetMousePosition", "SetNextCursorMode", "ShowMouseCursor",
-    // music
-    "IsMusicPlaying", "PlayMP3File", "PlayMusic", "PlayMusicQueued", "PlaySilentMIDI", "StopChannel",
-    "StopMusic",
-    // ambient sound and sound effects
-    "PlayAmbientSound", "PlaySound", "PlaySoundEx", "SetSoundVolume", "StopAmbientSound",
-    // speech
-    "SetSpeechVolume",
-    // CD audio
-    "CDAudio",
-    // music and sound commands
-    "GetCurrentMusic", "GetMIDIPosition", "GetMP3PosMillis", "IsChannelPlaying", "IsMusicVoxAvailable",
-    "IsSoundPlaying", "IsVoxAvailable", "PlaySpeech", "SeekMIDIPosition", "SeekMODPattern",
-    "SeekMP3PosMillis", "SetChannelVolume", "SetDigitalMasterVolume", "SetMusicMasterVolume",
-    "SetMusicRepeat", "SetMusicVolume", "SetVoiceMode",
-    // bound to the C library
-    "StrCaseComp", "StrComp", "StrLen",
-};
-
 const char* const kInterfaceData[] = {"game", "gs_globals", "mouse", "palette", "system", "savegameindex",
                                       "zrstats", "zr2stats"};
 
-TEST(ScriptInterface, TheTableHoldsOnlyInterfaceNamesEachOnce) {
-  std::set<std::string> interface(std::begin(kInterfaceCommands), std::end(kInterfaceCommands));
-  ASSERT_EQ(interface.size(), 345u) << "the list itself repeats a name";
-  size_t count = 0;
-  const ScriptCommand* table = script_commands(&count);
-  std::set<std::string> registered;
-  for (size_t i = 0; i < count; i++) {
-    EXPECT_TRUE(interface.count(table[i].name)) << table[i].name << " is not a command of the script interface";
-    EXPECT_TRUE(registered.insert(table[i].name).second) << table[i].name << " is registered twice";
-    EXPECT_NE(table[i].fn, nullptr) << table[i].name;
+TEST(ScriptInterface, TheScriptEnginesTablesHoldTheirCommands) {
+  struct Case {
+    ScriptCommandTable table;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {script_commands(),
+       {"ClaimEvent", "SetGlobalInt", "GetGlobalInt", "SetGlobalString", "GetGlobalString", "FileOpen", "FileClose",
+        "FileWrite", "FileWriteRawLine", "FileRead", "FileIsEOF", "FileIsError", "FileWriteInt", "FileReadInt",
+        "FileReadRawChar", "FileReadRawInt"}},
+      {standard_library_commands(), {"StrCaseComp", "StrComp", "StrLen"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (const ScriptCommand& command : c.table) {
+      names.push_back(command.name);
+      EXPECT_NE(command.fn, nullptr) << command.name;
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(c.table.size(), c.names.size());
   }
-  std::string missing;
-  size_t missing_count = 0;
-  for (const char* name : kInterfaceCommands) {
-    if (registered.count(name)) continue;
-    missing += missing.empty() ? "" : " ";
-    missing += name;
-    missing_count++;
-  }
-  std::cout << "Script commands not registered yet (" << missing_count << " of 345): " << missing << "\n";
-
   size_t data_count = 0;
   const ScriptDataSymbol* data = script_data_symbols(&data_count);
   ASSERT_EQ(data_count, std::size(kInterfaceData));
@@ -175,7 +47,7 @@ class ScriptApiTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    register_script_api();
+    register_engine_symbols({script_commands(), standard_library_commands()});
   }
   // Runs f$0 of `source` and returns its result code; ax in *out.
   int run(const std::string& source, int32_t* out = nullptr) {
@@ -187,11 +59,13 @@ class ScriptApiTest : public ScriptTest {
   }
 };
 
-TEST_F(ScriptApiTest, RegistersEveryCommandAndDataSymbol) {
-  size_t count = 0;
-  const ScriptCommand* table = script_commands(&count);
-  for (size_t i = 0; i < count; i++) {
-    EXPECT_EQ(script_symbols.address(table[i].name), kNativeHandleBase + kNativeHandleStride * i) << table[i].name;
+TEST_F(ScriptApiTest, RegistersTheTablesInOrderThenTheDataSymbols) {
+  std::vector<const char*> order;
+  for (ScriptCommandTable table : {script_commands(), standard_library_commands()}) {
+    for (const ScriptCommand& c : table) order.push_back(c.name);
+  }
+  for (size_t i = 0; i < order.size(); i++) {
+    EXPECT_EQ(script_symbols.address(order[i]), kNativeHandleBase + kNativeHandleStride * i) << order[i];
   }
   struct Case {
     const char* name;
@@ -203,11 +77,14 @@ TEST_F(ScriptApiTest, RegistersEveryCommandAndDataSymbol) {
       {"zrstats", kZrStatsRecordAddress}, {"zr2stats", kZr2StatsRecordAddress},
   };
   for (const Case& c : cases) EXPECT_EQ(script_symbols.address(c.name), c.address) << c.name;
-  // A second game load registers the same handles again.
+  EXPECT_EQ(script_symbols.count(), static_cast<int>(order.size() + std::size(cases)));
+  // A second game load registers the same handles again, from the first;
+  // the tables in the other order swap them.
   int entries = script_symbols.count();
-  register_script_api();
+  register_engine_symbols({standard_library_commands(), script_commands()});
   EXPECT_EQ(script_symbols.count(), entries);
-  EXPECT_EQ(script_symbols.address(table[0].name), kNativeHandleBase);
+  EXPECT_EQ(script_symbols.address("StrCaseComp"), kNativeHandleBase);
+  EXPECT_EQ(script_symbols.address("ClaimEvent"), kNativeHandleBase + kNativeHandleStride * 3);
 }
 
 TEST_F(ScriptApiTest, ScriptsReadAndWriteTheGameStateInPlace) {

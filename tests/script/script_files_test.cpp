@@ -15,6 +15,7 @@
 #include "core/frame_env.h"
 #include "script/play_state.h"
 #include "script/script_api.h"
+#include "script/script_commands.h"
 #include "script/script_files.h"
 #include "testkit/script_data_writer.h"
 #include "testkit/tempdir.h"
@@ -83,10 +84,8 @@ class ScriptFiles : public ::testing::Test {
   static std::string text_at(int32_t address) { return reinterpret_cast<const char*>(script_memory().host(address)); }
 
   static int32_t cmd(const char* name, std::vector<int32_t> args) {
-    size_t n = 0;
-    const ScriptCommand* table = script_commands(&n);
-    for (size_t i = 0; i < n; i++) {
-      if (std::strcmp(table[i].name, name) == 0) return table[i].fn(args.data(), static_cast<int32_t>(args.size()));
+    for (const ScriptCommand& c : script_commands()) {
+      if (std::strcmp(c.name, name) == 0) return c.fn(args.data(), static_cast<int32_t>(args.size()));
     }
     ADD_FAILURE() << name << " is not registered";
     return 0;
@@ -506,7 +505,7 @@ TEST_F(ScriptFilesScript, AScriptWritesAFileAndReadsItBack) {
   testkit::TempDir dir;
   testkit::ScopedChdir cd(dir.path());
   close_all_script_files();
-  register_script_api();
+  register_engine_symbols({script_commands()});
   ScriptInstance* inst = link(
       ".strings\n"
       "name: .asciz \"Result.DAT\"\n"

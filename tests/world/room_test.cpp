@@ -1,5 +1,6 @@
 #include "script/characters.h"
 #include "world/room.h"
+#include "world/room_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -482,7 +483,7 @@ TEST_F(RoomChangeTest, FollowersWaitingToReappearJoinTheirLeader) {
 TEST_F(RoomChangeTest, CommandsAreCallableByName) {
   clear_symbol_table();
   clear_native_functions();
-  register_script_api();
+  register_engine_symbols({world::room_script_commands()});
   room_states[7].visited = 1;
   for (const char* name : {"NewRoom", "NewRoomEx", "ResetRoom", "SetRestartPoint", "CallRoomScript"})
     EXPECT_NE(symbol_table_get_address(script_symbols, name), 0u) << name;

@@ -1,0 +1,11 @@
+// The script commands of the engine core.
+#pragma once
+
+#include "script/script_api.h"
+
+namespace core {
+
+// Pause and cutscenes, then the general commands.
+ScriptCommandTable core_script_commands();
+
+}  // namespace core

@@ -1,0 +1,26 @@
+#include "core/script_interface.h"
+
+#include "core/core_commands.h"
+#include "gfx/gfx_commands.h"
+#include "script/script_commands.h"
+#include "ui/ui_commands.h"
+#include "world/room_commands.h"
+
+namespace core {
+
+std::vector<ScriptCommandTable> script_interface_tables() {
+  return {
+      script_commands(),
+      core_script_commands(),
+      gfx::gfx_script_commands(),
+      world::room_script_commands(),
+      ui::ui_script_commands(),
+      standard_library_commands(),
+  };
+}
+
+void register_script_interface() { register_engine_symbols(script_interface_tables()); }
+
+}  // namespace core
+
+void register_script_api() { core::register_script_interface(); }

@@ -1,0 +1,11 @@
+// The script commands of the user-interface folder.
+#pragma once
+
+#include "script/script_api.h"
+
+namespace ui {
+
+// Replays, then per-frame input.
+ScriptCommandTable ui_script_commands();
+
+}  // namespace ui

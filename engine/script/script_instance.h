@@ -44,6 +44,9 @@ struct ScriptInstance {
   ScriptPool pool = ScriptPool::General;
   bool busy = false;  // inside call_script_function
   std::vector<ScriptInsn> decoded;  // code.size() entries plus end guards
+  // The same decoding with no fused steps: the slow step (trace on, or an
+  // abort pending) runs every instruction on its own from here.
+  std::vector<ScriptInsn> plain;
 };
 
 // A new instance of the script with its memory in `pool`, or null after a

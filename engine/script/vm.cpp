@@ -237,20 +237,6 @@ int32_t fused_for(int32_t compare, bool with_mov) {
   return (with_mov ? triple : pair)[compare - VM_ISEQUAL];
 }
 
-// What the slow step runs instead of a fused one: its first instruction, so
-// that the trace and the abort test see every instruction on its own.
-struct UnfusedTable {
-  int32_t op[VM_OP_COUNT];
-  UnfusedTable() {
-    for (int32_t i = 0; i < VM_OP_COUNT; i++) {
-      int32_t c = fused_compare(i);
-      op[i] = c < 0 ? i : (i >= VM_MEQ_JZ ? static_cast<int32_t>(VM_REGTOREG) : c);
-    }
-    op[VM_FARCALL_SEQ] = VM_LITTOREG;
-  }
-};
-const UnfusedTable kUnfused;
-
 #define VM_FN run_threaded
 #define VM_THREADED 1
 #include "script/vm_loop.inc"
@@ -304,6 +290,7 @@ void decode_script_code(ScriptInstance& instance) {
   d.reserve(code.size() + 1);
   for (size_t i = 0; i < code.size(); i++) d.push_back(decode_at(code, i));
   d.push_back({VM_END, 0, 0, 0});
+  instance.plain = d;
   // Fuse a comparison into ax with the jz that tests it (and the move into ax
   // before it). A jump may still land on the later words: they keep their own
   // decoding, and the fused entry only serves control that reaches word i.

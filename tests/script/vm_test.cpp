@@ -338,6 +338,26 @@ TEST_P(VmTest, TraceWritesOneLinePerInstruction) {
   EXPECT_EQ(got.str(), want);
 }
 
+// The slow step runs every instruction on its own, the fused compare-and-jump
+// steps included: each opcode case gives the same result traced, and the
+// instance record around the registers stays as it was.
+TEST_P(VmTest, EachOpcodeGivesTheSameResultTraced) {
+  testkit::TempDir dir;
+  testkit::ScopedChdir cd(dir.path());
+  script_set_option(kScriptOptionTrace, 1);
+  for (const OpCase& c : kOpCases) {
+    SCOPED_TRACE(c.what);
+    ScriptInstance* inst = nullptr;
+    EXPECT_EQ(run(c.body, &inst), 0) << script_error_text;
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(ax(inst), c.ax);
+    EXPECT_NE(inst->script, nullptr);
+    EXPECT_EQ(inst->pool, ScriptPool::General);
+    EXPECT_FALSE(inst->busy);
+  }
+  script_set_option(kScriptOptionTrace, 0);
+}
+
 // The debug hook sees every line and the end of the call.
 namespace {
 std::vector<std::pair<ScriptInstance*, int32_t>> g_hook_calls;

@@ -95,8 +95,9 @@ std::vector<uint8_t> append_archive(const std::vector<uint8_t>& host, const std:
 void write_file(const std::string& path, const std::vector<uint8_t>& data) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write " + path);
-  fwrite(data.data(), 1, data.size(), f);
-  fclose(f);
+  // An empty file is written as such: fwrite is never given a null buffer.
+  const bool written = data.empty() || fwrite(data.data(), 1, data.size(), f) == data.size();
+  if (fclose(f) != 0 || !written) throw std::runtime_error("cannot write " + path);
 }
 
 void write_archive(const std::string& dir, const std::string& file_name, const ArchiveSpec& spec) {

@@ -13,12 +13,14 @@
 #include <map>
 #include <vector>
 
+#include "core/engine_render_host.h"
 #include "script/characters.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
 #include "gfx/present.h"
 #include "gfx/render.h"
+#include "script/play_state.h"
 #include "support/ratios.h"
 #include "testkit/allegro_env.h"
 #include "ui/mouse.h"
@@ -31,7 +33,9 @@ constexpr int kSpriteW = 64, kSpriteH = 96;
 constexpr int kObjects = 19, kCharacters = 19;
 constexpr int kFrames = 1000;
 
-class BenchHost : public gfx::RenderHost {
+// The engine's own host with the room, the sprites and the display of the
+// scene in place of the room change's and the sprite cache's.
+class BenchHost : public core::EngineRenderHost {
  public:
   std::vector<gfx::BitmapPtr> sprites;
   gfx::BitmapPtr background, wb_mask, shown;
@@ -107,8 +111,8 @@ struct Scene {
     game_definition.character_count = kCharacters;
     gfx::allocate_character_image_caches(kCharacters);
     gfx::set_render_host(&host);
-    *gfx::render_play_fields().viewport_locked = 1;
-    *gfx::render_play_fields().screen_tint = 200 | 100 << 8 | 50 << 16;
+    play_state.viewport_locked = 1;
+    play_state.screen_tint = 200 | 100 << 8 | 50 << 16;
     pointer.reset(create_bitmap_ex(kDepth, 16, 16));
     clear_to_color(pointer.get(), makecol32(255, 255, 255));
     ui::mouse_set_screen_size(kW, kH);

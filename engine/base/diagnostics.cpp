@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "base/not_built.h"
 
 namespace base {
 
@@ -45,6 +46,11 @@ int debug_console_visible(const DebugConsoleLine* out[kDebugConsoleSlots - 1]) {
 void clear_debug_console() {
   std::memset(debug_console_lines, 0, sizeof debug_console_lines);
   debug_console_head = debug_console_tail = 0;
+}
+
+bool debug_console_shown() {
+  QAV_NOT_BUILT("base::debug_console_shown");
+  return false;
 }
 
 void debug_warning(const char* format, ...) {

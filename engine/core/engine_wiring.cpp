@@ -3,6 +3,7 @@
 #include "core/engine_wiring.h"
 
 #include "core/engine_env.h"
+#include "core/engine_render_host.h"
 #include "base/fatal.h"
 #include "core/game_frame.h"
 #include "core/new_game.h"
@@ -68,10 +69,12 @@ void install_engine_wiring() {
   static EngineInputEnvironment input_env;
   static EngineScriptHooks script_hooks;
   static EngineRoomHost room_host;
+  static EngineRenderHost render_host;
   set_frame_env(&frame_env);
   ui::set_input_environment(&input_env);
   set_engine_hooks(&script_hooks);
   set_room_host(&room_host);
+  gfx::set_render_host(&render_host);
   bind_play_state_fields();
   base::set_diagnostics_context(diagnostics_context);
   install_startup_hooks();

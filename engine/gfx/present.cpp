@@ -3,16 +3,13 @@
 #include <allegro.h>
 
 #include "base/diagnostics.h"
-#include "core/events.h"
-#include "core/startup.h"
 #include "data/game_file.h"
 #include "gfx/blenders.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
 #include "gfx/fonts.h"
 #include "gfx/render.h"
-#include "ui/input.h"
-#include "ui/mouse.h"
+#include "script/play_state.h"
 
 namespace gfx {
 
@@ -24,7 +21,6 @@ namespace {
 constexpr int kCursorAnimateOnlyMoving = 1;
 constexpr int kCursorAnimateOverThings = 8;
 constexpr int kDebugConsoleLines = 5;
-constexpr int kHotspotMouseOver = 6;  // the hotspot interaction event
 
 int cursor_frame = 0;
 int cursor_delay = 0;
@@ -37,8 +33,10 @@ void animate_cursor(RenderHost& host) {
   if (cursor < 0 || cursor >= kMaxCursors) return;
   const MouseCursor& mc = game_definition.cursors[cursor];
   if (mc.view < 0) return;
-  ui::input_mouse_update(ui::kInputMousePoll);
-  const bool moved = ui::mouse_x != last_mouse_x || ui::mouse_y != last_mouse_y;
+  host.poll_mouse();
+  int mouse_x, mouse_y;
+  host.mouse_position(mouse_x, mouse_y);
+  const bool moved = mouse_x != last_mouse_x || mouse_y != last_mouse_y;
   if (!(mc.flags & kCursorAnimateOnlyMoving) || moved) {
     if ((mc.flags & kCursorAnimateOverThings) && host.location_type_at_mouse() == 0) {
       host.set_pointer_sprite(mc.picture);
@@ -61,8 +59,8 @@ void animate_cursor(RenderHost& host) {
       cursor_delay--;
     }
   }
-  last_mouse_x = ui::mouse_x;
-  last_mouse_y = ui::mouse_y;
+  last_mouse_x = mouse_x;
+  last_mouse_y = mouse_y;
 }
 
 void draw_debug_console(RenderHost& host) {
@@ -75,29 +73,17 @@ void draw_debug_console(RenderHost& host) {
   const int saved_colour = text_colour;
   set_text_colour(16);
   int y = 1;
-  auto lines = host.debug_console_lines();
-  const size_t first = lines.size() > kDebugConsoleLines ? lines.size() - kDebugConsoleLines : 0;
-  for (size_t i = first; i < lines.size(); i++) {
-    draw_text(1, y, fonts[0], lines[i].first.c_str());
-    draw_text(screen_width - 40 * resolution_multiplier_x, y, fonts[0], lines[i].second.c_str());
+  const base::DebugConsoleLine* lines[base::kDebugConsoleSlots - 1];
+  const int count = base::debug_console_visible(lines);
+  for (int i = count > kDebugConsoleLines ? count - kDebugConsoleLines : 0; i < count; i++) {
+    draw_text(1, y, fonts[0], lines[i]->text);
+    draw_text(screen_width - 40 * resolution_multiplier_x, y, fonts[0], lines[i]->location);
     y += h;
   }
   text_colour = saved_colour;
 }
 
 }  // namespace
-
-void RenderHost::restore_game_palette() { core::restore_game_palette(); }
-void RenderHost::queue_hotspot_mouse_over(int hotspot) {
-  core::queue_event(core::kEventInteraction, core::kBlockHotspot, hotspot, kHotspotMouseOver);
-}
-std::vector<std::pair<std::string, std::string>> RenderHost::debug_console_lines() {
-  const base::DebugConsoleLine* shown[base::kDebugConsoleSlots - 1];
-  const int n = base::debug_console_visible(shown);
-  std::vector<std::pair<std::string, std::string>> lines;
-  for (int i = 0; i < n; i++) lines.emplace_back(shown[i]->text, shown[i]->location);
-  return lines;
-}
 
 BITMAP* RenderHost::display() { return letterbox_screen ? letterbox_screen : screen; }
 void RenderHost::wait_for_retrace() {
@@ -112,18 +98,16 @@ void reset_cursor_animation() {
 }
 
 int shake_offset() {
-  const RenderPlayFields& f = render_play_fields();
   // The delay is written by scripts and saved games: 0 or less shakes nothing.
-  if (*f.shake_frames_left <= 0 || *f.shake_delay <= 0) return 0;
-  const unsigned delay = static_cast<unsigned>(*f.shake_delay);
+  if (play_state.shake_frames_left <= 0 || play_state.shake_delay <= 0) return 0;
+  const unsigned delay = static_cast<unsigned>(play_state.shake_delay);
   const unsigned counter = static_cast<unsigned>(render_host().loop_counter());
-  return counter % delay < delay / 2 ? *f.shake_amount * resolution_multiplier_y : 0;
+  return counter % delay < delay / 2 ? play_state.shake_amount * resolution_multiplier_y : 0;
 }
 
 void present_screen() {
-  const RenderPlayFields& f = render_play_fields();
   const int offset = shake_offset();
-  const int tint = *f.screen_tint;
+  const int tint = play_state.screen_tint;
   if (tint >= 0 && screen_tint_request == 1 && !render_host().complete_screen_overlay_shown() &&
       bitmap_color_depth(back_buffer) > 8) {
     draw_lit_in_place(back_buffer, tint & 0xFF, (tint >> 8) & 0xFF, (tint >> 16) & 0xFF, 128);
@@ -145,28 +129,26 @@ void present_and_invalidate() {
 
 void present_frame() {
   RenderHost& host = render_host();
-  const RenderPlayFields& f = render_play_fields();
   if (!back_buffer || (host.new_room_state() > 0 && game_depth() > 8)) return;
-  const int start_x = ui::mouse_x, start_y = ui::mouse_y;
+  int start_x, start_y;
+  host.mouse_position(start_x, start_y);
   host.plugin_event(kPluginPrePresent, 0);
   animate_cursor(host);
   draw_debug_console(host);
 
-  ui::mouse_set_draw_target(back_buffer);
-  // The pointer goes through the input layer: showing it polls the mouse,
-  // and a replay records or replays the position that poll finds.
-  ui::input_mouse_update(ui::kMouseShow);
-  int px, py, pw, ph;
-  if (ui::mouse_drawn_rect(px, py, pw, ph)) dirty_add_rect(px, py, px + pw - 1, py + ph - 1);
-  const bool hidden = *f.mouse_cursor_hidden != 0;
-  if (hidden) ui::input_mouse_update(ui::kMouseHide);
+  // Drawing the pointer polls the mouse through the input layer, so that a
+  // replay records or replays the position that poll finds.
+  const ScreenRect pointer = host.draw_pointer(back_buffer);
+  if (!pointer.empty()) dirty_add_rect(pointer.x, pointer.y, pointer.x + pointer.w - 1, pointer.y + pointer.h - 1);
+  const bool hidden = play_state.mouse_cursor_hidden != 0;
+  if (hidden) host.remove_pointer();
 
-  if (!host.plugin_event(kPluginPresentScreen, 0) && !*f.screen_faded_out) {
+  if (!host.plugin_event(kPluginPresentScreen, 0) && !play_state.screen_faded_out) {
     BITMAP* display = host.display();
     draw_target = display ? display : back_buffer;
-    if (system_info.vsync > 0 && !host.windowed()) host.wait_for_retrace();
+    if (host.vsync_wanted()) host.wait_for_retrace();
     if (display) acquire_bitmap(display);
-    switch (display ? *f.flip_mode : -1) {
+    switch (display ? play_state.flip_mode : -1) {
       case -1:  // no display: nothing to show the frame on
         break;
       case 1:
@@ -185,12 +167,14 @@ void present_frame() {
     if (display) release_bitmap(display);
     draw_target = back_buffer;
   }
-  if (!*f.screen_faded_out && palette_reapply_request) {
+  if (!play_state.screen_faded_out && palette_reapply_request) {
     host.restore_game_palette();
     palette_reapply_request = 0;
   }
-  if (!hidden) ui::input_mouse_update(ui::kMouseHide);
-  if ((ui::mouse_x != start_x || ui::mouse_y != start_y)) {
+  if (!hidden) host.remove_pointer();
+  int end_x, end_y;
+  host.mouse_position(end_x, end_y);
+  if (end_x != start_x || end_y != start_y) {
     const int hotspot = host.hotspot_at_mouse();
     if (hotspot > 0) host.queue_hotspot_mouse_over(hotspot);
   }

@@ -5,19 +5,17 @@
 #include <cstring>
 
 #include "base/fatal.h"
-#include "core/game_frame.h"
-#include "script/play_state.h"
-#include "core/setup_file.h"
-#include "core/startup.h"
+#include "data/character.h"
 #include "data/game_file.h"
+#include "data/gui.h"
+#include "data/room_file.h"
 #include "gfx/blenders.h"
 #include "gfx/dirty.h"
 #include "gfx/fonts.h"
 #include "gfx/present.h"
 #include "gfx/sprite_cache.h"
-#include "data/gui.h"
 #include "script/characters.h"
-#include "world/room.h"
+#include "script/play_state.h"
 
 namespace gfx {
 
@@ -45,58 +43,16 @@ constexpr int kMaxActiveInventory = 300;
 // zoom from the area tables is a 16-bit percentage).
 constexpr int kMaxImageSide = 8192;
 
-// The renderer's own copy of the game state fields until the record binds them.
-struct OwnFields {
-  int16_t char_zoom[kCharacterTableSlots] = {};
-  int16_t char_drawn_width[kCharacterTableSlots] = {};
-  int16_t char_drawn_height[kCharacterTableSlots] = {};
-  int32_t ambient_red = 0, ambient_green = 0, ambient_blue = 0, ambient_level = 0, ambient_luminance = 0;
-  int32_t screen_tint = -1;
-  int32_t speech_font = 0;
-  int32_t gui_draw_order[kMaxGuis] = {};
-  int32_t ground_level_areas_disabled = 0;
-  int16_t viewport_locked = 0;
-  int32_t disable_antialiasing = 0;
-  int32_t shake_delay = 0, shake_amount = 0, shake_frames_left = 0;
-  int16_t flip_mode = 0;
-  int32_t screen_faded_out = 0;
-  int32_t mouse_cursor_hidden = 0;
-};
-OwnFields own_fields;
+static_assert(kCharacterTableSlots == kPlayStateCharacterSlots, "one zoom entry per character");
+static_assert(kMaxGuis <= kGuiDrawOrderSlots, "one draw-order entry per GUI");
 
-RenderPlayFields own_field_pointers() {
-  OwnFields& f = own_fields;
-  return RenderPlayFields{f.char_zoom,
-                          f.char_drawn_width,
-                          f.char_drawn_height,
-                          &f.ambient_red,
-                          &f.ambient_green,
-                          &f.ambient_blue,
-                          &f.ambient_level,
-                          &f.ambient_luminance,
-                          &f.screen_tint,
-                          &f.speech_font,
-                          f.gui_draw_order,
-                          &f.ground_level_areas_disabled,
-                          &f.viewport_locked,
-                          &f.disable_antialiasing,
-                          &f.shake_delay,
-                          &f.shake_amount,
-                          &f.shake_frames_left,
-                          &f.flip_mode,
-                          &f.screen_faded_out,
-                          &f.mouse_cursor_hidden};
-}
-
-RenderPlayFields play_fields = own_field_pointers();
-RenderHost default_host;
-RenderHost* host = &default_host;
+RenderHost* host = nullptr;
 
 int last_viewport_x = 0, last_viewport_y = 0;
 // Each GUI's drawn picture, redrawn whenever guis_changed is set.
 std::vector<BitmapPtr> gui_images;
 
-const RenderPlayFields& P() { return play_fields; }
+RenderHost& H() { return render_host(); }
 
 int game_depth() { return game_definition.color_depth > 0 ? game_definition.color_depth * 8 : 8; }
 
@@ -152,59 +108,35 @@ void set_pixel_at_depth(BITMAP* bmp, int x, int y, int colour) {
 
 }  // namespace
 
-// ---- Host and fields.
+// ---- Host.
 
 BITMAP* RenderHost::sprite(int n) { return sprite_cache.get(n); }
-int RenderHost::frames_per_second() { return core::frames_per_second_shown; }
-long RenderHost::loop_counter() { return core::loop_counter; }
 
 int RenderHost::sprite_flags(int n) {
   if (n < 0 || n >= kMaxSprites) return 0;
   return game_definition.sprite_flags[n];
 }
-int RenderHost::displayed_room() { return ::displayed_room; }
-int RenderHost::room_width() { return ::displayed_room >= 0 ? current_room.width : 0; }
-int RenderHost::room_height() { return ::displayed_room >= 0 ? current_room.height : 0; }
-BITMAP* RenderHost::room_background() {
-  if (::displayed_room < 0) return nullptr;
-  const int frame = *room_play_fields().bg_frame;
-  if (frame < 0 || frame >= current_room.frame_count || frame >= kMaxBackgroundFrames) return current_room.frames[0];
-  return current_room.frames[frame] ? current_room.frames[frame] : current_room.frames[0];
+
+void set_render_host(RenderHost* h) { host = h; }
+
+RenderHost& render_host() {
+  if (!host) shutdown_with_message("The renderer was used before the engine installed its host");
+  return *host;
 }
-BITMAP* RenderHost::walkbehind_mask() { return ::displayed_room >= 0 ? current_room.walkbehind_mask : nullptr; }
-const int16_t* RenderHost::walkbehind_baselines() {
-  return current_room_state ? current_room_state->walkbehind_baselines : nullptr;
-}
-int RenderHost::room_object_count() {
-  return current_room_state ? std::min<int>(current_room_state->object_count, kRoomStateObjects) : 0;
-}
-RenderObject RenderHost::room_object(int n) {
-  RenderObject o;
-  if (!current_room_state || n < 0 || n >= kRoomStateObjects) return o;
-  const RoomObject& r = current_room_state->objects[n];
-  o.x = r.x, o.y = r.y, o.transparency = r.transparency, o.sprite = r.sprite, o.baseline = r.baseline;
-  o.view = r.view, o.loop = r.loop, o.frame = r.frame, o.on = r.on, o.flags = r.flags;
-  return o;
-}
-int RenderHost::region_light(int region) {
-  return region >= 0 && region < kMaxRegions ? current_room.region_light[region] : 0;
-}
-int32_t RenderHost::region_tint(int region) {
-  return region >= 0 && region < kMaxRegions ? current_room.region_tint[region] : 0;
-}
-int RenderHost::new_room_state() { return ::new_room_state; }
 
 namespace {
 int background_frame_count(const RoomDefinition& room) {
   return std::min(std::max(room.frame_count, 1), kMaxBackgroundFrames);
 }
+BITMAP* fit_bitmap_to_size(BITMAP* bmp, int width, int height);
 }  // namespace
 
 void fit_room_to_screen(RoomDefinition& room) {
-  room.walkbehind_mask = fit_bitmap_to_room(room.walkbehind_mask);
+  room.walkbehind_mask = fit_bitmap_to_size(room.walkbehind_mask, room.width, room.height);
   compute_walkbehind_columns(room.walkbehind_mask);
   if (room.resolution != resolution_multiplier_x) {
-    for (int i = 0; i < background_frame_count(room); i++) room.frames[i] = fit_bitmap_to_room(room.frames[i]);
+    for (int i = 0; i < background_frame_count(room); i++)
+      room.frames[i] = fit_bitmap_to_size(room.frames[i], room.width, room.height);
   }
   const BITMAP* first = room.frames[0];
   if (!first || first->w < screen_width || first->h < screen_height)
@@ -226,39 +158,6 @@ void convert_room_backgrounds(RoomDefinition& room) {
       fix_16bit_channel_order(frame);
     }
   }
-}
-
-bool RenderHost::antialias_option() { return setup_config.antialias != 0; }
-void RenderHost::smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) {
-  // The anti-aliased scaler comes with its own issue; until then the
-  // library's masked stretch stands in for it.
-  stretch_sprite(dst, src, x, y, w, h);
-}
-bool RenderHost::gui_shown(int gui) { return guis && guis[gui].on == 1; }
-
-void set_render_host(RenderHost* h) { host = h ? h : &default_host; }
-RenderHost& render_host() { return *host; }
-
-void bind_render_play_fields(const RenderPlayFields& fields) { play_fields = fields; }
-const RenderPlayFields& render_play_fields() { return play_fields; }
-void reset_render_play_fields() {
-  own_fields = OwnFields{};
-  play_fields = own_field_pointers();
-}
-
-void bind_render_play_fields_to_play_state() {
-  static_assert(kCharacterTableSlots == kPlayStateCharacterSlots, "one zoom entry per character");
-  static_assert(kMaxGuis <= kGuiDrawOrderSlots, "one draw-order entry per GUI");
-#define FIELD(type, name) play_state_field<type>(offsetof(PlayState, name))
-  bind_render_play_fields(RenderPlayFields{
-      FIELD(int16_t, char_zoom), FIELD(int16_t, char_drawn_width), FIELD(int16_t, char_drawn_height),
-      FIELD(int32_t, ambient_tint_red), FIELD(int32_t, ambient_tint_green), FIELD(int32_t, ambient_tint_blue),
-      FIELD(int32_t, ambient_tint_level), FIELD(int32_t, ambient_tint_luminance), FIELD(int32_t, screen_tint),
-      FIELD(int32_t, speech_font), FIELD(int32_t, gui_draw_order), FIELD(int32_t, ground_level_areas_disabled),
-      FIELD(int16_t, viewport_locked), FIELD(int32_t, disable_antialiasing), FIELD(int32_t, shake_delay),
-      FIELD(int32_t, shake_amount), FIELD(int32_t, shake_frames_left), FIELD(int16_t, flip_mode),
-      FIELD(int32_t, screen_faded_out), FIELD(int32_t, mouse_cursor_hidden)});
-#undef FIELD
 }
 
 // ---- Image caches.
@@ -298,7 +197,7 @@ void clear_sprite_list() { sprite_list_count = 0; }
 void add_to_sprite_list(BITMAP* bmp, int x, int y, int baseline, int transparency, int sprite_number) {
   if (!bmp) shutdown_with_message("add_to_sprite_list: attempted to draw NULL sprite");
   if (sprite_list_count >= kMaxSpriteListCount) shutdown_with_message("ad_to_sprite_list: roo many sprite added");
-  if (sprite_number >= 0 && (host->sprite_flags(sprite_number) & kSpriteAlphaFlag)) transparency = kTransparencyAlpha;
+  if (sprite_number >= 0 && (H().sprite_flags(sprite_number) & kSpriteAlphaFlag)) transparency = kTransparencyAlpha;
   sprite_list[sprite_list_count++] = DrawListEntry{bmp, baseline, x, y, transparency};
 }
 
@@ -327,8 +226,8 @@ BITMAP* recycle_bitmap(BITMAP* bmp, int depth, int width, int height) {
 // ---- Viewport and walk-behinds.
 
 void clamp_room_viewport() {
-  const int max_x = host->room_width() * resolution_multiplier_x - screen_width;
-  const int max_y = host->room_height() * resolution_multiplier_y - screen_height;
+  const int max_x = H().room_width() * resolution_multiplier_x - screen_width;
+  const int max_y = H().room_height() * resolution_multiplier_y - screen_height;
   viewport_x = std::max(0, std::min(viewport_x, max_x));
   viewport_y = std::max(0, std::min(viewport_y, max_y));
 }
@@ -353,10 +252,14 @@ void compute_walkbehind_columns(BITMAP* mask) {
   }
 }
 
-BITMAP* fit_bitmap_to_room(BITMAP* bmp) {
+namespace {
+
+// The bitmap at the screen size of a room of width x height game units: the
+// same one when it fits, else a stretched copy (the original is destroyed).
+BITMAP* fit_bitmap_to_size(BITMAP* bmp, int width, int height) {
   if (!bmp) return bmp;
-  const int w = host->room_width() * resolution_multiplier_x;
-  const int h = host->room_height() * resolution_multiplier_y;
+  const int w = width * resolution_multiplier_x;
+  const int h = height * resolution_multiplier_y;
   if ((bmp->w == w && bmp->h == h) || w <= 0 || h <= 0) return bmp;
   BITMAP* fitted = create_bitmap_ex(bitmap_color_depth(bmp), w, h);
   if (!fitted) return bmp;  // the unfitted bitmap stays; every use clips to it
@@ -366,9 +269,13 @@ BITMAP* fit_bitmap_to_room(BITMAP* bmp) {
   return fitted;
 }
 
+}  // namespace
+
+BITMAP* fit_bitmap_to_room(BITMAP* bmp) { return fit_bitmap_to_size(bmp, H().room_width(), H().room_height()); }
+
 void sort_out_walk_behinds(BITMAP* sprite, int x, int y, int baseline) {
-  BITMAP* mask = host->walkbehind_mask();
-  const int16_t* baselines = host->walkbehind_baselines();
+  BITMAP* mask = H().walkbehind_mask();
+  const int16_t* baselines = H().walkbehind_baselines();
   if (walkbehind_columns.none || !mask || !baselines || !sprite) return;
   if (!is_linear_bitmap(mask) || !is_linear_bitmap(sprite))
     shutdown_with_message("!sort_out_walk_behinds: wb bitmap not linear");
@@ -409,8 +316,8 @@ void sort_out_walk_behinds(BITMAP* sprite, int x, int y, int baseline) {
 // ---- Objects.
 
 void prepare_object_image(int n) {
-  const RenderObject obj = host->room_object(n);
-  BITMAP* sprite = host->sprite(obj.sprite);
+  const RenderObject obj = H().room_object(n);
+  BITMAP* sprite = H().sprite(obj.sprite);
   BITMAP*& image = object_images[n];
   if (!sprite) {
     destroy(image);
@@ -421,10 +328,11 @@ void prepare_object_image(int n) {
   const ViewFrame* frame = obj.view >= 0 ? view_frame(obj.view, obj.loop, obj.frame) : nullptr;
   const bool mirrored = frame && frame->sprite == obj.sprite && (frame->flags & kViewFrameMirrored);
   const int key = mirrored ? -obj.sprite - 1 : obj.sprite;
-  const RenderPlayFields& f = P();
-  const int16_t tr = static_cast<int16_t>(*f.ambient_tint_red), tg = static_cast<int16_t>(*f.ambient_tint_green),
-                tb = static_cast<int16_t>(*f.ambient_tint_blue), tl = static_cast<int16_t>(*f.ambient_tint_level),
-                tlum = static_cast<int16_t>(*f.ambient_tint_luminance);
+  const int16_t tr = static_cast<int16_t>(play_state.ambient_tint_red),
+                tg = static_cast<int16_t>(play_state.ambient_tint_green),
+                tb = static_cast<int16_t>(play_state.ambient_tint_blue),
+                tl = static_cast<int16_t>(play_state.ambient_tint_level),
+                tlum = static_cast<int16_t>(play_state.ambient_tint_luminance);
   ObjectImageCache& cache = object_image_cache[n];
   if (cache.image && cache.sprite == key && cache.tint_red == tr && cache.tint_green == tg && cache.tint_blue == tb &&
       cache.tint_level == tl && cache.tint_luminance == tlum && cache.image->w == image->w &&
@@ -458,12 +366,12 @@ void prepare_object_image(int n) {
 
 void collect_room_objects() {
   program_pointer = 32;
-  const int count = std::min(host->room_object_count(), kRoomObjectSlots);
-  const int room_width = host->room_width();
+  const int count = std::min(H().room_object_count(), kRoomObjectSlots);
+  const int room_width = H().room_width();
   for (int n = 0; n < count; n++) {
-    const RenderObject obj = host->room_object(n);
+    const RenderObject obj = H().room_object(n);
     if (obj.on != 1 || obj.x >= room_width || obj.y <= 0) continue;
-    BITMAP* sprite = host->sprite(obj.sprite);
+    BITMAP* sprite = H().sprite(obj.sprite);
     if (!sprite) continue;  // a sprite the file lacks draws nothing
     const int sx = obj.x * resolution_multiplier_x - viewport_x;
     const int sy = obj.y * resolution_multiplier_y - sprite->h - viewport_y;
@@ -490,15 +398,14 @@ struct CharacterLook {
 
 CharacterLook character_look(const Character& c) {
   CharacterLook look;
-  const RenderPlayFields& f = P();
-  if (!(*f.ground_level_areas_disabled & kGroundLevelLightingOff)) {
-    int region = host->region_at(c.x, c.y);
+  if (!(play_state.ground_level_areas_disabled & kGroundLevelLightingOff)) {
+    int region = H().region_at(c.x, c.y);
     const int dx[] = {-3, 3, 0, 0}, dy[] = {0, 0, -3, 3};
-    for (int i = 0; i < 4 && region == 0; i++) region = host->region_at(c.x + dx[i], c.y + dy[i]);
+    for (int i = 0; i < 4 && region == 0; i++) region = H().region_at(c.x + dx[i], c.y + dy[i]);
     if (!(c.flags & kCharacterNoLighting)) {
       const int r = region > 0 ? region : 0;
-      look.light = host->region_light(r);
-      const uint32_t word = static_cast<uint32_t>(host->region_tint(r));
+      look.light = H().region_light(r);
+      const uint32_t word = static_cast<uint32_t>(H().region_tint(r));
       if (game_depth() > 8 && (word & 0xFFFFFFu) != 0 && (word & 0x80000000u)) {
         look.tint = true;
         look.red = static_cast<int>(word & 0xFF);
@@ -508,31 +415,31 @@ CharacterLook character_look(const Character& c) {
       }
     }
   }
-  if (*f.ambient_tint_level > 0) {
+  if (play_state.ambient_tint_level > 0) {
     look.tint = true;
-    look.red = *f.ambient_tint_red;
-    look.green = *f.ambient_tint_green;
-    look.blue = *f.ambient_tint_blue;
-    look.amount = *f.ambient_tint_level;
-    look.luminance = *f.ambient_tint_luminance;
+    look.red = play_state.ambient_tint_red;
+    look.green = play_state.ambient_tint_green;
+    look.blue = play_state.ambient_tint_blue;
+    look.amount = play_state.ambient_tint_level;
+    look.luminance = play_state.ambient_tint_luminance;
   }
   return look;
 }
 
 int character_zoom(int n, const Character& c) {
-  int16_t& kept = P().char_zoom[n];
+  const int kept = play_state.char_zoom[n];
   int zoom;
   if (c.flags & kCharacterNoScaling) {
     zoom = 100;
   } else {
-    const int area = host->walkable_area_at(c.x, c.y);
-    if (area > 0 || host->area_scaled(0)) {
-      zoom = host->area_zoom_at_y(area, c.y);
+    const int area = H().walkable_area_at(c.x, c.y);
+    if (area > 0 || H().area_scaled(0)) {
+      zoom = H().area_zoom_at_y(area, c.y);
     } else {
       zoom = kept != 0 ? kept : 100;
     }
   }
-  kept = static_cast<int16_t>(zoom);
+  play_state.char_zoom[n] = static_cast<int16_t>(zoom);
   return zoom;
 }
 
@@ -543,11 +450,11 @@ BITMAP* build_character_image(BITMAP* image, BITMAP* sprite, int w, int h, bool 
   if (!image) return nullptr;
   clear_to_color(image, bitmap_mask_color(image));
   if (scaled) {
-    const bool smooth = host->antialias_option() && *P().disable_antialiasing == 0 &&
-                        !(host->sprite_flags(sprite_number) & kSpriteAlphaFlag);
+    const bool smooth = H().antialias_option() && play_state.disable_antialiasing == 0 &&
+                        !(H().sprite_flags(sprite_number) & kSpriteAlphaFlag);
     auto stretch = [&](BITMAP* dst) {
       if (smooth) {
-        host->smooth_stretch_sprite(dst, sprite, 0, 0, w, h);
+        H().smooth_stretch_sprite(dst, sprite, 0, 0, w, h);
       } else {
         stretch_sprite(dst, sprite, 0, 0, w, h);
       }
@@ -601,7 +508,7 @@ void collect_character(int n, Character& c) {
   if (c.view < 0) {
     shutdown_with_messagef(
         "!The character '%.40s' was turned on in the current room (room %d) but has not been assigned a view number.",
-        c.name, host->displayed_room());
+        c.name, H().displayed_room());
   }
   // The view, loop and frame come from scripts and saved games: outside the
   // loaded views the character is not drawn.
@@ -615,7 +522,7 @@ void collect_character(int n, Character& c) {
   int sprite_number = frame.sprite;
   if (sprite_number < 0 || sprite_number > kMaxSpriteNumber) sprite_number = 0;
   const bool mirrored = (frame.flags & kViewFrameMirrored) != 0;
-  BITMAP* sprite = host->sprite(sprite_number);
+  BITMAP* sprite = H().sprite(sprite_number);
   BITMAP*& image = object_images[kCharacterImageBase + n];
   if (!sprite) return;  // a sprite the file lacks draws nothing
 
@@ -631,15 +538,14 @@ void collect_character(int n, Character& c) {
   if (cache && !hit) cache->valid = 0;
 
   int w = sprite->w, h = sprite->h;
-  const RenderPlayFields& f = P();
   if (zoom == 100) {
-    f.char_drawn_width[n] = 0;
-    f.char_drawn_height[n] = 0;
+    play_state.char_drawn_width[n] = 0;
+    play_state.char_drawn_height[n] = 0;
   } else {
     w = std::min(std::max(sprite->w * zoom / 100, 1), kMaxImageSide);
     h = std::min(std::max(sprite->h * zoom / 100, 1), kMaxImageSide);
-    f.char_drawn_width[n] = static_cast<int16_t>(w);
-    f.char_drawn_height[n] = static_cast<int16_t>(h);
+    play_state.char_drawn_width[n] = static_cast<int16_t>(w);
+    play_state.char_drawn_height[n] = static_cast<int16_t>(h);
   }
   int x = c.x * resolution_multiplier_x - viewport_x - w / 2;
   int y = c.y * resolution_multiplier_y - h - viewport_y;
@@ -691,7 +597,7 @@ void collect_room_characters() {
   program_pointer = 33;
   if (!characters) return;
   const int count = std::min(game_definition.character_count, kCharacterTableSlots);
-  const int room = host->displayed_room();
+  const int room = H().displayed_room();
   for (int n = 0; n < count; n++) {
     Character& c = characters[n];
     if (!c.on || c.room != room) continue;
@@ -704,16 +610,15 @@ void collect_room_characters() {
 void collect_room_sprites() {
   if (!back_buffer) return;  // no graphics mode yet
   screen_tint_request = 1;
-  if (host->complete_screen_overlay_shown()) {
+  if (H().complete_screen_overlay_shown()) {
     clear_draw_list();
     return;
   }
   program_pointer = 30;
-  const RenderPlayFields& f = P();
   const int base_w = screen_width / std::max(resolution_multiplier_x, 1);
   const int base_h = screen_height / std::max(resolution_multiplier_y, 1);
-  if (host->room_width() > base_w || host->room_height() > base_h) {
-    if (!*f.viewport_locked && player_character) {
+  if (H().room_width() > base_w || H().room_height() > base_h) {
+    if (!play_state.viewport_locked && player_character) {
       viewport_x = player_character->x * resolution_multiplier_x - screen_width / 2;
       viewport_y = player_character->y * resolution_multiplier_y - screen_height / 2;
       clamp_room_viewport();
@@ -725,24 +630,26 @@ void collect_room_sprites() {
   program_pointer = 31;
   if (viewport_x != last_viewport_x || viewport_y != last_viewport_y) {
     dirty_all();
-    const int overlay = host->blocking_text_overlay();
-    if (overlay >= 0) host->move_overlay_by(overlay, last_viewport_x - viewport_x, last_viewport_y - viewport_y);
+    // The overlay a blocking text display waits on stays put in the room.
+    const int overlay = play_state.blocking_text_overlay;
+    if (overlay >= 0) H().move_overlay_by(overlay, last_viewport_x - viewport_x, last_viewport_y - viewport_y);
     last_viewport_x = viewport_x;
     last_viewport_y = viewport_y;
   }
-  if (*f.screen_tint >= 0) dirty_all();
-  if (BITMAP* background = host->room_background()) {
+  if (play_state.screen_tint >= 0) dirty_all();
+  if (BITMAP* background = H().room_background()) {
     dirty_copy_and_reset(-viewport_x, -viewport_y, background, back_buffer);
   }
   clear_sprite_list();
   // The draw list is rebuilt from the sprite list below; never keep last
   // frame's entries when the sprites are not sorted into it.
   clear_draw_list();
-  host->plugin_event(kPluginPreSpriteCollect, 0);
-  if (!(debug_flags & kDebugNoSprites)) {
+  H().plugin_event(kPluginPreSpriteCollect, 0);
+  const int debug = H().debug_flags();
+  if (!(debug & kRenderNoSprites)) {
     collect_room_objects();
     collect_room_characters();
-    if (!(debug_flags & kDebugNoSpriteDraw)) {
+    if (!(debug & kRenderNoSpriteDraw)) {
       program_pointer = 34;
       sort_sprite_list();
     }
@@ -755,8 +662,7 @@ void collect_room_sprites() {
 namespace {
 
 void add_overlays() {
-  const RenderPlayFields& f = P();
-  for (const RenderOverlay& o : host->overlays()) {
+  for (const RenderOverlay& o : H().overlays()) {
     if (!o.bitmap) continue;
     if (o.x != kOverlayFollowsCharacter) {
       add_thing_to_draw(o.bitmap, o.x, o.y, o.complete_screen ? kTransparencyCopy : kTransparencyOpaque);
@@ -765,17 +671,17 @@ void add_overlays() {
     const int number = o.y;
     const bool known = characters && number >= 0 && number < game_definition.character_count;
     int x, y;
-    if (!known || characters[number].room != host->displayed_room()) {
+    if (!known || characters[number].room != H().displayed_room()) {
       // A character not in the room (or no character at all) puts the text
       // in the middle of the screen.
       x = screen_width / 2 - o.bitmap->w / 2;
       y = screen_height / 2 - o.bitmap->h / 2;
     } else {
       const Character& c = characters[number];
-      int height = number < kCharacterTableSlots ? f.char_drawn_height[number] : 0;
+      int height = number < kCharacterTableSlots ? play_state.char_drawn_height[number] : 0;
       if (height <= 0) {
         const ViewFrame* frame = view_frame(c.view, c.loop, 0);
-        BITMAP* sprite = frame ? host->sprite(frame->sprite) : nullptr;
+        BITMAP* sprite = frame ? H().sprite(frame->sprite) : nullptr;
         height = sprite ? sprite->h : 0;
       }
       y = character_effective_y(c) * resolution_multiplier_y - viewport_y - 5 - height - o.bitmap->h;
@@ -789,7 +695,7 @@ void add_overlays() {
 }
 
 bool gui_background_has_alpha(const GUIMain& g) {
-  return g.background_sprite > 0 && (host->sprite_flags(g.background_sprite) & kSpriteAlphaFlag);
+  return g.background_sprite > 0 && (H().sprite_flags(g.background_sprite) & kSpriteAlphaFlag);
 }
 
 // Copies the alpha byte of every background picture pixel into the GUI's
@@ -808,7 +714,7 @@ void copy_gui_background_alpha(BITMAP* image, BITMAP* picture) {
 void redraw_guis(int gui_count) {
   gui_images.resize(static_cast<size_t>(gui_count));
   for (int g = 0; g < gui_count; g++) {
-    if (!host->gui_shown(g)) continue;
+    if (!H().gui_shown(g)) continue;
     const GUIMain& gui = guis[g];
     BitmapPtr& image = gui_images[static_cast<size_t>(g)];
     BITMAP* b = recycle_bitmap(image.release(), display_depth > 0 ? display_depth : bitmap_color_depth(back_buffer),
@@ -820,11 +726,11 @@ void redraw_guis(int gui_count) {
     {
       DrawTargetGuard guard(b);
       program_pointer = 372;
-      host->draw_gui(g, b);
+      H().draw_gui(g, b);
     }
     program_pointer = 373;
     if (gui_background_has_alpha(gui)) {
-      if (BITMAP* picture = host->sprite(gui.background_sprite)) copy_gui_background_alpha(b, picture);
+      if (BITMAP* picture = H().sprite(gui.background_sprite)) copy_gui_background_alpha(b, picture);
     }
     program_pointer = 374;
   }
@@ -839,18 +745,18 @@ void add_guis() {
     redraw_guis(gui_count);
   }
   if (static_cast<int>(gui_images.size()) < gui_count) gui_images.resize(static_cast<size_t>(gui_count));
-  const bool disabled = host->interface_disabled();
-  const bool hide_disabled = disabled && host->disabled_gui_option() == kGuiOptionHideWhenDisabled;
+  const bool disabled = H().interface_disabled();
+  const bool hide_disabled = disabled && H().disabled_gui_option() == kGuiOptionHideWhenDisabled;
   for (int i = 0; i < gui_count; i++) {
-    const int g = P().gui_draw_order[i];
+    const int g = play_state.gui_draw_order[i];
     if (g < 0 || g >= gui_count) continue;  // the order comes from saved games
-    if (!host->gui_shown(g)) continue;
+    if (!H().gui_shown(g)) continue;
     const GUIMain& gui = guis[g];
     if (hide_disabled && gui.popup_style != kPopupPersistent) continue;
     BITMAP* image = gui_images[static_cast<size_t>(g)].get();
     if (!image) continue;
     add_thing_to_draw(image, gui.x, gui.y, gui_background_has_alpha(gui) ? kTransparencyAlpha : gui.transparency);
-    if (!disabled) host->poll_gui(g);
+    if (!disabled) H().poll_gui(g);
   }
 }
 
@@ -859,7 +765,7 @@ void draw_list_entries() {
   for (int i = 0; i < draw_list_count; i++) {
     const DrawListEntry& e = draw_list[i];
     if (e.transparency == kTransparencyPluginHook && !e.bitmap) {
-      host->plugin_event(kPluginDrawHook, 0);
+      H().plugin_event(kPluginDrawHook, 0);
       continue;
     }
     if (!e.bitmap) shutdown_with_message("Null pointer added to draw list");
@@ -880,27 +786,27 @@ void draw_list_entries() {
 
 void draw_diagnostics() {
   program_pointer = 1100;
-  const int font = *P().speech_font;
+  const int font = play_state.speech_font;
   char text[64];
-  if (show_fps) {
+  if (H().fps_shown()) {
     set_text_colour(14);
     const int row = screen_height - (font_line_height(font) + 5 * resolution_multiplier_y);
-    std::snprintf(text, sizeof text, "FPS: %d", host->frames_per_second());
+    std::snprintf(text, sizeof text, "FPS: %d", H().frames_per_second());
     draw_text_dirty(1, row, font, text);
-    std::snprintf(text, sizeof text, "Loop %ld", host->loop_counter());
+    std::snprintf(text, sizeof text, "Loop %ld", H().loop_counter());
     draw_text_dirty(250 * resolution_multiplier_x, row, font, text);
   }
-  const int mode = host->replay_mode();
+  const int mode = H().replay_mode();
   if (mode != 0) {
-    const int s = host->replay_seconds();
+    const int s = H().replay_seconds();
     set_text_colour(mode == 1 ? 12 : 10);
     std::snprintf(text, sizeof text, mode == 1 ? "REC %02d:%02d:%02d" : "PLAY %02d:%02d:%02d", s / 3600,
                   (s / 60) % 60, s % 60);
     draw_text_dirty(5 * resolution_multiplier_x, 10 * resolution_multiplier_y, font, text);
   }
-  if (host->step_debugger_shown()) {
+  if (H().step_debugger_shown()) {
     dirty_all();
-    host->draw_step_debugger();
+    H().draw_step_debugger();
   }
   program_pointer = 1101;
 }
@@ -913,7 +819,7 @@ void Draw_things() {
   add_overlays();
   program_pointer = 35;
   saved_gui_layer = -1;
-  if (!(debug_flags & kDebugNoInterface)) {
+  if (!(H().debug_flags() & kRenderNoInterface)) {
     if (player_character) {
       const int item = player_character->active_inventory;
       if (item > kMaxActiveInventory) {
@@ -965,7 +871,7 @@ void draw_sprite_blended(int x, int y, BITMAP* bmp) {
 }
 
 void draw_sprite_number_blended(int sprite_number, int x, int y) {
-  if (BITMAP* bmp = host->sprite(sprite_number)) draw_sprite_blended(x, y, bmp);
+  if (BITMAP* bmp = H().sprite(sprite_number)) draw_sprite_blended(x, y, bmp);
 }
 
 }  // namespace gfx

@@ -6,17 +6,16 @@
 // draws dirty. Walk-behinds are never drawn over sprites: the sprite pixels a
 // walk-behind area would hide become the sprite's mask colour first.
 //
-// What belongs to other parts of the engine (the sprite cache, the room now
-// shown, areas and regions, overlays, GUI drawing, plug-in hooks) is reached
-// through RenderHost; the game installs the real one. The game state record's
-// fields are reached through RenderPlayFields.
+// What belongs to other parts of the engine (the room now shown, areas and
+// regions, overlays, GUI drawing, cursors and the pointer, plug-in hooks) is
+// reached through RenderHost; the engine installs its own (core), tests their
+// fakes. The game state record's fields are read and written in play_state
+// itself (script/play_state.h).
 #pragma once
 
 #include <allegro.h>
 
 #include <cstdint>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "gfx/draw.h"
@@ -119,38 +118,6 @@ extern int active_inventory_sprite;
 // The GUI layer value saved games keep; the draw pass sets it to -1.
 extern int saved_gui_layer;
 
-// ---- The game state record's fields the renderer reads and writes. They
-// point into the game state record once it binds them; until then into the
-// renderer's own copy.
-struct RenderPlayFields {
-  int16_t* char_zoom;           // kCharacterTableSlots entries
-  int16_t* char_drawn_width;    // scaled sizes, 0 at zoom 100
-  int16_t* char_drawn_height;
-  int32_t* ambient_tint_red;
-  int32_t* ambient_tint_green;
-  int32_t* ambient_tint_blue;
-  int32_t* ambient_tint_level;      // the ambient tint's opacity, 0 off
-  int32_t* ambient_tint_luminance;  // 0..250
-  int32_t* screen_tint;             // -1 off, else red | green << 8 | blue << 16
-  int32_t* speech_font;
-  int32_t* gui_draw_order;          // one entry per GUI
-  int32_t* ground_level_areas_disabled;
-  int16_t* viewport_locked;
-  int32_t* disable_antialiasing;
-  int32_t* shake_delay;
-  int32_t* shake_amount;
-  int32_t* shake_frames_left;
-  int16_t* flip_mode;
-  int32_t* screen_faded_out;
-  int32_t* mouse_cursor_hidden;
-};
-void bind_render_play_fields(const RenderPlayFields& fields);
-const RenderPlayFields& render_play_fields();
-// Back to the renderer's own copy, with its start values (no tint, no shake).
-void reset_render_play_fields();
-// Points every field into the game state record (start-up does this once).
-void bind_render_play_fields_to_play_state();
-
 // A room object as the renderer sees it.
 struct RenderObject {
   int x = 0, y = 0;  // bottom-left corner, game units
@@ -169,101 +136,126 @@ struct RenderOverlay {
   bool complete_screen = false;
 };
 
-// What the renderer needs from the rest of the engine. Each default is what
-// the engine does while the part behind it is not built: nothing to draw.
+// A rectangle of the screen in pixels; empty when w or h is 0.
+struct ScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+};
+
+// The bits of the command line's engine debug flags that the renderer reads.
+constexpr int kRenderNoInterface = 0x1;   // "-noiface": no GUIs
+constexpr int kRenderNoSpriteDraw = 0x2;  // "-nosprdisp": sprites collected, not drawn
+constexpr int kRenderNoSprites = 0x4;     // "-nospr": no room sprites at all
+
+// What the renderer and the presenter ask of the rest of the engine. The
+// engine's answers live in core (core/engine_render_host.h); only the
+// answers that are the drawing layer's own have a body here.
 class RenderHost {
  public:
   virtual ~RenderHost() = default;
 
+  // ---- The drawing layer's own answers.
   // The sprite cache: the image of sprite n in screen pixels, null for none.
   virtual BITMAP* sprite(int n);
   // The sprite's flag byte from the game data (SPRITE_ALPHA = 0x10).
   virtual int sprite_flags(int n);
-
-  // The room now shown.
-  // The defaults read the room change's current_room and its state.
-  virtual int displayed_room();
-  virtual int room_width();  // game units
-  virtual int room_height();
-  virtual BITMAP* room_background();  // the current frame
-  // The walk-behind mask at the room's screen size, 8-bit.
-  virtual BITMAP* walkbehind_mask();
-  // The 16 walk-behind baselines of the room's state.
-  virtual const int16_t* walkbehind_baselines();
-  virtual int room_object_count();
-  virtual RenderObject room_object(int n);
-  virtual int region_light(int region);
-  virtual int32_t region_tint(int region);
-  // Region and walkable area queries in game units; until the areas are
-  // built, none.
-  virtual int region_at(int /*x*/, int /*y*/) { return 0; }
-  virtual int walkable_area_at(int /*x*/, int /*y*/) { return 0; }
-  // Whether walkable area n is scaled (its minimum zoom is not 100).
-  virtual bool area_scaled(int /*area*/) { return false; }
-  virtual int area_zoom_at_y(int /*area*/, int /*y*/) { return 100; }
-  // new_room_state of the room change (non-zero while entering a room).
-  virtual int new_room_state();
-
-  // The setup's "antialias" option, and the anti-aliased scaler.
-  virtual bool antialias_option();
-  // Stretches `src` to w x h at (x, y) of `dst`. Until the anti-aliased
-  // scaler is built, the library's masked stretch.
-  virtual void smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h);
-
-  // Screen overlays in their order, and the one a blocking text display is
-  // waiting on (-1 none).
-  virtual std::vector<RenderOverlay> overlays() { return {}; }
-  virtual bool complete_screen_overlay_shown() { return false; }
-  virtual int blocking_text_overlay() { return -1; }
-  virtual void move_overlay_by(int /*index*/, int /*dx*/, int /*dy*/) {}
-
-  // GUIs: shown, drawn into a bitmap at (0, 0), polled for mouse-over.
-  virtual bool gui_shown(int gui);
-  virtual void draw_gui(int /*gui*/, BITMAP* /*target*/) {}
-  virtual void poll_gui(int /*gui*/) {}
-  virtual bool interface_disabled() { return false; }
-  // The game option for GUIs while the interface is disabled.
-  virtual int disabled_gui_option() { return 0; }
-
-  // Plug-in hooks; the result tells whether the plug-in handled the event.
-  virtual int plugin_event(int /*event*/, int /*data*/) { return 0; }
-
-  // Diagnostics drawn into the frame.
-  // The game frame's counters.
-  virtual int frames_per_second();
-  virtual long loop_counter();
-  // 0 none, 1 recording, 2 playing back; the replay clock in seconds.
-  virtual int replay_mode() { return 0; }
-  virtual int replay_seconds() { return 0; }
-  virtual bool step_debugger_shown() { return false; }
-  virtual void draw_step_debugger() {}
-
-  // ---- Presenting the frame (gfx/present.h).
   // The display the frame goes to: the letterbox band when there is one.
   virtual BITMAP* display();
-  virtual bool windowed() { return true; }
+  // Waits for the vertical retrace (only with a graphics driver).
   virtual void wait_for_retrace();
-  virtual void restore_game_palette();
+
+  // ---- The room now shown.
+  virtual int displayed_room() = 0;
+  virtual int room_width() = 0;  // game units
+  virtual int room_height() = 0;
+  virtual BITMAP* room_background() = 0;  // the current frame
+  // The walk-behind mask at the room's screen size, 8-bit.
+  virtual BITMAP* walkbehind_mask() = 0;
+  // The 16 walk-behind baselines of the room's state.
+  virtual const int16_t* walkbehind_baselines() = 0;
+  virtual int room_object_count() = 0;
+  virtual RenderObject room_object(int n) = 0;
+  virtual int region_light(int region) = 0;
+  virtual int32_t region_tint(int region) = 0;
+  // Region and walkable area at a room position in game units (0 none).
+  virtual int region_at(int x, int y) = 0;
+  virtual int walkable_area_at(int x, int y) = 0;
+  // Whether walkable area n is scaled (its minimum zoom is not 100), and its
+  // zoom at room row y.
+  virtual bool area_scaled(int area) = 0;
+  virtual int area_zoom_at_y(int area, int y) = 0;
+  // new_room_state of the room change (non-zero while entering a room).
+  virtual int new_room_state() = 0;
+
+  // ---- Settings of the run.
+  // The command line's engine debug flags (kRenderNo... above).
+  virtual int debug_flags() = 0;
+  // "--fps": the frames-per-second counter is drawn.
+  virtual bool fps_shown() = 0;
+  // The setup's "antialias" option, and the anti-aliased scaler that
+  // stretches `src` to w x h at (x, y) of `dst`.
+  virtual bool antialias_option() = 0;
+  virtual void smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) = 0;
+
+  // ---- Screen overlays in their order; moving one by (dx, dy).
+  virtual std::vector<RenderOverlay> overlays() = 0;
+  virtual bool complete_screen_overlay_shown() = 0;
+  virtual void move_overlay_by(int index, int dx, int dy) = 0;
+
+  // ---- GUIs: shown, drawn into a bitmap at (0, 0), polled for mouse-over.
+  virtual bool gui_shown(int gui) = 0;
+  virtual void draw_gui(int gui, BITMAP* target) = 0;
+  virtual void poll_gui(int gui) = 0;
+  virtual bool interface_disabled() = 0;
+  // The game option for GUIs while the interface is disabled (3 hides them).
+  virtual int disabled_gui_option() = 0;
+
+  // ---- Plug-in hooks; the result tells whether the plug-in handled the event.
+  virtual int plugin_event(int event, int data) = 0;
+
+  // ---- Diagnostics drawn into the frame.
+  // The game frame's counters.
+  virtual int frames_per_second() = 0;
+  virtual long loop_counter() = 0;
+  // 0 none, 1 recording, 2 playing back; the replay clock in seconds.
+  virtual int replay_mode() = 0;
+  virtual int replay_seconds() = 0;
+  // The single-step script debugger and its status box.
+  virtual bool step_debugger_shown() = 0;
+  virtual void draw_step_debugger() = 0;
+  // The debug console is drawn (the game's debug mode is on and the console
+  // is shown); its lines are the diagnostics' own (base/diagnostics.h).
+  virtual bool debug_console_shown() = 0;
+
+  // ---- Presenting the frame (gfx/present.h).
+  // Presenting waits for the retrace: the "system" record's vsync field is
+  // above 0 and the game is not windowed.
+  virtual bool vsync_wanted() = 0;
+  virtual void restore_game_palette() = 0;
   // The current mouse cursor (-1 none) and the pointer picture it shows.
-  virtual int current_cursor() { return -1; }
-  virtual void set_pointer_sprite(int /*sprite*/) {}
-  // What lies under the mouse, in game units (0 nothing), and the hotspot
-  // there (0 none).
-  virtual int location_type_at_mouse() { return 0; }
-  virtual int hotspot_at_mouse() { return 0; }
+  virtual int current_cursor() = 0;
+  virtual void set_pointer_sprite(int sprite) = 0;
+  // What lies under the mouse (0 nothing), and the hotspot there (0 none).
+  virtual int location_type_at_mouse() = 0;
+  virtual int hotspot_at_mouse() = 0;
   // Queues the hotspot's mouse-moves-over event.
-  virtual void queue_hotspot_mouse_over(int hotspot);
-  virtual void play_frame_sound(int /*sound*/) {}
-  virtual void clear_speech_just_finished() {}
-  // The debug console: shown in the game's debug mode once its key shows
-  // it (until the key handling is built, never), its last lines (text and
-  // script location), oldest first.
-  virtual bool debug_console_shown() { return false; }
-  virtual std::vector<std::pair<std::string, std::string>> debug_console_lines();
+  virtual void queue_hotspot_mouse_over(int hotspot) = 0;
+  // The sound of a view frame the cursor animation shows (0 none).
+  virtual void play_frame_sound(int sound) = 0;
+  virtual void clear_speech_just_finished() = 0;
+  // The mouse and its pointer, through the input layer (so that a replay
+  // records or replays them): a poll, the position in screen pixels, the
+  // pointer drawn into `target` (the rectangle it covers, empty when it is
+  // not drawn) and removed again.
+  virtual void poll_mouse() = 0;
+  virtual void mouse_position(int& x, int& y) = 0;
+  virtual ScreenRect draw_pointer(BITMAP* target) = 0;
+  virtual void remove_pointer() = 0;
 };
 
-// The host in use (a default RenderHost until one is installed); null puts
-// the default back. The host must outlive its use.
+// The host in use; null removes it. The engine installs its own once at
+// start-up; the host must outlive its use. Rendering with none installed is a
+// fatal error.
 void set_render_host(RenderHost* host);
 RenderHost& render_host();
 
@@ -272,10 +264,10 @@ void collect_room_sprites();
 void Draw_things();
 
 void clamp_room_viewport();
-// The room loader's step: the walk-behind mask at the room's screen size and
-// its column table, and every background frame stretched to that size when
-// the room was made for another resolution. A first background smaller than
-// the screen ends the game.
+// The room loader's step: the walk-behind mask at the screen size of the
+// room's width and height and its column table, and every background frame
+// stretched to that size when the room was made for another resolution. A
+// first background smaller than the screen ends the game.
 void fit_room_to_screen(::RoomDefinition& room);
 // The room loader's step before it: each background frame of the game's
 // depth on a display of another depth becomes a copy in the display's depth
@@ -284,8 +276,8 @@ void fit_room_to_screen(::RoomDefinition& room);
 // card needs it.
 void convert_room_backgrounds(::RoomDefinition& room);
 void compute_walkbehind_columns(BITMAP* mask);
-// The bitmap at the room's size in screen pixels: the same one when it fits,
-// else a stretched copy (the original is destroyed).
+// The bitmap at the shown room's size in screen pixels: the same one when it
+// fits, else a stretched copy (the original is destroyed).
 BITMAP* fit_bitmap_to_room(BITMAP* bmp);
 void sort_out_walk_behinds(BITMAP* sprite, int x, int y, int baseline);
 

@@ -1,15 +1,20 @@
 // Presenting the frame: shake, the once-per-frame screen tint, flips, the
-// faded-out screen and the pointer, on memory bitmaps.
+// faded-out screen and the pointer, on memory bitmaps. The host is the
+// engine's own, so that the pointer goes through the real input layer and
+// mouse driver; the display, the loop counter, the palette and the plug-in
+// answer are the test's.
 #include "gfx/present.h"
 
 #include <gtest/gtest.h>
 
 #include "base/fatal.h"
+#include "core/engine_render_host.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
 #include "gfx/render.h"
 #include "platform/mouse_device.h"
+#include "render_test_host.h"
 #include "testkit/allegro_env.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
@@ -18,7 +23,7 @@ using namespace gfx;
 
 namespace {
 
-class PresentHost : public RenderHost {
+class PresentHost : public core::EngineRenderHost {
  public:
   BitmapPtr shown;
   long counter = 0;
@@ -47,7 +52,7 @@ class PresentTest : public ::testing::Test {
     host.shown.reset(create_bitmap_ex(32, 64, 40));
     clear_to_color(host.shown.get(), 0);
     set_render_host(&host);
-    reset_render_play_fields();
+    reset_render_state_fields();
     dirty_init(40);
     dirty_copy_and_reset(0, 0, nullptr, nullptr);  // the first whole copy done
     ui::mouse_reset_state();
@@ -60,7 +65,7 @@ class PresentTest : public ::testing::Test {
     ui::mouse_set_draw_target(nullptr);
     ui::mouse_reset_state();
     set_render_host(nullptr);
-    reset_render_play_fields();
+    reset_render_state_fields();
     back_buffer = nullptr;
     draw_target = nullptr;
     screen_tint_request = 0;
@@ -75,9 +80,8 @@ class PresentTest : public ::testing::Test {
 };
 
 TEST_F(PresentTest, ShakeAlternatesWithTheLoopCounter) {
-  const RenderPlayFields& f = render_play_fields();
-  *f.shake_amount = 3;
-  *f.shake_frames_left = 10;
+  play_state.shake_amount = 3;
+  play_state.shake_frames_left = 10;
   struct Case {
     int delay;
     long counter;
@@ -89,21 +93,20 @@ TEST_F(PresentTest, ShakeAlternatesWithTheLoopCounter) {
       {0, 0, 0}, {-3, 1, 0},  // a delay scripts set to 0 or below shakes nothing
   };
   for (const Case& c : cases) {
-    *f.shake_delay = c.delay;
+    play_state.shake_delay = c.delay;
     host.counter = c.counter;
     EXPECT_EQ(shake_offset(), c.offset) << c.delay << " " << c.counter;
   }
-  *f.shake_delay = 2;
-  *f.shake_frames_left = 0;
+  play_state.shake_delay = 2;
+  play_state.shake_frames_left = 0;
   host.counter = 0;
   EXPECT_EQ(shake_offset(), 0);
 }
 
 TEST_F(PresentTest, ShakenFrameIsCopiedLower) {
-  const RenderPlayFields& f = render_play_fields();
-  *f.shake_amount = 2;
-  *f.shake_frames_left = 1;
-  *f.shake_delay = 2;
+  play_state.shake_amount = 2;
+  play_state.shake_frames_left = 1;
+  play_state.shake_delay = 2;
   draw_target = host.shown.get();
   present_screen();
   EXPECT_EQ(shown_at(10, 4), back_at(10, 0));
@@ -111,7 +114,7 @@ TEST_F(PresentTest, ShakenFrameIsCopiedLower) {
 }
 
 TEST_F(PresentTest, ScreenTintIsAppliedOncePerFrame) {
-  *render_play_fields().screen_tint = 250 | 0 << 8 | 0 << 16;
+  play_state.screen_tint = 250 | 0 << 8 | 0 << 16;
   const int before = back_at(20, 10);
   const int r = (before >> 16) & 0xFF, g = (before >> 8) & 0xFF, b = before & 0xFF;
   auto half = [](int target, int c) { return c + (target - c) * 129 / 256; };
@@ -131,7 +134,7 @@ TEST_F(PresentTest, FlipModesDrawTheBufferMirrored) {
     int mode, sx, sy;  // the back-buffer pixel that lands at (0, 0)
   };
   for (Case c : {Case{0, 0, 0}, Case{1, 63, 0}, Case{2, 0, 39}, Case{3, 63, 39}}) {
-    *render_play_fields().flip_mode = static_cast<int16_t>(c.mode);
+    play_state.flip_mode = static_cast<int16_t>(c.mode);
     present_frame();
     EXPECT_EQ(shown_at(0, 0), back_at(c.sx, c.sy)) << c.mode;
     EXPECT_EQ(draw_target, back_buffer);
@@ -139,13 +142,13 @@ TEST_F(PresentTest, FlipModesDrawTheBufferMirrored) {
 }
 
 TEST_F(PresentTest, NothingReachesTheDisplayWhileFadedOutAndThePaletteWaits) {
-  *render_play_fields().screen_faded_out = 1;
+  play_state.screen_faded_out = 1;
   palette_reapply_request = 1;
   present_frame();
   EXPECT_EQ(shown_at(30, 30), 0);
   EXPECT_EQ(host.palette_restores, 0);
   EXPECT_EQ(palette_reapply_request, 1);
-  *render_play_fields().screen_faded_out = 0;
+  play_state.screen_faded_out = 0;
   present_frame();
   EXPECT_EQ(shown_at(30, 30), back_at(30, 30));
   EXPECT_EQ(host.palette_restores, 1);
@@ -170,7 +173,7 @@ TEST_F(PresentTest, PointerShowsOnTheDisplayButNeverWhenHiddenAndLeavesTheBuffer
   EXPECT_EQ(back_at(21, 11), under);  // removed from back_buffer again
   EXPECT_FALSE(dirty_rows[11].span_count == 0);  // its rectangle is restored next frame
 
-  *render_play_fields().mouse_cursor_hidden = 1;
+  play_state.mouse_cursor_hidden = 1;
   clear_to_color(host.shown.get(), 0);
   present_frame();
   EXPECT_EQ(shown_at(21, 11), under);

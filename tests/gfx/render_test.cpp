@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "base/fatal.h"
-#include "core/startup.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
 #include "gfx/blenders.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
 #include "gfx/present.h"
+#include "render_test_host.h"
 #include "testkit/allegro_env.h"
 #include "data/gui.h"
 #include "data/character.h"
@@ -163,7 +163,7 @@ std::string exit_message(F f) {
 }
 
 // ---- The world the renderer reads.
-class SceneHost : public RenderHost {
+class SceneHost : public QuietRenderHost {
  public:
   std::map<int, BitmapPtr> sprites;
   BitmapPtr background, wb_mask;
@@ -226,15 +226,14 @@ class RenderTest : public ::testing::Test {
     testkit::start_allegro_headless();
     set_throwing_exit_handler();
     set_render_host(&host);
-    reset_render_play_fields();
+    reset_render_state_fields();
     game_definition.reset();
     views.clear();
-    debug_flags = 0;
   }
   void TearDown() override {
     free_render_images();
     set_render_host(nullptr);
-    reset_render_play_fields();
+    reset_render_state_fields();
     characters = nullptr;
     player_character = nullptr;
     game_definition.character_count = 0;
@@ -381,9 +380,9 @@ TEST_P(RenderSceneTest, MatchesThePainter) {
   // what the first one drew.
   render();
   EXPECT_TRUE(same_picture(want, back_buffer)) << "second frame";
-  EXPECT_EQ(render_play_fields().char_zoom[0], 200);
-  EXPECT_EQ(render_play_fields().char_drawn_width[0], ch0.w);
-  EXPECT_EQ(render_play_fields().char_drawn_width[1], 0);
+  EXPECT_EQ(play_state.char_zoom[0], 200);
+  EXPECT_EQ(play_state.char_drawn_width[0], ch0.w);
+  EXPECT_EQ(play_state.char_drawn_width[1], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DepthsAndMultipliers, RenderSceneTest,
@@ -410,10 +409,9 @@ TEST_P(RenderTintTest, AmbientTintMatchesThePainter) {
   host.objects = {o};
   add_character(50, 30, 0);
   bind_characters();
-  const RenderPlayFields& f = render_play_fields();
-  *f.ambient_tint_red = 200, *f.ambient_tint_green = 40, *f.ambient_tint_blue = 90;
-  *f.ambient_tint_level = GetParam().amount;
-  *f.ambient_tint_luminance = GetParam().luminance;
+  play_state.ambient_tint_red = 200, play_state.ambient_tint_green = 40, play_state.ambient_tint_blue = 90;
+  play_state.ambient_tint_level = GetParam().amount;
+  play_state.ambient_tint_luminance = GetParam().luminance;
   const Img t = tinted(sprite_img(s), rgb(200, 40, 90), GetParam().amount, GetParam().luminance);
   const Img want = paint(image_of(host.background.get()), {{t, 5, 8, 20, true, 0}, {t, 42, 18, 30, true, 0}},
                          image_of(host.wb_mask.get()), host.baselines, 32);
@@ -553,7 +551,7 @@ TEST_F(RenderTest, ViewportFollowsThePlayerInsideTheRoom) {
     EXPECT_EQ(viewport_y, c.vy) << c.y;
   }
   // Locked, the viewport stays where the script put it.
-  *render_play_fields().viewport_locked = 1;
+  play_state.viewport_locked = 1;
   viewport_x = 33;
   render();
   EXPECT_EQ(viewport_x, 33);
@@ -706,12 +704,14 @@ TEST_F(RenderTest, FitBitmapToRoomStretchesOnlyAMismatch) {
   EXPECT_EQ(getpixel(fitted.get(), 159, 99), 4);
 }
 
-// A room record whose frames are `depth`-bit bitmaps of
-// fw x fh pixels, each filled with a colour of its own.
+// A room record made for `resolution` whose frames are `depth`-bit bitmaps
+// of fw x fh pixels, each filled with a colour of its own.
 struct RoomFrames {
   RoomDefinition room;
   RoomFrames(int depth, int frames, int fw, int fh, int resolution) {
     room.resolution = static_cast<int16_t>(resolution);
+    room.width = static_cast<int16_t>(fw / resolution);  // game units
+    room.height = static_cast<int16_t>(fh / resolution);
     room.frame_count = frames;
     room.walkbehind_mask = create_bitmap_ex(8, fw, fh);
     clear_bitmap(room.walkbehind_mask);
@@ -748,13 +748,11 @@ TEST_F(RenderTest, FitRoomToScreenEndsTheGameOnABackgroundSmallerThanTheScreen) 
   make_room(32, 1);  // 80 x 50
   for (auto [w, h] : {std::pair{79, 50}, std::pair{80, 49}}) {
     RoomFrames small(32, 1, w, h, 1);
-    host.width = w, host.height = h;
     EXPECT_EQ(exit_message([&] { fit_room_to_screen(small.room); }),
               "!The background scene for this room is smaller than the game resolution. The game cannot continue.")
         << w << "x" << h;
   }
   RoomFrames exact(32, 1, 80, 50, 1);
-  host.width = 80, host.height = 50;
   EXPECT_EQ(exit_message([&] { fit_room_to_screen(exact.room); }), "no exit");
 }
 

@@ -1,0 +1,183 @@
+#include "core/engine_render_host.h"
+
+#include <algorithm>
+
+#include "audio/sound_effects.h"
+#include "base/diagnostics.h"
+#include "core/events.h"
+#include "core/game_frame.h"
+#include "core/setup_file.h"
+#include "core/startup.h"
+#include "data/game_file.h"
+#include "data/gui.h"
+#include "data/room_file.h"
+#include "gfx/draw.h"
+#include "gfx/overlays.h"
+#include "gfx/scaler.h"
+#include "script/play_state.h"
+#include "ui/cursors.h"
+#include "ui/gui_draw.h"
+#include "ui/input.h"
+#include "ui/mouse.h"
+#include "ui/text_display.h"
+#include "world/areas.h"
+#include "world/hit_test.h"
+#include "world/room.h"
+#include "world/room_state.h"
+
+namespace core {
+
+namespace {
+
+static_assert(gfx::kRenderNoInterface == kDebugNoInterface, "the renderer's debug flag bits");
+static_assert(gfx::kRenderNoSpriteDraw == kDebugNoSpriteDraw, "the renderer's debug flag bits");
+static_assert(gfx::kRenderNoSprites == kDebugNoSprites, "the renderer's debug flag bits");
+
+constexpr int kOptionDisabledGuis = 8;  // how GUIs look while the interface is disabled
+constexpr int kHotspotMouseOver = 6;    // the hotspot interaction event
+constexpr int kFrameSoundPriority = 2;
+
+bool room_shown() { return ::displayed_room >= 0; }
+
+// The mouse position in game units.
+void mouse_in_game_units(int& x, int& y) {
+  x = ui::mouse_x / std::max(gfx::resolution_multiplier_x, 1);
+  y = ui::mouse_y / std::max(gfx::resolution_multiplier_y, 1);
+}
+
+}  // namespace
+
+// ---- The room now shown.
+
+int EngineRenderHost::displayed_room() { return ::displayed_room; }
+int EngineRenderHost::room_width() { return room_shown() ? current_room.width : 0; }
+int EngineRenderHost::room_height() { return room_shown() ? current_room.height : 0; }
+
+BITMAP* EngineRenderHost::room_background() {
+  if (!room_shown()) return nullptr;
+  // The frame number is the game state's, which scripts may set to anything.
+  const int frame = play_state.bg_frame;
+  if (frame < 0 || frame >= current_room.frame_count || frame >= kMaxBackgroundFrames) return current_room.frames[0];
+  return current_room.frames[frame] ? current_room.frames[frame] : current_room.frames[0];
+}
+
+BITMAP* EngineRenderHost::walkbehind_mask() { return room_shown() ? current_room.walkbehind_mask : nullptr; }
+
+const int16_t* EngineRenderHost::walkbehind_baselines() {
+  return current_room_state ? current_room_state->walkbehind_baselines : nullptr;
+}
+
+int EngineRenderHost::room_object_count() {
+  return current_room_state ? std::min<int>(current_room_state->object_count, kRoomStateObjects) : 0;
+}
+
+gfx::RenderObject EngineRenderHost::room_object(int n) {
+  gfx::RenderObject o;
+  if (!current_room_state || n < 0 || n >= kRoomStateObjects) return o;
+  const RoomObject& r = current_room_state->objects[n];
+  o.x = r.x, o.y = r.y, o.transparency = r.transparency, o.sprite = r.sprite, o.baseline = r.baseline;
+  o.view = r.view, o.loop = r.loop, o.frame = r.frame, o.on = r.on, o.flags = r.flags;
+  return o;
+}
+
+int EngineRenderHost::region_light(int region) {
+  return region >= 0 && region < kMaxRegions ? current_room.region_light[region] : 0;
+}
+
+int32_t EngineRenderHost::region_tint(int region) {
+  return region >= 0 && region < kMaxRegions ? current_room.region_tint[region] : 0;
+}
+
+int EngineRenderHost::region_at(int x, int y) { return world::region_at(x, y); }
+int EngineRenderHost::walkable_area_at(int x, int y) { return world::walkable_area_at(x, y); }
+bool EngineRenderHost::area_scaled(int area) { return world::walkable_area_scaled(area); }
+int EngineRenderHost::area_zoom_at_y(int area, int y) { return world::area_zoom_at_y(area, y); }
+int EngineRenderHost::new_room_state() { return ::new_room_state; }
+
+// ---- Settings of the run.
+
+int EngineRenderHost::debug_flags() { return ::debug_flags; }
+bool EngineRenderHost::fps_shown() { return show_fps; }
+bool EngineRenderHost::antialias_option() { return setup_config.antialias != 0; }
+
+void EngineRenderHost::smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) {
+  gfx::smooth_stretch_sprite(dst, src, x, y, w, h);
+}
+
+// ---- Overlays and GUIs.
+
+std::vector<gfx::RenderOverlay> EngineRenderHost::overlays() { return gfx::screen_overlays(); }
+bool EngineRenderHost::complete_screen_overlay_shown() { return gfx::complete_screen_overlay_shown(); }
+void EngineRenderHost::move_overlay_by(int index, int dx, int dy) { gfx::move_overlay_by(index, dx, dy); }
+bool EngineRenderHost::gui_shown(int gui) { return guis && gui >= 0 && gui < kMaxGuis && guis[gui].on == 1; }
+void EngineRenderHost::draw_gui(int gui, BITMAP* target) { ui::draw_gui(gui, target); }
+void EngineRenderHost::poll_gui(int gui) { ui::poll_gui(gui); }
+bool EngineRenderHost::interface_disabled() { return play_state.disabled_user_interface != 0; }
+int EngineRenderHost::disabled_gui_option() { return game_definition.options[kOptionDisabledGuis]; }
+
+int EngineRenderHost::plugin_event(int event, int data) { return base::plugin_event_hook(event, data) != 0; }
+
+// ---- Diagnostics.
+
+int EngineRenderHost::frames_per_second() { return frames_per_second_shown; }
+long EngineRenderHost::loop_counter() { return core::loop_counter; }
+
+int EngineRenderHost::replay_mode() {
+  if (ui::replay_recording()) return 1;
+  return ui::replay_playback() ? 2 : 0;
+}
+
+int EngineRenderHost::replay_seconds() { return ui::replay_seconds; }
+bool EngineRenderHost::step_debugger_shown() { return step_debug_on != 0; }
+// The box as the debugger last drew it: the same script and line.
+void EngineRenderHost::draw_step_debugger() { draw_script_debug_panel(nullptr, -1); }
+bool EngineRenderHost::debug_console_shown() { return play_state.debug_mode != 0 && base::debug_console_shown(); }
+
+// ---- Presenting.
+
+bool EngineRenderHost::vsync_wanted() { return system_info.vsync > 0 && setup_config.window_mode == 0; }
+void EngineRenderHost::restore_game_palette() { core::restore_game_palette(); }
+int EngineRenderHost::current_cursor() { return ui::current_cursor(); }
+void EngineRenderHost::set_pointer_sprite(int sprite) { ui::set_pointer_sprite(sprite); }
+
+int EngineRenderHost::location_type_at_mouse() {
+  int x, y;
+  mouse_in_game_units(x, y);
+  return world::location_type_at(x, y);
+}
+
+int EngineRenderHost::hotspot_at_mouse() {
+  int x, y;
+  mouse_in_game_units(x, y);
+  return world::hotspot_at(x, y);
+}
+
+void EngineRenderHost::queue_hotspot_mouse_over(int hotspot) {
+  queue_event(kEventInteraction, kBlockHotspot, hotspot, kHotspotMouseOver);
+}
+
+void EngineRenderHost::play_frame_sound(int sound) {
+  if (sound > 0) audio::play_sound_on_free_channel(sound, kFrameSoundPriority);
+}
+
+void EngineRenderHost::clear_speech_just_finished() { ui::clear_speech_just_finished(); }
+
+void EngineRenderHost::poll_mouse() { ui::input_mouse_update(ui::kInputMousePoll); }
+
+void EngineRenderHost::mouse_position(int& x, int& y) {
+  x = ui::mouse_x;
+  y = ui::mouse_y;
+}
+
+gfx::ScreenRect EngineRenderHost::draw_pointer(BITMAP* target) {
+  ui::mouse_set_draw_target(target);
+  // Showing the pointer polls the mouse; a replay records or replays it.
+  ui::input_mouse_update(ui::kMouseShow);
+  gfx::ScreenRect r;
+  if (!ui::mouse_drawn_rect(r.x, r.y, r.w, r.h)) return gfx::ScreenRect();
+  return r;
+}
+
+void EngineRenderHost::remove_pointer() { ui::input_mouse_update(ui::kMouseHide); }
+
+}  // namespace core

@@ -1,0 +1,19 @@
+#include "gfx/overlays.h"
+
+#include "base/not_built.h"
+
+namespace gfx {
+
+std::vector<RenderOverlay> screen_overlays() {
+  QAV_NOT_BUILT("gfx::screen_overlays");
+  return {};
+}
+
+bool complete_screen_overlay_shown() {
+  QAV_NOT_BUILT("gfx::complete_screen_overlay_shown");
+  return false;
+}
+
+void move_overlay_by(int, int, int) { QAV_NOT_BUILT("gfx::move_overlay_by"); }
+
+}  // namespace gfx

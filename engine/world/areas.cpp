@@ -1,0 +1,27 @@
+#include "world/areas.h"
+
+#include "base/not_built.h"
+
+namespace world {
+
+int region_at(int, int) {
+  QAV_NOT_BUILT("world::region_at");
+  return 0;
+}
+
+int walkable_area_at(int, int) {
+  QAV_NOT_BUILT("world::walkable_area_at");
+  return 0;
+}
+
+bool walkable_area_scaled(int) {
+  QAV_NOT_BUILT("world::walkable_area_scaled");
+  return false;
+}
+
+int area_zoom_at_y(int, int) {
+  QAV_NOT_BUILT("world::area_zoom_at_y");
+  return 100;
+}
+
+}  // namespace world

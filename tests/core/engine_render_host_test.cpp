@@ -1,0 +1,150 @@
+// The engine's answers to the renderer: the room now shown from the room
+// change and the game state, the settings of the run, and the host that the
+// engine wiring installs.
+#include "core/engine_render_host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/fatal.h"
+#include "core/engine_wiring.h"
+#include "core/setup_file.h"
+#include "core/startup.h"
+#include "data/game_file.h"
+#include "data/gui.h"
+#include "data/room_file.h"
+#include "script/play_state.h"
+#include "testkit/allegro_env.h"
+#include "ui/input.h"
+#include "world/room.h"
+#include "world/room_state.h"
+
+namespace {
+
+TEST(EngineRenderHost, TheWiringInstallsItAndRenderingWithoutAHostIsFatal) {
+  set_throwing_exit_handler();
+  gfx::set_render_host(nullptr);
+  std::string message;
+  try {
+    gfx::render_host();
+  } catch (const EngineExit& e) {
+    message = e.message;
+  }
+  EXPECT_EQ(message, "The renderer was used before the engine installed its host");
+  core::install_engine_wiring();
+  EXPECT_NE(dynamic_cast<core::EngineRenderHost*>(&gfx::render_host()), nullptr);
+  gfx::set_render_host(nullptr);
+  set_exit_handler(nullptr);
+}
+
+// The frame shown is the game state's background frame; a number the room
+// lacks, or a frame that is missing, shows frame 0.
+TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
+  testkit::start_allegro_headless();
+  core::EngineRenderHost host;
+  BITMAP* frames[3] = {create_bitmap_ex(8, 4, 4), nullptr, create_bitmap_ex(8, 4, 4)};
+  for (int i = 0; i < 3; i++) current_room.frames[i] = frames[i];
+  current_room.frame_count = 3;
+  const int saved_room = displayed_room;
+  displayed_room = 2;
+  struct Case {
+    int frame;
+    BITMAP* shown;
+  };
+  for (Case c : {Case{0, frames[0]}, Case{2, frames[2]}, Case{1, frames[0]}, Case{3, frames[0]}, Case{-1, frames[0]},
+                 Case{kMaxBackgroundFrames, frames[0]}}) {
+    play_state.bg_frame = c.frame;
+    EXPECT_EQ(host.room_background(), c.shown) << c.frame;
+  }
+  EXPECT_EQ(host.room_width(), current_room.width);
+  displayed_room = kNoRoomYet;
+  EXPECT_EQ(host.room_background(), nullptr);
+  EXPECT_EQ(host.room_width(), 0);
+  displayed_room = saved_room;
+  play_state.bg_frame = 0;
+  for (int i = 0; i < 3; i++) {
+    if (frames[i]) destroy_bitmap(frames[i]);
+    current_room.frames[i] = nullptr;
+  }
+  current_room.frame_count = 0;
+}
+
+TEST(EngineRenderHost, ObjectsComeFromTheRoomsStateAtMostTwenty) {
+  core::EngineRenderHost host;
+  EXPECT_EQ(host.room_object_count(), 0);  // no room state: no objects
+  EXPECT_EQ(host.walkbehind_baselines(), nullptr);
+  auto state = std::make_unique<RoomState>();
+  state->object_count = 25;
+  RoomObject& o = state->objects[3];
+  o.x = 12, o.y = 40, o.transparency = 30, o.sprite = 7, o.baseline = 55;
+  o.view = 2, o.loop = 1, o.frame = 4, o.on = 1, o.flags = 2;
+  state->walkbehind_baselines[5] = 99;
+  RoomState* saved = current_room_state;
+  current_room_state = state.get();
+  EXPECT_EQ(host.room_object_count(), kRoomStateObjects);
+  const gfx::RenderObject r = host.room_object(3);
+  EXPECT_EQ(r.x, 12);
+  EXPECT_EQ(r.y, 40);
+  EXPECT_EQ(r.transparency, 30);
+  EXPECT_EQ(r.sprite, 7);
+  EXPECT_EQ(r.baseline, 55);
+  EXPECT_EQ(r.view, 2);
+  EXPECT_EQ(r.loop, 1);
+  EXPECT_EQ(r.frame, 4);
+  EXPECT_EQ(r.on, 1);
+  EXPECT_EQ(r.flags, 2);
+  EXPECT_EQ(host.room_object(kRoomStateObjects).on, 0);  // past the state's objects: none
+  EXPECT_EQ(host.room_object(-1).on, 0);
+  EXPECT_EQ(host.walkbehind_baselines()[5], 99);
+  current_room_state = saved;
+}
+
+// Presenting waits for the retrace only while a script asks for it and the
+// game is not windowed.
+TEST(EngineRenderHost, RetraceWaitNeedsTheVsyncFieldAndAFullScreen) {
+  core::EngineRenderHost host;
+  struct Case {
+    int vsync, window_mode;
+    bool wanted;
+  };
+  for (Case c : {Case{1, 0, true}, Case{0, 0, false}, Case{-1, 0, false}, Case{1, 1, false}, Case{1, 2, false}}) {
+    system_info.vsync = c.vsync;
+    setup_config.window_mode = c.window_mode;
+    EXPECT_EQ(host.vsync_wanted(), c.wanted) << c.vsync << " " << c.window_mode;
+  }
+  system_info.vsync = 0;
+  setup_config.window_mode = 0;
+}
+
+TEST(EngineRenderHost, ReplayModeIsTheInputLayersAndGuisFollowTheInterface) {
+  core::EngineRenderHost host;
+  struct Case {
+    int recording, playback, mode;
+  };
+  for (Case c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, 1, 2}}) {
+    ui::replay_recording() = c.recording;
+    ui::replay_playback() = c.playback;
+    EXPECT_EQ(host.replay_mode(), c.mode) << c.recording << " " << c.playback;
+  }
+  ui::replay_recording() = ui::replay_playback() = 0;
+
+  GUIMain shown[2] = {};
+  shown[1].on = 1;
+  GUIMain* saved_guis = guis;
+  EXPECT_FALSE(host.gui_shown(0));  // no GUIs loaded
+  guis = shown;
+  EXPECT_FALSE(host.gui_shown(0));
+  EXPECT_TRUE(host.gui_shown(1));
+  guis = saved_guis;
+
+  play_state.disabled_user_interface = 2;
+  EXPECT_TRUE(host.interface_disabled());
+  play_state.disabled_user_interface = 0;
+  EXPECT_FALSE(host.interface_disabled());
+  game_definition.options[8] = 3;
+  EXPECT_EQ(host.disabled_gui_option(), 3);
+  game_definition.options[8] = 0;
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// What the render tests share: a renderer host that answers every question
+// with "nothing there" (the tests' scenes override what they show), and the
+// game state fields the renderer and the presenter read, back to their values
+// at a game's start.
+#pragma once
+
+#include "gfx/render.h"
+#include "script/play_state.h"
+
+class QuietRenderHost : public gfx::RenderHost {
+ public:
+  int displayed_room() override { return -1; }
+  int room_width() override { return 0; }
+  int room_height() override { return 0; }
+  BITMAP* room_background() override { return nullptr; }
+  BITMAP* walkbehind_mask() override { return nullptr; }
+  const int16_t* walkbehind_baselines() override { return nullptr; }
+  int room_object_count() override { return 0; }
+  gfx::RenderObject room_object(int) override { return gfx::RenderObject(); }
+  int region_light(int) override { return 0; }
+  int32_t region_tint(int) override { return 0; }
+  int region_at(int, int) override { return 0; }
+  int walkable_area_at(int, int) override { return 0; }
+  bool area_scaled(int) override { return false; }
+  int area_zoom_at_y(int, int) override { return 100; }
+  int new_room_state() override { return 0; }
+
+  int debug_flags() override { return 0; }
+  bool fps_shown() override { return false; }
+  bool antialias_option() override { return false; }
+  void smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) override {
+    stretch_sprite(dst, src, x, y, w, h);
+  }
+
+  std::vector<gfx::RenderOverlay> overlays() override { return {}; }
+  bool complete_screen_overlay_shown() override { return false; }
+  void move_overlay_by(int, int, int) override {}
+  bool gui_shown(int) override { return false; }
+  void draw_gui(int, BITMAP*) override {}
+  void poll_gui(int) override {}
+  bool interface_disabled() override { return false; }
+  int disabled_gui_option() override { return 0; }
+
+  int plugin_event(int, int) override { return 0; }
+
+  int frames_per_second() override { return 0; }
+  long loop_counter() override { return 0; }
+  int replay_mode() override { return 0; }
+  int replay_seconds() override { return 0; }
+  bool step_debugger_shown() override { return false; }
+  void draw_step_debugger() override {}
+  bool debug_console_shown() override { return false; }
+
+  bool vsync_wanted() override { return false; }
+  void restore_game_palette() override {}
+  int current_cursor() override { return -1; }
+  void set_pointer_sprite(int) override {}
+  int location_type_at_mouse() override { return 0; }
+  int hotspot_at_mouse() override { return 0; }
+  void queue_hotspot_mouse_over(int) override {}
+  void play_frame_sound(int) override {}
+  void clear_speech_just_finished() override {}
+  void poll_mouse() override {}
+  void mouse_position(int& x, int& y) override { x = y = 0; }
+  gfx::ScreenRect draw_pointer(BITMAP*) override { return gfx::ScreenRect(); }
+  void remove_pointer() override {}
+};
+
+// The game state fields of rendering and presenting as a game starts: no
+// zoom kept, no ambient or screen tint, no shake, no flip, the screen shown,
+// the pointer shown, nothing waited on.
+inline void reset_render_state_fields() {
+  PlayState& s = play_state;
+  for (int i = 0; i < kPlayStateCharacterSlots; i++) {
+    s.char_zoom[i] = 0;
+    s.char_drawn_width[i] = 0;
+    s.char_drawn_height[i] = 0;
+  }
+  s.ambient_tint_red = s.ambient_tint_green = s.ambient_tint_blue = 0;
+  s.ambient_tint_level = 0;
+  s.ambient_tint_luminance = 255;
+  s.screen_tint = -1;
+  s.speech_font = 1;
+  for (int i = 0; i < kGuiDrawOrderSlots; i++) s.gui_draw_order[i] = i;
+  s.ground_level_areas_disabled = 0;
+  s.viewport_locked = 0;
+  s.disable_antialiasing = 0;
+  s.shake_delay = s.shake_amount = s.shake_frames_left = 0;
+  s.flip_mode = 0;
+  s.screen_faded_out = 0;
+  s.mouse_cursor_hidden = 0;
+  s.blocking_text_overlay = -1;
+  s.debug_mode = 0;
+  s.disabled_user_interface = 0;
+}

@@ -14,7 +14,7 @@
 #include "script/symbol_table.h"
 #include "script/vm.h"
 #include "script/characters.h"
-#include "world/engine_room_host.h"
+#include "core/engine_room_host.h"
 #include "world/room.h"
 #include "world/room_state.h"
 

@@ -1,4 +1,4 @@
-#include "world/engine_room_host.h"
+#include "core/engine_room_host.h"
 
 #include <allegro.h>
 

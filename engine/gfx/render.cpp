@@ -167,7 +167,7 @@ int RenderHost::room_width() { return ::displayed_room >= 0 ? current_room.width
 int RenderHost::room_height() { return ::displayed_room >= 0 ? current_room.height : 0; }
 BITMAP* RenderHost::room_background() {
   if (::displayed_room < 0) return nullptr;
-  const int frame = *room_play_fields().bg_frame;
+  const int frame = play_state.bg_frame;
   if (frame < 0 || frame >= current_room.frame_count || frame >= kMaxBackgroundFrames) return current_room.frames[0];
   return current_room.frames[frame] ? current_room.frames[frame] : current_room.frames[0];
 }

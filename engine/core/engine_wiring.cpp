@@ -4,6 +4,7 @@
 
 #include "core/engine_env.h"
 #include "core/engine_render_host.h"
+#include "core/engine_room_host.h"
 #include "base/fatal.h"
 #include "core/game_frame.h"
 #include "core/new_game.h"
@@ -17,7 +18,6 @@
 #include "script/symbol_table.h"
 #include "script/vm.h"
 #include "script/characters.h"
-#include "world/engine_room_host.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
@@ -80,7 +80,7 @@ void install_engine_wiring() {
   install_startup_hooks();
   install_game_load_hooks();
   // The restart point (slot 999) is written once saved games exist: they
-  // fill new_game_hooks().save_game_slot and RoomHost::save_game_slot.
+  // fill new_game_hooks().save_game_slot and core::save_game_slot.
 }
 
 }  // namespace core

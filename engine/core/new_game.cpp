@@ -12,6 +12,7 @@
 #include "data/game_file.h"
 #include "gfx/draw.h"
 #include "gfx/sprite_cache.h"
+#include "gfx/transitions.h"
 #include "script/script_memory.h"
 #include "script/script_runs.h"
 #include "data/gui.h"
@@ -200,7 +201,7 @@ void begin_new_game() {
   // "game_start" may have changed the room itself.
   if (displayed_room < 0) {
     if (!player_character) shutdown_with_message("begin_new_game: the game has no player character");
-    room_host().room_exit_transition();
+    gfx::room_exit_transition();
     load_and_enter_room(player_character->room, player_character);
   }
 

@@ -5,7 +5,6 @@
 #include "core/frame_env.h"
 #include "script/play_state.h"
 #include "ui/frame_input.h"
-#include "world/room.h"
 
 namespace core {
 
@@ -35,14 +34,6 @@ void bind_play_state_fields() {
       i32(AT(debug_mode)), i32(AT(cutscene_skip_mode)), i32(AT(skipping_cutscene)), i32(AT(replay_hotkey)),
       i32(AT(skip_speech_flags)), i32(AT(skip_speech_specific_key)), i16(AT(wait_counter)), u8(AT(wait_skip_type)),
       i32(AT(entered_edge)), i32(AT(ground_level_areas_disabled)), i32(AT(inv_activated)), i32(AT(gui_draw_order))});
-  static_assert(sizeof(PlayState::bg_frame_modified) / sizeof(int32_t) == kMaxBackgroundFrames, "frame slots");
-  static_assert(sizeof(PlayState::walkable_area_enabled) == kMaxWalkableAreas, "walkable area switches");
-  bind_room_play_fields(RoomPlayFields{
-      i32(AT(room_width)), i32(AT(room_height)), i32(AT(bg_frame_speed)), i32(AT(bg_frame_delay)), i32(AT(bg_frame)),
-      i32(AT(bg_frame_locked)), i32(AT(bg_frame_modified)), u8(AT(walkable_area_enabled)), i16(AT(viewport_locked)),
-      i32(AT(entry_x)), i32(AT(entry_y)), i32(AT(entered_edge)), i32(AT(room_changes)),
-      i32(AT(ambient_sounds_persist)), i32(AT(disable_antialiasing)), i32(AT(frame_countdown)),
-      i32(AT(region_under_player)), i32(AT(room_script_call_done)), i32(AT(dialog_request_state))});
 }
 
 #undef AT

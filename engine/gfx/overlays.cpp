@@ -16,4 +16,6 @@ bool complete_screen_overlay_shown() {
 
 void move_overlay_by(int, int, int) { QAV_NOT_BUILT("gfx::move_overlay_by"); }
 
+void remove_overlays_of_type(int /*type*/) { QAV_NOT_BUILT("gfx::remove_overlays_of_type"); }
+
 }  // namespace gfx

@@ -10,11 +10,15 @@
 
 namespace gfx {
 
+constexpr int kAllOverlayTypes = -1;
+
 // The overlays on show, in their order.
 std::vector<RenderOverlay> screen_overlays();
 // Whether a complete-screen overlay is shown (no room sprites, no tint).
 bool complete_screen_overlay_shown();
 // Moves overlay `index` by (dx, dy) screen pixels.
 void move_overlay_by(int index, int dx, int dy);
+// Removes every overlay of `type` (kAllOverlayTypes: every overlay).
+void remove_overlays_of_type(int type);
 
 }  // namespace gfx

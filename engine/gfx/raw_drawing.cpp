@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/not_built.h"
 #include "gfx/draw.h"
 #include "platform/files.h"
 
@@ -19,5 +20,7 @@ int SaveScreenShot(const char* file_name) {
   get_palette(pal);
   return save_bitmap(name.c_str(), back_buffer, pal) == 0 ? 1 : 0;
 }
+
+void free_raw_drawing_copy() { QAV_NOT_BUILT("gfx::free_raw_drawing_copy"); }
 
 }  // namespace gfx

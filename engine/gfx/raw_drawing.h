@@ -10,4 +10,8 @@ namespace gfx {
 // a directory part, a drive or ".." is refused. 1 on success, else 0.
 int SaveScreenShot(const char* file_name);
 
+// Frees the copy of the room background that the raw drawing commands keep
+// (leaving a room). Not built yet: there is no copy.
+void free_raw_drawing_copy();
+
 }  // namespace gfx

@@ -11,4 +11,8 @@ int current_cursor() {
 
 void set_pointer_sprite(int) { QAV_NOT_BUILT("ui::set_pointer_sprite"); }
 
+void set_cursor_mode_enabled(int /*mode*/, bool /*enabled*/) { QAV_NOT_BUILT("ui::set_cursor_mode_enabled"); }
+
+void reset_mouse_bounds() { QAV_NOT_BUILT("ui::reset_mouse_bounds"); }
+
 }  // namespace ui

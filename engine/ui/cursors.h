@@ -10,4 +10,9 @@ int current_cursor();
 // the cursor's own picture).
 void set_pointer_sprite(int sprite);
 
+// EnableCursorMode / DisableCursorMode.
+void set_cursor_mode_enabled(int mode, bool enabled);
+// The mouse bounds back to the whole screen (SetMouseBounds with all four 0).
+void reset_mouse_bounds();
+
 }  // namespace ui

@@ -24,4 +24,8 @@ int area_zoom_at_y(int, int) {
   return 100;
 }
 
+void rebuild_walkable_mask() { QAV_NOT_BUILT("world::rebuild_walkable_mask"); }
+
+void rebuild_light_table() { QAV_NOT_BUILT("world::rebuild_light_table"); }
+
 }  // namespace world

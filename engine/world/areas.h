@@ -12,4 +12,10 @@ int walkable_area_at(int x, int y);
 bool walkable_area_scaled(int area);
 int area_zoom_at_y(int area, int y);
 
+// The working walkable mask from the copy kept at room load
+// (walkable_mask_saved), with the disabled walkable areas taken out.
+void rebuild_walkable_mask();
+// The 8-bit light table for the regions' light levels, made the colour map.
+void rebuild_light_table();
+
 }  // namespace world

@@ -2,17 +2,36 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "audio/ambient.h"
+#include "audio/music.h"
+#include "base/diagnostics.h"
 #include "base/fatal.h"
-#include "data/game_file.h"
-#include "gfx/render.h"
+#include "base/not_built.h"
 #include "data/compiled_script.h"
+#include "data/game_file.h"
+#include "data/gui.h"
+#include "gfx/dirty.h"
+#include "gfx/draw.h"
+#include "gfx/overlays.h"
+#include "gfx/raw_drawing.h"
+#include "gfx/render.h"
+#include "gfx/sprite_cache.h"
+#include "gfx/transitions.h"
+#include "script/characters.h"
+#include "script/interaction_events.h"
+#include "script/play_state.h"
 #include "script/script_instance.h"
 #include "script/script_memory.h"
-#include "script/characters.h"
+#include "script/script_runs.h"
+#include "world/areas.h"
+#include "world/characters_update.h"
+#include "world/objects.h"
 
 int displayed_room = kNoRoomYet;
 RoomState* current_room_state = nullptr;
@@ -24,27 +43,52 @@ BITMAP* route_scratch_mask = nullptr;
 
 namespace {
 
-// The fields' own storage until the game state record binds them.
-struct OwnFields {
-  int32_t room_width = 0, room_height = 0, bg_frame_speed = 0, bg_frame_delay = 0, bg_frame = 0, bg_frame_locked = 0;
-  int32_t bg_frame_modified[kMaxBackgroundFrames] = {};
-  uint8_t walkable_area_enabled[kMaxWalkableAreas] = {};
-  int16_t viewport_locked = 0;
-  int32_t entry_x = 0, entry_y = 0, entered_edge = 0, room_changes = 0;
-  int32_t ambient_sounds_persist = 0, disable_antialiasing = 0, frame_countdown = 0, region_under_player = 0;
-  int32_t room_script_call_done = 0, dialog_request_state = 0;
-} own;
+static_assert(kBackgroundFrameSlots == kMaxBackgroundFrames, "a modified flag per background frame");
+static_assert(kWalkableAreaSwitches == kMaxWalkableAreas, "a switch per walkable area");
 
-RoomPlayFields fields = {
-    &own.room_width,      &own.room_height,        &own.bg_frame_speed,        &own.bg_frame_delay,
-    &own.bg_frame,        &own.bg_frame_locked,    own.bg_frame_modified,      own.walkable_area_enabled,
-    &own.viewport_locked, &own.entry_x,            &own.entry_y,               &own.entered_edge,
-    &own.room_changes,    &own.ambient_sounds_persist, &own.disable_antialiasing, &own.frame_countdown,
-    &own.region_under_player, &own.room_script_call_done, &own.dialog_request_state,
-};
+RoomHost* host = nullptr;
+std::vector<std::string>* step_trace = nullptr;
 
-RoomHost default_host;
-RoomHost* host = &default_host;
+RoomHost& H() {
+  if (!host) shutdown_with_message("room change: no room host installed");
+  return *host;
+}
+
+// "name a b ..." into the step trace, when one is kept.
+void trace_step(const char* name, std::initializer_list<int> values = {}) {
+  if (!step_trace) return;
+  std::string line = name;
+  for (int v : values) line += " " + std::to_string(v);
+  step_trace->push_back(std::move(line));
+}
+
+bool debug_mode() { return play_state.debug_mode != 0; }
+
+void plugin_event(int code, int data) {
+  trace_step("plugin", {code, data});
+  base::plugin_event_hook(code, data);
+}
+
+void dispatch_room_on_event(int event, int data) {
+  trace_step("on_event", {event, data});
+  ::dispatch_on_event(event, data);
+}
+
+// The room change owns the instances it takes away here and frees them
+// itself (later, when a run of them still waits).
+void clear_room_script_instances() {
+  ::room_script_instance = nullptr;
+  ::room_script_fork = nullptr;
+  room_fork_has_rep_exec = 0;
+}
+
+// Height in game units of the sprite that an object starts with; 0 for a
+// number the sprite file lacks.
+int sprite_height_in_units(int sprite) {
+  if (!gfx::sprite_cache.in_range(sprite) || sprite >= gfx::kMaxSprites) return 0;
+  int my = gfx::resolution_multiplier_y;
+  return gfx::sprite_height[sprite] / (my > 0 ? my : 1);
+}
 
 // Instances left behind by a room change while a run of them was still
 // waiting below a blocking command; freed once that run has returned.
@@ -108,14 +152,13 @@ void search_along_edge(int& pos, int fixed, bool horizontal, int low_limit, int 
 void first_visit(RoomState& state, const RoomDefinition& room) {
   state.object_count = room.object_count;
   clear_room_script_data(state);
-  int my = host->multiplier_y();
   for (int i = 0; i < room.object_count; i++) {
     const RoomObjectStart& start = room.objects[i];
     RoomObject& o = state.objects[i];
     std::memset(&o, 0, sizeof o);
     o.x = start.x;
     // The room file gives the top edge; the record holds the bottom.
-    o.y = start.y + host->sprite_height(start.sprite) / (my > 0 ? my : 1);
+    o.y = start.y + sprite_height_in_units(start.sprite);
     o.sprite = start.sprite;
     o.on = static_cast<uint8_t>(start.on);
     o.view = -1;
@@ -144,16 +187,17 @@ void restore_script_data(ScriptInstance* instance, const RoomState& state) {
 
 }  // namespace
 
-void bind_room_play_fields(const RoomPlayFields& f) { fields = f; }
+void set_room_host(RoomHost* h) { host = h; }
+RoomHost& room_host() { return H(); }
+void set_room_step_trace(std::vector<std::string>* trace) { step_trace = trace; }
 
-// The renderer's image caches and walk-behind table.
-void RoomHost::free_object_images() { gfx::free_object_image_caches(); }
-void RoomHost::free_character_image(int character) { gfx::invalidate_character_image(character); }
-void RoomHost::fit_room_to_screen(RoomDefinition& room) { gfx::fit_room_to_screen(room); }
-const RoomPlayFields& room_play_fields() { return fields; }
+namespace world {
 
-void set_room_host(RoomHost* h) { host = h ? h : &default_host; }
-RoomHost& room_host() { return *host; }
+void set_up_letterbox(RoomDefinition& /*room*/) { QAV_NOT_BUILT("world::set_up_letterbox"); }
+
+void apply_room_palette(RoomDefinition& /*room*/) { QAV_NOT_BUILT("world::apply_room_palette"); }
+
+}  // namespace world
 
 std::string room_file_name(int room) {
   if (room == 0) return "intro.zol";
@@ -165,7 +209,9 @@ std::string room_file_name(int room) {
 void run_room_event(int event) {
   // The event runs on the loaded record, whose counters go into the room's
   // state whenever the state is written (leaving, saving).
-  host->run_interaction_event(*current_room.room_interaction, event);
+  trace_step("room event", {event});
+  set_interaction_target("room", 0);
+  run_interaction_event(*current_room.room_interaction, event, -1, false);
 }
 
 void sync_room_interaction_counts() {
@@ -181,7 +227,7 @@ void save_room_script_data() {
   if (!current_room_state) return;
   RoomState& s = *current_room_state;
   clear_room_script_data(s);
-  ScriptInstance* instance = host->room_script_instance();
+  ScriptInstance* instance = ::room_script_instance;
   if (!instance) return;
   int32_t size = instance->global_data_size;
   if (size <= 0 || !ScriptMemory::valid(instance->global_data, static_cast<uint32_t>(size))) {
@@ -213,20 +259,23 @@ size_t retired_room_script_count() { return retired_scripts.size(); }
 
 void leave_current_room() {
   if (displayed_room < 0) return;
-  host->room_exit_transition();
-  host->clear_draw_target();
+  RoomHost& h = H();
+  trace_step("exit transition");
+  gfx::room_exit_transition();
+  if (gfx::draw_target) clear_to_color(gfx::draw_target, 0);
   if (current_room_state) {
     for (int i = 0; i < current_room_state->object_count && i < kRoomStateObjects; i++) current_room_objects[i].moving = 0;
   }
-  if (!*fields.ambient_sounds_persist) host->stop_ambient_sound();
-  host->abort_running_scripts();
-  host->clear_event_queue();
+  if (!play_state.ambient_sounds_persist) audio::stop_ambient_sound(1);
+  trace_step("abort scripts");
+  ::abort_running_scripts();
+  h.clear_event_queue();
 
-  ScriptInstance* instance = host->room_script_instance();
-  ScriptInstance* fork = host->room_script_fork();
+  ScriptInstance* instance = ::room_script_instance;
+  ScriptInstance* fork = ::room_script_fork;
   if (instance) {
     save_room_script_data();
-    host->set_room_script_instances(nullptr, nullptr);
+    clear_room_script_instances();
     // A run of the old room's script may still wait below a blocking command
     // (a conversation or the inventory window changed the room from inside
     // it); its instance is freed only once that run has returned.
@@ -240,13 +289,13 @@ void leave_current_room() {
   }
   release_retired_room_scripts();
 
-  std::memset(fields.walkable_area_enabled, 1, kMaxWalkableAreas);
-  *fields.bg_frame = 0;
-  *fields.bg_frame_locked = 0;
-  *fields.viewport_locked = 0;
-  host->remove_all_overlays();
-  host->free_raw_drawing_copy();
-  for (int i = 0; i < kMaxBackgroundFrames; i++) fields.bg_frame_modified[i] = 0;
+  std::memset(play_state.walkable_area_enabled, 1, kMaxWalkableAreas);
+  play_state.bg_frame = 0;
+  play_state.bg_frame_locked = 0;
+  play_state.viewport_locked = 0;
+  gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
+  gfx::free_raw_drawing_copy();
+  for (int i = 0; i < kMaxBackgroundFrames; i++) play_state.bg_frame_modified[i] = 0;
 
   if (current_room_state) {
     size_t n = current_room.local_variables.size();
@@ -256,10 +305,10 @@ void leave_current_room() {
   }
 
   for (int i = 0; i < game_definition.character_count && characters; i++) {
-    host->free_character_image(i);
-    host->set_pending_position_none(i);
+    gfx::invalidate_character_image(i);
+    if (i < kPlayStateCharacterSlots) play_state.pending_x[i] = kNoPendingPosition;
   }
-  host->free_object_images();
+  gfx::free_object_image_caches();
 }
 
 void place_player_at_edge(Character& player, int code) {
@@ -267,25 +316,25 @@ void place_player_at_edge(Character& player, int code) {
   int x = player.x, y = player.y;
   bool horizontal;  // along the top or bottom edge
   if (code >= 4000) {
-    *fields.entered_edge = 3;
+    play_state.entered_edge = 3;
     y = r.top + 1;
     x = code % 1000;
     player.loop = 0;
     horizontal = true;
   } else if (code >= 3000) {
-    *fields.entered_edge = 2;
+    play_state.entered_edge = 2;
     y = r.bottom - 1;
     x = code % 1000;
     player.loop = 3;
     horizontal = true;
   } else if (code >= 2000) {
-    *fields.entered_edge = 1;
+    play_state.entered_edge = 1;
     x = r.right - 1;
     y = code % 1000;
     player.loop = 1;
     horizontal = false;
   } else if (code >= 1000) {
-    *fields.entered_edge = 0;
+    play_state.entered_edge = 0;
     x = r.left + 1;
     y = code % 1000;
     player.loop = 2;
@@ -309,9 +358,9 @@ void place_player_at_edge(Character& player, int code) {
 }
 
 void load_and_enter_room(int room, Character* player) {
-  RoomHost& h = *host;
+  RoomHost& h = H();
   h.begin_room_load();
-  ++*fields.room_changes;
+  play_state.room_changes++;
   set_color_depth(8);  // the room's masks are read as 8-bit bitmaps
   displayed_room = room;
 
@@ -323,14 +372,14 @@ void load_and_enter_room(int room, Character* player) {
   room_load_poll_sound();
   program_pointer = 201;
 
-  *fields.room_width = current_room.width;
-  *fields.room_height = current_room.height;
-  *fields.bg_frame_speed = current_room.frame_speed;
-  *fields.bg_frame_delay = current_room.frame_speed;
-  h.convert_background_frames(current_room);
+  play_state.room_width = current_room.width;
+  play_state.room_height = current_room.height;
+  play_state.bg_frame_speed = current_room.frame_speed;
+  play_state.bg_frame_delay = current_room.frame_speed;
+  gfx::convert_room_backgrounds(current_room);
   room_load_poll_sound();
   program_pointer = 202;
-  h.set_up_letterbox(current_room);
+  world::set_up_letterbox(current_room);
   h.reset_mouse_bounds();
   program_pointer = 203;
   new_room_state = kRoomEntered;
@@ -340,9 +389,9 @@ void load_and_enter_room(int room, Character* player) {
   program_pointer = 204;
   if (walkable_mask_saved)
     blit(current_room.walkable_mask, walkable_mask_saved, 0, 0, 0, 0, walkable_mask_saved->w, walkable_mask_saved->h);
-  h.rebuild_walkable_mask();
-  h.fit_room_to_screen(current_room);
-  h.set_display_color_depth();
+  world::rebuild_walkable_mask();
+  gfx::fit_room_to_screen(current_room);
+  if (gfx::display_depth > 0) set_color_depth(gfx::display_depth);
 
   program_pointer = 205;
   if (player) {
@@ -370,7 +419,7 @@ void load_and_enter_room(int room, Character* player) {
   current_room_objects = state.objects;
   program_pointer = 206;
 
-  h.apply_room_palette(current_room);
+  world::apply_room_palette(current_room);
   program_pointer = 210;
   program_pointer = 211;
 
@@ -385,30 +434,33 @@ void load_and_enter_room(int room, Character* player) {
     player->prev_room = player->room;
     player->room = room;
     player->walking = 0;
-    for (int i = 0; i < game_definition.character_count && characters; i++) h.stop_moving(i);
+    for (int i = 0; i < game_definition.character_count && characters; i++) world::stop_moving(i);
   }
 
-  h.set_room_script_instances(nullptr, nullptr);
+  clear_room_script_instances();
   if (!h.no_script_option() && current_room.script) {
-    h.create_room_script_instance(current_room.script.get());
-    restore_script_data(h.room_script_instance(), state);
+    ::create_room_script_instance(current_room.script.get());
+    restore_script_data(::room_script_instance, state);
   }
 
   program_pointer = 207;
-  *fields.entered_edge = -1;
+  play_state.entered_edge = -1;
   if (player && new_room_edge_code > 0) place_player_at_edge(*player, new_room_edge_code);
   new_room_edge_code = 0;
   if (player) {
-    *fields.entry_x = player->x;
-    *fields.entry_y = player->y;
+    play_state.entry_x = player->x;
+    play_state.entry_y = player->y;
     const RoomDefinition& r = current_room;
-    if (player->x >= r.right) *fields.entered_edge = 1;
-    else if (player->x <= r.left) *fields.entered_edge = 0;
-    else if (player->y >= r.bottom) *fields.entered_edge = 2;
-    else if (player->y <= r.top) *fields.entered_edge = 3;
+    if (player->x >= r.right) play_state.entered_edge = 1;
+    else if (player->x <= r.left) play_state.entered_edge = 0;
+    else if (player->y >= r.bottom) play_state.entered_edge = 2;
+    else if (player->y <= r.top) play_state.entered_edge = 3;
   }
 
-  if (current_room.options[kRoomOptionStartMusic] > 0) h.play_music(current_room.options[kRoomOptionStartMusic]);
+  if (current_room.options[kRoomOptionStartMusic] > 0) {
+    trace_step("music", {current_room.options[kRoomOptionStartMusic]});
+    audio::play_music(current_room.options[kRoomOptionStartMusic]);
+  }
   program_pointer = 208;
 
   if (player) {
@@ -422,28 +474,28 @@ void load_and_enter_room(int room, Character* player) {
     }
   }
 
-  h.rebuild_light_table();
-  h.update_music_volume();
-  h.dirty_all();
+  world::rebuild_light_table();
+  audio::update_music_volume();
+  gfx::dirty_all();
   for (int i = 0; i < state.object_count; i++)
-    if (current_room_objects[i].on == 2) h.merge_object(i);
+    if (current_room_objects[i].on == 2) world::merge_object(i);
 
-  *fields.frame_countdown = -1;
-  *fields.region_under_player = 0;
+  play_state.frame_countdown = -1;
+  play_state.region_under_player = 0;
   h.flush_input();
   h.restore_game_palette();
   program_pointer = 220;
   room_load_poll_sound();
-  if (h.debug_mode()) h.debug_message("Now in room " + std::to_string(room));
-  h.set_guis_changed();
-  h.plugin_event(kPluginEnterRoom, room);
+  if (debug_mode()) base::debug_message("Now in room %d", room);
+  guis_changed = 1;
+  plugin_event(base::kPluginEnterRoom, room);
 }
 
 void change_room(int room, Character* player) {
-  host->end_skip_until_character_stops();
+  H().end_skip_until_character_stops();
   run_room_event(kRoomEventPlayerLeaves);
-  host->dispatch_on_event(kOnEventLeaveRoom, displayed_room);
-  host->plugin_event(kPluginLeaveRoom, displayed_room);
+  dispatch_room_on_event(kOnEventLeaveRoom, displayed_room);
+  plugin_event(base::kPluginLeaveRoom, displayed_room);
   if (player && player->following >= 0 && player->following < game_definition.character_count && characters &&
       characters[player->following].room != room)
     player->following = -1;
@@ -452,30 +504,33 @@ void change_room(int room, Character* player) {
 }
 
 void NewRoom(int room) {
-  if (host->debug_mode()) host->debug_message("Room change requested to room " + std::to_string(room));
-  host->end_skip_until_character_stops();
-  host->forbid_in_rep_exec_always("NewRoom");
-  int32_t& dialog = *fields.dialog_request_state;
-  if (dialog != 0) {
-    if (dialog == 1) {
-      dialog = room + 100;
+  RoomHost& h = H();
+  if (debug_mode()) base::debug_message("Room change requested to room %d", room);
+  h.end_skip_until_character_stops();
+  forbid_in_rep_exec_always();
+  if (play_state.dialog_request_state != 0) {
+    if (play_state.dialog_request_state == 1) {
+      play_state.dialog_request_state = room + 100;
       return;
     }
     shutdown_with_message("!NewRoom: two NewRoom/RunDialog/StopDialog requests within dialog");
   }
-  if (host->in_enters_screen()) {
-    host->queue_event(kEventNewRoom, room, -1000, 0);
+  if (h.in_enters_screen()) {
+    h.queue_event(kEventNewRoom, room, -1000, 0);
     return;
   }
-  if (host->inventory_window_open()) {
-    host->inventory_window_new_room(room);
+  if (h.inventory_window_open()) {
+    h.inventory_window_new_room(room);
     return;
   }
-  if (host->in_script_count() == 0) {
+  if (::in_script_count == 0) {
     change_room(room, player_character);
     return;
   }
-  if (!host->request_new_room(room)) shutdown_with_message("!NewRoom: requested 2 room changes within one script");
+  // The running script carries the change out when it returns.
+  ExecutingScript& level = request_record();
+  if (level.new_room >= 0) shutdown_with_message("!NewRoom: requested 2 room changes within one script");
+  level.new_room = room;
 }
 
 void NewRoomEx(int room, int x, int y) {
@@ -493,7 +548,7 @@ void ResetRoom(int room) {
   RoomState& s = room_states[room];
   if (s.visited) clear_room_script_data(s);
   s.visited = 0;
-  if (host->debug_mode()) host->debug_message("Room " + std::to_string(room) + " reset to original state");
+  if (debug_mode()) base::debug_message("Room %d reset to original state", room);
 }
 
 int HasPlayerBeenInRoom(int room) {
@@ -507,11 +562,14 @@ int HasBeenToRoom(int room) {
   return room_states[room].visited ? 1 : 0;
 }
 
-int SetRestartPoint() { return host->save_game_slot(999, "restart game position") ? 1 : 0; }
+int SetRestartPoint() {
+  H().save_game_slot(999, "restart game position");
+  return 0;  // the save command gives no result
+}
 
 void CallRoomScript(int value) {
-  host->forbid_in_rep_exec_always("CallRoomScript");
-  if (host->in_script_count() == 0) shutdown_with_message("!CallRoomScript: not inside a script???");
-  *fields.room_script_call_done = 0;
-  host->queue_script_call("$on_call", 2, value, 0);
+  forbid_in_rep_exec_always();
+  if (::in_script_count == 0) shutdown_with_message("!CallRoomScript: not inside a script???");
+  play_state.room_script_call_done = 0;
+  request_record().queue_script_call("$on_call", value, 0);
 }

@@ -14,7 +14,9 @@
 #include "data/archive.h"
 #include "data/game_file.h"
 #include "script/script_instance.h"
+#include "script/play_state.h"
 #include "script/script_memory.h"
+#include "script/script_runs.h"
 #include "script/symbol_table.h"
 #include "script/vm.h"
 #include "testkit/allegro_env.h"
@@ -22,21 +24,22 @@
 #include "testkit/scom_writer.h"
 #include "testkit/tempdir.h"
 #include "data/character.h"
+#include "gfx/draw.h"
+#include "gfx/sprite_cache.h"
 
 namespace {
 
 using testkit::RoomSpec;
 
-// Records what the room change asks of the rest of the engine.
+// Records what the room change asks of the core and the interface; the steps
+// it takes in the parts below (script runs, plug-in hooks, transitions,
+// music) land in the same list through the room change's step trace.
 class FakeHost : public RoomHost {
  public:
   std::vector<std::string> calls;
-  int scripts_running = 0;
   bool enters_screen = false;
   bool inventory_open = false;
-  bool request_stored = false;
-  ScriptInstance* instance = nullptr;
-  ScriptInstance* fork = nullptr;
+  bool no_script = false;  // "-noscript"
 
   void log(const std::string& s) { calls.push_back(s); }
   bool has(const std::string& s) const {
@@ -50,44 +53,25 @@ class FakeHost : public RoomHost {
     return -1;
   }
 
-  void plugin_event(int code, int data) override { log("plugin " + std::to_string(code) + " " + std::to_string(data)); }
-  int in_script_count() override { return scripts_running; }
-  bool request_new_room(int room) override {
-    log("request " + std::to_string(room));
-    if (request_stored) return false;
-    request_stored = true;
-    return true;
-  }
-  void queue_script_call(const char* name, int argc, int32_t a, int32_t b) override {
-    log(std::string("call ") + name + " " + std::to_string(argc) + " " + std::to_string(a) + " " + std::to_string(b));
-  }
+  void begin_room_load() override {}
+  void end_skip_until_character_stops() override {}
   bool in_enters_screen() override { return enters_screen; }
   void queue_event(int type, int d1, int d2, int d3) override {
     log("queue " + std::to_string(type) + " " + std::to_string(d1) + " " + std::to_string(d2) + " " + std::to_string(d3));
   }
-  void dispatch_on_event(int event, int data) override { log("on_event " + std::to_string(event) + " " + std::to_string(data)); }
-  void run_interaction_event(NewInteraction& record, int event) override {
-    if (&record == current_room.room_interaction.get()) log("room event " + std::to_string(event));
+  void clear_event_queue() override {}
+  bool no_script_option() override { return no_script; }
+  void save_game_slot(int slot, const char* description) override {
+    log("save " + std::to_string(slot) + " " + description);
   }
-  void abort_running_scripts() override { log("abort scripts"); }
-  void room_exit_transition() override { log("exit transition"); }
-  ScriptInstance* room_script_instance() override { return instance; }
-  ScriptInstance* room_script_fork() override { return fork; }
-  void set_room_script_instances(ScriptInstance* i, ScriptInstance* f) override {
-    instance = i;
-    fork = f;
-  }
-  void create_room_script_instance(CompiledScript* script) override {
-    instance = new_script_instance(script, ScriptPool::RoomScript);
-    fork = fork_script_instance(instance);
-  }
+  void restore_game_palette() override {}
   bool inventory_window_open() override { return inventory_open; }
   void inventory_window_new_room(int room) override { log("inventory room " + std::to_string(room)); }
-  int sprite_height(int sprite) override { return sprite == 10 ? 12 : 0; }
-  void play_music(int music) override { log("music " + std::to_string(music)); }
+  void reset_mouse_bounds() override {}
   void set_cursor_mode_enabled(int mode, bool on) override {
     log("cursor " + std::to_string(mode) + (on ? " on" : " off"));
   }
+  void flush_input() override {}
 };
 
 class RoomChangeTest : public ::testing::Test {
@@ -100,8 +84,17 @@ class RoomChangeTest : public ::testing::Test {
     displayed_room = kNoRoomYet;
     current_room_state = nullptr;
     new_room_edge_code = 0;
-    *room_play_fields().dialog_request_state = 0;
+    play_state.dialog_request_state = 0;
+    play_state.debug_mode = 0;
+    play_state.room_width = play_state.bg_frame_speed = 0;
+    play_state.entry_x = play_state.entered_edge = 0;
+    play_state.room_script_call_done = 0;
     set_room_host(&host);
+    set_room_step_trace(&host.calls);
+    // Sprite 10 stands 12 units high; sprite 11 has no height.
+    gfx::resolution_multiplier_y = 1;
+    gfx::sprite_height[10] = 12;
+    gfx::sprite_height[11] = 0;
     std::memset(chars, 0, sizeof chars);
     for (Character& c : chars) {
       c.following = -1;
@@ -118,7 +111,11 @@ class RoomChangeTest : public ::testing::Test {
     release_retired_room_scripts();
     displayed_room = kNoRoomYet;
     current_room_state = nullptr;
+    set_room_step_trace(nullptr);
     set_room_host(nullptr);
+    end_script_run();
+    in_rep_exec_always = 0;
+    gfx::sprite_height[10] = 0;
     free_room_states();
     characters = nullptr;
     player_character = nullptr;
@@ -140,7 +137,21 @@ class RoomChangeTest : public ::testing::Test {
     }
     return "";
   }
-  uint8_t* script_data() { return script_memory().host(host.instance->global_data); }
+  uint8_t* script_data() { return script_memory().host(room_script_instance->global_data); }
+  // A script run in progress: one level on the run stack, whose requests the
+  // room commands write.
+  static ExecutingScript& start_script_run() {
+    executing_scripts[0].init();
+    executing_script_count = 1;
+    current_executing_script = &executing_scripts[0];
+    in_script_count = 1;
+    return executing_scripts[0];
+  }
+  static void end_script_run() {
+    executing_script_count = 0;
+    current_executing_script = nullptr;
+    in_script_count = 0;
+  }
 
   testkit::TempDir dir;
   testkit::ScopedChdir cd{dir.path()};
@@ -199,11 +210,12 @@ TEST_F(RoomChangeTest, FirstVisitFillsTheStateFromTheRoomFile) {
   EXPECT_EQ(room_states[1].region_enabled[15], 1);
   EXPECT_EQ(room_states[1].hotspot_interactions[1].has_commands[0], 1u);
   EXPECT_EQ(room_states[1].hotspot_interactions[1].has_commands[1], 0u);
-  EXPECT_NE(host.instance, nullptr);
+  EXPECT_NE(room_script_instance, nullptr);
+  EXPECT_NE(room_script_fork, nullptr);
   EXPECT_EQ(player_character->room, 1);
   EXPECT_EQ(player_character->view, 3);
-  EXPECT_EQ(*room_play_fields().room_width, 320);
-  EXPECT_EQ(*room_play_fields().bg_frame_speed, 5);
+  EXPECT_EQ(play_state.room_width, 320);
+  EXPECT_EQ(play_state.bg_frame_speed, 5);
   ASSERT_NE(walkable_mask_saved, nullptr);
   EXPECT_EQ(getpixel(walkable_mask_saved, 3, 3), 1);
   EXPECT_TRUE(host.has("cursor 0 on"));
@@ -267,6 +279,15 @@ TEST_F(RoomChangeTest, ChangeRoomOrder) {
   EXPECT_LT(abort, entered);
 }
 
+TEST_F(RoomChangeTest, WithoutScriptsTheRoomGetsNoScriptInstance) {
+  write_room(1, room_with_things());
+  host.no_script = true;
+  load_and_enter_room(1, player_character);
+  EXPECT_EQ(room_script_instance, nullptr);
+  EXPECT_EQ(room_script_fork, nullptr);
+  EXPECT_EQ(room_states[1].visited, 1);
+}
+
 TEST_F(RoomChangeTest, HighRoomNumbersAreAlwaysAFirstVisit) {
   write_room(300, room_with_things());
   load_and_enter_room(300, player_character);
@@ -292,11 +313,15 @@ TEST_F(RoomChangeTest, NewRoomRequests) {
   write_room(2, testkit::minimal_room(22));
   load_and_enter_room(1, player_character);
 
-  host.scripts_running = 1;
+  ExecutingScript& run = start_script_run();
   NewRoom(2);
-  EXPECT_TRUE(host.has("request 2"));
+  EXPECT_EQ(run.new_room, 2);
   EXPECT_EQ(displayed_room, 1);
   EXPECT_EQ(fatal_of([] { NewRoom(2); }), "!NewRoom: requested 2 room changes within one script");
+
+  in_rep_exec_always = 1;
+  EXPECT_EQ(fatal_of([] { NewRoom(3); }), "!This command cannot be used within repeatedly_execute_always");
+  in_rep_exec_always = 0;
 
   host.enters_screen = true;
   NewRoom(3);
@@ -308,14 +333,13 @@ TEST_F(RoomChangeTest, NewRoomRequests) {
   EXPECT_TRUE(host.has("inventory room 4"));
   host.inventory_open = false;
 
-  int32_t& dialog = *room_play_fields().dialog_request_state;
-  dialog = 1;
+  play_state.dialog_request_state = 1;
   NewRoom(5);
-  EXPECT_EQ(dialog, 105);
+  EXPECT_EQ(play_state.dialog_request_state, 105);
   EXPECT_EQ(fatal_of([] { NewRoom(5); }), "!NewRoom: two NewRoom/RunDialog/StopDialog requests within dialog");
-  dialog = 0;
+  play_state.dialog_request_state = 0;
 
-  host.scripts_running = 0;
+  end_script_run();
   NewRoom(2);
   EXPECT_EQ(displayed_room, 2);
 }
@@ -328,8 +352,8 @@ TEST_F(RoomChangeTest, NewRoomExPlacesThePlayer) {
   NewRoomEx(2, 33, 144);
   EXPECT_EQ(player_character->x, 33);
   EXPECT_EQ(player_character->y, 144);
-  EXPECT_EQ(*room_play_fields().entry_x, 33);
-  EXPECT_EQ(*room_play_fields().entered_edge, -1);
+  EXPECT_EQ(play_state.entry_x, 33);
+  EXPECT_EQ(play_state.entered_edge, -1);
 }
 
 struct EdgeCase {
@@ -361,7 +385,7 @@ TEST_F(RoomChangeTest, EdgeCodesPlaceThePlayer) {
     EXPECT_EQ(player_character->x, c.x);
     EXPECT_EQ(player_character->y, c.y);
     EXPECT_EQ(player_character->loop, c.loop);
-    EXPECT_EQ(*room_play_fields().entered_edge, c.edge);
+    EXPECT_EQ(play_state.entered_edge, c.edge);
     EXPECT_EQ(new_room_edge_code, 0);
   }
 }
@@ -426,10 +450,10 @@ TEST_F(RoomChangeTest, RunningRoomScriptOutlivesTheRoomChange) {
   write_room(1, room_with_things());
   write_room(2, testkit::minimal_room(22));
   load_and_enter_room(1, player_character);
-  ScriptInstance* old = host.instance;
+  ScriptInstance* old = room_script_instance;
   old->busy = true;  // a run of it waits below a blocking command
   change_room(2, player_character);
-  EXPECT_EQ(host.instance, nullptr);
+  EXPECT_EQ(room_script_instance, nullptr);
   EXPECT_EQ(retired_room_script_count(), 1u);
   EXPECT_EQ(old->global_data_size, 8);  // still readable
   release_retired_room_scripts();
@@ -441,11 +465,22 @@ TEST_F(RoomChangeTest, RunningRoomScriptOutlivesTheRoomChange) {
 
 TEST_F(RoomChangeTest, CallRoomScriptQueuesOnCall) {
   EXPECT_EQ(fatal_of([] { CallRoomScript(4); }), "!CallRoomScript: not inside a script???");
-  host.scripts_running = 1;
-  *room_play_fields().room_script_call_done = 1;
+  ExecutingScript& run = start_script_run();
+  play_state.room_script_call_done = 1;
   CallRoomScript(4);
-  EXPECT_TRUE(host.has("call $on_call 2 4 0"));
-  EXPECT_EQ(*room_play_fields().room_script_call_done, 0);
+  ASSERT_EQ(run.queued_call_count, 1);
+  EXPECT_STREQ(run.queued_call_names[0], "$on_call");
+  EXPECT_EQ(run.queued_call_first[0], 4);
+  EXPECT_EQ(run.queued_call_second[0], 0);
+  EXPECT_EQ(play_state.room_script_call_done, 0);
+}
+
+TEST_F(RoomChangeTest, SetRestartPointSavesSlot999) {
+  EXPECT_EQ(SetRestartPoint(), 0);
+  EXPECT_TRUE(host.has("save 999 restart game position"));
+  set_room_host(nullptr);
+  EXPECT_EQ(fatal_of([] { SetRestartPoint(); }), "room change: no room host installed");
+  set_room_host(&host);
 }
 
 TEST_F(RoomChangeTest, RoomOptionsOnEntry) {

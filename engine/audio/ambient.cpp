@@ -1,0 +1,9 @@
+#include "audio/ambient.h"
+
+#include "base/not_built.h"
+
+namespace audio {
+
+void stop_ambient_sound(int /*channel*/) { QAV_NOT_BUILT("audio::stop_ambient_sound"); }
+
+}  // namespace audio

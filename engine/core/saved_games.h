@@ -1,0 +1,10 @@
+// Saved games and save slots. Not built yet: its steps say so and nothing is
+// saved.
+#pragma once
+
+namespace core {
+
+// SaveGameSlot: saves the running game into slot `slot` with `description`.
+void save_game_slot(int slot, const char* description);
+
+}  // namespace core

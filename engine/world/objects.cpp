@@ -1,0 +1,9 @@
+#include "world/objects.h"
+
+#include "base/not_built.h"
+
+namespace world {
+
+void merge_object(int /*object*/) { QAV_NOT_BUILT("world::merge_object"); }
+
+}  // namespace world

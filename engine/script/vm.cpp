@@ -218,19 +218,6 @@ inline bool count_backward_jump(ScriptInstance& inst, VmRun& run) {
   return run.backward_jumps <= g_hang_limit;
 }
 
-// The stored comparison a fused step stands for, or -1.
-int32_t fused_compare(int32_t op) {
-  switch (op) {
-    case VM_EQ_JZ: case VM_MEQ_JZ: return VM_ISEQUAL;
-    case VM_NE_JZ: case VM_MNE_JZ: return VM_NOTEQUAL;
-    case VM_GT_JZ: case VM_MGT_JZ: return VM_GREATER;
-    case VM_LT_JZ: case VM_MLT_JZ: return VM_LESSTHAN;
-    case VM_GTE_JZ: case VM_MGTE_JZ: return VM_GTE;
-    case VM_LTE_JZ: case VM_MLTE_JZ: return VM_LTE;
-    default: return -1;
-  }
-}
-
 int32_t fused_for(int32_t compare, bool with_mov) {
   static const int32_t pair[] = {VM_EQ_JZ, VM_NE_JZ, VM_GT_JZ, VM_LT_JZ, VM_GTE_JZ, VM_LTE_JZ};
   static const int32_t triple[] = {VM_MEQ_JZ, VM_MNE_JZ, VM_MGT_JZ, VM_MLT_JZ, VM_MGTE_JZ, VM_MLTE_JZ};

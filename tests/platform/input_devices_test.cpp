@@ -32,7 +32,9 @@ TEST(KeyTable, ModifiersMoveBackToTheirOldNumbers) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(allegro_to_key40(c.index44), c.index40) << c.index44;
-    if (c.index40 >= 103) EXPECT_EQ(key40_to_allegro(c.index40), c.index44) << c.index40;
+    if (c.index40 >= 103) {
+      EXPECT_EQ(key40_to_allegro(c.index40), c.index44) << c.index40;
+    }
   }
   EXPECT_EQ(key40_to_allegro(0), 0);
   EXPECT_EQ(key40_to_allegro(115), 0);

@@ -1,0 +1,9 @@
+// Saved games and save slots.
+#pragma once
+
+namespace core {
+
+// Saves the game into slot `slot` ("qavsave.<slot>") with `description`.
+void save_game_slot(int slot, const char* description);
+
+}  // namespace core

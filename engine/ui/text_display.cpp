@@ -1,0 +1,9 @@
+#include "ui/text_display.h"
+
+#include "base/not_built.h"
+
+namespace ui {
+
+void display_message(const char* /*text*/) { QAV_NOT_BUILT("ui::display_message"); }
+
+}  // namespace ui

@@ -1,5 +1,5 @@
-// LoadGame on a fuzzed "mw2game.dta" (the later parts it calls keep their
-// default hooks), then unload_game. A fatal error ends one input, not the run.
+// LoadGame on a fuzzed "mw2game.dta" (it only reads the file; game start is
+// core's), then unload_game. A fatal error ends one input, not the run.
 #include <cstdlib>
 
 #include "base/fatal.h"

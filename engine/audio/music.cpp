@@ -8,4 +8,6 @@ void play_music(int /*music*/) { QAV_NOT_BUILT("audio::play_music"); }
 
 void update_music_volume() { QAV_NOT_BUILT("audio::update_music_volume"); }
 
+void stop_current_music() { QAV_NOT_BUILT("audio::stop_current_music"); }
+
 }  // namespace audio

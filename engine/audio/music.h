@@ -1,5 +1,5 @@
-// Music: the music channel, starting a numbered piece and its volume. Not
-// built yet: its steps say so and play nothing.
+// Music: the music channel, starting a numbered piece and its volume, and
+// the music queue.
 #pragma once
 
 namespace audio {
@@ -8,5 +8,8 @@ namespace audio {
 void play_music(int music);
 // The music channel's volume from the current volume settings.
 void update_music_volume();
+
+// Stops the music playing (with a crossfade when game option 24 asks for one).
+void stop_current_music();
 
 }  // namespace audio

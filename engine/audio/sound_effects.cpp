@@ -6,4 +6,6 @@ namespace audio {
 
 void play_sound_on_free_channel(int, int) { QAV_NOT_BUILT("audio::play_sound_on_free_channel"); }
 
+void reset_channel_sound_numbers() { QAV_NOT_BUILT("audio::reset_channel_sound_numbers"); }
+
 }  // namespace audio

@@ -19,50 +19,8 @@
 #include "script/vm.h"
 #include "script/characters.h"
 #include "world/room.h"
-#include "world/room_state.h"
 
 namespace core {
-
-namespace {
-
-void install_startup_hooks() {
-  StartupHooks& h = startup_hooks();
-  h.allocate_room_states = ::allocate_room_states;
-  h.clear_room_states = ::free_room_states;
-  h.reset_game_state_after_load = reset_game_state_after_load;
-  h.dirty_init = gfx::dirty_init;
-  h.room_displayed = [] { return ::displayed_room >= 0; };
-  h.begin_new_game = begin_new_game;
-  h.game_cycle_with_wait = [] { game_cycle_with_wait(); };
-  h.running_script_name = running_script_name;
-}
-
-void install_game_load_hooks() {
-  GameLoadHooks& h = game_load_hooks();
-  h.register_script_interface = register_script_api;
-  h.allocate_character_images = gfx::allocate_character_image_caches;
-  h.publish_characters = [](Character*, int count, Character*) {
-    if (!move_characters_into_script_memory(count, game_definition.player_character))
-      shutdown_with_messagef("Unable to place %d characters in script memory", count);
-  };
-  h.set_hung_loop_limit = ::set_hung_loop_limit;
-  // The instance and its fork are made together.
-  h.create_global_script_instance = [](const CompiledScript* script) {
-    return create_global_script_instances(const_cast<CompiledScript*>(script));
-  };
-  h.create_global_script_fork = [] { return global_script_fork != nullptr; };
-  h.global_script_running = [] {
-    return global_script_instance && (global_script_instance->busy || global_script_instance->pc != 0);
-  };
-  h.free_global_script_instances = ::free_global_script_instances;
-  h.clear_script_symbols = clear_symbol_table;
-  h.reset_room_states = [] {
-    ::free_room_states();
-    ::allocate_room_states();
-  };
-}
-
-}  // namespace
 
 void install_engine_wiring() {
   static EngineFrameEnv frame_env;
@@ -77,10 +35,6 @@ void install_engine_wiring() {
   gfx::set_render_host(&render_host);
   bind_play_state_fields();
   base::set_diagnostics_context(diagnostics_context);
-  install_startup_hooks();
-  install_game_load_hooks();
-  // The restart point (slot 999) is written once saved games exist: they
-  // fill new_game_hooks().save_game_slot and core::save_game_slot.
 }
 
 }  // namespace core

@@ -1,6 +1,6 @@
-// Installs the engine's real parts behind the seams that start-up, game
-// loading, the game frame, the input layer, the script runs and the room
-// change call through. main calls it once before start-up.
+// Installs the engine's real parts behind the seams that the game frame, the
+// input layer, the script runs and the room change call through. main calls
+// it once before start-up.
 #pragma once
 
 namespace core {

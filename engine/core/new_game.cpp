@@ -2,24 +2,32 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "audio/sound_effects.h"
 #include "base/fatal.h"
 #include "core/frame_env.h"
 #include "core/game_frame.h"
+#include "core/saved_games.h"
 #include "script/play_state.h"
 #include "core/setup_file.h"
 #include "core/startup.h"
+#include "core/step_trace.h"
 #include "data/game_file.h"
+#include "data/translation.h"
 #include "gfx/draw.h"
+#include "gfx/render.h"
 #include "gfx/sprite_cache.h"
 #include "gfx/transitions.h"
 #include "script/script_memory.h"
 #include "script/script_runs.h"
 #include "data/gui.h"
+#include "ui/gui_runtime.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/text_modes.h"
 #include "script/characters.h"
+#include "world/inventory.h"
 #include "world/room.h"
 
 namespace core {
@@ -102,7 +110,6 @@ void reset_characters() {
 void scale_guis() {
   const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
   const int base_width = setup_config.base_width;
-  NewGameHooks& h = new_game_hooks();
   for (int i = 0; i < gui_count(); i++) {
     GUIMain& g = guis[i];
     g.x *= mx;
@@ -123,7 +130,8 @@ void scale_guis() {
       c->height *= my;
       c->activated = 0;
     }
-    if (h.create_gui_bitmap) h.create_gui_bitmap(i);
+    trace_step("ui::create_gui_bitmap " + std::to_string(i));
+    ui::create_gui_bitmap(i);
   }
 }
 
@@ -149,15 +157,11 @@ void reset_play_state() {
   v.character_count = character_count();
   set_play_state_start_values(play_state, v);
   ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(option(kOptionDisabledGuiStyle));
-  if (new_game_hooks().reset_channel_sound_numbers) new_game_hooks().reset_channel_sound_numbers();
+  trace_step("audio::reset_channel_sound_numbers");
+  audio::reset_channel_sound_numbers();
 }
 
 }  // namespace
-
-NewGameHooks& new_game_hooks() {
-  static NewGameHooks hooks;
-  return hooks;
-}
 
 void preload_view_sprites(int view) {
   const View* v = view_record(view);
@@ -171,11 +175,10 @@ void preload_view_sprites(int view) {
 }
 
 void reset_game_state_after_load() {
-  NewGameHooks& h = new_game_hooks();
   if (option(kOptionFontsAtDesignSize) != 0) gfx::text_scale = 1;
   scale_cursors();
   if (player_character && player_character->view >= 0) preload_view_sprites(player_character->view);
-  if (h.forget_object_image_caches) h.forget_object_image_caches();
+  gfx::free_object_image_caches();
   program_pointer = -6;
   reset_game_palette();
   reset_characters();
@@ -183,8 +186,12 @@ void reset_game_state_after_load() {
   program_pointer = -5;
   give_starting_items();
   reset_play_state();
-  if (!setup_config.translation.empty() && h.load_translation) h.load_translation(setup_config.translation);
-  if (h.update_inventory) h.update_inventory();
+  if (!setup_config.translation.empty()) {
+    trace_step("data::load_translation " + setup_config.translation);
+    data::load_translation(setup_config.translation);
+  }
+  trace_step("world::update_inventory");
+  world::update_inventory();
   displayed_room = kNoRoomYet;
 }
 
@@ -216,7 +223,8 @@ void begin_new_game() {
   game_cycle_with_wait();
   while (new_room_state != 0 || frame_new_room_state != 0) game_cycle_with_wait();
 
-  if (new_game_hooks().save_game_slot) new_game_hooks().save_game_slot(999, "restart game position");
+  trace_step("core::save_game_slot 999");
+  save_game_slot(999, "restart game position");
 }
 
 }  // namespace core

@@ -4,7 +4,7 @@
 
 namespace core {
 
-// SaveGameSlot: saves the running game into slot `slot` with `description`.
+// Saves the game into slot `slot` ("qavsave.<slot>") with `description`.
 void save_game_slot(int slot, const char* description);
 
 }  // namespace core

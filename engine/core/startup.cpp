@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -14,13 +15,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <new>
 
+#include "audio/cd_audio.h"
+#include "audio/module_player.h"
+#include "audio/music.h"
+#include "audio/speech.h"
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/game_file.h"
+#include "data/translation.h"
+#include "gfx/dirty.h"
+#include "gfx/dynamic_sprites.h"
 #include "gfx/fonts.h"
 #include "gfx/sprite_cache.h"
+#include "core/engine_env.h"
+#include "core/frame_env.h"
 #include "core/game_frame.h"
+#include "core/game_load.h"
+#include "core/new_game.h"
 #include "script/play_state.h"
 #include "core/setup_file.h"
 #include "core/setup_program.h"
@@ -28,7 +42,6 @@
 #include "data/stream.h"
 #include "gfx/draw.h"
 #include "gfx/render.h"
-#include "gfx/fonts.h"
 #include "gfx/ttf.h"
 #include "platform/console_keys.h"
 #include "platform/files.h"
@@ -40,7 +53,10 @@
 #include "data/compiled_script.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
+#include "ui/text_display.h"
 #include "world/room.h"
+#include "world/room_state.h"
+#include "world/route_finder.h"
 
 using namespace gfx;
 
@@ -66,17 +82,6 @@ namespace {
 int game_option(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
 void set_game_option(int n, int value) {
   if (n >= 0 && n < kMaxGameOptions) game_definition.options[n] = value;
-}
-
-// The parts of loading that the font layer serves.
-void install_font_loading() {
-  GameLoadHooks& h = game_load_hooks();
-  h.load_fonts = [](const GameDefinition& game) {
-    for (int n = 0; n < game.font_count && n < gfx::kMaxFonts; n++) {
-      gfx::load_game_font(n, game.font_flags[n], setup_config.screen_resolution);
-    }
-  };
-  h.free_fonts = [] { gfx::free_game_fonts(); };
 }
 
 constexpr const char* kEngineVersion = "2.61.747";
@@ -262,7 +267,7 @@ bool open_speech_archive() {
         if (count >= 0 && count <= in.remaining() / kLipSyncRecordSize) {
           std::vector<uint8_t> records(static_cast<size_t>(count) * kLipSyncRecordSize);
           if (!records.empty()) in.read(records.data(), records.size());
-          if (startup_hooks().store_lip_sync) startup_hooks().store_lip_sync(count, std::move(records));
+          audio::store_lip_sync_table(count, std::move(records));
           ok = true;
         }
       }
@@ -325,12 +330,10 @@ void delete_temporary_files() {
 
 bool equals_ci(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-}  // namespace
+// The prepared images of the room objects and the characters are forgotten.
+void clear_object_images() { std::fill(std::begin(object_images), std::end(object_images), nullptr); }
 
-StartupHooks& startup_hooks() {
-  static StartupHooks hooks;
-  return hooks;
-}
+}  // namespace
 
 // ---- Command line ----------------------------------------------------------
 
@@ -570,8 +573,7 @@ void fill_system_info(SystemInfo& info) {
 // ---- Shutdown --------------------------------------------------------------
 
 std::string current_script_line_text() {
-  const auto& name = startup_hooks().running_script_name;
-  std::string which = name ? name() : std::string();
+  const std::string which = core::running_script_name();
   if (which.empty()) return std::string();
   char buf[128];
   std::snprintf(buf, sizeof buf, "(%s script line %d)\n", which.c_str(), current_script_line);
@@ -587,13 +589,12 @@ void program_shutdown(const std::string& message) {
     std::exit(kExitFailure);
   }
   shutting_down = true;
-  StartupHooks& h = startup_hooks();
   program_pointer = 9900;
   ui::stop_replay_recording();
-  if (h.stop_cd_audio) h.stop_cd_audio();
+  audio::stop_cd_audio();
   program_pointer = 9016;
-  if (h.plugin_shutdown_hook) h.plugin_shutdown_hook();
-  if (h.warn_dynamic_sprites) h.warn_dynamic_sprites();
+  base::plugin_shutdown_hook();
+  gfx::warn_undeleted_dynamic_sprites();
   if (real_screen) screen = real_screen;
   // The letterbox band is a sub-bitmap of the display: it goes before the
   // display does.
@@ -604,8 +605,8 @@ void program_shutdown(const std::string& message) {
   text_mode();
   program_pointer = 9917;
   set_game_option(24, 0);  // no music crossfade on the way out
-  if (h.stop_current_music) h.stop_current_music();
-  if (setup_config.module_player_on && h.remove_module_player) h.remove_module_player();
+  audio::stop_current_music();
+  if (setup_config.module_player_on) audio::remove_module_player();
   if (library_started) remove_sound();
   program_pointer = 9901;
   const std::string report = shutdown_report(message, current_script_line_text());
@@ -615,14 +616,14 @@ void program_shutdown(const std::string& message) {
   text_mode();
   print(report.c_str());
   program_pointer = 9907;
-  if (h.free_translation) h.free_translation();
+  data::free_translation();
   program_pointer = 9908;
   if (library_started) {
     allegro_exit();
     library_started = false;
   }
   program_pointer = 9903;
-  if (h.clear_room_states) h.clear_room_states();
+  ::free_room_states();
   delete_temporary_files();
   exited_properly = 1;
   program_pointer = 9904;
@@ -674,7 +675,6 @@ void report_load_failure(int result) {
 }  // namespace
 
 int engine_main(int argc, char** argv) {
-  StartupHooks& h = startup_hooks();
   archive_open_mode = 2;
   set_exit_handler(program_shutdown);
   ui::bind_replay_fields({play_state_field<int32_t>(offsetof(PlayState, recording)),
@@ -726,7 +726,7 @@ int engine_main(int argc, char** argv) {
 
   // 7. Fonts and CD audio.
   ttf_init();
-  if ((h.detect_cd_audio ? h.detect_cd_audio() : -1) == 0) print("CD-ROM Audio support enabled.\n");
+  if (audio::detect_cd_audio() == 0) print("CD-ROM Audio support enabled.\n");
 
   // 8. The processor: older ones cannot decode MP3 or play modules fast enough.
   int family = machine::cpu_family();
@@ -761,7 +761,7 @@ int engine_main(int argc, char** argv) {
 
   // 12, 13. The replay's temporary start state, the room states.
   std::remove("~replay.tmp");
-  if (h.allocate_room_states) h.allocate_room_states();
+  ::allocate_room_states();
 
   // 14, 15. The speech and music archives.
   if (!open_speech_archive()) return kExitFailure;
@@ -788,13 +788,13 @@ int engine_main(int argc, char** argv) {
   std::remove("warnings.log");
   play_state.random_seed = static_cast<int32_t>(std::time(nullptr));
   platform::random_seed(play_state.random_seed);
-  if (h.init_pathfinder) h.init_pathfinder();
+  world::init_pathfinder();
   set_color_depth(8);
   set_gfx_mode(GFX_AUTODETECT, 320, 200, 320, 200);  // a placeholder until the game's mode
   draw_target = screen;
   // The frame timer's handler needs no locking here: it touches only atomics.
-  if (h.set_game_speed) h.set_game_speed(40);  // the frame timer comes with the game frame
-  if (h.clear_object_images) h.clear_object_images();
+  core::set_game_speed(40);
+  clear_object_images();
 #ifndef NDEBUG
   if (const char* m = std::getenv("QAV_TEST_SHUTDOWN")) shutdown_with_message(m);
   if (probe_fails("uncontrolled")) return 3;
@@ -802,8 +802,7 @@ int engine_main(int argc, char** argv) {
 
   // 19. The game data.
   program_pointer = -20;
-  install_font_loading();
-  int loaded = LoadGame();
+  int loaded = core::load_game_file();
   if (loaded != 0) {
     exited_properly = 1;
     text_mode();
@@ -816,7 +815,7 @@ int engine_main(int argc, char** argv) {
   program_pointer = -91;
   set_window_title(game_definition.game_name);
   if (game_option(98)) setup_config.module_player_on = 0;
-  if (setup_config.module_player_on && h.install_module_player && h.install_module_player() != 0) {
+  if (setup_config.module_player_on && audio::install_module_player() != 0) {
     print("Warning: install_mod: MOD player failed to initialize.");
     setup_config.module_player_on = 0;
   }
@@ -852,7 +851,7 @@ int engine_main(int argc, char** argv) {
   show_preload_image();
 
   // 24. The sprite file.
-  int sprites = h.open_sprite_file ? h.open_sprite_file() : gfx::sprite_cache.open_file("mwsprset.spr");
+  int sprites = gfx::sprite_cache.open_file("mwsprset.spr");
   if (setup_config.cache_max_bytes > 0) gfx::sprite_cache.max_size = setup_config.cache_max_bytes;
   if (sprites != 0) {
     text_mode();
@@ -870,22 +869,22 @@ int engine_main(int argc, char** argv) {
   clear_bitmap(back_buffer);
   draw_target = screen;
   program_pointer = -7;
-  if (h.clear_object_images) h.clear_object_images();
-  if (h.reset_game_state_after_load) h.reset_game_state_after_load();
+  clear_object_images();
+  core::reset_game_state_after_load();
   fill_system_info(system_info);
   ui::mouse_set_limits(0, 0, setup_config.base_width - 1, setup_config.base_height - 1);
-  if (h.set_cursor_mode) h.set_cursor_mode(0);
+  core::frame_env().set_cursor_mode(0);
   program_pointer = -4;
   ui::mouse_y = 100;
-  if (h.dirty_init) h.dirty_init(gfx_mode_height);
+  gfx::dirty_init(gfx_mode_height);
   set_draw_target(back_buffer);
   program_pointer = -41;
 
   // 29. A card whose 16-bit layout the engine cannot use directly.
-  if (fix_16bit_channels && h.display_message) {
+  if (fix_16bit_channels) {
     int as_speech = game_option(9);
     set_game_option(9, 0);
-    h.display_message(
+    ui::display_message(
         "WARNING: QAV has detected that you have an incompatible graphics card for this game. You may experience "
         "colour problems during the game. Try running the game with \"--15bit\" command line parameter and see if "
         "that helps.[[Click the mouse to continue.");
@@ -904,8 +903,8 @@ int engine_main(int argc, char** argv) {
   }
 
   // 32. A new game, unless the replay restored one.
-  if (!restored && !(h.room_displayed && h.room_displayed()) && h.begin_new_game) {
-    h.begin_new_game();
+  if (!restored && displayed_room < 0) {
+    core::begin_new_game();
     trace("new game in room %d", displayed_room);
   }
 
@@ -917,11 +916,10 @@ int engine_main(int argc, char** argv) {
 #endif
   trace("main loop");
   for (long cycles = 0; !quit_requested; cycles++) {
-    if (!h.game_cycle_with_wait) break;  // the game frame is not built yet
     if (cycle_limit >= 0 && cycles >= cycle_limit) break;
-    h.game_cycle_with_wait();
+    core::game_cycle_with_wait();
     if (run_game_request != 0) {
-      if (h.run_qav_game) h.run_qav_game(run_game_request);
+      core::run_qav_game(run_game_request);
       run_game_request = 0;
     }
   }

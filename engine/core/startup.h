@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 // ---- Globals of the run ----------------------------------------------------
 
@@ -144,40 +143,6 @@ std::string current_script_line_text();
 void exit_handler();
 // The library's window-close hook.
 void on_window_close();
-
-// ---- Calls into parts built by later issues ---------------------------------
-//
-// Start-up calls these at their places in its order. An empty hook means the
-// part is not built yet; the stand-in behaviour is written beside each.
-struct StartupHooks {
-  std::function<int()> detect_cd_audio;      // CD audio: -1, no drive
-  // Lip-sync table of the speech archive: `count` records of 620 bytes.
-  std::function<void(int count, std::vector<uint8_t> records)> store_lip_sync;
-  std::function<void()> allocate_room_states, clear_room_states;  // rooms
-  std::function<void()> init_pathfinder;
-  std::function<void(int fps)> set_game_speed;  // the frame timer
-  std::function<void()> clear_object_images;
-  std::function<int()> install_module_player;  // 0 success; empty: success
-  std::function<void()> remove_module_player;
-  std::function<int()> open_sprite_file;       // 0 success; empty: the sprite cache opens "mwsprset.spr"
-  std::function<void()> reset_game_state_after_load;
-  std::function<void(int mode)> set_cursor_mode;
-  std::function<void(int height)> dirty_init;
-  std::function<void(const char* text)> display_message;  // Display
-  std::function<bool()> room_displayed;  // empty: no room
-  std::function<void()> begin_new_game;
-  // One game cycle. Empty: the main loop ends at once.
-  std::function<void()> game_cycle_with_wait;
-  std::function<void(int mode)> run_qav_game;
-  std::function<void()> stop_cd_audio;  // when CD audio was played
-  std::function<void()> plugin_shutdown_hook;
-  std::function<void()> warn_dynamic_sprites;
-  std::function<void()> stop_current_music;
-  std::function<void()> free_translation;
-  // "Global", "Room %d" or "Unknown" for the running script; empty when none.
-  std::function<std::string()> running_script_name;
-};
-StartupHooks& startup_hooks();
 
 // ---- The whole run ---------------------------------------------------------
 

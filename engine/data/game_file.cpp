@@ -8,7 +8,6 @@
 #include "data/strings.h"
 #include "data/compiled_script.h"
 #include "data/gui.h"
-#include "script/characters.h"  // TODO(load): the loaded characters go to core
 
 GameDefinition game_definition;
 int32_t loaded_game_file_version = 0;
@@ -52,41 +51,6 @@ const struct {
 std::vector<Character> g_character_storage;
 std::unique_ptr<GUIMain[]> g_gui_storage;
 
-GameLoadHooks make_default_hooks() {
-  GameLoadHooks h;
-  h.reset_pause_and_popup = [] {};
-  h.register_script_interface = [] {};
-  h.allocate_character_images = [](int) {};
-  h.update_gui_zorder = [] {};
-  h.load_fonts = [](const GameDefinition&) {};
-  h.apply_text_and_fade_settings = [](const GameDefinition&) {};
-  h.publish_characters = [](Character*, int, Character*) {};
-  h.plugin_game_loaded = [] {};
-  h.set_hung_loop_limit = [](int32_t) {};
-  h.create_global_script_instance = [](const CompiledScript* script) {
-    if (!script) {
-      script_error("null pointer passed");
-      return false;
-    }
-    return true;
-  };
-  h.create_global_script_fork = [] { return true; };
-  h.global_script_running = [] { return false; };
-  h.free_global_script_instances = [] {};
-  h.free_character_images = [] {};
-  h.destroy_gui_bitmaps = [] {};
-  h.plugin_shutdown = [] {};
-  h.clear_script_symbols = [] {};
-  h.free_fonts = [] {};
-  h.reset_room_states = [] {};
-  return h;
-}
-
-GameLoadHooks& hooks() {
-  static GameLoadHooks h = make_default_hooks();
-  return h;
-}
-
 // A count from the file: above `limit` is the named fatal error, below 0 a
 // corrupt file.
 void check_count(int64_t value, int64_t limit, const char* what, const char* too_many_message) {
@@ -105,15 +69,13 @@ void check_fits(DataReader& in, int64_t count, int64_t width, const char* what) 
   }
 }
 
-// Frees what the loader owns, without any of the hooks.
+// Frees what the loader owns.
 void release_loaded_data() {
   global_script.reset();
   views.clear();
   views.shrink_to_fit();
   g_character_storage.clear();
   g_character_storage.shrink_to_fit();
-  characters = nullptr;
-  player_character = nullptr;
   dialog_scripts.clear();
   dialog_topics.clear();
   dialog_topics.shrink_to_fit();
@@ -260,8 +222,6 @@ void GameFileReader::read_characters() {
     c.name[sizeof c.name - 1] = 0;
     c.script_name[sizeof c.script_name - 1] = 0;
   }
-  characters = g_character_storage.empty() ? nullptr : g_character_storage.data();
-  hooks().allocate_character_images(g.character_count);
 }
 
 void GameFileReader::read_lipsync() {
@@ -399,9 +359,7 @@ bool read_game_file(std::vector<uint8_t>& data) {
 
 }  // namespace
 
-GameLoadHooks& game_load_hooks() { return hooks(); }
-
-void reset_game_load_hooks() { hooks() = make_default_hooks(); }
+std::vector<Character>& loaded_characters() { return g_character_storage; }
 
 void set_default_message(int number, const char* text) {
   int slot = number - kFirstGlobalMessage;
@@ -429,8 +387,6 @@ int skip_plugin_data(DataReader& in) {
 }
 
 int LoadGame() {
-  GameLoadHooks& h = hooks();
-  h.reset_pause_and_popup();
   release_loaded_data();
   game_definition.reset();
 
@@ -438,8 +394,6 @@ int LoadGame() {
   if (!read_game_file(data)) return -1;
   DataReader in(data.data(), data.size());
 
-  program_pointer = -18;
-  h.register_script_interface();
   program_pointer = -16;
 
   try {
@@ -485,7 +439,6 @@ int LoadGame() {
   }
   data.clear();
 
-  h.update_gui_zorder();
   if (game_definition.font_count == 0) return -2;
 
   program_pointer = -11;
@@ -496,48 +449,17 @@ int LoadGame() {
     // Popup and modal GUIs start hidden.
     g.on = (g.popup_style == kPopupNormal || g.popup_style == kPopupPersistent) ? 1 : 0;
   }
-
-  program_pointer = -22;
-  h.load_fonts(game_definition);
-  h.apply_text_and_fade_settings(game_definition);
-
-  program_pointer = -21;
-  player_character = characters ? &characters[game_definition.player_character] : nullptr;
-  h.publish_characters(characters, game_definition.character_count, player_character);
-
-  program_pointer = -23;
-  h.plugin_game_loaded();
-  program_pointer = -24;
-  h.set_hung_loop_limit(kHungLoopLimit);
-
-  script_set_option(kScriptOptionPublishExports, 1);
-  bool made = h.create_global_script_instance(global_script.get());
-  script_set_option(kScriptOptionPublishExports, 0);
-  if (!made) return -3;
-  if (!h.create_global_script_fork()) return -3;
   return 0;
 }
 
 void unload_game() {
-  GameLoadHooks& h = hooks();
   GameDefinition& g = game_definition;
   for (auto& i : g.character_interactions) i.reset();
   for (auto& i : g.inventory_interactions) i.reset();
   g.dictionary.reset();
-
-  if (h.global_script_running()) shutdown_with_message("Error: unload_game called while script still running");
-
-  h.free_global_script_instances();
-  h.free_character_images();
-  h.destroy_gui_bitmaps();
   release_loaded_data();
   for (int i = 0; i < kMaxGlobalMessages; i++) {
     g.messages[i].reset();
     g.message_present[i] = 0;
   }
-
-  h.plugin_shutdown();
-  h.clear_script_symbols();
-  h.free_fonts();
-  h.reset_room_states();
 }

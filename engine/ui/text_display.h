@@ -7,4 +7,6 @@ namespace ui {
 // does).
 void clear_speech_just_finished();
 
+void display_message(const char* text);
+
 }  // namespace ui

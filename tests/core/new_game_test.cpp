@@ -12,10 +12,13 @@
 #include "script/play_state.h"
 #include "core/setup_file.h"
 #include "core/startup.h"
+#include "core/step_trace.h"
 #include "data/game_file.h"
 #include "gfx/draw.h"
+#include "gfx/render.h"
 #include "gfx/sprite_cache.h"
 #include "script/script_memory.h"
+#include "testkit/allegro_env.h"
 #include "testkit/fatal_capture.h"
 #include "data/gui.h"
 #include "ui/text_modes.h"
@@ -37,7 +40,8 @@ class NewGameState : public ::testing::Test {
     gfx::text_scale = 2;
     setup_config = SetupConfig();
     debug_flags = 0;
-    core::new_game_hooks() = core::NewGameHooks();
+    steps.clear();
+    core::set_step_trace(&steps);
     std::memset(gui_storage, 0, sizeof gui_storage);
     guis = gui_storage;
     game_definition.gui_count = 0;
@@ -52,10 +56,20 @@ class NewGameState : public ::testing::Test {
     player_character = nullptr;
     guis = nullptr;
     views.clear();
-    core::new_game_hooks() = core::NewGameHooks();
+    core::set_step_trace(nullptr);
     set_exit_handler(nullptr);
   }
 
+  // The traced steps that begin with `prefix`.
+  std::vector<std::string> steps_of(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const std::string& s : steps) {
+      if (s.compare(0, prefix.size(), prefix) == 0) found.push_back(s);
+    }
+    return found;
+  }
+
+  std::vector<std::string> steps;
   std::vector<Character> chars;
   GUIMain gui_storage[2];
 };
@@ -82,8 +96,6 @@ TEST_F(NewGameState, GuisAndTheirControlsAreScaledAndAFullWidthGuiIsWidened) {
   empty.x = 5;
   empty.width = 0;
   empty.height = -3;
-  std::vector<int> bitmaps;
-  core::new_game_hooks().create_gui_bitmap = [&](int gui) { bitmaps.push_back(gui); };
 
   core::reset_game_state_after_load();
 
@@ -100,7 +112,8 @@ TEST_F(NewGameState, GuisAndTheirControlsAreScaledAndAFullWidthGuiIsWidened) {
   EXPECT_EQ(empty.x, 10);
   EXPECT_EQ(empty.width, 2);
   EXPECT_EQ(empty.height, 2);
-  EXPECT_EQ(bitmaps, (std::vector<int>{0, 1}));
+  EXPECT_EQ(steps_of("ui::create_gui_bitmap"),
+            (std::vector<std::string>{"ui::create_gui_bitmap 0", "ui::create_gui_bitmap 1"}));
 }
 
 TEST_F(NewGameState, CharactersTakeTheirDefaultsAndAnEmptyFirstLoopStartsOnLoopOne) {
@@ -238,15 +251,28 @@ TEST_F(NewGameState, TheGameStateRecordTakesItsStartValuesFromTheOptions) {
 }
 
 TEST_F(NewGameState, TheTranslationIsLoadedOnlyWhenTheSetupNamesOne) {
-  std::vector<std::string> loaded;
-  int inventory_updates = 0;
-  core::new_game_hooks().load_translation = [&](const std::string& name) { loaded.push_back(name); };
-  core::new_game_hooks().update_inventory = [&] { inventory_updates++; };
   core::reset_game_state_after_load();
   setup_config.translation = "German";
   core::reset_game_state_after_load();
-  EXPECT_EQ(loaded, std::vector<std::string>{"German"});
-  EXPECT_EQ(inventory_updates, 2);
+  EXPECT_EQ(steps_of("data::load_translation"), std::vector<std::string>{"data::load_translation German"});
+  EXPECT_EQ(steps_of("world::update_inventory").size(), 2u);
+}
+
+TEST_F(NewGameState, StepsOfPartsNotBuiltRunInTheirOrder) {
+  game_definition.gui_count = 1;
+  setup_config.translation = "German";
+  core::reset_game_state_after_load();
+  EXPECT_EQ(steps, (std::vector<std::string>{"ui::create_gui_bitmap 0", "audio::reset_channel_sound_numbers",
+                                             "data::load_translation German", "world::update_inventory"}));
+}
+
+TEST_F(NewGameState, TheRoomObjectImageCachesAreFreed) {
+  testkit::start_allegro_headless();
+  gfx::object_image_cache[3].image = create_bitmap_ex(8, 4, 4);
+  gfx::object_image_cache[3].sprite = 7;
+  core::reset_game_state_after_load();
+  EXPECT_EQ(gfx::object_image_cache[3].image, nullptr);
+  EXPECT_EQ(gfx::object_image_cache[3].sprite, -1);
 }
 
 TEST(TextModes, SkipSpeechValuesBecomeFlags) {

@@ -12,8 +12,12 @@
 #include "data/archive.h"
 #include "gfx/draw.h"
 #include "data/compiled_script.h"
+#include "script/script_instance.h"
+#include "script/script_runs.h"
+#include "script/vm.h"
 #include "testkit/archive_writer.h"
 #include "testkit/tempdir.h"
+#include "world/room.h"
 
 namespace {
 
@@ -305,10 +309,18 @@ TEST_F(GraphicsMode, RefusedModesCycleTheWindowChoice) {
 
 TEST(Shutdown, ScriptLineAndCrashReport) {
   EXPECT_EQ(current_script_line_text(), "");
-  startup_hooks().running_script_name = [] { return std::string("Room 4"); };
+  // The room script runs line 17 in room 4.
+  ScriptInstance room_script;
+  ScriptInstance* const saved_room_script = room_script_instance;
+  const int saved_room = displayed_room;
+  room_script_instance = current_script_instance = &room_script;
+  displayed_room = 4;
   current_script_line = 17;
   EXPECT_EQ(current_script_line_text(), "(Room 4 script line 17)\n");
-  startup_hooks().running_script_name = nullptr;
+  current_script_instance = nullptr;
+  room_script_instance = saved_room_script;
+  displayed_room = saved_room;
+  EXPECT_EQ(current_script_line_text(), "");
   current_script_line = 0;
 
   program_pointer = -19;

@@ -1,4 +1,3 @@
-#include "script/characters.h"
 #include "data/game_file.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +22,10 @@ class GameFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_throwing_exit_handler();
-    reset_game_load_hooks();
     open_archive(nullptr);
   }
   void TearDown() override {
     unload_game();
-    reset_game_load_hooks();
     open_archive(nullptr);
     set_exit_handler(nullptr);
   }
@@ -86,9 +83,9 @@ TEST_F(GameFileTest, LoadsEveryVersionWithEveryBlock) {
     ASSERT_NE(global_script, nullptr);
     ASSERT_EQ(views.size(), 2u);
     EXPECT_EQ(views[1].frames[0][1].sprite, 51);
-    ASSERT_NE(characters, nullptr);
-    EXPECT_STREQ(characters[1].name, "Ego");
-    EXPECT_EQ(player_character, &characters[1]);
+    ASSERT_EQ(loaded_characters().size(), 2u);
+    EXPECT_STREQ(loaded_characters()[1].name, "Ego");
+    EXPECT_EQ(g.player_character, 1);
     EXPECT_STREQ(g.message(500), "First message");
     EXPECT_STREQ(g.message(985), "Never mind");
     ASSERT_EQ(dialog_topics.size(), 2u);
@@ -182,7 +179,7 @@ TEST_F(GameFileTest, WriterVersionTextRules) {
     EXPECT_EQ(out, c.warns ? "This game requires a newer version of QAV (" + std::string(c.text) +
                                  "). It may not run correctly.\n"
                            : "");
-    EXPECT_EQ((characters[0].flags & kCharacterNotSolid) != 0, c.not_solid);
+    EXPECT_EQ((loaded_characters()[0].flags & kCharacterNotSolid) != 0, c.not_solid);
     unload_game();
   }
 }
@@ -240,11 +237,12 @@ TEST_F(GameFileTest, NoFontsReturnsMinus2AfterReadingEverything) {
   EXPECT_EQ(game_definition.view_names[0], std::string("vEgoWalk"));
 }
 
-TEST_F(GameFileTest, GlobalScriptFaultsReturnMinus3) {
+TEST_F(GameFileTest, AMissingOrUnreadableGlobalScriptStaysNull) {
+  // Making its instance fails later (core/game_load.h returns -3).
   GameSpec g = testkit::minimal_game();
   g.has_global_script = false;
-  EXPECT_EQ(load(g), -3);
-  EXPECT_STREQ(script_error_text, "Runtime error: null pointer passed");
+  EXPECT_EQ(load(g), 0);
+  EXPECT_EQ(global_script, nullptr);
   unload_game();
 
   // A script that reads to its end but fails there keeps the file in step.
@@ -253,7 +251,8 @@ TEST_F(GameFileTest, GlobalScriptFaultsReturnMinus3) {
   g.has_global_script = true;
   g.global_script = testkit::write_compiled_script(bad);
   g.dialog_lines = {"still read"};
-  EXPECT_EQ(load(g), -3);
+  EXPECT_EQ(load(g), 0);
+  EXPECT_EQ(global_script, nullptr);
   EXPECT_EQ(dialog_lines[0], "still read");
 }
 
@@ -457,7 +456,7 @@ TEST_F(GameFileTest, CharacterFixUps) {
     c.blink_interval = 3;
     c.blink_timer = 2;
     ASSERT_EQ(load(g), 0);
-    const Character& r = characters[0];
+    const Character& r = loaded_characters()[0];
     EXPECT_EQ(r.walking, 0);
     EXPECT_EQ(r.animating, 0);
     EXPECT_EQ(r.pic_x_offset, 0);
@@ -491,81 +490,22 @@ TEST_F(GameFileTest, AbsentInteractionRecordsBecomeEmptyRecords) {
   EXPECT_EQ(game_definition.inventory_interactions[0]->event_count, 0);
 }
 
-TEST_F(GameFileTest, HooksRunInTheirSteps) {
-  std::vector<std::string> calls;
-  GameLoadHooks& h = game_load_hooks();
-  h.reset_pause_and_popup = [&] { calls.push_back("pause"); };
-  h.register_script_interface = [&] {
-    calls.push_back("register");
-    EXPECT_EQ(program_pointer, -18);
-  };
-  h.allocate_character_images = [&](int n) { calls.push_back("images " + std::to_string(n)); };
-  h.update_gui_zorder = [&] { calls.push_back("zorder"); };
-  h.load_fonts = [&](const GameDefinition& g) { calls.push_back("fonts " + std::to_string(g.font_count)); };
-  h.apply_text_and_fade_settings = [&](const GameDefinition& g) {
-    calls.push_back("fade " + std::to_string(g.options[kOptionStartTransition]));
-  };
-  h.publish_characters = [&](Character* c, int n, Character* p) {
-    calls.push_back("characters " + std::to_string(n) + " " + std::to_string(p - c));
-  };
-  h.plugin_game_loaded = [&] { calls.push_back("plugins"); };
-  h.set_hung_loop_limit = [&](int32_t n) { calls.push_back("limit " + std::to_string(n)); };
-  h.create_global_script_instance = [&](const CompiledScript* s) {
-    calls.push_back("instance");
-    EXPECT_EQ(s, global_script.get());
-    EXPECT_EQ(script_get_option(kScriptOptionPublishExports), 1);
-    return true;
-  };
-  h.create_global_script_fork = [&] {
-    calls.push_back("fork");
-    EXPECT_EQ(script_get_option(kScriptOptionPublishExports), 0);
-    return true;
-  };
-  h.global_script_running = [&] { return false; };
-  h.free_global_script_instances = [&] { calls.push_back("free instances"); };
-  h.free_character_images = [&] { calls.push_back("free images"); };
-  h.destroy_gui_bitmaps = [&] { calls.push_back("gui bitmaps"); };
-  h.plugin_shutdown = [&] { calls.push_back("plugin shutdown"); };
-  h.clear_script_symbols = [&] { calls.push_back("symbols"); };
-  h.free_fonts = [&] { calls.push_back("free fonts"); };
-  h.reset_room_states = [&] { calls.push_back("room states"); };
-
+TEST_F(GameFileTest, UnloadFreesWhatWasRead) {
   ASSERT_EQ(load(testkit::every_block_game(26)), 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"pause", "register", "images 2", "zorder", "fonts 2", "fade 3",
-                                             "characters 2 1", "plugins", "limit 150000", "instance", "fork"}));
-  calls.clear();
   unload_game();
-  EXPECT_EQ(calls, (std::vector<std::string>{"free instances", "free images", "gui bitmaps", "plugin shutdown",
-                                             "symbols", "free fonts", "room states"}));
   EXPECT_EQ(global_script, nullptr);
   EXPECT_TRUE(views.empty());
-  EXPECT_EQ(characters, nullptr);
-  EXPECT_EQ(player_character, nullptr);
+  EXPECT_TRUE(loaded_characters().empty());
   EXPECT_EQ(guis, nullptr);
   EXPECT_TRUE(dialog_topics.empty());
+  EXPECT_TRUE(dialog_scripts.empty());
+  EXPECT_TRUE(dialog_lines.empty());
   EXPECT_EQ(game_definition.message(983), nullptr);
   EXPECT_EQ(game_definition.character_interactions[1], nullptr);
   EXPECT_EQ(game_definition.dictionary, nullptr);
-  // Properties stay until the next load.
+  // Properties and interaction variables stay until the next load.
   EXPECT_STREQ(game_definition.character_properties[1].get_value("Weight"), "80");
-  reset_game_load_hooks();  // the hooks refer to this test's locals
-}
-
-TEST_F(GameFileTest, ForkFailureReturnsMinus3) {
-  game_load_hooks().create_global_script_fork = [] { return false; };
-  EXPECT_EQ(load(testkit::minimal_game()), -3);
-}
-
-TEST_F(GameFileTest, UnloadWhileTheScriptRunsIsFatal) {
-  ASSERT_EQ(load(testkit::minimal_game()), 0);
-  game_load_hooks().global_script_running = [] { return true; };
-  try {
-    unload_game();
-    ADD_FAILURE() << "unloaded under a running script";
-  } catch (const EngineExit& e) {
-    EXPECT_EQ(e.message, "Error: unload_game called while script still running");
-  }
-  reset_game_load_hooks();
+  EXPECT_EQ(num_interaction_variables, 3);
 }
 
 TEST_F(GameFileTest, HandMadeVersion23File) {
@@ -602,5 +542,5 @@ TEST_F(GameFileTest, HandMadeVersion23File) {
   EXPECT_EQ(game_definition.font_flags[0], 5);
   EXPECT_EQ(game_definition.font_outlines[0], -10);
   EXPECT_EQ(game_definition.character_count, 0);
-  EXPECT_EQ(player_character, nullptr);
+  EXPECT_TRUE(loaded_characters().empty());
 }

@@ -1,0 +1,218 @@
+// Loading a game data file up to a game ready to start, and unloading it:
+// what each step leaves behind (the script interface, the characters in
+// script memory, the image caches, the fonts, the text and fade settings, the
+// hung-loop limit, the global script's instances) and the order that linking
+// the global script depends on.
+#include "core/game_load.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "core/events.h"
+#include "core/step_trace.h"
+#include "data/archive.h"
+#include "data/compiled_script.h"
+#include "data/game_file.h"
+#include "data/gui.h"
+#include "gfx/fonts.h"
+#include "gfx/render.h"
+#include "script/characters.h"
+#include "script/play_state.h"
+#include "script/script_instance.h"
+#include "script/script_memory.h"
+#include "script/script_runs.h"
+#include "script/symbol_table.h"
+#include "script/vm.h"
+#include "testkit/archive_writer.h"
+#include "testkit/assembler.h"
+#include "testkit/game_writer.h"
+#include "testkit/tempdir.h"
+#include "testkit/wfn_writer.h"
+#include "world/room_state.h"
+
+namespace {
+
+// A global script that links only when the engine's commands and the
+// characters are published before its instance is made, and that exports a
+// function which never ends.
+const char kGlobalScript[] =
+    ".import IsGamePaused\n"
+    ".import character\n"
+    ".import player\n"
+    ".code\n"
+    ".func spin$0\n"
+    "jmp -2\n";
+
+class GameLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_throwing_exit_handler();
+    open_archive(nullptr);
+    ::allocate_room_states();  // as start-up does
+    core::set_step_trace(&steps);
+  }
+  void TearDown() override {
+    core::unload_game_file();
+    ::free_room_states();
+    core::set_step_trace(nullptr);
+    set_hung_loop_limit(0);
+    open_archive(nullptr);
+    set_exit_handler(nullptr);
+  }
+
+  // The game in an archive with a bitmap font (every font falls back to
+  // "qavfnt0.wfn"), made current and loaded.
+  int load(const testkit::GameSpec& game) {
+    testkit::ArchiveSpec archive;
+    archive.add("mw2game.dta", testkit::write_game_file(game));
+    archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(4, 6)));
+    testkit::write_archive(dir.path(), "game.qav", archive);
+    EXPECT_EQ(open_archive(dir.file("game.qav").c_str()), 0);
+    return core::load_game_file();
+  }
+  static testkit::GameSpec game_with_script() {
+    testkit::GameSpec g = testkit::every_block_game(26);  // two characters, the player second
+    g.global_script = testkit::assemble_scom(kGlobalScript);
+    return g;
+  }
+
+  std::vector<std::string> steps;
+  testkit::TempDir dir;
+};
+
+TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
+  core::pause_level = 3;
+  gfx::text_background_on = 1;
+  play_state.fade_effect = 0;
+  ASSERT_EQ(load(game_with_script()), 0) << script_error_text;
+
+  EXPECT_EQ(core::pause_level, 0);
+  // The script interface: the commands and the engine's records.
+  EXPECT_NE(script_symbols.address("IsGamePaused"), 0u);
+  EXPECT_EQ(script_symbols.address("game"), kGameRecordAddress);
+  // The characters live in script memory, the player's record among them.
+  ASSERT_EQ(characters, reinterpret_cast<Character*>(script_memory().host(kCharactersAddress)));
+  EXPECT_STREQ(characters[1].name, "Ego");
+  EXPECT_EQ(player_character, &characters[1]);
+  EXPECT_EQ(script_symbols.address("player"), kCharactersAddress + kCharacterRecordSize);
+  EXPECT_TRUE(loaded_characters().empty());
+  // One empty image cache per character.
+  ASSERT_EQ(gfx::character_image_cache.size(), 2u);
+  EXPECT_EQ(gfx::character_image_cache[1].image, nullptr);
+  // Both fonts, a transparent text background and the game's room transition.
+  EXPECT_NE(gfx::fonts[0], nullptr);
+  EXPECT_NE(gfx::fonts[1], nullptr);
+  EXPECT_EQ(gfx::fonts[2], nullptr);
+  EXPECT_EQ(gfx::text_background_on, 0);
+  EXPECT_EQ(play_state.fade_effect, 3);
+  // The global script's instance and fork, its exports published.
+  ASSERT_NE(global_script_instance, nullptr);
+  EXPECT_NE(global_script_fork, nullptr);
+  EXPECT_NE(script_symbols.address("spin"), 0u);
+  EXPECT_EQ(script_get_option(kScriptOptionPublishExports), 0);
+  // The steps that have nothing to show yet, in their order.
+  EXPECT_EQ(steps, (std::vector<std::string>{"ui::clear_popup_gui", "ui::update_gui_zorder",
+                                             "base::plugin_startup_hook"}));
+  EXPECT_EQ(program_pointer, -24);
+}
+
+TEST_F(GameLoadTest, AScriptCountsAsHungAfter150000BackwardJumps) {
+  ASSERT_EQ(load(game_with_script()), 0) << script_error_text;
+  EXPECT_NE(call_script_function(global_script_instance, "spin", 0, nullptr), 0);
+  EXPECT_STREQ(script_error_text,
+               "Runtime error: Script appears to be hung (150001 while loop iterations without an update)");
+  global_script_instance->pc = 0;
+}
+
+TEST_F(GameLoadTest, UnloadUndoesTheLoad) {
+  ASSERT_EQ(load(game_with_script()), 0) << script_error_text;
+  room_states[5].hotspot_enabled[0] = 1;
+  steps.clear();
+
+  core::unload_game_file();
+
+  EXPECT_EQ(global_script_instance, nullptr);
+  EXPECT_EQ(global_script_fork, nullptr);
+  EXPECT_TRUE(gfx::character_image_cache.empty());
+  EXPECT_EQ(gfx::fonts[0], nullptr);
+  EXPECT_EQ(gfx::fonts[1], nullptr);
+  EXPECT_EQ(script_symbols.count(), 0);
+  EXPECT_EQ(characters, nullptr);
+  EXPECT_EQ(player_character, nullptr);
+  EXPECT_EQ(global_script, nullptr);
+  EXPECT_EQ(guis, nullptr);
+  EXPECT_TRUE(dialog_topics.empty());
+  EXPECT_EQ(game_definition.message(983), nullptr);
+  // Fresh room states.
+  ASSERT_NE(room_states, nullptr);
+  EXPECT_EQ(room_states[5].hotspot_enabled[0], 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"ui::destroy_gui_bitmaps", "base::plugin_shutdown_hook"}));
+}
+
+TEST_F(GameLoadTest, ReadFailuresKeepTheirCodesAndStopTheLoad) {
+  testkit::GameSpec old = testkit::minimal_game(17);
+  EXPECT_EQ(load(old), -2);
+  testkit::GameSpec no_fonts = testkit::minimal_game(26);
+  no_fonts.font_flags.clear();
+  EXPECT_EQ(load(no_fonts), -2);
+  EXPECT_EQ(global_script_instance, nullptr);
+  EXPECT_TRUE(gfx::character_image_cache.empty());
+  EXPECT_EQ(characters, nullptr);
+  EXPECT_EQ(steps, (std::vector<std::string>{"ui::clear_popup_gui", "ui::clear_popup_gui"}));
+
+  testkit::ArchiveSpec archive;
+  archive.add("other.dat", std::string("x"));
+  testkit::write_archive(dir.path(), "empty.qav", archive);
+  ASSERT_EQ(open_archive(dir.file("empty.qav").c_str()), 0);
+  EXPECT_EQ(core::load_game_file(), -1);
+  EXPECT_EQ(program_pointer, -18);  // the script interface's step; reading sets -16 once the file is open
+}
+
+TEST_F(GameLoadTest, GlobalScriptFaultsReturnMinus3) {
+  testkit::GameSpec g = testkit::minimal_game();
+  g.has_global_script = false;
+  EXPECT_EQ(load(g), -3);
+  EXPECT_STREQ(script_error_text, "Runtime error: null pointer passed");
+  core::unload_game_file();
+
+  // A script that reads to its end but fails there.
+  testkit::ScomImage bad;
+  bad.end_marker = 0xdeadbeef;
+  g.has_global_script = true;
+  g.global_script = testkit::write_compiled_script(bad);
+  EXPECT_EQ(load(g), -3);
+  EXPECT_EQ(global_script_instance, nullptr);
+}
+
+TEST_F(GameLoadTest, ForkFailureReturnsMinus3) {
+  // The global script's memory has room for the instance's stack but not for
+  // the fork's.
+  ScriptMemory& mem = script_memory();
+  mem.reset_pool(ScriptPool::GlobalScript);
+  const uint32_t filler = mem.allocate(ScriptPool::GlobalScript, 0x08000000u - 6000u);
+  ASSERT_NE(filler, 0u);
+  testkit::GameSpec g = testkit::minimal_game();
+  g.global_script = testkit::assemble_scom(".code\n.func f$0\nret\n");
+  EXPECT_EQ(load(g), -3);
+  EXPECT_STREQ(script_error_text, "Runtime error: not enough memory to allocate stack");
+  EXPECT_EQ(global_script_instance, nullptr);
+  EXPECT_EQ(global_script_fork, nullptr);
+  mem.release(ScriptPool::GlobalScript, filler);
+}
+
+TEST_F(GameLoadTest, UnloadWhileTheGlobalScriptRunsIsFatal) {
+  ASSERT_EQ(load(game_with_script()), 0) << script_error_text;
+  global_script_instance->busy = true;
+  try {
+    core::unload_game_file();
+    ADD_FAILURE() << "unloaded under a running script";
+  } catch (const EngineExit& e) {
+    EXPECT_EQ(e.message, "Error: unload_game called while script still running");
+  }
+  global_script_instance->busy = false;
+}
+
+}  // namespace

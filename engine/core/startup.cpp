@@ -43,6 +43,8 @@
 #include "gfx/draw.h"
 #include "gfx/render.h"
 #include "gfx/ttf.h"
+#include "platform/display_lost.h"
+#include "platform/sound_log.h"
 #include "platform/console_keys.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -649,6 +651,38 @@ void on_window_close() {
   quit_requested = 1;
 }
 
+namespace {
+
+// Ctrl+C in the terminal and a polite kill ask for the same clean quit as the
+// window's close button: the game ends with its report and its replay.
+void on_quit_signal(int) {
+  abort_requested = 1;
+  quit_requested = 1;
+}
+
+void catch_quit_signals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = on_quit_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// The display is gone: the replay is written and the report printed, and the
+// process ends at once without touching the display again.
+void report_display_lost() {
+  exited_properly = 1;
+  ui::stop_replay_recording();
+  print(shutdown_report("The connection to the display was lost.", current_script_line_text()).c_str());
+  delete_temporary_files();
+}
+
+void log_sound_library_line(const char* line) { base::write_log_line(line); }
+
+}  // namespace
+
 // ---- The whole run ---------------------------------------------------------
 
 namespace {
@@ -695,18 +729,26 @@ int engine_main(int argc, char** argv) {
   load_setup_file(program);
 
   // 3. The graphics library.
+  // The text-mode setup needs no display: without one the library starts
+  // with its no-display system (the sound drivers are still asked).
+  const bool setup_run = argc > 1 && equals_ci(argv[1], "--setup");
   set_uformat(U_ASCII);
-  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+  platform::route_sound_library_errors(log_sound_library_line);
+  int started = install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+  if (started != 0 && setup_run) started = install_allegro(SYSTEM_NONE, &errno, atexit);
+  if (started != 0) {
     print("Unknown error initializing graphics subsystem.");
     return kExitFailure;
   }
   library_started = true;
   set_window_title("Talewick Story Engine");
   set_close_button_callback(on_window_close);
-  std::signal(SIGINT, SIG_IGN);  // the library's own handler would end the run unasked
+  // After the library, whose own handlers would end the run unasked.
+  catch_quit_signals();
+  if (system_driver && system_driver->id != SYSTEM_NONE) platform::on_display_lost(report_display_lost, kExitFailure);
 
   // 4. "--setup" runs the text-mode setup program and ends.
-  if (argc > 1 && equals_ci(argv[1], "--setup")) {
+  if (setup_run) {
     launch_setup_program(setup_file_path, [](const char* section, const char* key) {
       return read_setup_int(section, key);
     });

@@ -262,11 +262,11 @@ bool open_speech_archive() {
   if (FILE* f = archive_fopen("syncdata.dat", "rb")) {
     bool ok = false;
     try {
-      DataReader in(f, archive_file_length);
+      DataReader in(f, archive_file_length, "syncdata.dat");
       if (in.i32() == 1) {
         int32_t count = in.i32();
         // The count must fit the file: a larger one is not a table of this format.
-        if (count >= 0 && count <= in.remaining() / kLipSyncRecordSize) {
+        if (DataReader::count_ok(count, in.remaining() / kLipSyncRecordSize)) {
           std::vector<uint8_t> records(static_cast<size_t>(count) * kLipSyncRecordSize);
           if (!records.empty()) in.read(records.data(), records.size());
           audio::store_lip_sync_table(count, std::move(records));

@@ -98,11 +98,11 @@ void build_index(LoadedArchive& a) {
 // Reads the version 10/11 directory behind the header into `d`.
 int read_archive_directory(ArchiveDirectory& d, DataReader& in, int version) {
   int32_t containers = in.i32();
-  if (containers < 1 || containers > kMaxArchiveContainers) return -1;
+  if (!DataReader::range_ok(containers, 1, kMaxArchiveContainers)) return -1;
   d.container_count = containers;
   for (int i = 0; i < containers; i++) in.fixed_string(d.container_names[i], 20);
   int32_t members = in.i32();
-  if (members < 0 || members > kMaxArchiveMembers) return -1;
+  if (!DataReader::count_ok(members, kMaxArchiveMembers)) return -1;
   d.member_count = members;
   for (int i = 0; i < members; i++) {
     in.read(d.member_names[i], 25);
@@ -130,7 +130,7 @@ int parse_archive(const char* path, LoadedArchive& a) {
     FILE* f;
     ~Closer() { fclose(f); }
   } closer{f};
-  DataReader in(f);
+  DataReader in(f, -1, files::base_of(path));
   ArchiveDirectory& d = a.dir;
   int64_t start = 0;
   try {
@@ -181,7 +181,7 @@ int parse_archive(const char* path, LoadedArchive& a) {
       uint8_t k = in.u8();
       in.u8();
       int16_t members = in.i16();
-      if (members < 0 || members > kMaxArchiveMembers) return -4;
+      if (!DataReader::count_ok(members, kMaxArchiveMembers)) return -4;
       d.container_count = 1;
       d.member_count = members;
       in.skip(13);

@@ -28,12 +28,6 @@ std::string read_name(DataReader& in) {
   }
 }
 
-// A block of `count` items of `width` bytes, refused before any allocation
-// when the data cannot hold it.
-void check_block(DataReader& in, int32_t count, int64_t width) {
-  if (static_cast<int64_t>(count) * width > in.remaining()) throw ScriptReadError{"unexpected end of script data"};
-}
-
 }  // namespace
 
 void script_error(const char* fmt, ...) {
@@ -75,23 +69,24 @@ std::unique_ptr<CompiledScript> read_compiled_script(DataReader& in) {
     int32_t code_size = in.i32();
     int32_t strings_size = in.i32();
     if (data_size > 0) {
-      check_block(in, data_size, 1);
+      // Each block is refused before any allocation when the data cannot hold it.
+      in.check_fits(data_size, 1, "script data byte");
       s->global_data.resize(static_cast<size_t>(data_size));
       in.read(s->global_data.data(), s->global_data.size());
     }
     if (code_size > 0) {
-      check_block(in, code_size, 4);
+      in.check_fits(code_size, 4, "script code word");
       s->code.resize(static_cast<size_t>(code_size));
       for (auto& w : s->code) w = in.i32();
     }
     if (strings_size > 0) {
-      check_block(in, strings_size, 1);
+      in.check_fits(strings_size, 1, "script string byte");
       s->strings.resize(static_cast<size_t>(strings_size));
       in.read(s->strings.data(), s->strings.size());
     }
     int32_t fixups = in.i32();
     if (fixups > 0) {
-      check_block(in, fixups, 5);
+      in.check_fits(fixups, 5, "script fixup");
       s->fixup_types.resize(static_cast<size_t>(fixups));
       in.read(s->fixup_types.data(), s->fixup_types.size());
       s->fixup_positions.resize(static_cast<size_t>(fixups));
@@ -111,8 +106,8 @@ std::unique_ptr<CompiledScript> read_compiled_script(DataReader& in) {
   } catch (const ScriptReadError& e) {
     script_error("%s", e.message);
     return nullptr;
-  } catch (const DataError&) {
-    script_error("%s", "unexpected end of script data");
+  } catch (const DataError& e) {
+    script_error("%s", e.what());
     return nullptr;
   }
   return s;

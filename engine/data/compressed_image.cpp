@@ -116,16 +116,14 @@ LzssOutput lzss_expand_to_memory(const uint8_t* in, size_t len, int64_t cap) {
 }
 
 int64_t read_lzw_background(DataReader& in, BITMAP*& bitmap, RGB* palette, int bpp) {
-  if (bpp < 1 || bpp > 4) throw DataError("background: bad bytes per pixel " + std::to_string(bpp));
+  if (bpp < 1 || bpp > 4) in.fail("background: bad bytes per pixel " + std::to_string(bpp));
   in.read(palette, 256 * sizeof(RGB));
   int32_t cap = in.i32();
   int32_t length = in.i32();
-  if (length < 0 || length > in.remaining()) {
-    throw DataError("background: compressed length " + std::to_string(length) + " beyond the data");
-  }
-  int64_t end = in.pos() + length;
+  DataReader block = in.sub(length, "the compressed background");
+  int64_t end = in.pos();
   std::vector<uint8_t> packed(static_cast<size_t>(length));
-  in.read(packed.data(), packed.size());
+  block.read(packed.data(), packed.size());
 
   LzssOutput image = lzss_expand_to_memory(packed.data(), packed.size(), cap);
   if (image.size() < 8) shutdown_with_message(kCorruptImage);
@@ -144,8 +142,6 @@ int64_t read_lzw_background(DataReader& in, BITMAP*& bitmap, RGB* palette, int b
   size_t copy = static_cast<size_t>(width) * static_cast<size_t>(bpp);
   const uint8_t* src = image.data() + 8;
   for (int y = 0; y < height; y++, src += row_length) std::memcpy(bitmap->line[y], src, copy);
-
-  in.seek(end);
   return end;
 }
 
@@ -178,20 +174,20 @@ int64_t read_rle_mask(DataReader& in, BITMAP*& mask) {
   }
   // A mask is a room's size: anything beyond the expanded-image limit is not one.
   if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxExpandedImage) {
-    throw DataError("mask: bad size " + std::to_string(width) + " x " + std::to_string(height));
+    in.fail("mask: bad size " + std::to_string(width) + " x " + std::to_string(height));
   }
   // Every row takes at least two bytes per 128 pixels, and the palette
   // follows: a size the data cannot hold is refused before it is allocated.
   int64_t least = static_cast<int64_t>(height) * ((width + 127) / 128) * 2 + 768;
   if (least > in.remaining()) {
-    throw DataError("mask: " + std::to_string(width) + " x " + std::to_string(height) + " does not fit the data");
+    in.fail("mask: " + std::to_string(width) + " x " + std::to_string(height) + " does not fit the data");
   }
   mask = create_bitmap_ex(8, width, height);
   if (!mask) shutdown_with_message("!load_room: not enough memory to decompress masks");
   try {
     for (int y = 0; y < height; y++) {
       if (rle_decode_row(mask->line[y], width, in) != 0) {
-        throw DataError("mask: row " + std::to_string(y) + " runs past the width " + std::to_string(width));
+        in.fail("mask: row " + std::to_string(y) + " runs past the width " + std::to_string(width));
       }
     }
     in.skip(768);  // palette, not used

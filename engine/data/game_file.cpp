@@ -51,22 +51,11 @@ const struct {
 std::vector<Character> g_character_storage;
 std::unique_ptr<GUIMain[]> g_gui_storage;
 
-// A count from the file: above `limit` is the named fatal error, below 0 a
-// corrupt file.
-void check_count(int64_t value, int64_t limit, const char* what, const char* too_many_message) {
-  if (value > limit) {
-    if (too_many_message) shutdown_with_message(too_many_message);
-    shutdown_with_messagef("Error in game file: too many %s (%lld, at most %lld)", what,
-                           static_cast<long long>(value), static_cast<long long>(limit));
-  }
-  if (value < 0) shutdown_with_messagef("Error in game file: negative %s count %lld", what, static_cast<long long>(value));
-}
-
-// A count of records of `width` bytes that the remaining data must hold.
-void check_fits(DataReader& in, int64_t count, int64_t width, const char* what) {
-  if (count < 0 || count * width > in.remaining()) {
-    shutdown_with_messagef("Error in game file: bad %s count %lld", what, static_cast<long long>(count));
-  }
+// A count from the file: above `limit` the named fatal error when there is
+// one; otherwise outside 0..limit a corrupt file.
+void check_count(DataReader& in, int64_t value, int64_t limit, const char* what, const char* too_many_message) {
+  if (value > limit && too_many_message) shutdown_with_message(too_many_message);
+  in.check_count(value, limit, what);
 }
 
 // Frees what the loader owns.
@@ -127,7 +116,7 @@ void GameFileReader::read_header_and_fonts() {
   if (g.font_count > kMaxFonts) {
     shutdown_with_message("!This game requires a newer version of QAV. Too many fonts for this version to handle.");
   }
-  check_count(g.font_count, kMaxFonts, "fonts", nullptr);
+  check_count(in_, g.font_count, kMaxFonts, "font", nullptr);
   in_.read(g.font_flags, static_cast<size_t>(g.font_count));
   in_.read(g.font_outlines, static_cast<size_t>(g.font_count));
 }
@@ -136,7 +125,7 @@ void GameFileReader::read_sprite_flags() {
   GameDefinition& g = game_definition;
   if (version_ >= 23) {
     int32_t n = in_.i32();
-    check_count(n, kMaxSprites, "sprites", "Too many sprites; need newer QAV version");
+    check_count(in_, n, kMaxSprites, "sprite", "Too many sprites; need newer QAV version");
     in_.read(g.sprite_flags, static_cast<size_t>(n));
   } else {
     // Older files store a fixed table of flags.
@@ -146,16 +135,16 @@ void GameFileReader::read_sprite_flags() {
 
 void GameFileReader::read_items_cursors_interactions() {
   GameDefinition& g = game_definition;
-  check_count(g.inventory_count, kMaxInventoryItems, "inventory items", nullptr);
+  check_count(in_, g.inventory_count, kMaxInventoryItems, "inventory item", nullptr);
   in_.read(g.inventory_items, static_cast<size_t>(g.inventory_count) * sizeof(InventoryItem));
   for (int i = 0; i < g.inventory_count; i++) g.inventory_items[i].name[sizeof g.inventory_items[i].name - 1] = 0;
 
-  check_count(g.cursor_count, kMaxCursors, "cursors", "Too many cursors: need newer QAV version");
+  check_count(in_, g.cursor_count, kMaxCursors, "cursor", "Too many cursors: need newer QAV version");
   in_.read(g.cursors, static_cast<size_t>(g.cursor_count) * sizeof(MouseCursor));
   for (int i = 0; i < g.cursor_count; i++) g.cursors[i].name[sizeof g.cursors[i].name - 1] = 0;
 
   // The per-character tables (interactions, properties) hold 150 entries.
-  check_count(g.character_count, kMaxCharacters, "characters", nullptr);
+  check_count(in_, g.character_count, kMaxCharacters, "character", nullptr);
   if (g.character_count > 0 && (g.player_character < 0 || g.player_character >= g.character_count)) {
     shutdown_with_messagef("Error in game file: the player character %d is not one of the %d characters",
                            g.player_character, g.character_count);
@@ -166,7 +155,7 @@ void GameFileReader::read_items_cursors_interactions() {
 
 void GameFileReader::read_interaction_variables() {
   int32_t n = in_.i32();
-  check_count(n, kMaxInteractionVariables, "interaction variables",
+  check_count(in_, n, kMaxInteractionVariables, "interaction variable",
               "Too many global variables - must have been saved with newer version");
   for (int i = 0; i < n; i++) {
     in_.read(&interaction_variables[i], sizeof(InteractionVariable));
@@ -189,26 +178,21 @@ void GameFileReader::read_views() {
   GameDefinition& g = game_definition;
   program_pointer = -15;
   // Checked before the views are read, not after them.
-  check_count(g.view_count, kMaxViews, "views", "LoadGame: too many views: need newer version?");
+  check_count(in_, g.view_count, kMaxViews, "view", "LoadGame: too many views: need newer version?");
   views.resize(static_cast<size_t>(g.view_count));
   in_.read(views.data(), views.size() * sizeof(View));
   for (size_t v = 0; v < views.size(); v++) {
     const View& view = views[v];
-    if (view.loop_count < 0 || view.loop_count > kMaxLoops) {
-      shutdown_with_messagef("Error in game file: view %d has %d loops, at most %d", static_cast<int>(v + 1),
-                             view.loop_count, kMaxLoops);
-    }
+    std::string name = "view " + std::to_string(v + 1);
+    in_.check_count(view.loop_count, kMaxLoops, name + " loop");
     for (int l = 0; l < view.loop_count; l++) {
-      if (view.frame_counts[l] < 0 || view.frame_counts[l] > kMaxFrames) {
-        shutdown_with_messagef("Error in game file: loop %d of view %d has %d frames, at most %d", l,
-                               static_cast<int>(v + 1), view.frame_counts[l], kMaxFrames);
-      }
+      in_.check_count(view.frame_counts[l], kMaxFrames, name + " loop " + std::to_string(l) + " frame");
     }
   }
   if (version_ <= 19) {
     // A table of 516-byte records that later versions dropped.
     int32_t n = in_.i32();
-    check_fits(in_, n, 516, "old view record");
+    in_.check_fits(n, 516, "old view record");
     in_.skip(static_cast<int64_t>(n) * 516);
   }
 }
@@ -249,40 +233,33 @@ void GameFileReader::read_messages() {
 void GameFileReader::read_dialogs() {
   GameDefinition& g = game_definition;
   program_pointer = -13;
-  check_fits(in_, g.dialog_count, sizeof(DialogTopic), "dialog topic");
+  in_.check_fits(g.dialog_count, sizeof(DialogTopic), "dialog topic");
   dialog_topics.resize(static_cast<size_t>(g.dialog_count));
   in_.read(dialog_topics.data(), dialog_topics.size() * sizeof(DialogTopic));
   dialog_scripts.assign(dialog_topics.size(), {});
   for (size_t t = 0; t < dialog_topics.size(); t++) {
     DialogTopic& topic = dialog_topics[t];
-    if (topic.option_count < 0 || topic.option_count > kMaxDialogOptions) {
-      shutdown_with_messagef("Error in game file: dialog topic %d has %d options, at most %d", static_cast<int>(t),
-                             topic.option_count, kMaxDialogOptions);
-    }
+    in_.check_count(topic.option_count, kMaxDialogOptions, "dialog topic " + std::to_string(t) + " option");
     for (auto& name : topic.option_names) name[kDialogOptionTextLength - 1] = 0;
   }
   for (size_t t = 0; t < dialog_topics.size(); t++) {
     DialogTopic& topic = dialog_topics[t];
     if (topic.has_code) {
-      if (topic.code_size < 0) {
-        shutdown_with_messagef("Error in game file: dialog topic %d has a code size of %d", static_cast<int>(t),
-                               topic.code_size);
-      }
+      DataReader block = in_.sub(topic.code_size, "the script of dialog topic " + std::to_string(t));
       std::vector<uint8_t>& code = dialog_scripts[t];
       code.assign(static_cast<size_t>(topic.code_size) + 10, 0);
-      in_.read(code.data(), static_cast<size_t>(topic.code_size));
+      block.read(code.data(), static_cast<size_t>(topic.code_size));
     }
     // Every topic carries its script source, which the engine does not use.
     int32_t source = in_.i32();
-    check_fits(in_, source, 1, "dialog script source byte");
-    in_.skip(source);
+    in_.skip(source, "a dialog script source");
   }
 }
 
 void GameFileReader::read_dialog_lines() {
   GameDefinition& g = game_definition;
   program_pointer = -12;
-  check_count(g.dialog_line_count, kMaxDialogLines, "dialog lines", "Error in game file: too many dialog lines");
+  check_count(in_, g.dialog_line_count, kMaxDialogLines, "dialog line", "Error in game file: too many dialog lines");
   dialog_lines.resize(static_cast<size_t>(g.dialog_line_count));
   for (auto& line : dialog_lines) line = version_ >= 26 ? read_scrambled_string(in_) : read_string(in_);
 }
@@ -375,13 +352,12 @@ int skip_plugin_data(DataReader& in) {
   if (in.i32() != 1) shutdown_with_message("ERROR: unable to load game, invalid version of plugin data");
   int32_t count = in.i32();
   // Each plug-in takes at least its name's NUL and the data size.
-  check_fits(in, count, 5, "plug-in");
+  in.check_fits(count, 5, "plug-in");
   char name[80];
   for (int i = 0; i < count; i++) {
     read_string_limited(name, in, sizeof name);
     int32_t size = in.i32();
-    check_fits(in, size, 1, "plug-in data byte");
-    in.skip(size);
+    in.skip(size, "plug-in data");
   }
   return count;
 }
@@ -392,7 +368,7 @@ int LoadGame() {
 
   std::vector<uint8_t> data;
   if (!read_game_file(data)) return -1;
-  DataReader in(data.data(), data.size());
+  DataReader in(data.data(), data.size(), "mw2game.dta");
 
   program_pointer = -16;
 
@@ -400,12 +376,11 @@ int LoadGame() {
     in.skip(30);  // the signature, which is not compared
     loaded_game_file_version = in.i32();
     int32_t n = in.i32();
-    check_fits(in, n, 1, "version text byte");
+    DataReader text = in.sub(n, "the engine version text");
     std::memset(loaded_game_engine_version, 0, sizeof loaded_game_engine_version);
     size_t keep = static_cast<size_t>(n) < sizeof loaded_game_engine_version ? static_cast<size_t>(n)
                                                                                : sizeof loaded_game_engine_version - 1;
-    in.read(loaded_game_engine_version, keep);
-    in.skip(n - static_cast<int64_t>(keep));
+    text.read(loaded_game_engine_version, keep);
     if (loaded_game_file_version < kMinGameFileVersion) return -2;
     if (loaded_game_file_version > kMaxGameFileVersion) {
       std::printf("This game requires a newer version of QAV (%s). It cannot be run.\n", loaded_game_engine_version);

@@ -51,5 +51,6 @@ void unload_game();
 // Gives global message `number` (500..999) a copy of `text` when it is empty.
 void set_default_message(int number, const char* text);
 // Steps over the plug-in data block and returns its plug-in count. A block
-// version other than 1 ends the program.
+// version other than 1 ends the program; a plug-in count or data size the
+// data cannot hold is a DataError.
 int skip_plugin_data(DataReader& in);

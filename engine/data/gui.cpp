@@ -140,10 +140,10 @@ void GUIListBox::read_from_file(DataReader& in, int version) {
                      &font, &text_colour, &selected_text_colour, &box_flags}) {
     *v = in.i32();
   }
-  if (item_count < 0 || item_count > kMaxListBoxItems) {
+  if (!DataReader::count_ok(item_count, kMaxListBoxItems)) {
     int32_t bad = item_count;
     item_count = 0;
-    shutdown_with_messagef("read_gui: list box has %d items, at most %d fit", bad, kMaxListBoxItems);
+    in.check_count(bad, kMaxListBoxItems, "list box item");
   }
   for (auto& s : items) s.clear();
   for (int i = 0; i < item_count; i++) items[i] = in.cstring();
@@ -177,7 +177,7 @@ namespace {
 template <typename T>
 void read_controls(DataReader& in, int version, T* array, int& count) {
   int32_t n = in.i32();
-  if (n < 0 || n > kMaxControlsPerKind) shutdown_with_message("read_gui: Too many controls, old version?");
+  if (!DataReader::count_ok(n, kMaxControlsPerKind)) shutdown_with_message("read_gui: Too many controls, old version?");
   count = n;
   for (int i = 0; i < n; i++) array[i].read_from_file(in, version);
 }

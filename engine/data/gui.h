@@ -206,7 +206,9 @@ extern GUIMain* guis;
 extern int guis_changed;
 
 // Reads a GUI block into `guis` (room for 40) and the control arrays, and
-// stores the GUI count in `game`. Every fault ends the program.
+// stores the GUI count in `game`. The faults of the block's own checks end the
+// program; a short read or a list box with more items than it holds is a
+// DataError.
 void read_gui(DataReader& in, GUIMain* guis, GameDefinition& game);
 // Writes the block as version 105.
 void write_gui(DataWriter& out, const GUIMain* guis, const GameDefinition& game);

@@ -36,7 +36,7 @@ void NewInteraction::reset() {
 }
 
 std::unique_ptr<NewInteractionCommandList> read_command_list(DataReader& in, int depth) {
-  if (depth > kMaxInteractionNesting) throw DataError("interaction commands nested too deeply");
+  if (depth > kMaxInteractionNesting) in.fail("interaction commands nested too deeply");
   auto list = std::make_unique<NewInteractionCommandList>();
   list->command_count = in.count(kMaxInteractionCommands, "interaction command");
   list->times_run = in.i32();
@@ -68,7 +68,7 @@ std::unique_ptr<NewInteraction> read_interaction(DataReader& in) {
   if (events > kMaxInteractionEvents) {
     shutdown_with_message("Error: this interaction was saved with a newer version of QAV");
   }
-  DataReader::check_count(events, kMaxInteractionEvents, "interaction event");
+  in.check_count(events, kMaxInteractionEvents, "interaction event");
   rec->event_count = events;
   for (int i = 0; i < events; i++) rec->event_types[i] = in.i32();
   bool has_list[kMaxInteractionEvents] = {};

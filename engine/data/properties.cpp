@@ -64,7 +64,7 @@ void PropertyValues::free_all() {
 int read_property_schema(PropertySchema& schema, DataReader& in) {
   if (in.i32() != 1) return -1;
   int32_t n = in.i32();
-  if (n < 0 || n > kMaxProperties) return -1;
+  if (!DataReader::count_ok(n, kMaxProperties)) return -1;
   for (int i = 0; i < kMaxProperties; i++) schema.reset_property(i);
   schema.count = 0;
   for (int i = 0; i < n; i++) {
@@ -81,7 +81,7 @@ int read_property_values(PropertyValues& values, DataReader& in) {
   values.free_all();
   if (in.i32() != 1) return -1;
   int32_t n = in.i32();
-  if (n < 0 || n > kMaxProperties) return -1;
+  if (!DataReader::count_ok(n, kMaxProperties)) return -1;
   for (int i = 0; i < n; i++) {
     values.count = i + 1;  // first, so that free_all sees a half-read entry
     values.names[i] = read_text_block(in, kPropertyTextSize - 1);

@@ -21,16 +21,10 @@ constexpr int kKeyLength = sizeof(qav_keys::kTextKeyPhrase) - 1;
 
 // A count of the main block checked against its table. Above the table the
 // stored message of a newer editor; a negative count is corrupt data.
-template <class T>
-int checked_count(T value, int limit, const char* too_many, const char* what, const char* path) {
+int checked_count(DataReader& in, int32_t value, int limit, const char* too_many, const char* what) {
   if (value > limit) shutdown_with_message(too_many);
-  if (value < 0) shutdown_with_messagef("load_room: negative %s count %d in '%s'", what, static_cast<int>(value), path);
+  in.check_count(value, limit, what);
   return static_cast<int>(value);
-}
-
-void check_limit(int32_t value, int limit, const char* what, const char* path) {
-  if (value < 0 || value > limit)
-    shutdown_with_messagef("load_room: bad %s count %d in '%s' (at most %d)", what, value, path, limit);
 }
 
 void destroy(BITMAP*& bmp) {
@@ -95,12 +89,10 @@ void read_messages(RoomDefinition& room, DataReader& in, int version) {
 void read_background(DataReader& in, BITMAP*& bmp, RGB* palette, int bpp) { read_lzw_background(in, bmp, palette, bpp); }
 
 // Block 6: the background frames behind the main one.
-void read_background_frames(RoomDefinition& room, DataReader& in, int version, const char* path) {
+void read_background_frames(RoomDefinition& room, DataReader& in, int version) {
   int count = in.u8();
   int speed = in.u8();
-  if (count < 1 || count > kMaxBackgroundFrames)
-    shutdown_with_messagef("load_room: bad background frame count %d in '%s' (1 to %d)", count, path,
-                           kMaxBackgroundFrames);
+  in.check_range(count, 1, kMaxBackgroundFrames, "background frame");
   destroy_extra_frames(room);
   room.frame_count = count;
   room.frame_speed = speed;
@@ -139,9 +131,9 @@ void read_block(RoomDefinition& room, int type, DataReader& in, int version, con
       break;
     case kRoomBlockScriptSource: {
       int32_t n = in.i32();
-      if (n < 0 || n > in.remaining()) throw DataError("bad script source length");
+      DataReader source = in.sub(n, "the script source");
       auto text = std::make_unique<char[]>(static_cast<size_t>(n) + 1);
-      in.read(text.get(), static_cast<size_t>(n));
+      source.read(text.get(), static_cast<size_t>(n));
       text[n] = 0;
       add_key_phrase(text.get(), static_cast<size_t>(n));
       room.script_source = std::move(text);
@@ -159,7 +151,7 @@ void read_block(RoomDefinition& room, int type, DataReader& in, int version, con
     }
     case kRoomBlockBackgroundFrames:
       need_main();
-      read_background_frames(room, in, version, path);
+      read_background_frames(room, in, version);
       break;
     case kRoomBlockCompiledScript: {
       auto script = read_compiled_script(in);
@@ -237,14 +229,14 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
   if (room.color_depth > 4)
     shutdown_with_messagef("load_room: bad colour depth %d in '%s'", room.color_depth, path);
   room.walkbehind_count = static_cast<int16_t>(checked_count(
-      in.i16(), kMaxWalkBehinds, "!room newer than this version - too many walk-behinds", "walk-behind", path));
+      in, in.i16(), kMaxWalkBehinds, "!room newer than this version - too many walk-behinds", "walk-behind"));
   for (int i = 0; i < room.walkbehind_count; i++) room.walkbehind_baselines[i] = in.i16();
 
   // 3-4: hotspots. 20 walk-to points and names are stored whatever the count.
   const char* too_many = "load_room: room file created with newer version (too many hotspots/objects)";
   int32_t hotspots = in.i32();
   if (hotspots == 0) hotspots = kMaxHotspots;
-  room.hotspot_count = checked_count(hotspots, kMaxHotspots, too_many, "hotspot", path);
+  room.hotspot_count = checked_count(in, hotspots, kMaxHotspots, too_many, "hotspot");
   for (auto& p : room.hotspot_walk_to) {
     p.x = in.i16();
     p.y = in.i16();
@@ -253,7 +245,7 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
 
   // 5: polygons.
   int32_t polygons = in.i32();
-  check_limit(polygons, kMaxRoomPolygons, "polygon", path);
+  in.check_count(polygons, kMaxRoomPolygons, "polygon");
   room.polygon_count = polygons;
   for (int i = 0; i < polygons; i++) in.read(room.polygons[i], kRoomPolygonSize);
 
@@ -264,7 +256,7 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
   room.right = in.i16();
 
   // 7: objects, counted before their records are read.
-  room.object_count = static_cast<int16_t>(checked_count(in.i16(), kMaxRoomObjects, too_many, "object", path));
+  room.object_count = static_cast<int16_t>(checked_count(in, in.i16(), kMaxRoomObjects, too_many, "object"));
   for (int i = 0; i < room.object_count; i++) {
     RoomObjectStart& o = room.objects[i];
     o.sprite = in.i16();
@@ -279,7 +271,7 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
   room.local_variables.clear();
   if (version >= 19) {
     int32_t n = in.i32();
-    check_limit(n, kMaxRoomLocalVariables, "local variable", path);
+    in.check_count(n, kMaxRoomLocalVariables, "local variable");
     room.local_variables.resize(static_cast<size_t>(n));
     for (auto& v : room.local_variables) {
       in.fixed_string(v.name, sizeof v.name);
@@ -298,7 +290,7 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
   room.region_count = 0;
   if (version >= 21) {
     room.region_count =
-        checked_count(in.i32(), kMaxRegions, "load_room: needs newer version of QAV - too many regions", "region", path);
+        checked_count(in, in.i32(), kMaxRegions, "load_room: needs newer version of QAV - too many regions", "region");
   }
   for (int i = 0; i < kMaxRegions; i++)
     room.region_interactions[i] = i < room.region_count ? read_interaction_or_empty(in) : std::make_unique<NewInteraction>();
@@ -310,8 +302,8 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
   room.resolution = in.i16();
 
   // 13-14: walkable areas; continuous scaling came with version 18.
-  room.walkable_area_count = checked_count(in.i32(), kMaxWalkableAreas,
-                                           "load_room: Too many walkable areas, need newer version", "walkable area", path);
+  room.walkable_area_count = checked_count(in, in.i32(), kMaxWalkableAreas,
+                                           "load_room: Too many walkable areas, need newer version", "walkable area");
   int areas = room.walkable_area_count;
   for (int i = 0; i < areas; i++) room.area_zoom[i] = in.i16();
   for (int i = 0; i < areas; i++) room.area_light[i] = in.i16();
@@ -328,7 +320,7 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
   add_key_phrase(room.password, kRoomPasswordSize);
   in.read(room.options, kRoomOptionCount);
   int16_t messages = in.i16();
-  check_limit(messages, kMaxRoomMessages, "message", path);
+  in.check_count(messages, kMaxRoomMessages, "message");
   free_room_messages(room);
   room.message_count = messages;
   std::memset(room.message_infos, 0, sizeof room.message_infos);
@@ -340,7 +332,7 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
 
   // 18: animations, always empty and skipped.
   int16_t animations = in.i16();
-  if (animations < 0) shutdown_with_messagef("load_room: negative animation count %d in '%s'", animations, path);
+  in.check_fits(animations, kRoomAnimationSize, "animation");
   in.skip(int64_t{animations} * kRoomAnimationSize);
 
   // 19-20: the player's views per area; region light and tint (version 21).
@@ -396,7 +388,7 @@ void load_room(const char* path, RoomDefinition& room) {
     data.resize(static_cast<size_t>(length));
     data.resize(length ? fread(data.data(), 1, data.size(), f.get()) : 0);
   }
-  DataReader in(data.data(), data.size());
+  DataReader in(data.data(), data.size(), path);
 
   const char* bad_file =
       "Load_Room: Bad packed file. Either the file requires a newer or older version of\nthis program or the file is "
@@ -412,14 +404,11 @@ void load_room(const char* path, RoomDefinition& room) {
       int type = in.u8();
       if (type == kRoomBlockEnd) break;
       int32_t length = in.i32();
-      if (length < 0 || length > in.remaining())
-        shutdown_with_messagef("LoadRoom: bad length %d of block %d in '%s'", length, type, path);
-      int64_t end = in.pos() + length;
       // Each block reads inside its own window, so a block that claims more
-      // than it holds cannot read into the next one.
-      DataReader block(data.data() + in.pos(), static_cast<size_t>(length));
+      // than it holds cannot read into the next one; the next block starts
+      // behind the window, wherever the block's reader stopped.
+      DataReader block = in.sub(length, "block " + std::to_string(type));
       read_block(room, type, block, version, path, main_seen);
-      in.seek(end);
     }
   } catch (const DataError& e) {
     shutdown_with_messagef("LoadRoom: error in room file '%s': %s", path, e.what());

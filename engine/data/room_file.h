@@ -173,7 +173,9 @@ extern RoomDefinition current_room;
 // partly loaded room to return to.
 void load_room(const char* path, RoomDefinition& room);
 // Block 1 of a room file of `version`, read from `in`; `path` names the file
-// in messages.
+// in messages. A count beyond its table that has a message of its own ends
+// the game with it; a short read or any other bad count is a DataError, which
+// load_room turns into its message.
 void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in, int version);
 void free_room_messages(RoomDefinition& room);
 

@@ -38,12 +38,11 @@ void unscramble_text(char* buffer, size_t length) {
 }
 
 void read_scrambled_string(DataReader& in, char* buffer, size_t size) {
-  if (size == 0) throw DataError("no buffer for a scrambled string");
+  if (size == 0) in.fail("no buffer for a scrambled string");
   int32_t n = in.i32();
-  if (n < 0 || n > in.remaining()) throw DataError("bad scrambled string length");
+  DataReader text = in.sub(n, "a scrambled string");
   size_t keep = static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
-  in.read(buffer, keep);
-  in.skip(n - static_cast<int64_t>(keep));
+  text.read(buffer, keep);
   buffer[keep] = 0;
   // The key stays aligned with the stored bytes, so a cut text reads the same.
   unscramble_text(buffer, keep + 1);
@@ -52,9 +51,9 @@ void read_scrambled_string(DataReader& in, char* buffer, size_t size) {
 
 std::string read_scrambled_string(DataReader& in) {
   int32_t n = in.i32();
-  if (n < 0 || n > in.remaining()) throw DataError("bad scrambled string length");
+  DataReader text = in.sub(n, "a scrambled string");
   std::vector<char> buf(static_cast<size_t>(n) + 1);
-  in.read(buf.data(), static_cast<size_t>(n));
+  text.read(buf.data(), static_cast<size_t>(n));
   buf[n] = 0;
   unscramble_text(buf.data(), buf.size());
   return std::string(buf.data());

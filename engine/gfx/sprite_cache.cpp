@@ -31,12 +31,13 @@ void log_line(const std::string& text) {
   if (sprite_cache_log) sprite_cache_log(text);
 }
 
-// A stored record header that the cache can read: a known depth and a size
-// whose rows lie inside the file.
-bool record_fits(int bpp, int width, int height, int64_t remaining) {
-  if (bpp < 1 || bpp > 4 || width <= 0 || height <= 0) return false;
-  return static_cast<int64_t>(width) * height * bpp <= remaining;
+// A stored record header that the cache can read: a known depth and a size.
+// Whether its rows lie inside the file is for the record's window to say.
+bool record_readable(int bpp, int width, int height) {
+  return bpp >= 1 && bpp <= 4 && width > 0 && height > 0;
 }
+
+std::string sprite_record(int n) { return "sprite " + std::to_string(n); }
 
 }  // namespace
 
@@ -92,7 +93,7 @@ int SpriteCache::open_file(const char* name) {
   FILE* f = archive_fopen(name, "rb");
   if (!f) return -1;
   file_ = f;
-  reader_ = std::make_unique<DataReader>(f, archive_file_length);
+  reader_ = std::make_unique<DataReader>(f, archive_file_length, name);
   DataReader& in = *reader_;
   for (int i = 0; i < slot_count_; i++) {
     if (images[i]) destroy_bitmap(images[i]);
@@ -108,7 +109,7 @@ int SpriteCache::open_file(const char* name) {
     int version = in.i16();
     in.skip(13);   // signature, not compared
     in.skip(768);  // palette, not used by the cache
-    if (version < 1 || version > kSpriteFileVersion) throw DataError("sprite file version " + std::to_string(version));
+    if (version < 1 || version > kSpriteFileVersion) in.fail("sprite file version " + std::to_string(version));
     int last_slot = in.i16();
     // Below version 4 the field is there but means nothing.
     if (version < 4) last_slot = kOldSpriteFileLastSlot;
@@ -125,11 +126,12 @@ int SpriteCache::open_file(const char* name) {
       }
       int width = in.i16();
       int height = in.i16();
-      if (!record_fits(bpp, width, height, in.remaining())) {
-        throw DataError("sprite " + std::to_string(i) + ": bad record");
+      if (!record_readable(bpp, width, height)) {
+        in.fail(sprite_record(i) + ": bad record of " + std::to_string(width) + " x " + std::to_string(height) +
+                " x " + std::to_string(bpp));
       }
+      in.skip(static_cast<int64_t>(width) * height * bpp, sprite_record(i));
       scaled_sprite_size(i, width, height, sprite_width[i], sprite_height[i]);
-      in.skip(static_cast<int64_t>(width) * height * bpp);
     }
   } catch (const DataError&) {
     std::fill(offsets.begin(), offsets.end(), kNotFromFile);
@@ -199,13 +201,14 @@ int64_t SpriteCache::load_sprite(int n) {
     }
     int width = in.i16();
     int height = in.i16();
-    if (!record_fits(bpp, width, height, in.remaining())) throw DataError("bad sprite record");
+    if (!record_readable(bpp, width, height)) in.fail(sprite_record(n) + ": bad record");
+    DataReader record = in.sub(static_cast<int64_t>(width) * height * bpp, sprite_record(n));
     sprite_width[n] = width;
     sprite_height[n] = height;
     bmp = create_bitmap_ex(bpp * 8, width, height);
-    if (!bmp) throw DataError("no bitmap");
+    if (!bmp) record.fail("no bitmap for " + sprite_record(n));
     size_t row = static_cast<size_t>(width) * static_cast<size_t>(bpp);
-    for (int y = 0; y < height; y++) in.read(bmp->line[y], row);
+    for (int y = 0; y < height; y++) record.read(bmp->line[y], row);
   } catch (const DataError&) {
     // Not tried again.
     if (bmp) destroy_bitmap(bmp);

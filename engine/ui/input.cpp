@@ -447,7 +447,7 @@ void stop_replay_recording() {
   std::vector<uint8_t> start_state;
   bool with_start = false;
   if (FILE* tmp = files::open_ci(kReplayStartStateFile, "rb")) {
-    DataReader in(tmp);
+    DataReader in(tmp, -1, kReplayStartStateFile);
     start_state.resize(static_cast<size_t>(in.size()));
     try {
       if (!start_state.empty()) in.read(start_state.data(), start_state.size());
@@ -487,7 +487,7 @@ bool open_replay_playback() {
     return false;
   }
   InputEnvironment& env = input_environment();
-  DataReader in(f.get());
+  DataReader in(f.get(), -1, replay_file_name);
   ReplayReader reader(in);
   ReplayHeader h;
   bool signature_ok = false;

@@ -28,7 +28,7 @@ std::vector<int16_t> ReplayReader::records(const ReplayHeader& h) {
   int64_t words;
   if (h.format == 3) {
     words = in_.i32();
-    DataReader::check_count(words, in_.remaining() / 2, "replay record word");
+    in_.check_fits(words, 2, "replay record word");
   } else {
     words = in_.remaining() / 2;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 
@@ -51,6 +52,18 @@ class GameFileTest : public ::testing::Test {
 
   testkit::TempDir dir;
 };
+
+// The message with the number behind each "at offset " replaced by '#': the
+// offsets of most fields depend on the writer's layout.
+std::string offsets_hidden(std::string m) {
+  const std::string key = "at offset ";
+  for (size_t at = m.find(key); at != std::string::npos; at = m.find(key, at + 1)) {
+    size_t from = at + key.size(), to = from;
+    while (to < m.size() && std::isdigit(static_cast<unsigned char>(m[to]))) to++;
+    if (to > from) m.replace(from, to - from, "#");
+  }
+  return m;
+}
 
 }  // namespace
 
@@ -282,15 +295,15 @@ TEST_F(GameFileTest, LimitsLoadAndOneMoreIsFatal) {
        "read_gui: too many GUIs, possibly newer version"},
       {"characters",
        [](GameSpec& g, int n) { g.characters.assign(n, testkit::make_character("c", "c")); }, 150,
-       "Error in game file: too many characters (151, at most 150)"},
+       "Error in game file: mw2game.dta at offset #: character count 151 is beyond 0..150"},
       {"inventory items", [](GameSpec& g, int n) { g.items.assign(n, testkit::make_item("i", 1)); }, 301,
-       "Error in game file: too many inventory items (302, at most 301)"},
+       "Error in game file: mw2game.dta at offset #: inventory item count 302 is beyond 0..301"},
       {"dialog options",
        [](GameSpec& g, int n) {
          g.dialogs.resize(1);
          g.dialogs[0].topic.option_count = n;
        },
-       30, "Error in game file: dialog topic 0 has 31 options, at most 30"},
+       30, "Error in game file: mw2game.dta at offset #: dialog topic 0 option count 31 is beyond 0..30"},
   };
   for (const Limit& l : limits) {
     SCOPED_TRACE(l.what);
@@ -299,7 +312,7 @@ TEST_F(GameFileTest, LimitsLoadAndOneMoreIsFatal) {
     EXPECT_EQ(load(g), 0);
     unload_game();
     l.set(g, l.max + 1);
-    EXPECT_EQ(fatal_message(g), l.message);
+    EXPECT_EQ(offsets_hidden(fatal_message(g)), l.message);
     unload_game();
   }
 }
@@ -311,18 +324,26 @@ TEST_F(GameFileTest, NegativeAndOutOfRangeCountsAreCorrupt) {
     const char* message;
   };
   const Case cases[] = {
-      {"fonts", [](GameSpec& g) { g.header.font_count = -1; }, "Error in game file: negative fonts count -1"},
+      // The header's counts are judged where the last read began: for the
+      // font count the header itself, behind the 30-byte signature, the
+      // version, and the length and 8 bytes of the version text.
+      {"fonts", [](GameSpec& g) { g.header.font_count = -1; },
+       "Error in game file: mw2game.dta at offset 46: font count -1 is beyond 0..15"},
       {"characters", [](GameSpec& g) { g.header.character_count = -3; },
-       "Error in game file: negative characters count -3"},
+       "Error in game file: mw2game.dta at offset #: character count -3 is beyond 0..150"},
       {"items", [](GameSpec& g) { g.header.inventory_count = -1; },
-       "Error in game file: negative inventory items count -1"},
-      {"cursors", [](GameSpec& g) { g.header.cursor_count = -1; }, "Error in game file: negative cursors count -1"},
-      {"views", [](GameSpec& g) { g.header.view_count = -1; }, "Error in game file: negative views count -1"},
-      {"dialogs", [](GameSpec& g) { g.header.dialog_count = -1; }, "Error in game file: bad dialog topic count -1"},
+       "Error in game file: mw2game.dta at offset #: inventory item count -1 is beyond 0..301"},
+      {"cursors", [](GameSpec& g) { g.header.cursor_count = -1; },
+       "Error in game file: mw2game.dta at offset #: cursor count -1 is beyond 0..20"},
+      {"views", [](GameSpec& g) { g.header.view_count = -1; },
+       "Error in game file: mw2game.dta at offset #: view count -1 is beyond 0..400"},
+      {"dialogs", [](GameSpec& g) { g.header.dialog_count = -1; },
+       "Error in game file: mw2game.dta at offset #: dialog topic count -1 is beyond 0..0 (4696 bytes each, 60 left)"},
       {"dialogs beyond the data", [](GameSpec& g) { g.header.dialog_count = 100000; },
-       "Error in game file: bad dialog topic count 100000"},
+       "Error in game file: mw2game.dta at offset #: dialog topic count 100000 is beyond 0..0 (4696 bytes each, 60 "
+       "left)"},
       {"lines", [](GameSpec& g) { g.header.dialog_line_count = -1; },
-       "Error in game file: negative dialog lines count -1"},
+       "Error in game file: mw2game.dta at offset #: dialog line count -1 is beyond 0..3000"},
       {"player", [](GameSpec& g) { g.header.player_character = 1; },
        "Error in game file: the player character 1 is not one of the 1 characters"},
       {"negative player", [](GameSpec& g) { g.header.player_character = -1; },
@@ -337,7 +358,8 @@ TEST_F(GameFileTest, NegativeAndOutOfRangeCountsAreCorrupt) {
     g.header.color_depth = 1;
     g.keep_header_counts = true;
     c.set(g);
-    EXPECT_EQ(fatal_message(g), c.message);
+    std::string got = fatal_message(g);
+    EXPECT_EQ(std::strstr(c.message, "offset #") ? offsets_hidden(got) : got, c.message);
     unload_game();
   }
 }
@@ -350,10 +372,10 @@ TEST_F(GameFileTest, BadViewsAndDialogScriptsAreCorrupt) {
   };
   const Case cases[] = {
       {"17 loops", [](GameSpec& g) { g.views = {testkit::make_view(1, 1)}; g.views[0].loop_count = 17; },
-       "Error in game file: view 1 has 17 loops, at most 16"},
+       "Error in game file: mw2game.dta at offset #: view 1 loop count 17 is beyond 0..16"},
       {"21 frames",
        [](GameSpec& g) { g.views = {testkit::make_view(2, 1)}; g.views[0].frame_counts[1] = 21; },
-       "Error in game file: loop 1 of view 1 has 21 frames, at most 20"},
+       "Error in game file: mw2game.dta at offset #: view 1 loop 1 frame count 21 is beyond 0..20"},
       {"negative code size",
        [](GameSpec& g) {
          g.dialogs.resize(1);
@@ -361,7 +383,7 @@ TEST_F(GameFileTest, BadViewsAndDialogScriptsAreCorrupt) {
          g.dialogs[0].topic.code_size = -4;
          g.dialogs[0].keep_code_words = true;
        },
-       "Error in game file: dialog topic 0 has a code size of -4"},
+       "Error in game file: mw2game.dta at offset #: the script of dialog topic 0 has a negative length -4"},
       {"plug-in version", [](GameSpec& g) { g.plugin_version = 2; },
        "ERROR: unable to load game, invalid version of plugin data"},
       {"schema version", [](GameSpec& g) { g.schema.version = 2; }, "load room: unable to deserialize prop schema"},
@@ -378,7 +400,7 @@ TEST_F(GameFileTest, BadViewsAndDialogScriptsAreCorrupt) {
     SCOPED_TRACE(c.what);
     GameSpec g = testkit::minimal_game(26);
     c.set(g);
-    EXPECT_EQ(fatal_message(g), c.message);
+    EXPECT_EQ(offsets_hidden(fatal_message(g)), c.message);
     unload_game();
   }
 }
@@ -401,7 +423,8 @@ TEST_F(GameFileTest, NegativeSkipSizesAreCorrupt) {
         try {
           load_bytes(patched(g, "SOURCE", 4));
         } catch (const EngineExit& e) {
-          EXPECT_EQ(e.message, "Error in game file: bad dialog script source byte count -8");
+          EXPECT_EQ(offsets_hidden(e.message),
+                    "Error in game file: mw2game.dta at offset #: a dialog script source has a negative length -8");
           throw;
         }
       },
@@ -415,7 +438,8 @@ TEST_F(GameFileTest, NegativeSkipSizesAreCorrupt) {
         try {
           load_bytes(patched(g, "PLUGIN", -7));
         } catch (const EngineExit& e) {
-          EXPECT_EQ(e.message, "Error in game file: bad plug-in data byte count -8");
+          EXPECT_EQ(offsets_hidden(e.message),
+                    "Error in game file: mw2game.dta at offset #: plug-in data has a negative length -8");
           throw;
         }
       },
@@ -431,7 +455,8 @@ TEST_F(GameFileTest, TruncatedFileIsCorrupt) {
       load_bytes(part);
       ADD_FAILURE() << "loaded a cut file";
     } catch (const EngineExit& e) {
-      EXPECT_EQ(e.message.rfind("Error in game file: ", 0), 0u) << e.message;
+      // The short read names the file and where it stopped.
+      EXPECT_EQ(e.message.rfind("Error in game file: mw2game.dta at offset ", 0), 0u) << e.message;
     }
     unload_game();
   }

@@ -368,7 +368,8 @@ TEST_F(RoomFileTest, MaskValueBeyondItsTableIsIgnored) {
 struct BadRoom {
   const char* name;
   std::function<Bytes()> bytes;
-  std::string message;
+  std::string message;  // how the message begins
+  std::string detail = "";  // what it says after the offset, when it names one
 };
 
 Bytes with_main(const RoomSpec& s, std::vector<RoomBlock> extra, bool main_first = true) {
@@ -388,6 +389,9 @@ RoomSpec with(std::function<void(RoomSpec&)> change) {
 TEST_F(RoomFileTest, BadRoomsEndTheGame) {
   const std::string path = dir.file("room1.zol");
   const std::string newer = "load_room: room file created with newer version (too many hotspots/objects)";
+  // A corrupt room: the loader's text, then the reader's, which names the
+  // file and the offset.
+  const std::string corrupt = "LoadRoom: error in room file '" + path + "': " + path + " at offset ";
   std::vector<BadRoom> cases = {
       {"version 16", [] { return testkit::write_room_file(16, {}); },
        "Load_Room: Bad packed file. Either the file requires a newer or older version of\nthis program or the file "
@@ -442,41 +446,42 @@ TEST_F(RoomFileTest, BadRoomsEndTheGame) {
        newer},
       {"negative hotspots",
        [] { return testkit::write_room_file(with([](RoomSpec& r) { r.stored_hotspot_count = -2; })); },
-       "load_room: negative hotspot count -2 in '" + path + "'"},
+       corrupt, " in block 1: hotspot count -2 is beyond 0..20"},
       {"21 objects", [] { return testkit::write_room_file(with([](RoomSpec& r) { r.stored_object_count = 21; })); },
        newer},
       {"negative objects",
        [] { return testkit::write_room_file(with([](RoomSpec& r) { r.stored_object_count = -1 - 0x10000; })); },
-       "load_room: negative object count -1 in '" + path + "'"},
+       corrupt, " in block 1: object count -1 is beyond 0..20"},
       {"17 regions", [] { return testkit::write_room_file(with([](RoomSpec& r) { r.stored_region_count = 17; })); },
        "load_room: needs newer version of QAV - too many regions"},
       {"negative regions",
        [] { return testkit::write_room_file(with([](RoomSpec& r) { r.stored_region_count = -5; })); },
-       "load_room: negative region count -5 in '" + path + "'"},
+       corrupt, " in block 1: region count -5 is beyond 0..16"},
       {"17 walkable areas",
        [] { return testkit::write_room_file(with([](RoomSpec& r) { r.walkable_areas.resize(17); })); },
        "load_room: Too many walkable areas, need newer version"},
       {"101 messages", [] { return testkit::write_room_file(with([](RoomSpec& r) { r.stored_message_count = 101; })); },
-       "load_room: bad message count 101 in '" + path + "' (at most 100)"},
+       corrupt, " in block 1: message count 101 is beyond 0..100"},
       {"negative messages",
        [] { return testkit::write_room_file(with([](RoomSpec& r) { r.stored_message_count = -3; })); },
-       "load_room: bad message count -3 in '" + path + "' (at most 100)"},
+       corrupt, " in block 1: message count -3 is beyond 0..100"},
       {"16 polygons", [] { return testkit::write_room_file(with([](RoomSpec& r) { r.polygons.resize(16); })); },
-       "load_room: bad polygon count 16 in '" + path + "' (at most 15)"},
+       corrupt, " in block 1: polygon count 16 is beyond 0..15"},
       {"101 local variables",
        [] { return testkit::write_room_file(with([](RoomSpec& r) { r.local_variables.resize(101); })); },
-       "load_room: bad local variable count 101 in '" + path + "' (at most 100)"},
+       corrupt, " in block 1: local variable count 101 is beyond 0..100"},
       {"6 frames", [] { return with_main(testkit::minimal_room(), {{6, {6, 5, 0, 0, 0, 0, 0, 0}}}); },
-       "load_room: bad background frame count 6 in '" + path + "' (1 to 5)"},
+       corrupt, " in block 6: background frame count 6 is beyond 1..5"},
       {"0 frames", [] { return with_main(testkit::minimal_room(), {{6, {0, 5}}}); },
-       "load_room: bad background frame count 0 in '" + path + "' (1 to 5)"},
+       corrupt, " in block 6: background frame count 0 is beyond 1..5"},
       {"block beyond the file",
        [] {
          std::vector<RoomBlock> b = testkit::room_blocks(testkit::minimal_room());
          b[0].stored_length = b[0].data.size() + 100;
          return testkit::write_room_file(22, b, false);
        },
-       "LoadRoom: bad length"},
+       // Behind the version and the block's type and length.
+       corrupt + "7: needed ", " bytes for block 1, found "},
       {"bad script",
        [] { return with_main(testkit::minimal_room(), {{7, {'S', 'C', 'O', 'X'}}}); },
        "Load_room: the room script in '" + path + "' cannot be read"},
@@ -486,13 +491,19 @@ TEST_F(RoomFileTest, BadRoomsEndTheGame) {
          main.resize(main.size() / 2);
          return testkit::write_room_file(22, {{1, main}});
        },
-       "LoadRoom: error in room file '" + path + "'"},
+       corrupt, " in block 1: needed "},
   };
   for (const BadRoom& c : cases) {
     SCOPED_TRACE(c.name);
     std::string got = fatal(c.bytes());
     EXPECT_EQ(got.substr(0, c.message.size()), c.message);
     EXPECT_FALSE(got.empty());
+    if (!c.detail.empty()) {
+      // The offset, then the detail.
+      size_t digits = got.find_first_not_of("0123456789", c.message.size());
+      EXPECT_GT(digits, c.message.size()) << got;
+      EXPECT_EQ(got.compare(digits, c.detail.size(), c.detail), 0) << got;
+    }
   }
 }
 

@@ -108,13 +108,20 @@ TEST(CompiledScript, LimitsAreAccepted) {
 }
 
 TEST(CompiledScript, SizesBeyondTheDataAreRefusedWithoutAllocating) {
+  // The three sizes are judged once all are read, at the strings size's
+  // offset; the error says what the rest of the data holds.
+  const char* messages[] = {
+      "Runtime error: data at offset 16: script data byte count 2147483647 is beyond 0..156",
+      "Runtime error: data at offset 20: script code word count 2147483647 is beyond 0..36 (4 bytes each, 144 left)",
+      "Runtime error: data at offset 100: script string byte count 2147483647 is beyond 0..72",
+  };
   for (int field : {0, 1, 2}) {  // global data, code, strings sizes
     auto bytes = testkit::write_compiled_script(full_image());
     DataWriter w;
     w.i32(0x7fffffff);
     std::copy(w.data().begin(), w.data().end(), bytes.begin() + 8 + 4 * field);
     EXPECT_EQ(read(bytes), nullptr);
-    EXPECT_STREQ(script_error_text, "Runtime error: unexpected end of script data");
+    EXPECT_STREQ(script_error_text, messages[field]);
   }
   auto bytes = testkit::write_compiled_script(full_image());
   bytes.resize(bytes.size() - 5);

@@ -25,11 +25,18 @@ class GuiBlockTest : public ::testing::Test {
     read_gui(in, gui_array, *game);
     left = in.remaining();
   }
+  // The message that ends the read, or the reader's error with its offset
+  // shown as '#', or "" when the block reads.
   std::string fatal(const GuiBlockSpec& spec) {
     try {
       read(testkit::gui_block_bytes(spec));
     } catch (const EngineExit& e) {
       return e.message;
+    } catch (const DataError& e) {
+      std::string m = e.what();
+      const std::string key = "data at offset ";
+      if (m.rfind(key, 0) == 0) m.replace(key.size(), m.find(':') - key.size(), "#");
+      return m;
     }
     return "";
   }
@@ -181,9 +188,9 @@ TEST_F(GuiBlockTest, FaultsAreFatal) {
       {"201 list boxes", [](GuiBlockSpec& s) { s.list_boxes.assign(201, testkit::ListBoxSpec{}); },
        "read_gui: Too many controls, old version?"},
       {"list box items", [](GuiBlockSpec& s) { s.list_boxes[0].stored_item_count = 201; },
-       "read_gui: list box has 201 items, at most 200 fit"},
+       "data at offset #: list box item count 201 is beyond 0..200"},
       {"negative list box items", [](GuiBlockSpec& s) { s.list_boxes[0].stored_item_count = -2; },
-       "read_gui: list box has -2 items, at most 200 fit"},
+       "data at offset #: list box item count -2 is beyond 0..200"},
       {"control index", [](GuiBlockSpec& s) { testkit::add_control(s.guis[0], kGuiButton, 201); },
        "GUIMain: rebuild array failed (invalid object index)"},
       {"control type", [](GuiBlockSpec& s) { testkit::add_control(s.guis[0], 7, 0); },

@@ -403,13 +403,13 @@ TEST_F(ReplayReading, Errors) {
          s.format = 3;
          s.word_count = 100;
        },
-       "!Replay file is damaged: bad replay record word count 100"},
+       "!Replay file is damaged: @ at offset 54: replay record word count 100 is beyond 0..4 (2 bytes each, 8 left)"},
       {"negative count",
        [](testkit::ReplaySpec& s) {
          s.format = 3;
          s.word_count = -2;
        },
-       "!Replay file is damaged: bad replay record word count -2"},
+       "!Replay file is damaged: @ at offset 54: replay record word count -2 is beyond 0..4 (2 bytes each, 8 left)"},
       {"start state not restored",
        [](testkit::ReplaySpec& s) {
          s.format = 3;
@@ -421,7 +421,10 @@ TEST_F(ReplayReading, Errors) {
     testkit::ReplaySpec s;
     s.record(1, 4);
     c.change(s);
-    EXPECT_EQ(open(s), c.message) << c.what;
+    // The reader names the replay file ("@" in the table) and the offset.
+    std::string expected = c.message;
+    if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, dir.file("r.qvr"));
+    EXPECT_EQ(open(s), expected) << c.what;
     ui::replay_stop_playback();
   }
 }

@@ -60,11 +60,9 @@ void install_game_load_hooks() {
 }  // namespace
 
 void install_engine_wiring() {
-  static EngineFrameEnv frame_env;
   static EngineInputEnvironment input_env;
   static EngineScriptHooks script_hooks;
   static EngineRoomHost room_host;
-  set_frame_env(&frame_env);
   ui::set_input_environment(&input_env);
   set_engine_hooks(&script_hooks);
   set_room_host(&room_host);

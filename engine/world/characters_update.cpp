@@ -1,0 +1,9 @@
+#include "world/characters_update.h"
+
+#include "base/not_built.h"
+
+namespace world {
+
+void update_objects_and_characters() { QAV_NOT_BUILT("world::update_objects_and_characters"); }
+
+}  // namespace world

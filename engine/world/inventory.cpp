@@ -1,0 +1,13 @@
+#include "world/inventory.h"
+
+#include "base/not_built.h"
+
+namespace world {
+
+void run_inventory_event(int, int) { QAV_NOT_BUILT("world::run_inventory_event"); }
+
+void set_active_inventory(int) { QAV_NOT_BUILT("world::set_active_inventory"); }
+
+void run_inventory_interaction(int, int) { QAV_NOT_BUILT("world::run_inventory_interaction"); }
+
+}  // namespace world

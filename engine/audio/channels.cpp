@@ -8,9 +8,4 @@ void poll_playing_clips() { QAV_NOT_BUILT("audio::poll_playing_clips"); }
 
 void poll_sound_channels() { QAV_NOT_BUILT("audio::poll_sound_channels"); }
 
-bool speech_clip_done() {
-  QAV_NOT_BUILT("audio::speech_clip_done");
-  return true;  // no speech plays
-}
-
 }  // namespace audio

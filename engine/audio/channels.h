@@ -1,5 +1,5 @@
 // The sound channels: every channel's clip polled while it plays, the
-// channels' volumes and ends, and the speech channel's state.
+// channels' volumes and ends.
 #pragma once
 
 namespace audio {
@@ -9,7 +9,5 @@ void poll_playing_clips();
 // The channels' end-of-clip and volume bookkeeping, once a frame and while
 // the frame waits for its tick.
 void poll_sound_channels();
-// True when the clip on the speech channel has finished (or none plays).
-bool speech_clip_done();
 
 }  // namespace audio

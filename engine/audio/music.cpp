@@ -6,7 +6,7 @@ namespace audio {
 
 void update_sound_and_music() { QAV_NOT_BUILT("audio::update_sound_and_music"); }
 
-void play_new_music(int) { QAV_NOT_BUILT("audio::play_new_music"); }
+void play_music(int) { QAV_NOT_BUILT("audio::play_music"); }
 
 void update_music_volume() { QAV_NOT_BUILT("audio::update_music_volume"); }
 

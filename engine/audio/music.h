@@ -5,8 +5,8 @@ namespace audio {
 
 // The frame's music and sound update (queued tunes, fades).
 void update_sound_and_music();
-// Starts tune `number` (0 the game's start music).
-void play_new_music(int number);
+// PlayMusic: starts music number `number` (0 the game's start music).
+void play_music(int number);
 // Applies the music volume the game state asks for.
 void update_music_volume();
 

@@ -177,7 +177,7 @@ void FrameEnv::poll_playing_clips() { audio::poll_playing_clips(); }
 void FrameEnv::poll_sound_channels() { audio::poll_sound_channels(); }
 void FrameEnv::update_sound_and_music() { audio::update_sound_and_music(); }
 void FrameEnv::update_ambient_volume() { audio::update_ambient_volume(); }
-void FrameEnv::play_new_music(int number) { audio::play_new_music(number); }
+void FrameEnv::play_new_music(int number) { audio::play_music(number); }
 void FrameEnv::update_music_volume() { audio::update_music_volume(); }
 
 // ---- Per-frame input's questions that the core answers.
@@ -190,7 +190,7 @@ bool FrameEnv::room_change_pending() { return new_room_state() != 0 || frame_new
 
 // ---- Per-frame input's questions of other parts.
 
-int FrameEnv::complete_overlay_count() { return gfx::complete_overlay_count(); }
+int FrameEnv::complete_overlay_count() { return gfx::complete_screen_overlay_shown() ? 1 : 0; }
 void FrameEnv::remove_text_overlays() { gfx::remove_text_overlays(); }
 int FrameEnv::gui_count() { return ui::runtime_gui_count(); }
 ui::FrameGui FrameEnv::gui(int g) { return ui::runtime_gui(g); }

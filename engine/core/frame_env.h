@@ -12,7 +12,6 @@
 #pragma once
 
 #include <ctime>
-#include <string>
 
 #include "ui/frame_input.h"
 

@@ -9,9 +9,9 @@ int text_overlay_count() {
   return 0;
 }
 
-int complete_overlay_count() {
-  QAV_NOT_BUILT("gfx::complete_overlay_count");
-  return 0;
+bool complete_screen_overlay_shown() {
+  QAV_NOT_BUILT("gfx::complete_screen_overlay_shown");
+  return false;
 }
 
 void remove_text_overlays() { QAV_NOT_BUILT("gfx::remove_text_overlays"); }

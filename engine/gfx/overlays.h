@@ -6,8 +6,9 @@ namespace gfx {
 
 // Text overlays on show (speech, Display as an overlay).
 int text_overlay_count();
-// Overlays that take the whole screen's input (a blocking text window).
-int complete_overlay_count();
+// True while an overlay takes the whole screen's input (a blocking text
+// window).
+bool complete_screen_overlay_shown();
 // Removes the text overlays (a skipped speech line).
 void remove_text_overlays();
 

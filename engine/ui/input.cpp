@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/channels.h"
+#include "audio/speech.h"
 #include "base/fatal.h"
 #include "data/game_file.h"
 #include "data/stream.h"
@@ -16,6 +16,7 @@
 #include "script/play_state.h"
 #include "ui/mouse.h"
 #include "ui/replay_file.h"
+#include "ui/text_display.h"
 #include "ui/text_window.h"
 #include "world/room.h"
 

@@ -132,7 +132,8 @@ bool open_replay_playback();
 // Script command StartRecording: always a script error.
 int script_StartRecording();
 
-// Back to the state at program start (tests and a new engine run).
+// Back to the state at program start (tests and a new engine run): the
+// replay fields of the game state record included, and no environment.
 void reset_input_layer();
 
 }  // namespace ui

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <map>
 #include <tuple>
 
 #include "base/diagnostics.h"
@@ -398,6 +397,11 @@ TEST_F(FrameInput, OneEdgeEventPerFrameAfterLeavingTheEntryEdge) {
   frame();
   host.room_pending = true;
   play_state.ground_level_areas_disabled = 0;
+  frame();
+  EXPECT_TRUE(host.events.empty());
+  // Before the first room no edge can be crossed.
+  host.room_pending = false;
+  displayed_room = -1;
   frame();
   EXPECT_TRUE(host.events.empty());
 }

@@ -26,11 +26,15 @@
 
 namespace {
 
-// A room is shown and nothing else exists.
+// A room is shown and nothing else exists: no scripts, no room events, no
+// input; every other step is the engine's own.
 class EmptyGame : public core::FrameEnv {
  public:
   int displayed_room() override { return 1; }
   void handle_frame_input() override {}
+  void run_script_function_int(const char*, int) override {}
+  void run_script_function_noargs(const char*) override {}
+  void run_room_interaction(int) override {}
 };
 
 double cpu_seconds(int who) {

@@ -2,9 +2,13 @@
 // then some frames of playback, which consume the records as the game would.
 // Fatal ends (script errors, out of sync) are caught; anything else that
 // goes wrong is a fault.
+#include <cstdio>
+
 #include "base/fatal.h"
+#include "data/game_file.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_device.h"
+#include "script/play_state.h"
 #include "support/fuzz_seeds.h"
 #include "support/scratch_dir.h"
 #include "testkit/replay_writer.h"
@@ -13,9 +17,9 @@
 
 namespace {
 struct FuzzEnv : ui::InputEnvironment {
-  std::string game_name() override { return "Test Game"; }
-  int32_t game_unique_id() override { return 1234; }
-  bool interactive() override { return false; }
+  int loop_counter() override { return 0; }
+  bool write_game_state(const std::string&) override { return false; }
+  bool restore_game_state(FILE*, const std::string&) override { return false; }
 };
 }  // namespace
 
@@ -27,15 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::reset_input_layer();
   ui::mouse_reset_state();
   ui::set_input_environment(&env);
+  std::snprintf(game_definition.game_name, sizeof game_definition.game_name, "Test Game");
+  game_definition.unique_id = 1234;
   platform::set_mouse_device(&mouse);
   platform::set_key_source(&keys);
   const std::string path = fuzz_scratch_dir() + "/fuzz.qvr";
   fuzz_write_file(path, data, size);
   snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "%s", path.c_str());
-  ui::replay_playback() = 1;
+  play_state.playback = 1;
   try {
     ui::open_replay_playback();
-    for (int frame = 0; frame < 300 && ui::replay_playback(); frame++) {
+    for (int frame = 0; frame < 300 && play_state.playback; frame++) {
       ui::count_replay_frame();
       ui::input_mouse_update(5);
       ui::input_mouse_button_state(frame % 3);

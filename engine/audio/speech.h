@@ -10,4 +10,7 @@ namespace audio {
 // bytes, as "syncdata.dat" stores them.
 void store_lip_sync_table(int count, std::vector<uint8_t> records);
 
+// True when the clip on the speech channel has finished (or none plays).
+bool speech_clip_done();
+
 }  // namespace audio

@@ -123,8 +123,8 @@ int EngineRenderHost::frames_per_second() { return frames_per_second_shown; }
 long EngineRenderHost::loop_counter() { return core::loop_counter; }
 
 int EngineRenderHost::replay_mode() {
-  if (ui::replay_recording()) return 1;
-  return ui::replay_playback() ? 2 : 0;
+  if (play_state.recording) return 1;
+  return play_state.playback ? 2 : 0;
 }
 
 int EngineRenderHost::replay_seconds() { return ui::replay_seconds; }

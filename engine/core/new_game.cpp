@@ -216,7 +216,7 @@ void begin_new_game() {
   fps_second = static_cast<int>(env.calendar_seconds());
   fps_frame_mark = 0;
   loop_counter = 0;
-  ui::last_mouse_wheel = ui::input_environment().mouse_wheel_position();
+  ui::last_mouse_wheel = ui::mouse_wheel_position();
 
   // The room's entry events are queued and run over the first frames.
   game_cycle_with_wait();

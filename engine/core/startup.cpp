@@ -711,10 +711,6 @@ void report_load_failure(int result) {
 int engine_main(int argc, char** argv) {
   archive_open_mode = 2;
   set_exit_handler(program_shutdown);
-  ui::bind_replay_fields({play_state_field<int32_t>(offsetof(PlayState, recording)),
-                          play_state_field<int32_t>(offsetof(PlayState, playback)),
-                          play_state_field<int16_t>(offsetof(PlayState, replay_timestamp)),
-                          play_state_field<int32_t>(offsetof(PlayState, random_seed))});
 
   // 1. The command line; "?" and "-updatereg" end here.
   CommandLine line;

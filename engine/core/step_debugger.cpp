@@ -14,6 +14,7 @@
 #include "gfx/draw.h"
 #include "gfx/fonts.h"
 #include "platform/keyboard.h"
+#include "script/play_state.h"
 
 namespace core {
 
@@ -40,7 +41,7 @@ int g_panel_line = 0;
 }  // namespace
 
 void poll_step_debugger_keys() {
-  if (*frame_play_fields().debug_mode == 0) return;
+  if (play_state.debug_mode == 0) return;
   bool scroll_lock = key_down(platform::kKey40ScrollLock);
   if (!scroll_lock && step_debug_key_latch) step_debug_key_latch = 0;
   if (scroll_lock && !step_debug_key_latch) {

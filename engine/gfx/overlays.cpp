@@ -18,4 +18,11 @@ void move_overlay_by(int, int, int) { QAV_NOT_BUILT("gfx::move_overlay_by"); }
 
 void remove_overlays_of_type(int /*type*/) { QAV_NOT_BUILT("gfx::remove_overlays_of_type"); }
 
+int text_overlay_count() {
+  QAV_NOT_BUILT("gfx::text_overlay_count");
+  return 0;
+}
+
+void remove_text_overlays() { QAV_NOT_BUILT("gfx::remove_text_overlays"); }
+
 }  // namespace gfx

@@ -21,4 +21,12 @@ void move_overlay_by(int index, int dx, int dy);
 // Removes every overlay of `type` (kAllOverlayTypes: every overlay).
 void remove_overlays_of_type(int type);
 
+// Text overlays on show (speech, Display as an overlay).
+int text_overlay_count();
+// True while an overlay takes the whole screen's input (a blocking text
+// window).
+bool complete_screen_overlay_shown();
+// Removes the text overlays (a skipped speech line).
+void remove_text_overlays();
+
 }  // namespace gfx

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "data/gui.h"
 #include "script/play_state.h"
-#include "gfx/draw.h"
 #include "script/export_index.h"
 #include "script/vm.h"
-#include "ui/mouse.h"
 
 ScriptInstance* global_script_instance = nullptr;
 ScriptInstance* global_script_fork = nullptr;
@@ -34,8 +33,7 @@ char prepared_function_name[kPreparedFunctionNameSize];
 
 namespace {
 
-EngineHooks g_default_hooks;
-EngineHooks* g_hooks = &g_default_hooks;
+EngineHooks* g_hooks = nullptr;
 
 // Raised by every abort_running_scripts: a run whose level was pushed before
 // the last abort no longer owns a level of the stack.
@@ -72,11 +70,11 @@ void set_top() {
 
 // "mouse": the mouse position in game units.
 void refresh_script_mouse() {
-  int mx = gfx::resolution_multiplier_x > 0 ? gfx::resolution_multiplier_x : 1;
-  int my = gfx::resolution_multiplier_y > 0 ? gfx::resolution_multiplier_y : 1;
+  int x = 0, y = 0;
+  engine_hooks().mouse_position(&x, &y);
   ScriptMemory& mem = script_memory();
-  mem.write_i32(kMouseRecordAddress, ui::mouse_x / mx);
-  mem.write_i32(kMouseRecordAddress + 4, ui::mouse_y / my);
+  mem.write_i32(kMouseRecordAddress, x);
+  mem.write_i32(kMouseRecordAddress + 4, y);
 }
 
 void run_queued_call(const ExecutingScript& done, int i) {
@@ -202,8 +200,12 @@ bool ExecutingScript::queue_script_call(const char* prefixed_name, int32_t first
   return true;
 }
 
-void set_engine_hooks(EngineHooks* hooks) { g_hooks = hooks != nullptr ? hooks : &g_default_hooks; }
-EngineHooks& engine_hooks() { return *g_hooks; }
+void set_engine_hooks(EngineHooks* hooks) { g_hooks = hooks; }
+
+EngineHooks& engine_hooks() {
+  if (g_hooks == nullptr) shutdown_with_message("Script runs need the engine's hooks, and none are installed");
+  return *g_hooks;
+}
 
 ExecutingScript& request_record() {
   if (current_executing_script != nullptr) return *current_executing_script;
@@ -290,7 +292,7 @@ int run_script_function_int(ScriptInstance* instance, const char* name, int32_t 
 
 int run_script_function_2ints(ScriptInstance* instance, const char* name, int32_t a, int32_t b) {
   int result = run_text_script1(instance, name, 2, a, b);
-  if (strncasecmp(name, "interface_click", 15) == 0) engine_hooks().set_guis_changed();
+  if (strncasecmp(name, "interface_click", 15) == 0) guis_changed = 1;
   return result;
 }
 

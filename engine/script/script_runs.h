@@ -46,32 +46,33 @@ struct ExecutingScript {
   bool queue_script_call(const char* prefixed_name, int32_t first, int32_t second);
 };
 
-// What the runs need from parts of the engine that are built elsewhere. The
-// defaults stand in until those parts install theirs: they do nothing, and
-// the room is -1. The game frame installs the real ones.
+// What the runs ask of the engine above them: the room, the requests they
+// carry out when a run ends, and the mouse position that "mouse" holds while
+// a run goes. The core installs its answers (core/engine_env.h); a run
+// started before that is a fatal error.
 class EngineHooks {
  public:
   virtual ~EngineHooks() = default;
   // The room now shown (displayed_room), -1 before the first one.
-  virtual int displayed_room() { return -1; }
+  virtual int displayed_room() = 0;
   // Changes to `room` with the player character (the room change).
-  virtual void change_room(int /*room*/) {}
+  virtual void change_room(int room) = 0;
   // The built-in inventory window.
-  virtual void inventory_screen() {}
+  virtual void inventory_screen() = 0;
   // Runs the conversation of `topic`.
-  virtual void run_dialog(int /*topic*/) {}
+  virtual void run_dialog(int topic) = 0;
   // The restore dialog, and restoring a slot with its message on failure.
-  virtual void restore_game_dialog() {}
-  virtual void restore_slot(int /*slot*/) {}
+  virtual void restore_game_dialog() = 0;
+  virtual void restore_slot(int slot) = 0;
   // Restarts the game from its restart point.
-  virtual void restart_game() {}
+  virtual void restart_game() = 0;
   // Stores a switch to another game (run_game_request); the main loop
   // carries it out after the current cycle.
-  virtual void request_game_switch(int32_t /*value*/) {}
-  // Marks every GUI for redrawing (guis_changed).
-  virtual void set_guis_changed() {}
+  virtual void request_game_switch(int32_t value) = 0;
+  // The mouse position in game units.
+  virtual void mouse_position(int* x, int* y) = 0;
 };
-void set_engine_hooks(EngineHooks* hooks);  // null: the defaults
+void set_engine_hooks(EngineHooks* hooks);  // null: none
 EngineHooks& engine_hooks();
 
 // The engine's instances; all null while no game is loaded.

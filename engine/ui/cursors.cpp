@@ -15,4 +15,18 @@ void set_cursor_mode_enabled(int /*mode*/, bool /*enabled*/) { QAV_NOT_BUILT("ui
 
 void reset_mouse_bounds() { QAV_NOT_BUILT("ui::reset_mouse_bounds"); }
 
+int cursor_mode() {
+  QAV_NOT_BUILT("ui::cursor_mode");
+  return 0;
+}
+
+void set_cursor_mode(int) { QAV_NOT_BUILT("ui::set_cursor_mode"); }
+void set_mouse_cursor(int) { QAV_NOT_BUILT("ui::set_mouse_cursor"); }
+void set_default_cursor() { QAV_NOT_BUILT("ui::set_default_cursor"); }
+
+bool showing_mode_cursor() {
+  QAV_NOT_BUILT("ui::showing_mode_cursor");
+  return true;
+}
+
 }  // namespace ui

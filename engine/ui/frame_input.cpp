@@ -3,10 +3,18 @@
 
 #include <cstdio>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "data/game_file.h"
+#include "data/gui.h"
+#include "data/room_file.h"
 #include "platform/keyboard.h"
+#include "script/characters.h"
+#include "script/play_state.h"
+#include "script/script_runs.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
+#include "world/room.h"
 
 namespace ui {
 
@@ -16,60 +24,52 @@ int gui_under_mouse = -1;
 
 namespace {
 
-struct OwnFields {
-  int32_t debug_mode = 0;
-  int32_t cutscene_skip_mode = 0;
-  int32_t skipping_cutscene = 0;
-  int32_t replay_hotkey = 318;
-  int32_t skip_speech_flags = 0;
-  int32_t skip_speech_specific_key = 0;
-  int16_t wait_counter = 0;
-  uint8_t wait_skip_type = 0;
-  int32_t entered_edge = -1;
-  int32_t ground_level_areas_disabled = 0;
-  int32_t inv_activated = 0;
-  int32_t gui_draw_order[kGuiDrawOrderSize] = {};
-} g_own;
+int game_option(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
+bool interface_enabled() { return play_state.disabled_user_interface == 0; }
+// Plug-ins: true when one handled the event (1 key, 2 mouse button).
+bool plugin_handles(int event, int data) { return base::plugin_event_hook(event, data) != 0; }
 
-FrameInputFields own_fields() {
-  return FrameInputFields{&g_own.debug_mode, &g_own.cutscene_skip_mode, &g_own.skipping_cutscene,
-                          &g_own.replay_hotkey, &g_own.skip_speech_flags, &g_own.skip_speech_specific_key,
-                          &g_own.wait_counter, &g_own.wait_skip_type, &g_own.entered_edge,
-                          &g_own.ground_level_areas_disabled, &g_own.inv_activated, g_own.gui_draw_order};
+void player_position(int* x, int* y) {
+  *x = player_character ? player_character->x : 0;
+  *y = player_character ? player_character->y : 0;
 }
-FrameInputFields g_fields = own_fields();
 
-const FrameInputFields& F() { return g_fields; }
-
-std::string fmt(const char* format, int value) {
-  char text[96];
-  snprintf(text, sizeof text, format, value);
-  return text;
+// Before the first room no edge can be crossed.
+void room_edges(int* left, int* right, int* top, int* bottom) {
+  if (displayed_room < 0) {
+    *left = *top = -1000;
+    *right = *bottom = 100000;
+    return;
+  }
+  *left = current_room.left;
+  *right = current_room.right;
+  *top = current_room.top;
+  *bottom = current_room.bottom;
 }
 
 bool valid_gui(FrameInputHost& host, int g) { return g >= 0 && g < host.gui_count(); }
 
 int gui_count_in_order(FrameInputHost& host) {
   int n = host.gui_count();
-  return n < kGuiDrawOrderSize ? n : kGuiDrawOrderSize;
+  return n < kGuiDrawOrderSlots ? n : kGuiDrawOrderSlots;
 }
 
 // Step 2: the GUI under the mouse, and popups opening at the top.
 void find_gui_under_mouse(FrameInputHost& host) {
   int found = -1;
-  if (!(host.game_option(8) == 3 && host.all_guis_disabled() > 0)) {
+  if (!(game_option(8) == 3 && host.all_guis_disabled() > 0)) {
     int n = gui_count_in_order(host);
     for (int i = 0; i < n; i++) {
-      int g = F().gui_draw_order[i];
+      int g = play_state.gui_draw_order[i];
       if (!valid_gui(host, g)) continue;  // the order is writable by scripts
       if (host.gui_mouse_over(g)) found = g;
       FrameGui gui = host.gui(g);
       if (gui.popup_style != 1) continue;
       if (host.complete_overlay_count() > 0) break;
-      if (host.popup_gui() != g && gui.on != -1 && *F().skipping_cutscene == 0 && mouse_y < gui.popup_y) {
+      if (host.popup_gui() != g && gui.on != -1 && play_state.skipping_cutscene == 0 && mouse_y < gui.popup_y) {
         host.set_mouse_cursor(6);
         host.set_gui_on(g, 1);
-        host.set_guis_changed();
+        guis_changed = 1;
         host.set_popup_gui(g);
         host.pause_game();
         break;
@@ -103,8 +103,8 @@ void release_on_inventory(FrameInputHost& host, int g, int c, int button) {
   int item = host.inventory_slot_under_mouse(g, c);
   if (item < 0) return;
   host.set_interaction_target(item);
-  *F().inv_activated = item;
-  if (host.game_option(20))
+  play_state.inv_activated = item;
+  if (game_option(20))
     host.queue_event(kEventScript, kScriptOnMouseClick, button + 4, 0);
   else if (button == 2)
     host.run_inventory_event(item, 0);
@@ -137,7 +137,7 @@ void held_gui_button(FrameInputHost& host) {
   int c = first_activated(host, g, false);
   if (c >= 0) {
     host.set_control_activated(g, c, 0);
-    if (host.interface_enabled()) {
+    if (interface_enabled()) {
       switch (host.control(g, c).type) {
         case kControlButton:
         case kControlSlider:
@@ -160,25 +160,25 @@ void held_gui_button(FrameInputHost& host) {
 void mouse_click(FrameInputHost& host) {
   int b = input_mouse_click();
   if (b < 0) return;
-  int mode = *F().cutscene_skip_mode;
+  int mode = play_state.cutscene_skip_mode;
   if (mode == 3 || mode == 4 || (mode == 5 && b == 1)) begin_cutscene_skip(host);
-  if (*F().skipping_cutscene) return;
-  if (*F().wait_counter > 0 && *F().wait_skip_type > 1) {
-    *F().wait_counter = -1;
+  if (play_state.skipping_cutscene) return;
+  if (play_state.wait_counter > 0 && play_state.wait_skip_type > 1) {
+    play_state.wait_counter = -1;
     return;
   }
   if (host.text_overlay_count() > 0) {
-    if (*F().skip_speech_flags & 4) host.remove_text_overlays();
+    if (play_state.skip_speech_flags & 4) host.remove_text_overlays();
     return;
   }
-  if (!host.interface_enabled()) return;
-  if (host.plugin_handles(2, b + 1)) {
-    host.debug_message(fmt("Plugin handled mouse button %d", b + 1));
+  if (!interface_enabled()) return;
+  if (plugin_handles(2, b + 1)) {
+    base::debug_message("Plugin handled mouse button %d", b + 1);
     return;
   }
   if (gui_under_mouse >= 0) {
     if (gui_mouse_down_button == 0) {
-      host.debug_message(fmt("Mouse click over GUI %d", gui_under_mouse));
+      base::debug_message("Mouse click over GUI %d", gui_under_mouse);
       host.gui_mouse_down(gui_under_mouse);
       host.run_on_event(kOnEventGuiMouseDown, gui_under_mouse);
       gui_mouse_down_gui = gui_under_mouse;
@@ -194,48 +194,48 @@ bool text_box_printable(int k) { return (k >= 32 && k <= 127 && k != 91) || k ==
 // Step 7: one key.
 void key_press(FrameInputHost& host) {
   if (!input_kbhit()) return;
-  bool was_playing = replay_playback() != 0;
+  bool was_playing = play_state.playback != 0;
   int k = input_getch();
   if (k == 0) k = input_getch() + 300;
 
-  if (k == *F().replay_hotkey) {
-    if (replay_recording())
+  if (k == play_state.replay_hotkey) {
+    if (play_state.recording)
       stop_replay_recording();
-    else if (!replay_playback() && !was_playing)
+    else if (!play_state.playback && !was_playing)
       start_recording_requested = 1;
   }
   check_cutscene_skip_key(host, k);
-  if (*F().skipping_cutscene) return;
-  if (host.plugin_handles(1, k)) {
-    host.debug_message(fmt("Keypress code %d taken by plugin", k));
+  if (play_state.skipping_cutscene) return;
+  if (plugin_handles(1, k)) {
+    base::debug_message("Keypress code %d taken by plugin", k);
     return;
   }
-  if (k == 96 && *F().debug_mode > 0) {
+  if (k == 96 && play_state.debug_mode > 0) {
     host.toggle_debug_console();
     return;
   }
-  if (host.text_overlay_count() > 0 && (*F().skip_speech_flags & 2) && k != kKeyF12) {
-    int specific = *F().skip_speech_specific_key;
+  if (host.text_overlay_count() > 0 && (play_state.skip_speech_flags & 2) && k != kKeyF12) {
+    int specific = play_state.skip_speech_specific_key;
     if (!host.game_paused() && (specific <= 0 || specific == k)) host.remove_text_overlays();
     return;
   }
-  if (*F().wait_counter > 0 && *F().wait_skip_type > 0) {
-    *F().wait_counter = -1;
-    host.debug_message(fmt("Keypress code %d ignored - in Wait", k));
+  if (play_state.wait_counter > 0 && play_state.wait_skip_type > 0) {
+    play_state.wait_counter = -1;
+    base::debug_message("Keypress code %d ignored - in Wait", k);
     return;
   }
-  if (k == 4 && *F().debug_mode > 0) {
+  if (k == 4 && play_state.debug_mode > 0) {
     host.show_room_information();
     return;
   }
-  if (k == 22 && *F().wait_counter <= 0 && host.text_overlay_count() == 0) {
-    (*F().debug_mode)++;
+  if (k == 22 && play_state.wait_counter <= 0 && host.text_overlay_count() == 0) {
+    play_state.debug_mode++;
     host.show_engine_information();
-    (*F().debug_mode)--;
+    play_state.debug_mode--;
     return;
   }
-  if (host.in_script_count() != 0) {
-    host.debug_message(fmt("Keypress %d ignored (game blocked)", k));
+  if (in_script_count != 0) {
+    base::debug_message("Keypress %d ignored (game blocked)", k);
     return;
   }
   if (text_box_printable(k)) {
@@ -256,16 +256,16 @@ void key_press(FrameInputHost& host) {
     if (any_text_box) return;
   }
   if (k >= 'a' && k <= 'z') k -= 32;
-  host.debug_message(fmt("Running on_key_press keycode %d", k));
+  base::debug_message("Running on_key_press keycode %d", k);
   host.queue_event(kEventScript, kScriptOnKeyPress, k, 0);
 }
 
 // Step 8: at most one edge event, and none in a frame that queued another.
-void room_edges(FrameInputHost& host, int events_before) {
-  if (!host.interface_enabled() || host.game_paused() || host.room_change_pending()) return;
+void edge_events(FrameInputHost& host, int events_before) {
+  if (!interface_enabled() || host.game_paused() || host.room_change_pending()) return;
   int x = 0, y = 0, left = 0, right = 0, top = 0, bottom = 0;
-  host.player_position(&x, &y);
-  host.room_edges(&left, &right, &top, &bottom);
+  player_position(&x, &y);
+  room_edges(&left, &right, &top, &bottom);
   int edge = -1;
   if (x <= left)
     edge = 0;
@@ -275,28 +275,24 @@ void room_edges(FrameInputHost& host, int events_before) {
     edge = 2;
   else if (y <= top)
     edge = 3;
-  int32_t& entered = *F().entered_edge;
-  if (edge != entered)
-    entered = -10;
+  if (edge != play_state.entered_edge)
+    play_state.entered_edge = -10;
   else
     edge = -1;
-  if (edge >= 0 && host.event_count() == events_before && !(*F().ground_level_areas_disabled & 1))
+  if (edge >= 0 && host.event_count() == events_before && !(play_state.ground_level_areas_disabled & 1))
     host.queue_event(kEventInteraction, 2, 0, edge);
 }
 
 }  // namespace
 
-void bind_frame_input_fields(const FrameInputFields& fields) { g_fields = fields; }
-const FrameInputFields& frame_input_fields() { return g_fields; }
-
 void begin_cutscene_skip(FrameInputHost& host) {
-  *F().skipping_cutscene = 1;
+  play_state.skipping_cutscene = 1;
   int p = host.popup_gui();
   if (valid_gui(host, p)) host.close_popup_gui(p);
 }
 
 void check_cutscene_skip_key(FrameInputHost& host, int key) {
-  int mode = *F().cutscene_skip_mode;
+  int mode = play_state.cutscene_skip_mode;
   if (mode <= 0 || mode == 3) return;
   if (key == kKeyEscape || mode == 2 || mode == 4) begin_cutscene_skip(host);
 }
@@ -313,7 +309,7 @@ void handle_frame_input(FrameInputHost& host) {
   if (wheel < 0) host.queue_event(kEventScript, kScriptOnMouseClick, 9, 0);
   if (wheel > 0) host.queue_event(kEventScript, kScriptOnMouseClick, 8, 0);
   key_press(host);
-  room_edges(host, events_before);
+  edge_events(host, events_before);
   program_pointer = 1008;
 }
 
@@ -335,8 +331,6 @@ void reset_frame_input() {
   gui_mouse_down_button = 0;
   gui_mouse_down_gui = 0;
   gui_under_mouse = -1;
-  g_own = OwnFields();
-  g_fields = own_fields();
 }
 
 }  // namespace ui

@@ -5,13 +5,15 @@
 // debug keys and the replay hot key. All input is read through the input
 // layer (ui/input.h).
 //
-// What it reads and changes elsewhere (the event queue, the GUIs, overlays,
-// the room and the player) it reaches through FrameInputHost, which the game
-// frame implements.
+// The game state record's fields it reads and writes are play_state's; the
+// game's options, the room's edges, the player's position and the script
+// runs are read where they live. What belongs to the core (the event queue,
+// pause, the room change, the debugging screens) and to parts that tests fake
+// whole (the GUI runtime, overlays, inventory windows, cursors) it reaches
+// through FrameInputHost, which the game frame's environment implements.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace ui {
 
@@ -48,27 +50,6 @@ struct FrameControl {
   int x = 0, y = 0;
 };
 
-// The game state record's fields that per-frame input reads and writes. They
-// live in the game state record once the game frame binds them there; until
-// then in this step's own copy.
-struct FrameInputFields {
-  int32_t* debug_mode;
-  int32_t* cutscene_skip_mode;
-  int32_t* skipping_cutscene;
-  int32_t* replay_hotkey;
-  int32_t* skip_speech_flags;         // flag value 2 keys, 4 mouse
-  int32_t* skip_speech_specific_key;
-  int16_t* wait_counter;
-  uint8_t* wait_skip_type;
-  int32_t* entered_edge;
-  int32_t* ground_level_areas_disabled;
-  int32_t* inv_activated;
-  int32_t* gui_draw_order;  // 40 entries
-};
-constexpr int kGuiDrawOrderSize = 40;
-void bind_frame_input_fields(const FrameInputFields& fields);
-const FrameInputFields& frame_input_fields();
-
 class FrameInputHost {
  public:
   virtual ~FrameInputHost() = default;
@@ -77,10 +58,7 @@ class FrameInputHost {
   virtual void queue_event(int type, int data1, int data2, int data3) = 0;
   virtual void run_on_event(int event, int data) = 0;
   // Game state.
-  virtual bool interface_enabled() = 0;
   virtual bool game_paused() = 0;
-  virtual int in_script_count() = 0;
-  virtual int game_option(int option) = 0;
   virtual int cursor_mode() = 0;
   // True while a room is being entered (new_room_state, or the game frame's
   // copy of it taken before the queued events ran, is not 0).
@@ -103,7 +81,6 @@ class FrameInputHost {
   virtual int popup_gui() = 0;
   virtual void set_popup_gui(int g) = 0;
   virtual void close_popup_gui(int g) = 0;
-  virtual void set_guis_changed() = 0;
   virtual void set_mouse_cursor(int cursor) = 0;
   virtual void pause_game() = 0;
   // Inventory windows.
@@ -113,13 +90,7 @@ class FrameInputHost {
   virtual void run_inventory_event(int item, int event) = 0;
   virtual void set_active_inventory(int item) = 0;
   virtual void run_inventory_interaction(int item, int mode) = 0;
-  // The room and the player.
-  virtual void player_position(int* x, int* y) = 0;
-  virtual void room_edges(int* left, int* right, int* top, int* bottom) = 0;
-  // Plug-ins: true when one handled the event (1 key, 2 mouse button).
-  virtual bool plugin_handles(int event, int data) = 0;
   // Debugging.
-  virtual void debug_message(const std::string& text) = 0;
   virtual void toggle_debug_console() = 0;
   virtual void show_room_information() = 0;  // Ctrl+D in debug mode
   virtual void show_engine_information() = 0;  // Debug(1, 0)

@@ -6,13 +6,19 @@
 #include <cstring>
 #include <memory>
 
+#include "audio/speech.h"
 #include "base/fatal.h"
+#include "data/game_file.h"
 #include "data/stream.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
+#include "script/play_state.h"
 #include "ui/mouse.h"
 #include "ui/replay_file.h"
+#include "ui/text_display.h"
+#include "ui/text_window.h"
+#include "world/room.h"
 
 namespace ui {
 
@@ -27,16 +33,21 @@ int last_mouse_wheel = 0;
 
 namespace {
 
-InputEnvironment g_default_env;
-InputEnvironment* g_env = &g_default_env;
+// Until the core installs its environment: no game runs.
+class NoGame : public InputEnvironment {
+ public:
+  int loop_counter() override { return 0; }
+  bool write_game_state(const std::string&) override { return false; }
+  bool restore_game_state(FILE*, const std::string&) override { return false; }
+};
+NoGame g_no_game;
+InputEnvironment* g_env = &g_no_game;
 
-struct OwnReplayFields {
-  int32_t recording = 0;
-  int32_t playback = 0;
-  int16_t replay_timestamp = 0;
-  int32_t random_seed = 0;
-} g_own;
-ReplayFields g_fields{&g_own.recording, &g_own.playback, &g_own.replay_timestamp, &g_own.random_seed};
+int game_option(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
+
+std::string game_name() {
+  return std::string(game_definition.game_name, strnlen(game_definition.game_name, sizeof game_definition.game_name));
+}
 
 struct FileCloser {
   void operator()(FILE* f) const { fclose(f); }
@@ -45,7 +56,7 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 platform::KeySource* keys() { return platform::key_source(); }
 
-bool playing_with_buffer() { return replay_playback() && replay_buffer.present; }
+bool playing_with_buffer() { return play_state.playback && replay_buffer.present; }
 
 int16_t word_at(int offset) { return replay_buffer.words[static_cast<size_t>(replay_buffer.position + offset)]; }
 
@@ -77,13 +88,8 @@ void set_replay_file_name(const std::string& name) {
 
 }  // namespace
 
-bool InputEnvironment::interactive() { return isatty(STDIN_FILENO) != 0; }
-
-void set_input_environment(InputEnvironment* env) { g_env = env ? env : &g_default_env; }
+void set_input_environment(InputEnvironment* env) { g_env = env ? env : &g_no_game; }
 InputEnvironment& input_environment() { return *g_env; }
-
-void bind_replay_fields(const ReplayFields& fields) { g_fields = fields; }
-const ReplayFields& replay_fields() { return g_fields; }
 
 // ---------------------------------------------------------------- key codes
 
@@ -169,7 +175,7 @@ int replay_record_values(int type) {
 int read_key_translated() {
   platform::KeySource* ks = keys();
   int code = key_code_from_raw(ks ? ks->readkey() : 0);
-  if (code == kKeyAltX && input_environment().displayed_room() >= 0) shutdown_with_message("!|");
+  if (code == kKeyAltX && displayed_room >= 0) shutdown_with_message("!|");
   return code;
 }
 
@@ -181,28 +187,28 @@ bool replay_record_matches(int type) {
   if (values < 0) return false;
   const ReplayBuffer& b = replay_buffer;
   if (b.position < 0 || static_cast<size_t>(b.position) + 2 + values > b.words.size()) return false;
-  return word_at(0) == replay_timestamp() && word_at(1) == type;
+  return word_at(0) == play_state.replay_timestamp && word_at(1) == type;
 }
 
-void count_replay_frame() { replay_timestamp()++; }
+void count_replay_frame() { play_state.replay_timestamp++; }
 
 void replay_append(int type, int count, const int16_t* values) {
   ReplayBuffer& b = replay_buffer;
   if (!b.present || count < 0 || count > 3) return;
   size_t need = static_cast<size_t>(b.position) + 2 + count;
   if (need > b.words.size()) b.words.resize(need + kReplayGrowWords);
-  b.words[b.position] = replay_timestamp();
+  b.words[b.position] = play_state.replay_timestamp;
   b.words[b.position + 1] = static_cast<int16_t>(type);
   for (int i = 0; i < count; i++) b.words[b.position + 2 + i] = values[i];
   b.position += count + 2;
   if (static_cast<size_t>(b.position) + 100 >= b.words.size()) b.words.resize(b.words.size() + kReplayGrowWords);
-  replay_timestamp()++;
+  play_state.replay_timestamp++;
 }
 
 void replay_advance(int words) {
   ReplayBuffer& b = replay_buffer;
   b.position += words;
-  replay_timestamp()++;
+  play_state.replay_timestamp++;
   size_t size = b.words.size();
   if (b.position < 0 || static_cast<size_t>(b.position) >= size) {
     replay_stop_playback();
@@ -220,7 +226,7 @@ void replay_advance(int words) {
 }
 
 void replay_stop_playback() {
-  replay_playback() = 0;
+  play_state.playback = 0;
   replay_buffer.words.clear();
   replay_buffer.words.shrink_to_fit();
   replay_buffer.present = false;
@@ -231,14 +237,14 @@ void replay_stop_playback() {
 // ------------------------------------------------------------- the queries
 
 int input_getch() {
-  if (replay_playback()) {
+  if (play_state.playback) {
     if (!replay_record_matches(kReplayKeyRead)) shutdown_with_message("out of sync in playback in getch");
     int code = word_at(2);
     replay_advance(3);
     return code;
   }
   int code = read_key_translated();
-  if (replay_recording()) {
+  if (play_state.recording) {
     int16_t v = static_cast<int16_t>(code);
     replay_append(kReplayKeyRead, 1, &v);
   }
@@ -263,14 +269,14 @@ int input_kbhit() {
     return 0;
   }
   int waiting = (ks && ks->keypressed()) ? 1 : 0;
-  if (replay_recording() && waiting) replay_append(kReplayKeyWaiting, 0, nullptr);
+  if (play_state.recording && waiting) replay_append(kReplayKeyWaiting, 0, nullptr);
   return waiting;
 }
 
 int input_key_state(int index40) {
   // Key numbers come from scripts and replays: outside the table is no key.
   if (index40 < 0 || index40 >= kKnownKeyCount) return 0;
-  if (replay_playback()) {
+  if (play_state.playback) {
     if (replay_record_matches(kReplayKeyState) && word_at(2) == index40) {
       known_key_states[index40] = static_cast<int8_t>(word_at(3) & 0xff);
       replay_advance(4);
@@ -279,7 +285,7 @@ int input_key_state(int index40) {
   }
   platform::KeySource* ks = keys();
   int live = ks ? ks->key_state(index40) : 0;
-  if (replay_recording() && live != known_key_states[index40]) {
+  if (play_state.recording && live != known_key_states[index40]) {
     int16_t v[2] = {static_cast<int16_t>(index40), static_cast<int16_t>(live)};
     replay_append(kReplayKeyState, 2, v);
     known_key_states[index40] = static_cast<int8_t>(live);
@@ -289,7 +295,7 @@ int input_key_state(int index40) {
 
 int input_mouse_button_state(int button) {
   if (button < 0 || button >= kMouseButtonCount) return 0;
-  if (replay_playback()) {
+  if (play_state.playback) {
     if (replay_record_matches(kReplayButton) && word_at(2) == button) {
       known_mouse_button_states[button] = word_at(3);
       replay_advance(4);
@@ -297,7 +303,7 @@ int input_mouse_button_state(int button) {
     return known_mouse_button_states[button];
   }
   int live = mouse_button_down(button);
-  if (replay_recording() && live != known_mouse_button_states[button]) {
+  if (play_state.recording && live != known_mouse_button_states[button]) {
     int16_t v[2] = {static_cast<int16_t>(button), static_cast<int16_t>(live)};
     replay_append(kReplayButton, 2, v);
     known_mouse_button_states[button] = live;
@@ -308,7 +314,7 @@ int input_mouse_button_state(int button) {
 int input_mouse_click() {
   if (playing_with_buffer()) {
     const ReplayBuffer& b = replay_buffer;
-    int16_t now = replay_timestamp();
+    int16_t now = play_state.replay_timestamp;
     // A record whose stamp lies behind the current one was never consumed.
     // Stamps are compared by their 16-bit difference, so the wrap from 32767
     // to -32768 is no gap.
@@ -325,7 +331,7 @@ int input_mouse_click() {
     return button;
   }
   int button = mouse_button_pressed();
-  if (replay_recording()) {
+  if (play_state.recording) {
     if (button >= 0) {
       int16_t v[3] = {static_cast<int16_t>(button), static_cast<int16_t>(mouse_x), static_cast<int16_t>(mouse_y)};
       replay_append(kReplayClick, 3, v);
@@ -349,7 +355,7 @@ void input_mouse_update(int op) {
   }
   int old_x = mouse_x, old_y = mouse_y;
   run_mouse_op(op);
-  if (replay_recording() && (mouse_x != old_x || mouse_y != old_y)) {
+  if (play_state.recording && (mouse_x != old_x || mouse_y != old_y)) {
     int16_t v[2] = {static_cast<int16_t>(mouse_x), static_cast<int16_t>(mouse_y)};
     replay_append(kReplayMove, 2, v);
   }
@@ -363,15 +369,14 @@ int input_mouse_wheel() {
     return v;
   }
   int result = 0;
-  InputEnvironment& env = input_environment();
-  if (env.game_option(21)) {
-    int z = env.mouse_wheel_position();
+  if (game_option(21)) {
+    int z = mouse_wheel_position();
     if (z != last_mouse_wheel) {
       result = z > last_mouse_wheel ? 1 : -1;
       last_mouse_wheel = z;
     }
   }
-  if (replay_recording() && result != 0) {
+  if (play_state.recording && result != 0) {
     int16_t v = static_cast<int16_t>(result);
     replay_append(kReplayWheel, 1, &v);
   }
@@ -379,26 +384,26 @@ int input_mouse_wheel() {
 }
 
 int input_speech_done() {
-  if (replay_playback()) {
+  if (play_state.playback) {
     if (!replay_record_matches(kReplaySpeechDone)) return 0;
     replay_advance(2);
     return 1;
   }
-  if (!input_environment().speech_clip_done()) return 0;
-  if (replay_recording()) replay_append(kReplaySpeechDone, 0, nullptr);
+  if (!audio::speech_clip_done()) return 0;
+  if (play_state.recording) replay_append(kReplaySpeechDone, 0, nullptr);
   return 1;
 }
 
 // ------------------------------------------------------ recording, playback
 
 void init_replay_recording() {
-  if (replay_playback()) {
-    replay_playback() = 0;
-    replay_recording() = 0;
+  if (play_state.playback) {
+    play_state.playback = 0;
+    play_state.recording = 0;
     shutdown_with_message("!playback and recording of replay selected simultaneously");
   }
-  platform::random_seed(replay_random_seed());
-  replay_timestamp() = 0;
+  platform::random_seed(play_state.random_seed);
+  play_state.replay_timestamp = 0;
   replay_buffer.words.assign(kReplayGrowWords, 0);
   replay_buffer.present = true;
   replay_buffer.position = 0;
@@ -414,7 +419,7 @@ bool start_replay_recording() {
   start_recording_requested = 0;
   if (!input_environment().write_game_state(kReplayStartStateFile)) return false;
   init_replay_recording();
-  replay_recording() = 1;
+  play_state.recording = 1;
   return true;
 }
 
@@ -430,16 +435,15 @@ std::string replay_output_name(const std::string& typed) {
 }
 
 void stop_replay_recording() {
-  if (!replay_recording()) return;
+  if (!play_state.recording) return;
   replay_append(kReplayEnd, 0, nullptr);
-  replay_recording() = 0;
+  play_state.recording = 0;
 
-  InputEnvironment& env = input_environment();
   std::string description, typed;
   // Without a terminal nobody can answer the prompts: the defaults are used.
-  if (env.interactive()) {
-    if (!env.input_text_window("Enter replay description:", description, 99)) description.clear();
-    if (!env.input_text_window("Enter replay filename:", typed, sizeof replay_file_name - 1)) typed.clear();
+  if (isatty(STDIN_FILENO)) {
+    if (!input_text_window("Enter replay description:", description, 99)) description.clear();
+    if (!input_text_window("Enter replay filename:", typed, sizeof replay_file_name - 1)) typed.clear();
   }
   if (description.size() > 99) description.resize(99);
   set_replay_file_name(replay_output_name(typed));
@@ -461,11 +465,11 @@ void stop_replay_recording() {
   ReplayHeader h;
   h.version = kReplayEngineVersion;
   h.format = with_start ? 3 : 2;
-  h.game_name = env.game_name();
-  h.game_id = env.game_unique_id();
+  h.game_name = game_name();
+  h.game_id = game_definition.unique_id;
   h.length = replay_seconds;
   h.description = description;
-  h.seed = replay_random_seed();
+  h.seed = play_state.random_seed;
   std::vector<int16_t> words(replay_buffer.words.begin(), replay_buffer.words.begin() + replay_buffer.position);
   DataWriter out;
   write_replay_file(out, h, words, with_start ? &start_state : nullptr);
@@ -480,10 +484,10 @@ void stop_replay_recording() {
 }
 
 bool open_replay_playback() {
-  if (!replay_playback()) return false;
+  if (!play_state.playback) return false;
   FilePtr f(files::open_ci(replay_file_name, "rb"));
   if (!f) {
-    replay_playback() = 0;
+    play_state.playback = 0;
     return false;
   }
   InputEnvironment& env = input_environment();
@@ -497,8 +501,8 @@ bool open_replay_playback() {
     signature_ok = false;  // shorter than the signature
   }
   if (!signature_ok) {
-    env.display("ERROR: Invalid recorded data file");
-    replay_playback() = 0;
+    display_message("ERROR: Invalid recorded data file");
+    play_state.playback = 0;
     return false;
   }
   bool restored = false;
@@ -512,28 +516,28 @@ bool open_replay_playback() {
       snprintf(text, sizeof text,
                "Warning! replay is from a different version of QAV (%s) - it may not work properly.",
                h.version.c_str());
-      int saved_option = env.game_option(9);
-      replay_playback() = 0;
-      env.set_game_option(9, 0);
-      env.display(text);
-      env.set_game_option(9, saved_option);
-      replay_playback() = 1;
-      platform::random_seed(replay_random_seed());
-      replay_timestamp() = 0;
+      int saved_option = game_definition.options[9];
+      play_state.playback = 0;
+      game_definition.options[9] = 0;
+      display_message(text);
+      game_definition.options[9] = saved_option;
+      play_state.playback = 1;
+      platform::random_seed(play_state.random_seed);
+      play_state.replay_timestamp = 0;
     }
     reader.format(h);
     if (h.format < kReplayFormatMin || h.format > kReplayFormatMax)
       shutdown_with_message("!Unsupported Replay file version");
     reader.game(h);
-    if (h.format >= 2 && (h.game_name != env.game_name() || h.game_id != env.game_unique_id()))
+    if (h.format >= 2 && (h.game_name != game_name() || h.game_id != game_definition.unique_id))
       shutdown_with_messagef("!This replay is meant for the game '%s' and will not work correctly with this game.",
                              h.game_name.c_str());
     reader.seed(h);
-    replay_random_seed() = h.seed;
+    play_state.random_seed = h.seed;
     replay_buffer.words = reader.records(h);
     replay_buffer.present = true;
     replay_buffer.position = 0;
-    platform::random_seed(replay_random_seed());
+    platform::random_seed(play_state.random_seed);
     mouse_polling_suspended = 1;
     replay_seconds = 0;
     replay_seconds_base = env.loop_counter();
@@ -563,9 +567,10 @@ void reset_input_layer() {
   set_replay_file_name("record.dat");
   start_recording_requested = 0;
   last_mouse_wheel = 0;
-  g_own = OwnReplayFields();
-  g_fields = ReplayFields{&g_own.recording, &g_own.playback, &g_own.replay_timestamp, &g_own.random_seed};
-  g_env = &g_default_env;
+  play_state.recording = play_state.playback = 0;
+  play_state.replay_timestamp = 0;
+  play_state.random_seed = 0;
+  g_env = &g_no_game;
 }
 
 }  // namespace ui

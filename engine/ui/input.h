@@ -1,5 +1,7 @@
 // The input layer: the single gate for every key and mouse query of the
-// engine, and for "has the speech clip finished". It turns raw keys into the
+// engine, and for "has the speech clip finished". Its replay state is the
+// game state record's (play_state.recording, playback, replay_timestamp,
+// random_seed). It turns raw keys into the
 // engine key codes that scripts see, and records all of this input into a
 // replay, stamped with a frame counter, or plays a replay back so that a
 // recorded game runs again exactly.
@@ -49,60 +51,23 @@ constexpr int kReplayGrowWords = 10000;
 constexpr int kKnownKeyCount = 115;
 constexpr int kMouseButtonCount = 3;
 
-// What the input layer asks of the rest of the engine. Each default stands
-// in for a part that is built elsewhere, as its comment says; the engine
-// installs its own environment once those parts exist.
+// What the input layer asks of the core above it: the game frame's loop
+// counter, and writing or restoring the running game's state for a
+// recording's start. The core installs its own; until then no frame has
+// been counted and there is no game state to write or restore.
 class InputEnvironment {
  public:
   virtual ~InputEnvironment() = default;
-  // The room now shown; -1 before the first room (room change).
-  virtual int displayed_room() { return -1; }
-  // The game frame's loop counter.
-  virtual int loop_counter() { return 0; }
-  // Game options of the game header (21 the mouse wheel, 9 the one Display
-  // clears for the version warning).
-  virtual int game_option(int) { return 0; }
-  virtual void set_game_option(int, int) {}
-  virtual std::string game_name() { return std::string(); }
-  virtual int32_t game_unique_id() { return 0; }
-  // True when the clip on the speech channel has finished (audio).
-  virtual bool speech_clip_done() { return true; }
-  // Display of a message box (text display).
-  virtual void display(const std::string&) {}
-  // The standard text-input window of InputBox: false when none could be
-  // shown (standard dialogs are not part of this build yet).
-  virtual bool input_text_window(const std::string&, std::string&, size_t) { return false; }
+  virtual int loop_counter() = 0;
   // Writes the running game's state, as a saved game without description,
-  // into `path`; false when it cannot (saved games are not part of this
-  // build yet, so recording starts with the game only).
-  virtual bool write_game_state(const std::string&) { return false; }
+  // into `path`; false when it cannot.
+  virtual bool write_game_state(const std::string& path) = 0;
   // Restores the game from a saved state that begins at the file's current
-  // position; false on failure (saved games).
-  virtual bool restore_game_state(FILE*, const std::string&) { return false; }
-  // The graphics library's wheel position (mouse_z). The wheel is off by
-  // default: the driver layer has no wheel, so this stays 0.
-  virtual int mouse_wheel_position() { return 0; }
-  // Whether stdin is a terminal: the end-of-recording prompts are skipped
-  // without one, so that a run without a player never waits.
-  virtual bool interactive();
+  // position; false on failure.
+  virtual bool restore_game_state(FILE* file, const std::string& name) = 0;
 };
-void set_input_environment(InputEnvironment* env);  // null: the defaults
+void set_input_environment(InputEnvironment* env);  // null: none
 InputEnvironment& input_environment();
-
-// The game state record's replay fields. They live in the game state record
-// once the game frame binds them there; until then in this layer's own copy.
-struct ReplayFields {
-  int32_t* recording;
-  int32_t* playback;
-  int16_t* replay_timestamp;
-  int32_t* random_seed;
-};
-void bind_replay_fields(const ReplayFields& fields);
-const ReplayFields& replay_fields();
-inline int32_t& replay_recording() { return *replay_fields().recording; }
-inline int32_t& replay_playback() { return *replay_fields().playback; }
-inline int16_t& replay_timestamp() { return *replay_fields().replay_timestamp; }
-inline int32_t& replay_random_seed() { return *replay_fields().random_seed; }
 
 // The record buffer: int16 words [stamp, type, values...].
 struct ReplayBuffer {
@@ -167,7 +132,8 @@ bool open_replay_playback();
 // Script command StartRecording: always a script error.
 int script_StartRecording();
 
-// Back to the state at program start (tests and a new engine run).
+// Back to the state at program start (tests and a new engine run): the
+// replay fields of the game state record included, and no environment.
 void reset_input_layer();
 
 }  // namespace ui

@@ -9,4 +9,11 @@ bool inventory_window_open();
 // closes.
 void inventory_window_new_room(int room);
 
+// Where a click landed inside an inventory window control, in its own pixels.
+void set_inventory_click(int x, int y);
+// The item under the mouse in inventory control `control` of GUI `gui`, -1 none.
+int inventory_slot_under_mouse(int gui, int control);
+// The built-in inventory screen (InventoryScreen).
+void inventory_screen();
+
 }  // namespace ui

@@ -148,6 +148,8 @@ void mouse_set_hotspot(int x, int y) {
   g_hotspot_y = y;
 }
 
+int mouse_wheel_position() { return 0; }
+
 void mouse_set_pointer_image(int index, BITMAP* image) {
   g_pointers[static_cast<uint8_t>(static_cast<int8_t>(index))] = image;
 }

@@ -42,6 +42,9 @@ int mouse_button_down(int n);
 // mouse_x/mouse_y change only with the next poll.
 void mouse_set_position(int x, int y);
 void mouse_set_hotspot(int x, int y);
+// The wheel's position. The driver's functions have no wheel, so it stays 0:
+// the wheel never turns.
+int mouse_wheel_position();
 
 // The pointer image table, indexed by a signed byte; entry 0 is the one the
 // cursor part fills. The images belong to their setter.

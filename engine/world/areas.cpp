@@ -28,4 +28,10 @@ void rebuild_walkable_mask() { QAV_NOT_BUILT("world::rebuild_walkable_mask"); }
 
 void rebuild_light_table() { QAV_NOT_BUILT("world::rebuild_light_table"); }
 
+void run_hotspot_event(int, int) { QAV_NOT_BUILT("world::run_hotspot_event"); }
+
+void run_region_event(int, int) { QAV_NOT_BUILT("world::run_region_event"); }
+
+void update_location_under(int, int) { QAV_NOT_BUILT("world::update_location_under"); }
+
 }  // namespace world

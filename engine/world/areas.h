@@ -18,4 +18,11 @@ void rebuild_walkable_mask();
 // The 8-bit light table for the regions' light levels, made the colour map.
 void rebuild_light_table();
 
+// Runs interaction event `event` of hotspot / region `n` of the current room.
+void run_hotspot_event(int hotspot, int event);
+void run_region_event(int region, int event);
+// GetLocationName for a point in game units, the text dropped: keeps
+// PlayState::location_under_mouse current.
+void update_location_under(int x, int y);
+
 }  // namespace world

@@ -6,4 +6,6 @@ namespace world {
 
 void stop_moving(int /*character*/) { QAV_NOT_BUILT("world::stop_moving"); }
 
+void update_objects_and_characters() { QAV_NOT_BUILT("world::update_objects_and_characters"); }
+
 }  // namespace world

@@ -7,4 +7,6 @@ namespace world {
 // StopMoving: ends the walk of `character`.
 void stop_moving(int character);
 
+void update_objects_and_characters();
+
 }  // namespace world

@@ -4,10 +4,15 @@
 
 #include "core/engine_env.h"
 #include "data/compiled_script.h"
+#include "data/game_file.h"
+#include "data/room_file.h"
+#include "gfx/draw.h"
+#include "script/characters.h"
 #include "script/play_state.h"
 #include "script/script_instance.h"
 #include "script/script_runs.h"
 #include "script/vm.h"
+#include "ui/mouse.h"
 #include "world/room.h"
 
 namespace {
@@ -48,6 +53,65 @@ TEST(EngineDiagnosticsContext, NamesTheRunningScriptItsLineAndTheRoom) {
   room_script_instance = saved[2];
   room_script_fork = saved[3];
   current_script_instance = saved[4];
+}
+
+// "mouse" holds the mouse in game units: screen pixels over the multiplier.
+TEST(EngineScriptHooks, TheMouseInGameUnits) {
+  const int saved_x = gfx::resolution_multiplier_x, saved_y = gfx::resolution_multiplier_y;
+  const int saved_mx = ui::mouse_x, saved_my = ui::mouse_y;
+  ui::mouse_x = 101;
+  ui::mouse_y = 60;
+  struct Case {
+    int multiplier, x, y;
+  } cases[] = {{2, 50, 30}, {1, 101, 60}, {0, 101, 60}};  // 0: not set yet
+  core::EngineScriptHooks hooks;
+  for (const Case& k : cases) {
+    gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = k.multiplier;
+    int x = -1, y = -1;
+    hooks.mouse_position(&x, &y);
+    EXPECT_EQ(x, k.x) << k.multiplier;
+    EXPECT_EQ(y, k.y) << k.multiplier;
+  }
+  gfx::resolution_multiplier_x = saved_x;
+  gfx::resolution_multiplier_y = saved_y;
+  ui::mouse_x = saved_mx;
+  ui::mouse_y = saved_my;
+}
+
+// The frame's environment answers from the engine's own state by default.
+TEST(EngineFrameEnv, TheDefaultsReadTheWorld) {
+  core::FrameEnv& env = core::frame_env();
+  const int saved_room = displayed_room;
+  displayed_room = 3;
+  Character chars[2] = {};
+  chars[0].room = 3;
+  chars[0].x = 40;
+  chars[0].y = 70;
+  chars[1].room = 5;
+  chars[1].walking = 1;
+  characters = chars;
+  player_character = &chars[0];
+  game_definition.character_count = 2;
+  EXPECT_EQ(env.displayed_room(), 3);
+  int x = 0, y = 0;
+  env.player_position(&x, &y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 70);
+  EXPECT_TRUE(env.character_index_valid(1));
+  EXPECT_FALSE(env.character_index_valid(2));
+  EXPECT_EQ(env.character_room(1), 5);
+  EXPECT_EQ(env.character_room(7), -1);
+  EXPECT_TRUE(env.character_walking(1));
+  EXPECT_FALSE(env.character_walking(0));
+  EXPECT_EQ(env.background_count(), current_room.frame_count);
+  env.set_interaction_target("hotspot%d", 4);
+  EXPECT_STREQ(env.interaction_target_format(), "hotspot%d");
+  EXPECT_EQ(env.interaction_target_id(), 4);
+  env.set_interaction_target("", 0);
+  characters = nullptr;
+  player_character = nullptr;
+  game_definition.character_count = 0;
+  displayed_room = saved_room;
 }
 
 }  // namespace

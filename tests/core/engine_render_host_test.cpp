@@ -123,11 +123,11 @@ TEST(EngineRenderHost, ReplayModeIsTheInputLayersAndGuisFollowTheInterface) {
     int recording, playback, mode;
   };
   for (Case c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, 1, 2}}) {
-    ui::replay_recording() = c.recording;
-    ui::replay_playback() = c.playback;
+    play_state.recording = c.recording;
+    play_state.playback = c.playback;
     EXPECT_EQ(host.replay_mode(), c.mode) << c.recording << " " << c.playback;
   }
-  ui::replay_recording() = ui::replay_playback() = 0;
+  play_state.recording = play_state.playback = 0;
 
   GUIMain shown[2] = {};
   shown[1].on = 1;

@@ -1,6 +1,7 @@
 // The event queue, what each event does, pause and cutscenes.
 #include <algorithm>
 
+#include "platform/keyboard.h"
 #include "tests/core/frame_fake.h"
 
 namespace coretest {
@@ -103,25 +104,25 @@ TEST_F(Events, TheTransitionInFollowsTheFadeEffect) {
   };
   for (const Case& k : cases) {
     env.calls.clear();
-    *play().fade_effect = k.effect;
-    *play().screen_tint = k.tint;
-    *play().skipping_cutscene = k.skipping;
-    *play().screen_faded_out = 1;
+    play_state.fade_effect = k.effect;
+    play_state.screen_tint = k.tint;
+    play_state.skipping_cutscene = k.skipping;
+    play_state.screen_faded_out = 1;
     env.depth = k.depth;
     core::process_event(core::QueuedEvent{core::kEventTransitionIn, 0, 0, 0, 0});
     EXPECT_EQ(env.calls, k.calls) << k.effect;
-    EXPECT_EQ(*play().screen_faded_out, 0);
+    EXPECT_EQ(play_state.screen_faded_out, 0);
   }
-  *play().skipping_cutscene = 0;
-  *play().screen_tint = -1;
-  *play().fade_effect = 4;
+  play_state.skipping_cutscene = 0;
+  play_state.screen_tint = -1;
+  play_state.fade_effect = 4;
   env.depth = 8;
   EXPECT_EQ(fatal_of([] { core::process_event(core::QueuedEvent{core::kEventTransitionIn, 0, 0, 0, 0}); }),
             "!Cannot use crossfade screen transition in 256-colour games");
 }
 
 TEST_F(Events, PauseCountsAndNeverGoesBelowZero) {
-  *play().debug_mode = 1;
+  play_state.debug_mode = 1;
   core::script_PauseGame();
   EXPECT_EQ(core::script_IsGamePaused(), 1);
   core::script_UnPauseGame();
@@ -134,14 +135,14 @@ TEST_F(Events, PauseCountsAndNeverGoesBelowZero) {
 
 TEST_F(Events, EndCutsceneTellsWhetherItWasSkipped) {
   core::script_StartCutscene(1);
-  EXPECT_EQ(*play().cutscene_skip_mode, 1);
+  EXPECT_EQ(play_state.cutscene_skip_mode, 1);
   EXPECT_EQ(core::script_EndCutscene(), 0);
   core::script_StartCutscene(4);
-  *play().skipping_cutscene = 1;  // the player pressed a key
+  play_state.skipping_cutscene = 1;  // the player pressed a key
   env.calls.clear();
   EXPECT_EQ(core::script_EndCutscene(), 1);
-  EXPECT_EQ(*play().skipping_cutscene, 0);
-  EXPECT_EQ(*play().cutscene_skip_mode, 0);
+  EXPECT_EQ(play_state.skipping_cutscene, 0);
+  EXPECT_EQ(play_state.cutscene_skip_mode, 0);
   EXPECT_EQ(env.calls, (Calls{"apply_game_palette", "update_music_volume"}));
 }
 
@@ -155,9 +156,9 @@ TEST_F(Events, CutsceneMisuseIsFatal) {
 
 TEST_F(Events, MusicAskedForDuringASkipStartsWhenItEnds) {
   core::script_StartCutscene(1);
-  EXPECT_EQ(*play().music_after_skip, -1);
-  *play().skipping_cutscene = 1;
-  *play().music_after_skip = 12;
+  EXPECT_EQ(play_state.music_after_skip, -1);
+  play_state.skipping_cutscene = 1;
+  play_state.music_after_skip = 12;
   env.calls.clear();
   core::script_EndCutscene();
   EXPECT_EQ(env.calls, (Calls{"apply_game_palette", "play_new_music 12", "update_music_volume"}));
@@ -170,37 +171,49 @@ TEST_F(Events, SkipUntilCharacterStops) {
   EXPECT_EQ(fatal_of([] { core::script_SkipUntilCharacterStops(4); }),
             "!SkipUntilCharacterStops: specified character not in current room");
   core::script_SkipUntilCharacterStops(2);
-  EXPECT_EQ(*play().skipping_cutscene, 0);
+  EXPECT_EQ(play_state.skipping_cutscene, 0);
   core::script_SkipUntilCharacterStops(1);
-  EXPECT_EQ(*play().skipping_cutscene, 2);
-  EXPECT_EQ(*play().skip_until_char_stops, 1);
+  EXPECT_EQ(play_state.skipping_cutscene, 2);
+  EXPECT_EQ(play_state.skip_until_char_stops, 1);
   // StartCutscene ends it.
   core::script_StartCutscene(1);
-  EXPECT_EQ(*play().skipping_cutscene, 0);
-  EXPECT_EQ(*play().skip_until_char_stops, -1);
+  EXPECT_EQ(play_state.skipping_cutscene, 0);
+  EXPECT_EQ(play_state.skip_until_char_stops, -1);
   // A standing character is not looked at further, even inside a cutscene.
   core::script_SkipUntilCharacterStops(2);
   EXPECT_EQ(fatal_of([] { core::script_SkipUntilCharacterStops(1); }), "!SkipUntilCharacterStops: cannot be used within a cutscene");
 }
 
 TEST_F(Events, TheFrameAnswersThePerFrameInputsQuestions) {
-  core::FrameEnv& host = env;
+  ui::FrameInputHost& host = env;
   host.queue_event(core::kEventGuiClick, 2, 3, 0);
   EXPECT_EQ(host.event_count(), 1);
-  EXPECT_TRUE(host.interface_enabled());
-  (*play().disabled_user_interface)++;
-  EXPECT_FALSE(host.interface_enabled());
+  EXPECT_FALSE(host.game_paused());
   host.pause_game();
   EXPECT_TRUE(host.game_paused());
-  EXPECT_FALSE(host.plugin_handles(1, 65));
   EXPECT_FALSE(host.room_change_pending());
   core::frame_new_room_state = 1;
   EXPECT_TRUE(host.room_change_pending());
-  host.debug_message(std::string(120, 'k'));
-  EXPECT_EQ(std::string(base::debug_console_lines[0].text), std::string(99, 'k'));
-  // Both sides see one game state: the input step's wait counter is the frame's.
-  *play().wait_counter = 9;
-  EXPECT_EQ(*ui::frame_input_fields().wait_counter, 9);
+  core::frame_new_room_state = 0;
+  env.room_state = 2;
+  EXPECT_TRUE(host.room_change_pending());
+  host.run_on_event(5, 2);
+  EXPECT_EQ(env.calls.back(), "on_event 5 2");
+}
+
+// The input step and the frame share the game state record: a key that the
+// input step reads ends the frame's wait.
+TEST_F(Events, TheInputStepSeesTheFramesGameState) {
+  platform::ScriptedKeySource keys;
+  platform::set_key_source(&keys);
+  ui::reset_input_layer();
+  play_state.wait_counter = 9;
+  play_state.wait_skip_type = 1;
+  keys.type(1, 'a');
+  ui::handle_frame_input(env);
+  platform::set_key_source(nullptr);
+  EXPECT_EQ(play_state.wait_counter, -1);
+  EXPECT_EQ(play_state.replay_timestamp, 1);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "platform/frame_clock.h"
 #include "ui/frame_input.h"
 #include "data/compiled_script.h"
+#include "data/game_file.h"
+#include "script/play_state.h"
 #include "ui/input.h"
 
 namespace coretest {
@@ -71,7 +73,7 @@ class RecordingEnv : public core::FrameEnv {
   void set_background_frame(int f) override { log("set_background_frame " + n(f)); }
   void new_room(int r) override {
     log("new_room " + n(r));
-    (*core::frame_play_fields().room_changes)++;
+    play_state.room_changes++;
   }
   void refresh_location_under_mouse() override {}
   bool character_index_valid(int c) override { return c >= 0 && c < 5; }
@@ -87,18 +89,19 @@ class RecordingEnv : public core::FrameEnv {
   void queue_script_call(const char* f, bool has, int a) override {
     log("queue_script_call " + std::string(f) + (has ? " " + n(a) : ""));
   }
-  void dispatch_on_event(int e, int d) override { log("on_event " + n(e) + " " + n(d)); }
+  void run_on_event(int e, int d) override { log("on_event " + n(e) + " " + n(d)); }
   void run_hotspot_interaction(int h, int e) override {
     log("hotspot " + n(h) + " event " + n(e) + " target " + target_format + " " + n(target_id));
     if (on_hotspot) on_hotspot(h, e);
   }
   void run_room_interaction(int e) override {
-    log("room event " + n(e) + " disabled " + n(*core::frame_play_fields().disabled_user_interface));
+    log("room event " + n(e) + " disabled " + n(play_state.disabled_user_interface));
     if (on_room_event) on_room_event(e);
   }
   void run_region_interaction(int r, int e) override { log("region " + n(r) + " event " + n(e)); }
   const char* interaction_target_format() override { return target_format; }
   int interaction_target_id() override { return target_id; }
+  using core::FrameEnv::set_interaction_target;
   void set_interaction_target(const char* f, int id) override {
     target_format = f;
     target_id = id;
@@ -120,7 +123,6 @@ class RecordingEnv : public core::FrameEnv {
     button_ends.erase(button_ends.begin() + i);
   }
   void process_interface(int g, int c) override { log("process_interface " + n(g) + " " + n(c)); }
-  void set_guis_changed() override {}
   int popup_gui() override { return popup; }
   void set_cursor_mode(int m) override { log("set_cursor_mode " + n(m)); }
   void set_mouse_cursor(int c) override { log("set_mouse_cursor " + n(c)); }
@@ -165,6 +167,26 @@ class RecordingClock : public platform::UnthrottledFrameClock {
   RecordingEnv& env_;
 };
 
+// The game state fields that the frame, the waits, the events and the
+// per-frame input use, at their values of a game's start.
+inline void put_frame_start_values() {
+  PlayState& p = play_state;
+  p.disabled_user_interface = p.debug_mode = p.no_hicolour_fade_in = p.cutscene_skip_mode = 0;
+  p.skipping_cutscene = p.bg_frame_speed = p.region_under_player = p.screen_faded_out = 0;
+  p.bg_frame = p.bg_frame_delay = p.fade_effect = p.bg_frame_locked = p.room_changes = p.shake_frames_left = 0;
+  p.screen_tint = p.music_after_skip = p.skip_until_char_stops = p.location_under_mouse = -1;
+  p.cursor_location = p.restore_cursor_mode = p.restore_cursor_image = -1;
+  p.ground_level_areas_disabled = 0;
+  p.wait_counter = 0;
+  p.replay_hotkey = 318;
+  p.skip_speech_flags = p.skip_speech_specific_key = p.inv_activated = 0;
+  p.entered_edge = -1;
+  p.wait_skip_type = 0;
+  for (int i = 0; i < kGuiDrawOrderSlots; i++) p.gui_draw_order[i] = 0;
+  p.recording = p.playback = p.random_seed = 0;
+  p.replay_timestamp = 0;
+}
+
 class FrameTest : public ::testing::Test {
  protected:
   RecordingEnv env;
@@ -179,7 +201,7 @@ class FrameTest : public ::testing::Test {
     base::DiagnosticsContext c;
     RecordingEnv* e = current_env();
     if (!e) return c;
-    c.debug_mode = *core::frame_play_fields().debug_mode != 0;
+    c.debug_mode = play_state.debug_mode != 0;
     c.room = e->room;
     static const char* const prefixes[] = {"", "G ", "R ", "? "};
     if (e->running != ScriptKind::kNone)
@@ -191,7 +213,8 @@ class FrameTest : public ::testing::Test {
   void SetUp() override {
     set_throwing_exit_handler();
     ui::reset_frame_input();
-    core::reset_frame_play_fields();
+    put_frame_start_values();
+    game_definition.reset();
     core::reset_game_frame();
     core::reset_events();
     base::clear_debug_console();
@@ -210,7 +233,8 @@ class FrameTest : public ::testing::Test {
     core::reset_events();
     set_exit_handler(nullptr);
   }
-  const core::FramePlayFields& play() { return core::frame_play_fields(); }
+  // The wait counter as the waits watch it (the record is packed).
+  static const void* wait_counter_address() { return play_state_field<int16_t>(offsetof(PlayState, wait_counter)); }
   // Runs `f` and returns the message of the fatal error it ends with.
   static std::string fatal_of(const std::function<void()>& f) {
     try {

@@ -15,6 +15,8 @@
 #include "gfx/render.h"
 #include "platform/mouse_device.h"
 #include "render_test_host.h"
+
+#include "script/play_state.h"
 #include "testkit/allegro_env.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
@@ -193,7 +195,7 @@ TEST_F(PresentTest, ThePointersPollIsRecordedAndReplayed) {
   ui::reset_input_layer();
 
   ui::init_replay_recording();
-  ui::replay_recording() = 1;
+  play_state.recording = 1;
   mouse.move_to(30, 12);
   present_frame();
   EXPECT_EQ(shown_at(30, 12), 0xFFFFFF);
@@ -201,14 +203,14 @@ TEST_F(PresentTest, ThePointersPollIsRecordedAndReplayed) {
   const std::vector<int16_t> recorded = {0, ui::kReplayMove, 30, 12};
   ASSERT_EQ(ui::replay_buffer.position, 4);
   EXPECT_EQ(std::vector<int16_t>(ui::replay_buffer.words.begin(), ui::replay_buffer.words.begin() + 4), recorded);
-  ui::replay_recording() = 0;
+  play_state.recording = 0;
 
   // Playback: the live mouse stays out of it; the record moves the pointer.
-  ui::replay_playback() = 1;
+  play_state.playback = 1;
   ui::replay_buffer.words = {0, ui::kReplayMove, 10, 5, 9, ui::kReplayEnd};
   ui::replay_buffer.present = true;
   ui::replay_buffer.position = 0;
-  ui::replay_timestamp() = 0;
+  play_state.replay_timestamp = 0;
   ui::mouse_polling_suspended = 1;
   mouse.move_to(50, 30);
   clear_to_color(host.shown.get(), 0);
@@ -219,8 +221,8 @@ TEST_F(PresentTest, ThePointersPollIsRecordedAndReplayed) {
   EXPECT_NE(shown_at(50, 30), 0xFFFFFF);  // not where the live mouse is
 
   ui::reset_input_layer();
-  ui::replay_playback() = 0;
-  ui::replay_recording() = 0;
+  play_state.playback = 0;
+  play_state.recording = 0;
   platform::set_mouse_device(nullptr);
 }
 

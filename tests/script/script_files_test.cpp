@@ -12,7 +12,6 @@
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
-#include "core/frame_env.h"
 #include "script/play_state.h"
 #include "script/script_api.h"
 #include "script/script_commands.h"
@@ -59,7 +58,6 @@ class ScriptFiles : public ::testing::Test {
     script_error_flag = 0;
     script_error_text[0] = 0;
     play_state.debug_mode = 0;
-    *core::frame_play_fields().debug_mode = 0;
     base::warnings_log_fresh = 1;
     base::clear_debug_console();
     script_memory().set_character_count(0);
@@ -68,7 +66,6 @@ class ScriptFiles : public ::testing::Test {
     close_all_script_files();
     for (uint32_t a : blocks_) script_memory().release(ScriptPool::General, a);
     play_state.debug_mode = 0;
-    *core::frame_play_fields().debug_mode = 0;
   }
 
   int32_t str(const std::string& text) {

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "data/gui.h"
 #include "script/play_state.h"
-#include "gfx/draw.h"
 #include "script/export_index.h"
 #include "script/script_api.h"
 #include "script/script_runs.h"
 #include "script_fixture.h"
-#include "ui/mouse.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -44,7 +43,11 @@ struct RecordingHooks : EngineHooks {
   }
   void restart_game() override { g_trace.push_back("restart"); }
   void request_game_switch(int32_t v) override { g_trace.push_back("switch " + std::to_string(v)); }
-  void set_guis_changed() override { g_trace.push_back("guis"); }
+  int mouse_x = 0, mouse_y = 0;  // in game units
+  void mouse_position(int* x, int* y) override {
+    *x = mouse_x;
+    *y = mouse_y;
+  }
 };
 
 // Engine commands of the test scripts; requests go where real commands put
@@ -316,24 +319,34 @@ TEST_F(ScriptRunTest, OnEventIsQueuedWhileAScriptRuns) {
 
 TEST_F(ScriptRunTest, InterfaceClickMarksTheGuisChanged) {
   global(".func Interface_Click_x$2\nret\n.func other$2\nret\n");
+  guis_changed = 0;
   run_script_function_2ints(global_script_instance, "Interface_Click_x", 1, 2);
-  EXPECT_THAT(g_trace, ElementsAre("guis"));
-  g_trace.clear();
+  EXPECT_EQ(guis_changed, 1);
+  guis_changed = 0;
   run_script_function_2ints(global_script_instance, "other", 1, 2);
+  EXPECT_EQ(guis_changed, 0);
   EXPECT_TRUE(g_trace.empty());
 }
 
 TEST_F(ScriptRunTest, PreparingARunRefreshesMouseInGameUnits) {
   global(".func f$0\nret\n");
-  int saved_x = gfx::resolution_multiplier_x, saved_y = gfx::resolution_multiplier_y;
-  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 2;
-  ui::mouse_x = 101;
-  ui::mouse_y = 60;
+  hooks_.mouse_x = 50;
+  hooks_.mouse_y = 30;
   run_script_function_noargs(global_script_instance, "f");
   EXPECT_EQ(script_memory().read_i32(kMouseRecordAddress), 50);
   EXPECT_EQ(script_memory().read_i32(kMouseRecordAddress + 4), 30);
-  gfx::resolution_multiplier_x = saved_x;
-  gfx::resolution_multiplier_y = saved_y;
+}
+
+TEST_F(ScriptRunTest, ARunWithoutTheEnginesHooksIsFatal) {
+  global(".func f$0\nret\n");
+  set_engine_hooks(nullptr);
+  try {
+    run_script_function_noargs(global_script_instance, "f");
+    FAIL() << "a run went without the engine's hooks";
+  } catch (const EngineExit& e) {
+    EXPECT_EQ(e.message, "Script runs need the engine's hooks, and none are installed");
+  }
+  set_engine_hooks(&hooks_);
 }
 
 TEST_F(ScriptRunTest, AFinishAfterTheStackWasEmptiedDoesNothing) {

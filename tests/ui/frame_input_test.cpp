@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <array>
 #include <tuple>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "data/game_file.h"
+#include "data/gui.h"
+#include "data/room_file.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_device.h"
+#include "script/characters.h"
+#include "script/play_state.h"
+#include "script/script_runs.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
+#include "world/room.h"
 
 namespace {
 
@@ -27,19 +35,14 @@ struct FakeHost : ui::FrameInputHost {
   std::vector<std::pair<int, int>> on_events;
   std::vector<std::string> log;
   std::vector<FakeGui> guis;
-  bool enabled = true, paused = false, room_pending = false;
-  int scripts = 0, text_overlays = 0, complete_overlays = 0, popup = -1, mode = 0;
-  std::map<int, int> options;
-  int px = 100, py = 100, left = 10, right = 300, top = 20, bottom = 180;
+  bool paused = false, room_pending = false;
+  int text_overlays = 0, complete_overlays = 0, popup = -1, mode = 0;
   int slot = -1;
 
   int event_count() override { return static_cast<int>(events.size()); }
   void queue_event(int t, int a, int b, int c) override { events.emplace_back(t, a, b, c); }
   void run_on_event(int e, int d) override { on_events.emplace_back(e, d); }
-  bool interface_enabled() override { return enabled; }
   bool game_paused() override { return paused; }
-  int in_script_count() override { return scripts; }
-  int game_option(int o) override { return options[o]; }
   int cursor_mode() override { return mode; }
   bool room_change_pending() override { return room_pending; }
   int text_overlay_count() override { return text_overlays; }
@@ -67,7 +70,6 @@ struct FakeHost : ui::FrameInputHost {
     log.push_back("close popup " + std::to_string(g));
     popup = -1;
   }
-  void set_guis_changed() override {}
   void set_mouse_cursor(int c) override { log.push_back("cursor " + std::to_string(c)); }
   void pause_game() override { log.push_back("pause"); }
   void set_inventory_click(int x, int y) override { log.push_back("inv click " + std::to_string(x) + "," + std::to_string(y)); }
@@ -78,14 +80,23 @@ struct FakeHost : ui::FrameInputHost {
   void run_inventory_interaction(int item, int m) override {
     log.push_back("interact " + std::to_string(item) + " " + std::to_string(m));
   }
-  void player_position(int* x, int* y) override { *x = px, *y = py; }
-  void room_edges(int* l, int* r, int* t, int* b) override { *l = left, *r = right, *t = top, *b = bottom; }
-  bool plugin_handles(int, int) override { return false; }
-  void debug_message(const std::string& text) override { log.push_back(text); }
   void toggle_debug_console() override { log.push_back("console"); }
   void show_room_information() override { log.push_back("room info"); }
   void show_engine_information() override { log.push_back("engine info"); }
 };
+
+// The game state fields the input step uses, at their values of a game's
+// start.
+void put_input_start_values() {
+  PlayState& p = play_state;
+  p.disabled_user_interface = p.debug_mode = p.cutscene_skip_mode = p.skipping_cutscene = 0;
+  p.replay_hotkey = 318;
+  p.skip_speech_flags = p.skip_speech_specific_key = p.inv_activated = p.ground_level_areas_disabled = 0;
+  p.wait_counter = 0;
+  p.wait_skip_type = 0;
+  p.entered_edge = -1;
+  for (int i = 0; i < kGuiDrawOrderSlots; i++) p.gui_draw_order[i] = 0;
+}
 
 class FrameInput : public ::testing::Test {
  protected:
@@ -97,7 +108,20 @@ class FrameInput : public ::testing::Test {
     platform::set_mouse_device(&mouse);
     platform::set_key_source(&keys);
     ui::mouse_set_limits(0, 0, 319, 199);
-    f = ui::frame_input_fields();
+    put_input_start_values();
+    game_definition.reset();
+    in_script_count = 0;
+    base::clear_debug_console();
+    // The player at (100, 100) in a room with edges 10, 300, 20 and 180.
+    player = Character{};
+    player.x = player.y = 100;
+    player_character = &player;
+    displayed_room = 1;
+    saved_edges = {current_room.left, current_room.right, current_room.top, current_room.bottom};
+    current_room.left = 10;
+    current_room.right = 300;
+    current_room.top = 20;
+    current_room.bottom = 180;
   }
   void TearDown() override {
     ui::reset_input_layer();
@@ -105,6 +129,18 @@ class FrameInput : public ::testing::Test {
     ui::mouse_reset_state();
     platform::set_mouse_device(nullptr);
     platform::set_key_source(nullptr);
+    player_character = nullptr;
+    displayed_room = -1;
+    current_room.left = saved_edges[0];
+    current_room.right = saved_edges[1];
+    current_room.top = saved_edges[2];
+    current_room.bottom = saved_edges[3];
+    in_script_count = 0;
+  }
+  // The debug console's newest line.
+  static std::string last_debug_line() {
+    return base::debug_console_lines[(base::debug_console_head + base::kDebugConsoleSlots - 1) % base::kDebugConsoleSlots]
+        .text;
   }
   void frame() { ui::handle_frame_input(host); }
   void at(int x, int y) {
@@ -132,7 +168,8 @@ class FrameInput : public ::testing::Test {
   FakeHost host;
   platform::ScriptedMouseDevice mouse;
   platform::ScriptedKeySource keys;
-  ui::FrameInputFields f{};
+  Character player{};
+  std::array<int16_t, 4> saved_edges{};
 };
 
 TEST_F(FrameInput, ClickOutsideGuisAndKeysBecomeScriptEvents) {
@@ -141,7 +178,7 @@ TEST_F(FrameInput, ClickOutsideGuisAndKeysBecomeScriptEvents) {
   keys.type(1, 'a');
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 3, 3, 0}, {1, 2, 'A', 0}}));
-  EXPECT_EQ(ui::replay_timestamp(), 1);
+  EXPECT_EQ(play_state.replay_timestamp, 1);
   EXPECT_EQ(program_pointer, 1008);
 }
 
@@ -151,10 +188,10 @@ TEST_F(FrameInput, ExtendedKeysAndCodesAbove300) {
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 2, 434, 0}}));
   // A 0 code (a replay can hold one) reads a second key, plus 300.
   host.events.clear();
-  ui::replay_playback() = 1;
+  play_state.playback = 1;
   ui::replay_buffer.words = {1, 4, 2, 5, 0, 3, 5, 'B', 9, 111};
   ui::replay_buffer.present = true;
-  ui::replay_timestamp() = 0;
+  play_state.replay_timestamp = 0;
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 2, 'B' + 300, 0}}));
 }
@@ -188,7 +225,7 @@ TEST_F(FrameInput, HeldSliderFiresEveryFrame) {
 TEST_F(FrameInput, ReleaseWithTheInterfaceDisabledOnlyRunsOnEvent) {
   add_gui(ui::kControlButton);
   press_on_gui(0);
-  host.enabled = false;
+  play_state.disabled_user_interface = 1;
   mouse.hold(0);
   frame();
   EXPECT_TRUE(host.events.empty());
@@ -212,7 +249,7 @@ TEST_F(FrameInput, InventoryRelease) {
     SetUp();
     host = FakeHost();
     add_gui(ui::kControlInventory);
-    host.options[20] = c.option20;
+    game_definition.options[20] = c.option20;
     host.mode = c.mode;
     host.slot = c.slot;
     at(20, 10);
@@ -225,7 +262,7 @@ TEST_F(FrameInput, InventoryRelease) {
       if (l.rfind("inv click", 0) != 0 && l.rfind("up", 0) != 0) got.push_back(l);
     EXPECT_EQ(got, c.expect_log) << c.mode << " " << c.slot;
     EXPECT_EQ(host.events, c.expect_events);
-    if (c.slot >= 0) EXPECT_EQ(*f.inv_activated, c.slot);
+    if (c.slot >= 0) EXPECT_EQ(play_state.inv_activated, c.slot);
   }
 }
 
@@ -248,7 +285,9 @@ TEST_F(FrameInput, PopupOpensAboveItsLineAndClosesBelow) {
   host.guis[0].info.popup_y = 10;
   host.guis[0].mouse_over = false;
   at(50, 5);
+  guis_changed = 0;
   frame();
+  EXPECT_EQ(guis_changed, 1);
   EXPECT_EQ(host.popup, 0);
   EXPECT_EQ(host.guis[0].info.on, 1);
   EXPECT_EQ(host.log, (std::vector<std::string>{"cursor 6", "pause"}));
@@ -263,21 +302,21 @@ TEST_F(FrameInput, WaitSkips) {
     bool by_click, by_key;
   } cases[] = {{0, false, false}, {1, false, true}, {3, true, true}};
   for (const Case& c : cases) {
-    *f.wait_skip_type = static_cast<uint8_t>(c.skip_type);
-    *f.wait_counter = 10;
+    play_state.wait_skip_type = static_cast<uint8_t>(c.skip_type);
+    play_state.wait_counter = 10;
     mouse.press(0);
     frame();
-    EXPECT_EQ(*f.wait_counter == -1, c.by_click) << c.skip_type;
-    *f.wait_counter = 10;
+    EXPECT_EQ(play_state.wait_counter == -1, c.by_click) << c.skip_type;
+    play_state.wait_counter = 10;
     keys.type(1, 'a');
     frame();
-    EXPECT_EQ(*f.wait_counter == -1, c.by_key) << c.skip_type;
+    EXPECT_EQ(play_state.wait_counter == -1, c.by_key) << c.skip_type;
   }
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 3, 1, 0}, {1, 2, 'A', 0}, {1, 3, 1, 0}}));
   // With the interface disabled keys still reach on_key_press; clicks do not.
   host.events.clear();
-  host.enabled = false;
-  *f.wait_counter = 0;
+  play_state.disabled_user_interface = 1;
+  play_state.wait_counter = 0;
   mouse.press(0);
   keys.type(1, 'q');
   frame();
@@ -296,8 +335,8 @@ TEST_F(FrameInput, SpeechSkips) {
     host.events.clear();
     host.log.clear();
     host.text_overlays = 1;
-    *f.skip_speech_flags = c.flags;
-    *f.skip_speech_specific_key = c.specific;
+    play_state.skip_speech_flags = c.flags;
+    play_state.skip_speech_specific_key = c.specific;
     keys.type(c.key == 434 ? 58 : 1, c.key == 434 ? 0 : c.key);
     frame();
     EXPECT_EQ(host.text_overlays == 0, c.removed) << c.key;
@@ -306,12 +345,12 @@ TEST_F(FrameInput, SpeechSkips) {
   // A click while text is shown and mouse skipping is off does nothing.
   host.events.clear();
   host.text_overlays = 1;
-  *f.skip_speech_flags = 2;
+  play_state.skip_speech_flags = 2;
   mouse.press(0);
   frame();
   EXPECT_TRUE(host.events.empty());
   EXPECT_EQ(host.text_overlays, 1);
-  *f.skip_speech_flags = 4;
+  play_state.skip_speech_flags = 4;
   mouse.press(0);
   frame();
   EXPECT_EQ(host.text_overlays, 0);
@@ -329,22 +368,23 @@ TEST_F(FrameInput, TextBoxesTakePrintableKeys) {
     frame();
   }
   EXPECT_EQ(host.events, (std::vector<Event>{{4, 0, 0, 0}, {1, 2, '[', 0}, {1, 2, 372, 0}}));
-  host.scripts = 1;
+  in_script_count = 1;
   keys.type(1, 'z');
   frame();
-  EXPECT_EQ(host.log.back(), "Keypress 122 ignored (game blocked)");
+  EXPECT_EQ(last_debug_line(), "Keypress 122 ignored (game blocked)");
+  EXPECT_EQ(host.events.size(), 3u);
 }
 
 TEST_F(FrameInput, OneEdgeEventPerFrameAfterLeavingTheEntryEdge) {
-  *f.entered_edge = 0;
-  host.px = 5;  // on the left edge it came in by
+  play_state.entered_edge = 0;
+  player.x = 5;  // on the left edge it came in by
   frame();
   EXPECT_TRUE(host.events.empty());
-  host.px = 100;
+  player.x = 100;
   frame();
-  EXPECT_EQ(*f.entered_edge, -10);
-  host.px = 5;
-  host.py = 190;  // left and bottom: y wins
+  EXPECT_EQ(play_state.entered_edge, -10);
+  player.x = 5;
+  player.y = 190;  // left and bottom: y wins
   frame();
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{2, 2, 0, 2}, {2, 2, 0, 2}}));
@@ -353,10 +393,15 @@ TEST_F(FrameInput, OneEdgeEventPerFrameAfterLeavingTheEntryEdge) {
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 2, 'X', 0}}));
   host.events.clear();
-  *f.ground_level_areas_disabled = 1;
+  play_state.ground_level_areas_disabled = 1;
   frame();
   host.room_pending = true;
-  *f.ground_level_areas_disabled = 0;
+  play_state.ground_level_areas_disabled = 0;
+  frame();
+  EXPECT_TRUE(host.events.empty());
+  // Before the first room no edge can be crossed.
+  host.room_pending = false;
+  displayed_room = -1;
   frame();
   EXPECT_TRUE(host.events.empty());
 }
@@ -365,24 +410,24 @@ TEST_F(FrameInput, ReplayHotKeyAndCutsceneSkip) {
   keys.type(18, 0);  // Alt+R
   frame();
   EXPECT_EQ(ui::start_recording_requested, 1);
-  *f.cutscene_skip_mode = 1;
+  play_state.cutscene_skip_mode = 1;
   keys.type(1, 'a');
   frame();
-  EXPECT_EQ(*f.skipping_cutscene, 0);
+  EXPECT_EQ(play_state.skipping_cutscene, 0);
   keys.type(59, 27);
   frame();
-  EXPECT_EQ(*f.skipping_cutscene, 1);
-  *f.skipping_cutscene = 0;
-  *f.cutscene_skip_mode = 5;
+  EXPECT_EQ(play_state.skipping_cutscene, 1);
+  play_state.skipping_cutscene = 0;
+  play_state.cutscene_skip_mode = 5;
   mouse.press(1);
   frame();
-  EXPECT_EQ(*f.skipping_cutscene, 1);
+  EXPECT_EQ(play_state.skipping_cutscene, 1);
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 2, 318, 0}, {1, 2, 'A', 0}}));
 }
 
 TEST_F(FrameInput, ScriptOrderEntriesOutsideTheGuisAreSkipped) {
   add_gui(ui::kControlButton);
-  f.gui_draw_order[0] = 12345;
+  play_state.gui_draw_order[0] = 12345;
   mouse.press(0);
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 3, 1, 0}}));

@@ -1,38 +1,42 @@
 #include "ui/input.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/fatal.h"
+#include "data/game_file.h"
 #include "data/stream.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_device.h"
 #include "platform/random.h"
+#include "script/play_state.h"
 #include "testkit/replay_writer.h"
 #include "testkit/tempdir.h"
 #include "ui/mouse.h"
 #include "ui/replay_file.h"
+#include "world/room.h"
 
 namespace {
 
+using ::testing::HasSubstr;
+
+// The core's side: no saved-game writer, so no start state is written or
+// restored.
 struct TestEnv : ui::InputEnvironment {
-  int room = -1;
   int loops = 0;
-  int option21 = 0;
-  int option9 = 1;
-  std::vector<std::string> shown;
-  int game_option(int n) override { return n == 21 ? option21 : n == 9 ? option9 : 0; }
-  void set_game_option(int n, int v) override {
-    if (n == 9) option9 = v;
-  }
-  int displayed_room() override { return room; }
   int loop_counter() override { return loops; }
-  std::string game_name() override { return "Test Game"; }
-  int32_t game_unique_id() override { return 1234; }
-  void display(const std::string& text) override { shown.push_back(text); }
-  bool interactive() override { return false; }
-  bool speech_done = false;
-  bool speech_clip_done() override { return speech_done; }
+  bool write_game_state(const std::string&) override { return false; }
+  bool restore_game_state(FILE*, const std::string&) override { return false; }
 };
+
+// How often `text` occurs in `all`.
+int occurrences(const std::string& all, const std::string& text) {
+  int n = 0;
+  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) n++;
+  return n;
+}
 
 class InputLayer : public ::testing::Test {
  protected:
@@ -45,20 +49,28 @@ class InputLayer : public ::testing::Test {
     platform::set_key_source(&keys);
     ui::mouse_set_screen_size(320, 200);
     ui::mouse_set_limits(0, 0, 319, 199);
+    // The game whose replays these are; no room shown yet.
+    game_definition.reset();
+    std::snprintf(game_definition.game_name, sizeof game_definition.game_name, "Test Game");
+    game_definition.unique_id = 1234;
+    game_definition.options[9] = 1;
+    displayed_room = -1;
   }
   void TearDown() override {
     ui::reset_input_layer();
     ui::mouse_reset_state();
     platform::set_mouse_device(nullptr);
     platform::set_key_source(nullptr);
+    game_definition.reset();
+    displayed_room = -1;
   }
   // Starts playback of the given words straight from memory.
   void play(std::vector<int16_t> words) {
-    ui::replay_playback() = 1;
+    play_state.playback = 1;
     ui::replay_buffer.words = std::move(words);
     ui::replay_buffer.present = true;
     ui::replay_buffer.position = 0;
-    ui::replay_timestamp() = 0;
+    play_state.replay_timestamp = 0;
     ui::mouse_polling_suspended = 1;
   }
   std::string exit_message(const std::function<void()>& f) {
@@ -104,15 +116,15 @@ TEST(KeyCodes, IsKeyPressedIndices) {
 TEST_F(InputLayer, AltXAbortsOnlyInARoom) {
   keys.type(24, 0);
   EXPECT_EQ(ui::read_key_translated(), 324);
-  env.room = 0;
+  displayed_room = 0;
   keys.type(24, 0);
   EXPECT_EQ(exit_message([] { ui::read_key_translated(); }), "!|");
 }
 
 TEST_F(InputLayer, RecordingWritesTypedRecords) {
-  ui::replay_random_seed() = 77;
+  play_state.random_seed = 77;
   ui::init_replay_recording();
-  ui::replay_recording() = 1;
+  play_state.recording = 1;
   EXPECT_EQ(ui::known_key_states[5], -1);
   keys.type(1, 'a');
   EXPECT_EQ(ui::input_kbhit(), 1);    // stamp 0: type 4
@@ -129,12 +141,12 @@ TEST_F(InputLayer, RecordingWritesTypedRecords) {
   ASSERT_EQ(ui::replay_buffer.position, static_cast<int>(expect.size()));
   EXPECT_EQ(std::vector<int16_t>(ui::replay_buffer.words.begin(), ui::replay_buffer.words.begin() + expect.size()),
             expect);
-  EXPECT_EQ(ui::replay_timestamp(), 6);
+  EXPECT_EQ(play_state.replay_timestamp, 6);
 }
 
 TEST_F(InputLayer, BufferGrowsNearItsCapacity) {
   ui::init_replay_recording();
-  ui::replay_recording() = 1;
+  play_state.recording = 1;
   ASSERT_EQ(ui::replay_buffer.words.size(), 10000u);
   // Each key-waiting record takes 2 words; the buffer grows when the position
   // reaches capacity - 100.
@@ -148,26 +160,26 @@ TEST_F(InputLayer, BufferGrowsNearItsCapacity) {
 }
 
 TEST_F(InputLayer, PlaybackAndRecordingTogetherIsAnError) {
-  ui::replay_playback() = 1;
+  play_state.playback = 1;
   EXPECT_EQ(exit_message([] { ui::init_replay_recording(); }),
             "!playback and recording of replay selected simultaneously");
-  EXPECT_EQ(ui::replay_playback(), 0);
-  EXPECT_EQ(ui::replay_recording(), 0);
+  EXPECT_EQ(play_state.playback, 0);
+  EXPECT_EQ(play_state.recording, 0);
 }
 
 TEST_F(InputLayer, MatchingNeedsStampAndType) {
   play({0, 4, 5, 5, 'x', 7, 111});
   EXPECT_FALSE(ui::replay_record_matches(5));  // right stamp, wrong type
   EXPECT_TRUE(ui::replay_record_matches(4));
-  ui::replay_timestamp() = 1;
+  play_state.replay_timestamp = 1;
   EXPECT_FALSE(ui::replay_record_matches(4));  // wrong stamp
-  ui::replay_timestamp() = 0;
+  play_state.replay_timestamp = 0;
   EXPECT_EQ(ui::input_kbhit(), 1);
-  EXPECT_EQ(ui::replay_timestamp(), 1);  // the advance adds one
+  EXPECT_EQ(play_state.replay_timestamp, 1);  // the advance adds one
   EXPECT_EQ(ui::input_kbhit(), 0);       // the next record is at stamp 5
-  ui::replay_timestamp() = 5;
+  play_state.replay_timestamp = 5;
   EXPECT_EQ(ui::input_getch(), 'x');
-  EXPECT_EQ(ui::replay_playback(), 0);  // the advance landed on the end record
+  EXPECT_EQ(play_state.playback, 0);  // the advance landed on the end record
   EXPECT_EQ(ui::mouse_polling_suspended, 0);
   EXPECT_FALSE(ui::replay_buffer.present);
 }
@@ -179,7 +191,7 @@ TEST_F(InputLayer, TheEndRecordCountsOnlyOnAnAdvance) {
     EXPECT_EQ(ui::input_mouse_click(), -1);
     EXPECT_EQ(ui::input_kbhit(), 0);
   }
-  EXPECT_EQ(ui::replay_playback(), 1);
+  EXPECT_EQ(play_state.playback, 1);
 }
 
 TEST_F(InputLayer, GetchOutOfSync) {
@@ -189,15 +201,15 @@ TEST_F(InputLayer, GetchOutOfSync) {
 
 TEST_F(InputLayer, ClickOutOfSyncWhenARecordWasMissed) {
   play({2, 1, 0, 10, 10});
-  ui::replay_timestamp() = 1;
+  play_state.replay_timestamp = 1;
   EXPECT_EQ(ui::input_mouse_click(), -1);
-  ui::replay_timestamp() = 3;
+  play_state.replay_timestamp = 3;
   EXPECT_EQ(exit_message([] { ui::input_mouse_click(); }), "Playback error: out of sync");
 }
 
 TEST_F(InputLayer, ClickMovesTheMouseAndPollsOnce) {
   play({4, 1, 1, 120, 80, 9, 2, 30, 40, 20, 111});
-  ui::replay_timestamp() = 4;
+  play_state.replay_timestamp = 4;
   EXPECT_EQ(ui::input_mouse_click(), 1);
   EXPECT_EQ(ui::mouse_x, 120);
   EXPECT_EQ(ui::mouse_y, 80);
@@ -205,7 +217,7 @@ TEST_F(InputLayer, ClickMovesTheMouseAndPollsOnce) {
   mouse.move_to(0, 0);
   ui::input_mouse_update(5);  // no matching record: a live poll changes nothing
   EXPECT_EQ(ui::mouse_x, 120);
-  ui::replay_timestamp() = 9;
+  play_state.replay_timestamp = 9;
   ui::input_mouse_update(5);
   EXPECT_EQ(ui::mouse_x, 30);
   EXPECT_EQ(ui::mouse_y, 40);
@@ -215,17 +227,17 @@ TEST_F(InputLayer, ClickMovesTheMouseAndPollsOnce) {
 // the 16-bit difference.
 TEST_F(InputLayer, StampWrap) {
   play({-32768, 1, 0, 5, 5, -32766, 4, 10, 5, 'z', 20, 111});
-  ui::replay_timestamp() = 32765;
+  play_state.replay_timestamp = 32765;
   EXPECT_EQ(ui::input_mouse_click(), -1);  // the record lies 3 stamps ahead
   ui::count_replay_frame();
   ui::count_replay_frame();
   ui::count_replay_frame();
-  EXPECT_EQ(ui::replay_timestamp(), -32768);
+  EXPECT_EQ(play_state.replay_timestamp, -32768);
   EXPECT_EQ(ui::input_mouse_click(), 0);
   ui::count_replay_frame();
   EXPECT_EQ(ui::input_kbhit(), 1);
-  EXPECT_EQ(ui::replay_playback(), 1);
-  ui::replay_timestamp() = 12;
+  EXPECT_EQ(play_state.playback, 1);
+  play_state.replay_timestamp = 12;
   EXPECT_EQ(exit_message([] { ui::input_mouse_click(); }), "Playback error: out of sync");
 }
 
@@ -236,7 +248,7 @@ TEST_F(InputLayer, EscapeStopsPlaybackOtherKeysAreDropped) {
   EXPECT_FALSE(keys.keypressed());
   keys.type(59, 27);
   EXPECT_EQ(ui::input_kbhit(), 0);
-  EXPECT_EQ(ui::replay_playback(), 0);
+  EXPECT_EQ(play_state.playback, 0);
   keys.type(1, 'q');
   EXPECT_EQ(ui::input_kbhit(), 1);  // live again
 }
@@ -254,18 +266,18 @@ TEST_F(InputLayer, KeyAndButtonStatesPersistBetweenRecords) {
 }
 
 TEST_F(InputLayer, WheelAndSpeech) {
-  env.option21 = 1;
+  game_definition.options[21] = 1;
   ui::init_replay_recording();
-  ui::replay_recording() = 1;
+  play_state.recording = 1;
   EXPECT_EQ(ui::input_mouse_wheel(), 0);  // the wheel stays still by default
-  EXPECT_EQ(ui::input_speech_done(), 0);
-  env.speech_done = true;
-  EXPECT_EQ(ui::input_speech_done(), 1);
+  EXPECT_EQ(ui::replay_buffer.position, 0);
+  EXPECT_EQ(ui::input_speech_done(), 1);  // no speech plays: done, and recorded
   EXPECT_EQ(ui::replay_buffer.position, 2);
-  ui::replay_recording() = 0;
+  EXPECT_EQ(ui::replay_buffer.words[1], ui::kReplaySpeechDone);
+  play_state.recording = 0;
   ui::replay_stop_playback();
   play({0, 7, -1, 1, 8, 2, 111});
-  env.speech_done = false;
+  EXPECT_EQ(ui::input_speech_done(), 0);  // stamp 0 holds the wheel: not done yet
   EXPECT_EQ(ui::input_mouse_wheel(), -1);
   EXPECT_EQ(ui::input_speech_done(), 1);
 }
@@ -276,11 +288,11 @@ TEST_F(InputLayer, CutRecordsEndPlayback) {
     play(words);
     EXPECT_EQ(ui::input_kbhit(), 1);
     EXPECT_EQ(ui::input_mouse_click(), -1);
-    EXPECT_EQ(ui::replay_playback(), 0) << words.size();
+    EXPECT_EQ(play_state.playback, 0) << words.size();
   }
   play({0, 1, 0, 10});
   EXPECT_EQ(ui::input_mouse_click(), -1);  // too short to be a click
-  EXPECT_EQ(ui::replay_playback(), 1);
+  EXPECT_EQ(play_state.playback, 1);
 }
 
 TEST(ReplayName, PlainNamesInTheCurrentFolder) {
@@ -299,9 +311,9 @@ TEST(ReplayName, PlainNamesInTheCurrentFolder) {
 TEST_F(InputLayer, RecordThenPlayBackThroughTheFile) {
   testkit::TempDir dir;
   testkit::ScopedChdir cd(dir.path());
-  ui::replay_random_seed() = 99;
+  play_state.random_seed = 99;
   ui::init_replay_recording();
-  ui::replay_recording() = 1;
+  play_state.recording = 1;
   int32_t first = platform::random_next();
   keys.type(1, 'k');
   ui::count_replay_frame();
@@ -310,17 +322,17 @@ TEST_F(InputLayer, RecordThenPlayBackThroughTheFile) {
   ui::count_replay_frame();
   mouse.press(0);
   ui::input_mouse_click();
-  ui::stop_replay_recording();  // no terminal: the default name
-  EXPECT_EQ(ui::replay_recording(), 0);
+  ui::stop_replay_recording();  // no text window to ask in: the default name
+  EXPECT_EQ(play_state.recording, 0);
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(read_whole_file(dir.file("Untitled.qvr"), bytes));
 
   ui::reset_input_layer();
   ui::set_input_environment(&env);
   snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "Untitled.qvr");
-  ui::replay_playback() = 1;
+  play_state.playback = 1;
   EXPECT_FALSE(ui::open_replay_playback());
-  EXPECT_EQ(ui::replay_random_seed(), 99);
+  EXPECT_EQ(play_state.random_seed, 99);
   EXPECT_EQ(platform::random_next(), first);
   EXPECT_EQ(ui::mouse_polling_suspended, 1);
   ui::count_replay_frame();
@@ -328,7 +340,7 @@ TEST_F(InputLayer, RecordThenPlayBackThroughTheFile) {
   EXPECT_EQ(ui::input_getch(), 'k');
   ui::count_replay_frame();
   EXPECT_EQ(ui::input_mouse_click(), 0);
-  EXPECT_EQ(ui::replay_playback(), 0);  // the end record
+  EXPECT_EQ(play_state.playback, 0);  // the end record
 }
 
 class ReplayReading : public InputLayer {
@@ -339,7 +351,7 @@ class ReplayReading : public InputLayer {
     w.bytes(bytes);
     EXPECT_TRUE(w.save(dir.file("r.qvr")));
     snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "%s", dir.file("r.qvr").c_str());
-    ui::replay_playback() = 1;
+    play_state.playback = 1;
     return exit_message([] { ui::open_replay_playback(); });
   }
   testkit::TempDir dir;
@@ -351,9 +363,9 @@ TEST_F(ReplayReading, Formats) {
   for (int format : {1, 2, 3}) {
     s.format = format;
     EXPECT_EQ(open(s), "") << format;
-    EXPECT_EQ(ui::replay_playback(), 1);
+    EXPECT_EQ(play_state.playback, 1);
     EXPECT_EQ(ui::replay_buffer.words, s.words) << format;
-    EXPECT_EQ(ui::replay_random_seed(), 42);
+    EXPECT_EQ(play_state.random_seed, 42);
     ui::replay_stop_playback();
   }
   // Formats 1 and 2: the rest of the file, an odd last byte dropped.
@@ -378,7 +390,7 @@ TEST_F(ReplayReading, TheEngineWriterMatchesTheTestkitWriter) {
   std::vector<uint8_t> hand = {'Q', 'A', 'V', 'R', 'e', 'c', 'o', 'r', 'd', 'i', 'n', 'g', '2', '.', '6', '1',
                                '.', '7', '4', '7', 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 4, 0};
   EXPECT_EQ(open_bytes(hand), "");
-  EXPECT_EQ(ui::replay_random_seed(), 5);
+  EXPECT_EQ(play_state.random_seed, 5);
   EXPECT_EQ(ui::replay_buffer.words, (std::vector<int16_t>{0, 4}));
 }
 
@@ -438,7 +450,7 @@ TEST_F(ReplayReading, CutFilesAreCleanErrors) {
     std::string m = open_bytes(std::vector<uint8_t>(whole.begin(), whole.begin() + n));
     if (n < 12) {
       EXPECT_EQ(m, "") << n;  // no signature: a message box, playback off
-      EXPECT_EQ(ui::replay_playback(), 0);
+      EXPECT_EQ(play_state.playback, 0);
     } else {
       EXPECT_FALSE(m.empty()) << n;
     }
@@ -449,30 +461,34 @@ TEST_F(ReplayReading, CutFilesAreCleanErrors) {
 TEST_F(ReplayReading, WrongSignatureOnlyShowsAMessage) {
   testkit::ReplaySpec s;
   s.signature = "QAVRecordinX";
+  testing::internal::CaptureStderr();
   EXPECT_EQ(open(s), "");
-  EXPECT_EQ(ui::replay_playback(), 0);
-  ASSERT_EQ(env.shown.size(), 1u);
-  EXPECT_EQ(env.shown[0], "ERROR: Invalid recorded data file");
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(play_state.playback, 0);
+  EXPECT_EQ(occurrences(shown, "ERROR: Invalid recorded data file\n"), 1) << shown;
 }
 
 TEST_F(ReplayReading, ADifferentVersionWarnsAndReseeds) {
   testkit::ReplaySpec s;
   s.version = "2.60.1";
   s.record(0, 4);
-  ui::replay_timestamp() = 7;
+  play_state.replay_timestamp = 7;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(open(s), "");
-  ASSERT_EQ(env.shown.size(), 1u);
-  EXPECT_EQ(env.shown[0], "Warning! replay is from a different version of QAV (2.60.1) - it may not work properly.");
-  EXPECT_EQ(env.option9, 1);  // restored
-  EXPECT_EQ(ui::replay_playback(), 1);
-  EXPECT_EQ(ui::replay_timestamp(), 0);
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(occurrences(shown, "Warning! replay is from a different version of QAV (2.60.1) - it may not work properly.\n"), 1)
+      << shown;
+  EXPECT_THAT(shown, ::testing::Not(HasSubstr("ERROR")));
+  EXPECT_EQ(game_definition.options[9], 1);  // restored
+  EXPECT_EQ(play_state.playback, 1);
+  EXPECT_EQ(play_state.replay_timestamp, 0);
 }
 
 TEST_F(InputLayer, StartRecordingCommandAndMidGameStart) {
   EXPECT_EQ(exit_message([] { ui::script_StartRecording(); }), "!StartRecording: not et suppotreD");
   ui::start_recording_requested = 1;
   EXPECT_FALSE(ui::start_replay_recording());  // no saved-game writer: no recording
-  EXPECT_EQ(ui::replay_recording(), 0);
+  EXPECT_EQ(play_state.recording, 0);
   EXPECT_EQ(ui::start_recording_requested, 0);
 }
 

@@ -24,7 +24,7 @@ struct Fixture {
       names.push_back(i % 2 ? n : "MEMBER" + std::to_string(i) + ".DAT");
     }
     testkit::write_archive(dir.path(), "big.qav", s);
-    open_archive(dir.file("big.qav").c_str());
+    data::open_archive(dir.file("big.qav").c_str());
   }
 };
 
@@ -37,7 +37,7 @@ void BM_ArchiveFindFile(benchmark::State& state) {
   auto& f = fixture();
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(archive_find_file(f.names[i].c_str()));
+    benchmark::DoNotOptimize(data::archive_find_file(f.names[i].c_str()));
     i = (i + 7) % f.names.size();
   }
 }
@@ -60,7 +60,7 @@ void BM_ArchiveFopen(benchmark::State& state) {
   size_t i = 0;
   char buf[16];
   for (auto _ : state) {
-    FILE* fp = archive_fopen(f.names[i].c_str(), "rb");
+    FILE* fp = data::archive_fopen(f.names[i].c_str(), "rb");
     benchmark::DoNotOptimize(fread(buf, 1, sizeof buf, fp));
     fclose(fp);
     i = (i + 7) % f.names.size();

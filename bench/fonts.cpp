@@ -32,7 +32,7 @@ struct Scene {
     testkit::write_file(dir.file("para.wfn"), testkit::build_wfn(testkit::patterned_wfn(7, 12)));
     wfn = gfx::load_font_file(dir.file("para.wfn").c_str());
     std::vector<uint8_t> face;
-    if (read_whole_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", face)) {
+    if (data::read_whole_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", face)) {
       testkit::write_file(dir.file("para.ttf"), face);
       ttf = gfx::load_font_sized(dir.file("para.ttf").c_str(), 12);
     }

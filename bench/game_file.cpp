@@ -23,7 +23,7 @@ struct Fixture {
     g.dialog_lines.assign(3000, "A line of dialog of a usual length, said by someone.");
     testkit::write_game_archive(dir.path(), g, "big.qav");
     testkit::write_file(dir.file("plain.dta"), testkit::write_game_file(g));
-    open_archive(dir.file("big.qav").c_str());
+    data::open_archive(dir.file("big.qav").c_str());
   }
 };
 
@@ -35,8 +35,8 @@ Fixture& fixture() {
 void BM_LoadGame(benchmark::State& state) {
   fixture();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(LoadGame());
-    unload_game();
+    benchmark::DoNotOptimize(data::LoadGame());
+    data::unload_game();
   }
 }
 BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond);

@@ -56,7 +56,7 @@ struct Fixture {
     if (compress2(deflated.data(), &n, image.data(), image.size(), 6) != Z_OK) std::abort();
     deflated.resize(n);
     // Both must give the image back before anything is timed.
-    LzssOutput out = lzss_expand_to_memory(lzss.data(), lzss.size(), static_cast<int64_t>(image.size()));
+    data::LzssOutput out = data::lzss_expand_to_memory(lzss.data(), lzss.size(), static_cast<int64_t>(image.size()));
     if (out.size() != static_cast<int64_t>(image.size()) || std::memcmp(out.data(), image.data(), image.size()))
       std::abort();
     std::printf("image %zu bytes, LZSS %zu bytes, zlib %zu bytes\n", image.size(), lzss.size(), deflated.size());
@@ -71,7 +71,7 @@ Fixture& fixture() {
 void BM_LzssExpand(benchmark::State& state) {
   auto& f = fixture();
   for (auto _ : state) {
-    LzssOutput out = lzss_expand_to_memory(f.lzss.data(), f.lzss.size(), static_cast<int64_t>(f.image.size()));
+    data::LzssOutput out = data::lzss_expand_to_memory(f.lzss.data(), f.lzss.size(), static_cast<int64_t>(f.image.size()));
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }

@@ -62,13 +62,13 @@ class BenchHost : public core::EngineRenderHost {
 struct Scene {
   BenchHost host;
   gfx::BitmapPtr back, pointer;
-  std::vector<Character> chars;
+  std::vector<data::Character> chars;
 
   Scene() {
     testkit::start_allegro_headless();
     gfx::set_screen_globals(kW, kH, kW / 2, kH / 2);
     gfx::display_depth = kDepth;
-    game_definition.color_depth = kDepth / 8;
+    data::game_definition.color_depth = kDepth / 8;
     back.reset(create_bitmap_ex(kDepth, kW, kH));
     gfx::back_buffer = back.get();
     gfx::draw_target = back.get();
@@ -95,20 +95,20 @@ struct Scene {
       o.transparency = i < 2 ? 128 : 0;
       host.objects.push_back(o);
     }
-    views.assign(static_cast<size_t>(kCharacters), View{});
-    chars.assign(static_cast<size_t>(kCharacters), Character{});
+    data::views.assign(static_cast<size_t>(kCharacters), data::View{});
+    chars.assign(static_cast<size_t>(kCharacters), data::Character{});
     for (int i = 0; i < kCharacters; i++) {
-      View& v = views[static_cast<size_t>(i)];
+      data::View& v = data::views[static_cast<size_t>(i)];
       v.loop_count = 1;
       v.frame_counts[0] = 1;
       v.frames[0][0].sprite = kObjects + i;
-      Character& c = chars[static_cast<size_t>(i)];
+      data::Character& c = chars[static_cast<size_t>(i)];
       c.x = 20 + (i * 31) % 280, c.y = 80 + (i * 23) % 120, c.view = i, c.room = 1, c.on = 1;
       c.transparency = static_cast<int16_t>(i < 2 ? 100 : 0);
     }
     characters = chars.data();
     player_character = &chars[0];
-    game_definition.character_count = kCharacters;
+    data::game_definition.character_count = kCharacters;
     gfx::allocate_character_image_caches(kCharacters);
     gfx::set_render_host(&host);
     play_state.viewport_locked = 1;

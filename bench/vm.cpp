@@ -280,7 +280,7 @@ const Workload kWorkloads[] = {
 constexpr int kWorkloadCount = sizeof(kWorkloads) / sizeof(kWorkloads[0]);
 
 struct VmSide {
-  std::unique_ptr<CompiledScript> script;
+  std::unique_ptr<data::CompiledScript> script;
   ScriptInstance* instance = nullptr;
 };
 
@@ -295,10 +295,10 @@ class Peers {
     lua_setglobal(lua_, "noop");
     for (int w = 0; w < kWorkloadCount; w++) {
       auto bytes = testkit::assemble_scom(kWorkloads[w].vm_source);
-      DataReader in(bytes.data(), bytes.size());
+      data::DataReader in(bytes.data(), bytes.size());
       vm_[w].script = read_compiled_script(in);
       vm_[w].instance = vm_[w].script ? new_script_instance(vm_[w].script.get()) : nullptr;
-      if (vm_[w].instance == nullptr) fail(w, script_error_text);
+      if (vm_[w].instance == nullptr) fail(w, data::script_error_text);
       if (luaL_loadstring(lua_, kWorkloads[w].lua_source) != LUA_OK) fail(w, lua_tostring(lua_, -1));
       lua_ref_[w] = luaL_ref(lua_, LUA_REGISTRYINDEX);
       int64_t a = run_vm(w), b = run_lua(w);
@@ -311,7 +311,7 @@ class Peers {
   int64_t run_vm(int w) {
     ScriptInstance* inst = vm_[w].instance;
     int64_t before = g_noop_calls;
-    if (call_script_function(inst, "run", 0, nullptr) != 0) fail(w, script_error_text);
+    if (call_script_function(inst, "run", 0, nullptr) != 0) fail(w, data::script_error_text);
     return w == kWorkloadCount - 1 ? g_noop_calls - before : inst->registers[3];
   }
   int64_t run_lua(int w) {

@@ -16,26 +16,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = fuzz_scratch_dir();
   fuzz_write_file(dir + "/a.qav", data, split);
   fuzz_write_file(dir + "/c1.dat", data + split, size - split);
-  open_archive(nullptr);
-  if (open_archive((dir + "/a.qav").c_str()) != 0) return 0;
-  const ArchiveDirectory& d = archive_directory();
+  data::open_archive(nullptr);
+  if (data::open_archive((dir + "/a.qav").c_str()) != 0) return 0;
+  const data::ArchiveDirectory& d = data::archive_directory();
   char buf[512];
   for (int i = 0; i < d.member_count && i < 8; i++) {
     const char* name = d.member_names[i];
-    archive_file_size(name);
-    archive_container_path(name);
-    if (FILE* f = archive_open_member(name, "rb")) {
+    data::archive_file_size(name);
+    data::archive_container_path(name);
+    if (FILE* f = data::archive_open_member(name, "rb")) {
       (void)!fread(buf, 1, sizeof buf, f);
       fclose(f);
     }
-    if (PACKFILE* pf = archive_pack_fopen(name, "r")) {
+    if (PACKFILE* pf = data::archive_pack_fopen(name, "r")) {
       while (pack_fread(buf, sizeof buf, pf) > 0) {
       }
       pack_fclose(pf);
     }
   }
-  archive_find_file("MW2GAME.DTA");
-  open_archive(nullptr);
+  data::archive_find_file("MW2GAME.DTA");
+  data::open_archive(nullptr);
   return 0;
 }
 

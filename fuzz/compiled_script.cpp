@@ -4,7 +4,7 @@
 #include "testkit/scom_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  DataReader in(data, size);
+  data::DataReader in(data, size);
   auto s = read_compiled_script(in);
   if (s) free_compiled_script(*s);
   return 0;

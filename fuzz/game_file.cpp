@@ -18,16 +18,16 @@ void check(bool ok) {
 
 // Whatever loaded stays inside its tables.
 void check_loaded() {
-  const GameDefinition& g = game_definition;
-  check(g.font_count >= 0 && g.font_count <= kMaxFonts);
-  check(g.character_count >= 0 && g.character_count <= kMaxCharacters);
-  check(g.inventory_count >= 0 && g.inventory_count <= kMaxInventoryItems);
-  check(g.gui_count >= 0 && g.gui_count <= kMaxGuis);
-  check(views.size() <= static_cast<size_t>(kMaxViews));
-  check(dialog_lines.size() <= static_cast<size_t>(kMaxDialogLines));
-  for (const View& v : views) check(v.loop_count >= 0 && v.loop_count <= kMaxLoops);
-  for (const DialogTopic& t : dialog_topics) check(t.option_count >= 0 && t.option_count <= kMaxDialogOptions);
-  check(num_interaction_variables >= 0 && num_interaction_variables <= kMaxInteractionVariables);
+  const data::GameDefinition& g = data::game_definition;
+  check(g.font_count >= 0 && g.font_count <= data::kMaxFonts);
+  check(g.character_count >= 0 && g.character_count <= data::kMaxCharacters);
+  check(g.inventory_count >= 0 && g.inventory_count <= data::kMaxInventoryItems);
+  check(g.gui_count >= 0 && g.gui_count <= data::kMaxGuis);
+  check(data::views.size() <= static_cast<size_t>(data::kMaxViews));
+  check(data::dialog_lines.size() <= static_cast<size_t>(data::kMaxDialogLines));
+  for (const data::View& v : data::views) check(v.loop_count >= 0 && v.loop_count <= data::kMaxLoops);
+  for (const data::DialogTopic& t : data::dialog_topics) check(t.option_count >= 0 && t.option_count <= data::kMaxDialogOptions);
+  check(data::num_interaction_variables >= 0 && data::num_interaction_variables <= data::kMaxInteractionVariables);
   for (int i = 0; i < g.character_count; i++) check(g.character_interactions[i] != nullptr);
 }
 
@@ -42,18 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes = testkit::build_archive(archive);
   std::string path = fuzz_scratch_dir() + "/game.qav";
   fuzz_write_file(path, bytes.data(), bytes.size());
-  if (open_archive(path.c_str()) != 0) std::abort();
+  if (data::open_archive(path.c_str()) != 0) std::abort();
   try {
-    if (LoadGame() == 0) check_loaded();
+    if (data::LoadGame() == 0) check_loaded();
   } catch (const EngineExit&) {
   }
-  unload_game();
-  open_archive(nullptr);
+  data::unload_game();
+  data::open_archive(nullptr);
   return 0;
 }
 
 void qav_fuzz_seeds(SeedSink& sink) {
-  for (int version = kMinGameFileVersion; version <= kMaxGameFileVersion; version++) {
+  for (int version = data::kMinGameFileVersion; version <= data::kMaxGameFileVersion; version++) {
     sink.add(testkit::write_game_file(testkit::every_block_game(version)));
   }
   sink.add(testkit::write_game_file(testkit::minimal_game(23)));

@@ -12,18 +12,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = (set_throwing_exit_handler(), true);
   (void)ready;
-  static auto game = std::make_unique<GameDefinition>();
-  static GUIMain gui_array[kMaxGuis];
-  DataReader in(data, size);
+  static auto game = std::make_unique<data::GameDefinition>();
+  static data::GUIMain gui_array[data::kMaxGuis];
+  data::DataReader in(data, size);
   try {
     read_gui(in, gui_array, *game);
-    if (game->gui_count < 0 || game->gui_count > kMaxGuis) std::abort();
+    if (game->gui_count < 0 || game->gui_count > data::kMaxGuis) std::abort();
     for (int i = 0; i < game->gui_count; i++) {
       for (int c = 0; c < gui_array[i].control_count; c++) {
         if (!gui_array[i].control(c)) std::abort();
       }
     }
-  } catch (const DataError&) {
+  } catch (const data::DataError&) {
   } catch (const EngineExit&) {
   }
   return 0;

@@ -17,14 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 4;
   size -= 4;
   try {
-    LzssOutput out = lzss_expand(data, size, cap);
+    data::LzssOutput out = data::lzss_expand(data, size, cap);
     if (out.size() > out.produced() || (cap > 0 && out.size() > cap)) __builtin_trap();
     volatile uint8_t sink = 0;
     for (int64_t i = 0; i < out.size(); i += 4096) sink = sink ^ out.data()[i];
   } catch (const EngineExit&) {
   }
   try {
-    LzssOutput out = lzss_expand_to_memory(data, size, cap);
+    data::LzssOutput out = data::lzss_expand_to_memory(data, size, cap);
     (void)out;
   } catch (const EngineExit&) {
   }
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 static std::vector<uint8_t> with_cap(int32_t cap, const std::vector<uint8_t>& stream) {
-  DataWriter w;
+  data::DataWriter w;
   w.i32(cap);
   w.bytes(stream);
   return w.data();

@@ -16,14 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)once;
   if (size < 1) return 0;
   int bpp = 1 + data[0] % 4;
-  DataReader in(data + 1, size - 1);
+  data::DataReader in(data + 1, size - 1);
   BITMAP* bmp = nullptr;
   RGB pal[256];
   try {
     int64_t end = read_lzw_background(in, bmp, pal, bpp);
-    if (end != in.pos() || !bmp || bytes_per_pixel(bmp) != bpp) __builtin_trap();
+    if (end != in.pos() || !bmp || data::bytes_per_pixel(bmp) != bpp) __builtin_trap();
   } catch (const EngineExit&) {
-  } catch (const DataError&) {
+  } catch (const data::DataError&) {
   }
   if (bmp) destroy_bitmap(bmp);
   return 0;
@@ -39,7 +39,7 @@ void qav_fuzz_seeds(SeedSink& sink) {
       b.greedy = greedy;
       b.store_cap = greedy;
       b.extra_length = greedy ? 0 : 3;
-      DataWriter w;
+      data::DataWriter w;
       w.u8(static_cast<uint8_t>(bpp - 1));
       testkit::write_lzw_background(w, b);
       sink.add(w.data());

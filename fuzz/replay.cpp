@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::reset_input_layer();
   ui::mouse_reset_state();
   ui::set_input_environment(&env);
-  std::snprintf(game_definition.game_name, sizeof game_definition.game_name, "Test Game");
-  game_definition.unique_id = 1234;
+  std::snprintf(data::game_definition.game_name, sizeof data::game_definition.game_name, "Test Game");
+  data::game_definition.unique_id = 1234;
   platform::set_mouse_device(&mouse);
   platform::set_key_source(&keys);
   const std::string path = fuzz_scratch_dir() + "/fuzz.qvr";

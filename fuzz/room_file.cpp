@@ -13,10 +13,10 @@
 #include "testkit/scom_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static RoomDefinition* room = [] {
+  static data::RoomDefinition* room = [] {
     testkit::start_allegro_headless();
     set_throwing_exit_handler();
-    return new RoomDefinition();
+    return new data::RoomDefinition();
   }();
   static const std::string path = fuzz_scratch_dir() + "/room1.zol";
   fuzz_write_file(path, data, size);
@@ -26,17 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // Whatever loaded stays within its tables.
-  if (room->object_count < 0 || room->object_count > kMaxRoomObjects) std::abort();
-  if (room->hotspot_count < 1 || room->hotspot_count > kMaxHotspots) std::abort();
-  if (room->message_count < 0 || room->message_count > kMaxRoomMessages) std::abort();
-  if (room->frame_count < 1 || room->frame_count > kMaxBackgroundFrames) std::abort();
-  if (room->local_variables.size() > static_cast<size_t>(kMaxRoomLocalVariables)) std::abort();
+  if (room->object_count < 0 || room->object_count > data::kMaxRoomObjects) std::abort();
+  if (room->hotspot_count < 1 || room->hotspot_count > data::kMaxHotspots) std::abort();
+  if (room->message_count < 0 || room->message_count > data::kMaxRoomMessages) std::abort();
+  if (room->frame_count < 1 || room->frame_count > data::kMaxBackgroundFrames) std::abort();
+  if (room->local_variables.size() > static_cast<size_t>(data::kMaxRoomLocalVariables)) std::abort();
   if (!room->walkable_mask || !room->hotspot_mask || !room->region_mask || !room->frames[0]) std::abort();
   return 0;
 }
 
 void qav_fuzz_seeds(SeedSink& sink) {
-  for (int16_t version = kMinRoomVersion; version <= kMaxRoomVersion; version++) {
+  for (int16_t version = data::kMinRoomVersion; version <= data::kMaxRoomVersion; version++) {
     testkit::RoomSpec s = testkit::minimal_room(version);
     // Small images keep the seeds quick to run.
     for (testkit::RoomImageSpec* image :
@@ -55,7 +55,7 @@ void qav_fuzz_seeds(SeedSink& sink) {
     s.objects = {o};
     s.regions.resize(2);
     s.messages = {{"Hello\xc8", 1, 0}, {"Bye", 0, 0}};
-    InteractionVariable v{};
+    data::InteractionVariable v{};
     std::strcpy(v.name, "n");
     s.local_variables = {v};
     testkit::RoomImageSpec frame = s.background;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)once;
   static gfx::SpriteCache cache(300);
   gfx::display_depth = 32;
-  game_definition.color_depth = 4;
+  data::game_definition.color_depth = 4;
   std::string path = fuzz_scratch_dir() + "/mwsprset.spr";
   fuzz_write_file(path, data, size);
   cache.reset();

@@ -3,7 +3,7 @@
 #include "support/fuzz_seeds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  DataReader r(data, size);
+  data::DataReader r(data, size);
   char small[15];
   char big[500];
   try {
@@ -16,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default: (void)read_string(r); break;
       }
     }
-  } catch (const DataError&) {
+  } catch (const data::DataError&) {
   }
   return 0;
 }
 
 void qav_fuzz_seeds(SeedSink& sink) {
-  DataWriter w;
+  data::DataWriter w;
   for (uint8_t op = 0; op < 5; op++) {
     w.u8(op);
     if (op == 0 || op == 4) {

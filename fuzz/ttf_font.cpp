@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 void qav_fuzz_seeds(SeedSink& sink) {
   std::vector<uint8_t> face;
-  if (read_whole_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", face)) sink.add(face);
+  if (data::read_whole_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", face)) sink.add(face);
   sink.add(std::string("\x00\x01\x00\x00", 4));
 }

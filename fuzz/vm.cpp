@@ -19,7 +19,7 @@ int32_t sum_args(const int32_t* args, int32_t argc) {
   return s;
 }
 int32_t refuse(const int32_t*, int32_t) {
-  script_error("refused");
+  data::script_error("refused");
   return 0;
 }
 int32_t text_length(const int32_t* args, int32_t argc) {
@@ -42,7 +42,7 @@ void setup() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setup();
-  DataReader in(data, size);
+  data::DataReader in(data, size);
   auto script = read_compiled_script(in);
   if (!script) return 0;
   ScriptInstance* inst = nullptr;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (inst == nullptr) return 0;
   const int32_t args[3] = {1, -2, 0x7fffffff};
-  for (const ScriptExport& e : script->exports) {
+  for (const data::ScriptExport& e : script->exports) {
     set_script_step_budget(20000);
     for (int argc = 0; argc <= 3; argc++) call_script_function(inst, e.name.c_str(), argc, args);
   }

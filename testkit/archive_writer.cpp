@@ -18,7 +18,7 @@ void scramble_archive_name(const std::string& name, uint8_t slot[25]) {
 }
 
 std::vector<uint8_t> build_container(const ArchiveSpec& spec, int index) {
-  DataWriter w;
+  data::DataWriter w;
   for (const auto& m : spec.members) {
     if (m.container == index) w.bytes(m.data);
   }
@@ -26,7 +26,7 @@ std::vector<uint8_t> build_container(const ArchiveSpec& spec, int index) {
 }
 
 std::vector<uint8_t> build_archive(const ArchiveSpec& spec) {
-  DataWriter w;
+  data::DataWriter w;
   const size_t n = spec.members.size();
   w.bytes("PAKF", 4);
   w.u8(0);
@@ -83,7 +83,7 @@ std::vector<uint8_t> build_archive(const ArchiveSpec& spec) {
 }
 
 std::vector<uint8_t> append_archive(const std::vector<uint8_t>& host, const std::vector<uint8_t>& archive) {
-  DataWriter w;
+  data::DataWriter w;
   w.bytes(host);
   int32_t start = static_cast<int32_t>(host.size());
   w.bytes(archive);

@@ -15,7 +15,7 @@ std::shared_ptr<CommandListSpec> command_list(std::vector<int32_t> types, int32_
   return list;
 }
 
-void write_command_list(const CommandListSpec& spec, DataWriter& out) {
+void write_command_list(const CommandListSpec& spec, data::DataWriter& out) {
   out.i32(spec.stored_count != -1 ? spec.stored_count : static_cast<int32_t>(spec.commands.size()));
   out.i32(spec.times_run);
   for (const CommandSpec& c : spec.commands) {
@@ -35,7 +35,7 @@ void write_command_list(const CommandListSpec& spec, DataWriter& out) {
   }
 }
 
-void write_interaction(const InteractionSpec& spec, DataWriter& out) {
+void write_interaction(const InteractionSpec& spec, data::DataWriter& out) {
   out.i32(spec.version);
   if (spec.version != 1) return;
   out.i32(spec.stored_event_count != -1 ? spec.stored_event_count : static_cast<int32_t>(spec.event_types.size()));
@@ -48,7 +48,7 @@ void write_interaction(const InteractionSpec& spec, DataWriter& out) {
   }
 }
 
-void write_property_schema(const PropertySchemaSpec& spec, DataWriter& out) {
+void write_property_schema(const PropertySchemaSpec& spec, data::DataWriter& out) {
   out.i32(spec.version);
   out.i32(static_cast<int32_t>(spec.properties.size()));
   for (const PropertySpec& p : spec.properties) {
@@ -59,7 +59,7 @@ void write_property_schema(const PropertySchemaSpec& spec, DataWriter& out) {
   }
 }
 
-void write_property_values(const PropertyValuesSpec& spec, DataWriter& out) {
+void write_property_values(const PropertyValuesSpec& spec, data::DataWriter& out) {
   out.i32(spec.version);
   out.i32(static_cast<int32_t>(spec.values.size()));
   for (const auto& v : spec.values) {
@@ -68,7 +68,7 @@ void write_property_values(const PropertyValuesSpec& spec, DataWriter& out) {
   }
 }
 
-void write_dictionary(const DictionarySpec& words, DataWriter& out) {
+void write_dictionary(const DictionarySpec& words, data::DataWriter& out) {
   out.i32(static_cast<int32_t>(words.size()));
   for (const auto& w : words) {
     write_scrambled_string(w.first.c_str(), out);

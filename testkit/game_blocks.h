@@ -42,8 +42,8 @@ struct InteractionSpec {
 
 // A command list of plain commands of the given types.
 std::shared_ptr<CommandListSpec> command_list(std::vector<int32_t> types, int32_t times_run = 0);
-void write_interaction(const InteractionSpec& spec, DataWriter& out);
-void write_command_list(const CommandListSpec& spec, DataWriter& out);
+void write_interaction(const InteractionSpec& spec, data::DataWriter& out);
+void write_command_list(const CommandListSpec& spec, data::DataWriter& out);
 
 struct PropertySpec {
   std::string name;
@@ -62,11 +62,11 @@ struct PropertyValuesSpec {
   std::vector<std::pair<std::string, std::string>> values;  // name, value
 };
 
-void write_property_schema(const PropertySchemaSpec& spec, DataWriter& out);
-void write_property_values(const PropertyValuesSpec& spec, DataWriter& out);
+void write_property_schema(const PropertySchemaSpec& spec, data::DataWriter& out);
+void write_property_values(const PropertyValuesSpec& spec, data::DataWriter& out);
 
 // Words with their group numbers.
 using DictionarySpec = std::vector<std::pair<std::string, int16_t>>;
-void write_dictionary(const DictionarySpec& words, DataWriter& out);
+void write_dictionary(const DictionarySpec& words, data::DataWriter& out);
 
 }  // namespace testkit

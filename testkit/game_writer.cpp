@@ -13,7 +13,7 @@ namespace {
 const char kSignature[] = "Mosswood Workshop Game File v2";
 static_assert(sizeof kSignature == 31, "the signature is 30 bytes");
 
-void write_text(const std::string& text, int32_t version, DataWriter& out) {
+void write_text(const std::string& text, int32_t version, data::DataWriter& out) {
   if (version >= 26) {
     write_scrambled_string(text.c_str(), out);
   } else {
@@ -24,8 +24,8 @@ void write_text(const std::string& text, int32_t version, DataWriter& out) {
 }  // namespace
 
 std::vector<uint8_t> write_game_file(const GameSpec& s) {
-  DataWriter w;
-  GameHeader h = s.header;
+  data::DataWriter w;
+  data::GameHeader h = s.header;
   if (!s.keep_header_counts) {
     h.font_count = static_cast<int32_t>(s.font_flags.size());
     h.inventory_count = static_cast<int16_t>(s.items.size());
@@ -38,7 +38,7 @@ std::vector<uint8_t> write_game_file(const GameSpec& s) {
     h.has_dictionary = s.has_dictionary ? 1 : 0;
     h.has_global_script = s.has_global_script ? 1 : 0;
     h.has_characters = s.characters.empty() ? 0 : 1;
-    for (int i = 0; i < kMaxGlobalMessages; i++) h.message_present[i] = s.messages.count(i + 500) ? 1 : 0;
+    for (int i = 0; i < data::kMaxGlobalMessages; i++) h.message_present[i] = s.messages.count(i + 500) ? 1 : 0;
   }
 
   w.bytes(kSignature, 30);
@@ -56,13 +56,13 @@ std::vector<uint8_t> write_game_file(const GameSpec& s) {
     w.i32(static_cast<int32_t>(s.sprite_flags.size()));
     w.bytes(s.sprite_flags);
   } else {
-    std::vector<uint8_t> flags(kOldSpriteFlagCount, 0);
+    std::vector<uint8_t> flags(data::kOldSpriteFlagCount, 0);
     for (size_t i = 0; i < s.sprite_flags.size() && i < flags.size(); i++) flags[i] = s.sprite_flags[i];
     w.bytes(flags);
   }
 
-  w.bytes(s.items.data(), s.items.size() * sizeof(InventoryItem));
-  w.bytes(s.cursors.data(), s.cursors.size() * sizeof(MouseCursor));
+  w.bytes(s.items.data(), s.items.size() * sizeof(data::InventoryItem));
+  w.bytes(s.cursors.data(), s.cursors.size() * sizeof(data::MouseCursor));
   InteractionSpec empty;
   for (size_t i = 0; i < s.characters.size(); i++) {
     write_interaction(i < s.character_interactions.size() ? s.character_interactions[i] : empty, w);
@@ -72,36 +72,36 @@ std::vector<uint8_t> write_game_file(const GameSpec& s) {
   }
 
   w.i32(static_cast<int32_t>(s.variables.size()));
-  w.bytes(s.variables.data(), s.variables.size() * sizeof(InteractionVariable));
+  w.bytes(s.variables.data(), s.variables.size() * sizeof(data::InteractionVariable));
 
   if (s.has_dictionary) write_dictionary(s.dictionary, w);
   if (s.has_global_script) {
     w.bytes(s.global_script.empty() ? write_compiled_script(ScomImage{}) : s.global_script);
   }
 
-  w.bytes(s.views.data(), s.views.size() * sizeof(View));
+  w.bytes(s.views.data(), s.views.size() * sizeof(data::View));
   if (s.version <= 19) {
     w.i32(s.old_view_records);
     w.zeros(static_cast<size_t>(s.old_view_records) * 516);
   }
 
-  w.bytes(s.characters.data(), s.characters.size() * sizeof(Character));
+  w.bytes(s.characters.data(), s.characters.size() * sizeof(data::Character));
 
   if (s.version >= 21) {
-    for (int i = 0; i < kMaxLipSyncFrames; i++) {
+    for (int i = 0; i < data::kMaxLipSyncFrames; i++) {
       w.fixed_string(i < static_cast<int>(s.lipsync_letters.size()) ? s.lipsync_letters[i].c_str() : "",
-                     kLipSyncLetterSize);
+                     data::kLipSyncLetterSize);
     }
   }
 
-  for (int i = 0; i < kMaxGlobalMessages; i++) {
+  for (int i = 0; i < data::kMaxGlobalMessages; i++) {
     if (!h.message_present[i]) continue;
     auto it = s.messages.find(i + 500);
     write_text(it == s.messages.end() ? std::string() : it->second, s.version, w);
   }
 
   for (const DialogSpec& d : s.dialogs) {
-    DialogTopic t = d.topic;
+    data::DialogTopic t = d.topic;
     if (!d.keep_code_words) {
       t.has_code = d.has_code ? 1 : 0;
       t.code_size = static_cast<int16_t>(d.code.size());
@@ -147,9 +147,9 @@ std::vector<uint8_t> write_game_file(const GameSpec& s) {
   return w.data();
 }
 
-Character make_character(const std::string& name, const std::string& script_name, int32_t room, int32_t x,
+data::Character make_character(const std::string& name, const std::string& script_name, int32_t room, int32_t x,
                          int32_t y) {
-  Character c;
+  data::Character c;
   std::memset(&c, 0, sizeof c);
   c.normal_view = 0;
   c.speech_view = -1;
@@ -173,8 +173,8 @@ Character make_character(const std::string& name, const std::string& script_name
   return c;
 }
 
-View make_view(int loops, int frames, int32_t first_sprite) {
-  View v;
+data::View make_view(int loops, int frames, int32_t first_sprite) {
+  data::View v;
   std::memset(&v, 0, sizeof v);
   v.loop_count = static_cast<int16_t>(loops);
   int32_t sprite = first_sprite;
@@ -189,8 +189,8 @@ View make_view(int loops, int frames, int32_t first_sprite) {
   return v;
 }
 
-InventoryItem make_item(const std::string& name, int32_t picture) {
-  InventoryItem it;
+data::InventoryItem make_item(const std::string& name, int32_t picture) {
+  data::InventoryItem it;
   std::memset(&it, 0, sizeof it);
   std::strncpy(it.name, name.c_str(), sizeof it.name - 1);
   it.picture = picture;
@@ -210,14 +210,14 @@ GameSpec minimal_game(int32_t version) {
 // A game that uses every block its version has.
 GameSpec every_block_game(int32_t version) {
   GameSpec g = minimal_game(version);
-  g.header.options[kOptionTextLipSync] = 1;
-  g.header.options[kOptionStartTransition] = 3;
+  g.header.options[data::kOptionTextLipSync] = 1;
+  g.header.options[data::kOptionStartTransition] = 3;
   g.header.player_character = 1;
   g.font_flags = {0, 12};
   g.font_outlines = {-1, 0};
   g.sprite_flags = {0, 1, 2, 3};
   g.items = {make_item("", 0), make_item("Key", 7)};
-  MouseCursor walk{};
+  data::MouseCursor walk{};
   walk.picture = 11;
   walk.view = -1;
   std::strcpy(walk.name, "Walk");
@@ -227,7 +227,7 @@ GameSpec every_block_game(int32_t version) {
   look.event_types = {1, 2};
   look.responses = {nullptr, command_list({3, 4})};
   g.character_interactions = {InteractionSpec{}, look};
-  InteractionVariable v{};
+  data::InteractionVariable v{};
   std::strcpy(v.name, "Global 1");
   v.value = 42;
   g.variables = {v, v, v};
@@ -247,9 +247,9 @@ GameSpec every_block_game(int32_t version) {
   d2.source = "more source";
   g.dialogs = {d1, d2};
   g.dialog_lines = {"Hi there.", "Goodbye."};
-  g.gui.guis = {make_gui("gStatus", 0, 0, 320, 10, kPopupNormal),
-                make_gui("gPopup", 0, 0, 320, 20, kPopupMouseY)};
-  add_control(g.gui.guis[0], kGuiButton, 0);
+  g.gui.guis = {make_gui("gStatus", 0, 0, 320, 10, data::kPopupNormal),
+                make_gui("gPopup", 0, 0, 320, 20, data::kPopupMouseY)};
+  add_control(g.gui.guis[0], data::kGuiButton, 0);
   ButtonSpec b;
   b.text = "Quit";
   g.gui.buttons = {b};

@@ -15,7 +15,7 @@
 namespace testkit {
 
 struct DialogSpec {
-  DialogTopic topic{};  // has_code and code_size are set from `code` unless keep_code_words
+  data::DialogTopic topic{};  // has_code and code_size are set from `code` unless keep_code_words
   bool has_code = false;
   std::vector<uint8_t> code;
   bool keep_code_words = false;
@@ -32,25 +32,25 @@ struct GameSpec {
   std::string engine_version = "2.61.747";
   // The header. Its counts and presence words are filled from the blocks
   // below unless keep_header_counts is set (to store counts that differ).
-  GameHeader header{};
+  data::GameHeader header{};
   bool keep_header_counts = false;
 
   std::vector<uint8_t> font_flags{0};  // one per font
   std::vector<int8_t> font_outlines;   // padded with -1 to the font count
   std::vector<uint8_t> sprite_flags;   // versions 18 to 22 pad them to 6000
-  std::vector<InventoryItem> items;
-  std::vector<MouseCursor> cursors;
+  std::vector<data::InventoryItem> items;
+  std::vector<data::MouseCursor> cursors;
   // Per character and per item; missing ones are written as empty records.
   std::vector<InteractionSpec> character_interactions;
   std::vector<InteractionSpec> item_interactions;
-  std::vector<InteractionVariable> variables;
+  std::vector<data::InteractionVariable> variables;
   bool has_dictionary = false;
   DictionarySpec dictionary;
   bool has_global_script = true;
   std::vector<uint8_t> global_script;  // SCOM bytes; empty: a minimal script
-  std::vector<View> views;
+  std::vector<data::View> views;
   int32_t old_view_records = 0;  // versions 18 and 19: that many skipped 516-byte records
-  std::vector<Character> characters;
+  std::vector<data::Character> characters;
   std::vector<std::string> lipsync_letters;  // version 21 and later, up to 20
   std::map<int, std::string> messages;       // number 500..999 -> text
   std::vector<DialogSpec> dialogs;
@@ -74,12 +74,12 @@ GameSpec minimal_game(int32_t version = 26);
 // button, a plug-in, properties and view names.
 GameSpec every_block_game(int32_t version = 26);
 // A character record with the fields a fresh editor character has.
-Character make_character(const std::string& name, const std::string& script_name, int32_t room = 1,
+data::Character make_character(const std::string& name, const std::string& script_name, int32_t room = 1,
                          int32_t x = 160, int32_t y = 100);
 // A view with `loops` loops of `frames` frames, sprite numbers counting up
 // from `first_sprite`.
-View make_view(int loops, int frames, int32_t first_sprite = 1);
-InventoryItem make_item(const std::string& name, int32_t picture);
+data::View make_view(int loops, int frames, int32_t first_sprite = 1);
+data::InventoryItem make_item(const std::string& name, int32_t picture);
 
 // Adds "mw2game.dta" with the game to an archive spec.
 // A sprite file whose sprite 0 is a small picture of the given depth.

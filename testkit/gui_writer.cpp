@@ -6,14 +6,14 @@ namespace testkit {
 
 namespace {
 
-void write_base(const ControlSpec& c, DataWriter& out) {
+void write_base(const ControlSpec& c, data::DataWriter& out) {
   for (int32_t v : {c.flags, c.x, c.y, c.width, c.height, c.reserved, c.activated}) out.i32(v);
 }
 
 }  // namespace
 
-GUIMain make_gui(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height, int32_t popup_style) {
-  GUIMain g;
+data::GUIMain make_gui(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height, int32_t popup_style) {
+  data::GUIMain g;
   std::memset(&g, 0, sizeof g);
   std::strncpy(g.name, name.c_str(), sizeof g.name - 1);
   g.x = x;
@@ -30,17 +30,17 @@ GUIMain make_gui(const std::string& name, int32_t x, int32_t y, int32_t width, i
   return g;
 }
 
-void add_control(GUIMain& gui, int type, int index) {
+void add_control(data::GUIMain& gui, int type, int index) {
   gui.control_refs[gui.control_count] = type << 16 | index;
   gui.control_words[gui.control_count] = 0xdeadbeef;  // a stale pointer word: ignored
   gui.control_count++;
 }
 
-void write_gui_block(const GuiBlockSpec& s, DataWriter& out) {
+void write_gui_block(const GuiBlockSpec& s, data::DataWriter& out) {
   out.u32(s.magic);
   if (s.version >= 100) out.i32(s.version);
   out.i32(static_cast<int32_t>(s.guis.size()));
-  out.bytes(s.guis.data(), s.guis.size() * sizeof(GUIMain));
+  out.bytes(s.guis.data(), s.guis.size() * sizeof(data::GUIMain));
   out.i32(static_cast<int32_t>(s.buttons.size()));
   for (const ButtonSpec& b : s.buttons) {
     write_base(b, out);
@@ -95,7 +95,7 @@ void write_gui_block(const GuiBlockSpec& s, DataWriter& out) {
 }
 
 std::vector<uint8_t> gui_block_bytes(const GuiBlockSpec& spec) {
-  DataWriter w;
+  data::DataWriter w;
   write_gui_block(spec, w);
   return w.data();
 }

@@ -46,7 +46,7 @@ struct SliderSpec : ControlSpec {
 struct GuiBlockSpec {
   int32_t version = 105;  // 0 writes the old form: the GUI count right after the magic
   uint32_t magic = 0xCAFEBEEF;
-  std::vector<GUIMain> guis;
+  std::vector<data::GUIMain> guis;
   std::vector<ButtonSpec> buttons;
   std::vector<LabelSpec> labels;
   std::vector<ControlSpec> inventory_windows;
@@ -56,12 +56,12 @@ struct GuiBlockSpec {
 };
 
 // A GUI record with the given place and popup style and no controls.
-GUIMain make_gui(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height,
+data::GUIMain make_gui(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height,
                  int32_t popup_style = 0);
 // Adds control (type, index) to a GUI record.
-void add_control(GUIMain& gui, int type, int index);
+void add_control(data::GUIMain& gui, int type, int index);
 
-void write_gui_block(const GuiBlockSpec& spec, DataWriter& out);
+void write_gui_block(const GuiBlockSpec& spec, data::DataWriter& out);
 std::vector<uint8_t> gui_block_bytes(const GuiBlockSpec& spec);
 
 }  // namespace testkit

@@ -19,7 +19,7 @@ class GroupWriter {
   }
   void match(size_t length, size_t distance) {
     begin_item(true);
-    unsigned w = static_cast<unsigned>(((length - kLzssMinMatch) << 12) | (distance - 1));
+    unsigned w = static_cast<unsigned>(((length - data::kLzssMinMatch) << 12) | (distance - 1));
     out_.push_back(static_cast<uint8_t>(w & 0xff));
     out_.push_back(static_cast<uint8_t>(w >> 8));
   }
@@ -68,12 +68,12 @@ std::vector<uint8_t> lzss_encode_greedy(const uint8_t* data, size_t size) {
   size_t i = 0;
   while (i < size) {
     size_t best = 0, best_dist = 0;
-    if (i + kLzssMinMatch <= size) {
-      size_t max_len = std::min<size_t>(kLzssMaxMatch, size - i);
+    if (i + data::kLzssMinMatch <= size) {
+      size_t max_len = std::min<size_t>(data::kLzssMaxMatch, size - i);
       int64_t cand = head[hash(i)];
       for (int depth = 0; cand >= 0 && depth < kChainDepth; depth++, cand = prev[static_cast<size_t>(cand)]) {
         size_t dist = i - static_cast<size_t>(cand);
-        if (dist > static_cast<size_t>(kLzssRingSize)) break;
+        if (dist > static_cast<size_t>(data::kLzssRingSize)) break;
         size_t n = 0;
         while (n < max_len && data[static_cast<size_t>(cand) + n] == data[i + n]) n++;
         if (n > best) {
@@ -83,7 +83,7 @@ std::vector<uint8_t> lzss_encode_greedy(const uint8_t* data, size_t size) {
         }
       }
     }
-    if (best >= static_cast<size_t>(kLzssMinMatch)) {
+    if (best >= static_cast<size_t>(data::kLzssMinMatch)) {
       g.match(best, best_dist);
       for (size_t k = 0; k < best; k++) insert(i + k);
       i += best;
@@ -118,7 +118,7 @@ std::vector<uint8_t> rle_encode_row(const uint8_t* row, int width) {
   return out;
 }
 
-void write_rle_mask(DataWriter& out, int width, int height, const uint8_t* pixels) {
+void write_rle_mask(data::DataWriter& out, int width, int height, const uint8_t* pixels) {
   out.i16(static_cast<int16_t>(width));
   out.i16(static_cast<int16_t>(height));
   for (int y = 0; y < height; y++) out.bytes(rle_encode_row(pixels + static_cast<size_t>(y) * width, width));
@@ -126,14 +126,14 @@ void write_rle_mask(DataWriter& out, int width, int height, const uint8_t* pixel
 }
 
 std::vector<uint8_t> background_image_bytes(int row_length, int height, const uint8_t* rows) {
-  DataWriter w;
+  data::DataWriter w;
   w.i32(row_length);
   w.i32(height);
   w.bytes(rows, static_cast<size_t>(row_length) * static_cast<size_t>(height));
   return w.data();
 }
 
-void write_lzw_background(DataWriter& out, const BackgroundBlock& block) {
+void write_lzw_background(data::DataWriter& out, const BackgroundBlock& block) {
   if (block.palette.size() != 1024) throw std::invalid_argument("a background palette is 1024 bytes");
   const auto& img = block.image;
   std::vector<uint8_t> packed =

@@ -23,7 +23,7 @@ inline std::vector<uint8_t> lzss_encode_greedy(const std::vector<uint8_t>& v) {
 // literal runs of 1 to 128 bytes.
 std::vector<uint8_t> rle_encode_row(const uint8_t* row, int width);
 // A whole mask: int16 width and height, the rows, a 768-byte zero palette.
-void write_rle_mask(DataWriter& out, int width, int height, const uint8_t* pixels);
+void write_rle_mask(data::DataWriter& out, int width, int height, const uint8_t* pixels);
 
 // The expanded form of a background: int32 row length, int32 height, rows.
 std::vector<uint8_t> background_image_bytes(int row_length, int height, const uint8_t* rows);
@@ -36,6 +36,6 @@ struct BackgroundBlock {
   int32_t extra_length = 0;     // bytes of padding counted in L behind the stream
 };
 // Palette, expanded size, compressed length L, stream (and padding).
-void write_lzw_background(DataWriter& out, const BackgroundBlock& block);
+void write_lzw_background(data::DataWriter& out, const BackgroundBlock& block);
 
 }  // namespace testkit

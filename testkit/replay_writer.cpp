@@ -12,7 +12,7 @@ ReplaySpec& ReplaySpec::record(int16_t stamp, int16_t type, std::vector<int16_t>
 }
 
 std::vector<uint8_t> build_replay(const ReplaySpec& spec) {
-  DataWriter w;
+  data::DataWriter w;
   std::string sig = spec.signature;
   sig.resize(12, '\0');
   w.bytes(sig.data(), 12);

@@ -21,7 +21,7 @@ std::vector<uint8_t> pixels_of(const RoomImageSpec& image, int bpp) {
   return p;
 }
 
-void write_background(DataWriter& out, const RoomImageSpec& image, const std::vector<uint8_t>& palette, int bpp) {
+void write_background(data::DataWriter& out, const RoomImageSpec& image, const std::vector<uint8_t>& palette, int bpp) {
   BackgroundBlock block;
   block.palette = palette;
   block.palette.resize(1024, 0);
@@ -30,14 +30,14 @@ void write_background(DataWriter& out, const RoomImageSpec& image, const std::ve
   write_lzw_background(out, block);
 }
 
-void write_mask(DataWriter& out, const RoomImageSpec& image) {
+void write_mask(data::DataWriter& out, const RoomImageSpec& image) {
   std::vector<uint8_t> p = pixels_of(image, 1);
   write_rle_mask(out, image.width, image.height, p.data());
 }
 
 // Room passwords and script sources are stored with the key phrase taken off
 // (the reader adds it).
-void write_subtracted(DataWriter& out, const char* text, size_t n) {
+void write_subtracted(data::DataWriter& out, const char* text, size_t n) {
   for (size_t i = 0; i < n; i++)
     out.u8(static_cast<uint8_t>(static_cast<uint8_t>(text[i]) - static_cast<uint8_t>(qav_keys::kTextKeyPhrase[i % kKeyLength])));
 }
@@ -45,7 +45,7 @@ void write_subtracted(DataWriter& out, const char* text, size_t n) {
 }  // namespace
 
 std::vector<uint8_t> room_main_block(const RoomSpec& s) {
-  DataWriter out;
+  data::DataWriter out;
   const int v = s.version;
   const int bpp = s.color_depth < 1 ? 1 : s.color_depth;
   out.i32(s.color_depth);
@@ -84,7 +84,7 @@ std::vector<uint8_t> room_main_block(const RoomSpec& s) {
   }
   if (v >= 19) {
     out.i32(static_cast<int32_t>(s.local_variables.size()));
-    for (const InteractionVariable& var : s.local_variables) {
+    for (const data::InteractionVariable& var : s.local_variables) {
       out.bytes(var.name, sizeof var.name);
       out.i32(var.value);
     }
@@ -144,14 +144,14 @@ std::vector<uint8_t> room_main_block(const RoomSpec& s) {
 }
 
 std::vector<uint8_t> room_object_names_block(const RoomSpec& s) {
-  DataWriter out;
+  data::DataWriter out;
   out.u8(static_cast<uint8_t>(s.objects.size()));
   for (const RoomObjectSpec& o : s.objects) out.fixed_string(o.name.c_str(), 30);
   return out.data();
 }
 
 std::vector<uint8_t> room_frames_block(const RoomSpec& s) {
-  DataWriter out;
+  data::DataWriter out;
   const int count = 1 + static_cast<int>(s.extra_frames.size());
   const int bpp = s.color_depth < 1 ? 1 : s.color_depth;
   out.u8(static_cast<uint8_t>(count));
@@ -167,7 +167,7 @@ std::vector<uint8_t> room_frames_block(const RoomSpec& s) {
 }
 
 std::vector<uint8_t> room_properties_block(const RoomSpec& s) {
-  DataWriter out;
+  data::DataWriter out;
   out.i32(1);
   write_property_values(s.room_properties, out);
   size_t hotspots = s.hotspots.empty() ? 20 : s.hotspots.size();
@@ -179,7 +179,7 @@ std::vector<uint8_t> room_properties_block(const RoomSpec& s) {
 }
 
 std::vector<uint8_t> room_source_block(const std::string& source) {
-  DataWriter out;
+  data::DataWriter out;
   out.i32(static_cast<int32_t>(source.size()));
   write_subtracted(out, source.data(), source.size());
   return out.data();
@@ -199,7 +199,7 @@ std::vector<RoomBlock> room_blocks(const RoomSpec& s) {
 }
 
 std::vector<uint8_t> write_room_file(int16_t version, const std::vector<RoomBlock>& blocks, bool end_marker) {
-  DataWriter out;
+  data::DataWriter out;
   out.i16(version);
   for (const RoomBlock& b : blocks) {
     out.u8(b.type);

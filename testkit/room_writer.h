@@ -65,7 +65,7 @@ struct RoomSpec {
   std::vector<std::vector<uint8_t>> polygons;  // 244 bytes each
   int16_t top = 40, bottom = 199, left = 0, right = 317;
   std::vector<RoomObjectSpec> objects;
-  std::vector<InteractionVariable> local_variables;  // version 19 and later
+  std::vector<data::InteractionVariable> local_variables;  // version 19 and later
   InteractionSpec room_interaction;
   std::vector<RoomRegionSpec> regions;  // version 21 and later
   int16_t width = 320, height = 200, resolution = 1;

@@ -6,7 +6,7 @@
 namespace testkit {
 
 std::vector<uint8_t> write_compiled_script(const ScomImage& s) {
-  DataWriter w;
+  data::DataWriter w;
   w.bytes("SCOM", 4);
   w.i32(s.version);
   w.i32(static_cast<int32_t>(s.global_data.size()));

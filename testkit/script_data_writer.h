@@ -28,7 +28,7 @@ class ScriptDataWriter {
   bool save(const std::string& path) const { return out_.save(path); }
 
  private:
-  DataWriter out_;
+  data::DataWriter out_;
 };
 
 // The bytes as a file opened in DOS text mode holds them: each LF stored as

@@ -27,7 +27,7 @@ SpriteImage sprite_from_argb(int width, int height, const std::vector<uint32_t>&
 }
 
 std::vector<uint8_t> build_sprite_file(const SpriteFileSpec& spec) {
-  DataWriter w;
+  data::DataWriter w;
   w.i16(static_cast<int16_t>(spec.version));
   w.bytes(gfx::kSpriteFileSignature, 13);
   w.zeros(768);

@@ -22,7 +22,7 @@ WfnSpec patterned_wfn(int width, int height) {
 }
 
 std::vector<uint8_t> build_wfn(const WfnSpec& spec) {
-  DataWriter w;
+  data::DataWriter w;
   w.bytes("WGT Font File  ", 15);
   w.i16(0);  // table position, patched below
   int16_t offsets[128];

@@ -15,14 +15,14 @@ bool linked(const NativeEditor* native) { return native && native->table; }
 
 // Option texts are 150 bytes that a damaged record may leave unterminated.
 size_t option_text_length(const char* text) {
-  const void* nul = std::memchr(text, 0, kDialogOptionTextLength);
-  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : kDialogOptionTextLength;
+  const void* nul = std::memchr(text, 0, data::kDialogOptionTextLength);
+  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : data::kDialogOptionTextLength;
 }
 
 // The record's option count, kept within the record's 30 slots.
-int option_count(const DialogTopic& topic) {
+int option_count(const data::DialogTopic& topic) {
   if (topic.option_count < 0) return 0;
-  return topic.option_count > kMaxDialogOptions ? kMaxDialogOptions : topic.option_count;
+  return topic.option_count > data::kMaxDialogOptions ? data::kMaxDialogOptions : topic.option_count;
 }
 
 void store_option_text(char* slot, const std::string& text) {
@@ -148,19 +148,19 @@ HRESULT TopicCore::_init(LONG what, LONG value) {
   return S_OK;
 }
 
-HRESULT TopicCore::record(DialogTopic** out) {
+HRESULT TopicCore::record(data::DialogTopic** out) {
   *out = nullptr;
   if (!linked(native_)) return E_UNEXPECTED;
   // The editor's topics may have gone (DeleteAll) since this object was made.
   if (index_ < 0 || index_ >= native_->table->GetTopicCount(native_)) return E_INVALIDARG;
-  DialogTopic* topic = native_->table->GetTopic(native_, index_);
+  data::DialogTopic* topic = native_->table->GetTopic(native_, index_);
   if (!topic) return E_FAIL;
   *out = topic;
   return S_OK;
 }
 
 HRESULT TopicCore::option_flags(LONG option, int32_t** out) {
-  DialogTopic* topic;
+  data::DialogTopic* topic;
   if (HRESULT hr = record(&topic); FAILED(hr)) return hr;
   if (option < 1 || option > option_count(*topic)) return E_INVALIDARG;
   *out = &topic->option_flags[option - 1];
@@ -171,7 +171,7 @@ void TopicCore::notify() { native_->table->NotifyChanged(native_, kTopicChanged)
 
 HRESULT TopicCore::get_OptionCount(LONG* out) {
   if (!out) return E_POINTER;
-  DialogTopic* topic;
+  data::DialogTopic* topic;
   if (HRESULT hr = record(&topic); FAILED(hr)) return hr;
   *out = option_count(*topic);
   return S_OK;
@@ -180,7 +180,7 @@ HRESULT TopicCore::get_OptionCount(LONG* out) {
 HRESULT TopicCore::get_OptionText(LONG option, BSTR* out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  DialogTopic* topic;
+  data::DialogTopic* topic;
   if (HRESULT hr = record(&topic); FAILED(hr)) return hr;
   if (option < 1 || option > option_count(*topic)) return E_INVALIDARG;
   const char* text = topic->option_names[option - 1];
@@ -188,7 +188,7 @@ HRESULT TopicCore::get_OptionText(LONG option, BSTR* out) {
 }
 
 HRESULT TopicCore::put_OptionText(LONG option, BSTR text) {
-  DialogTopic* topic;
+  data::DialogTopic* topic;
   if (HRESULT hr = record(&topic); FAILED(hr)) return hr;
   if (option < 1 || option > option_count(*topic)) return E_INVALIDARG;
   std::string ansi;
@@ -201,13 +201,13 @@ HRESULT TopicCore::put_OptionText(LONG option, BSTR text) {
 HRESULT TopicCore::get_Script(BSTR* out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  DialogTopic* topic;
+  data::DialogTopic* topic;
   if (HRESULT hr = record(&topic); FAILED(hr)) return hr;
   return bstr_from_ansi(native_->table->GetTopicScript(native_, index_), out);
 }
 
 HRESULT TopicCore::put_Script(BSTR text) {
-  DialogTopic* topic;
+  data::DialogTopic* topic;
   if (HRESULT hr = record(&topic); FAILED(hr)) return hr;
   std::string ansi;
   if (HRESULT hr = ansi_from_bstr(text, &ansi); FAILED(hr)) return hr;
@@ -217,18 +217,18 @@ HRESULT TopicCore::put_Script(BSTR text) {
 
 HRESULT TopicCore::get_TextParser(VARIANT_BOOL* out) {
   if (!out) return E_POINTER;
-  DialogTopic* topic;
+  data::DialogTopic* topic;
   if (HRESULT hr = record(&topic); FAILED(hr)) return hr;
-  *out = (topic->topic_flags & kDialogTopicParser) ? VARIANT_TRUE : VARIANT_FALSE;
+  *out = (topic->topic_flags & data::kDialogTopicParser) ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
 // Only VARIANT_TRUE itself sets the bit; any other value clears it.
 HRESULT TopicCore::put_TextParser(VARIANT_BOOL value) {
-  DialogTopic* topic;
+  data::DialogTopic* topic;
   if (HRESULT hr = record(&topic); FAILED(hr)) return hr;
-  topic->topic_flags &= ~kDialogTopicParser;
-  if (value == VARIANT_TRUE) topic->topic_flags |= kDialogTopicParser;
+  topic->topic_flags &= ~data::kDialogTopicParser;
+  if (value == VARIANT_TRUE) topic->topic_flags |= data::kDialogTopicParser;
   notify();
   return S_OK;
 }
@@ -237,15 +237,15 @@ HRESULT TopicCore::get_OptionShowAtStart(LONG option, VARIANT_BOOL* out) {
   if (!out) return E_POINTER;
   int32_t* flags;
   if (HRESULT hr = option_flags(option, &flags); FAILED(hr)) return hr;
-  *out = (*flags & kDialogOptionShown) ? VARIANT_TRUE : VARIANT_FALSE;
+  *out = (*flags & data::kDialogOptionShown) ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
 HRESULT TopicCore::put_OptionShowAtStart(LONG option, VARIANT_BOOL value) {
   int32_t* flags;
   if (HRESULT hr = option_flags(option, &flags); FAILED(hr)) return hr;
-  *flags &= ~kDialogOptionShown;
-  if (value == VARIANT_TRUE) *flags |= kDialogOptionShown;
+  *flags &= ~data::kDialogOptionShown;
+  if (value == VARIANT_TRUE) *flags |= data::kDialogOptionShown;
   notify();
   return S_OK;
 }
@@ -254,7 +254,7 @@ HRESULT TopicCore::get_OptionSay(LONG option, VARIANT_BOOL* out) {
   if (!out) return E_POINTER;
   int32_t* flags;
   if (HRESULT hr = option_flags(option, &flags); FAILED(hr)) return hr;
-  *out = (*flags & kDialogOptionNoRepeat) ? VARIANT_FALSE : VARIANT_TRUE;
+  *out = (*flags & data::kDialogOptionNoRepeat) ? VARIANT_FALSE : VARIANT_TRUE;
   return S_OK;
 }
 
@@ -262,8 +262,8 @@ HRESULT TopicCore::get_OptionSay(LONG option, VARIANT_BOOL* out) {
 HRESULT TopicCore::put_OptionSay(LONG option, VARIANT_BOOL value) {
   int32_t* flags;
   if (HRESULT hr = option_flags(option, &flags); FAILED(hr)) return hr;
-  *flags &= ~kDialogOptionNoRepeat;
-  if (value == VARIANT_FALSE) *flags |= kDialogOptionNoRepeat;
+  *flags &= ~data::kDialogOptionNoRepeat;
+  if (value == VARIANT_FALSE) *flags |= data::kDialogOptionNoRepeat;
   notify();
   return S_OK;
 }
@@ -271,10 +271,10 @@ HRESULT TopicCore::put_OptionSay(LONG option, VARIANT_BOOL value) {
 // The result counts from 0 while the option properties count from 1.
 HRESULT TopicCore::NewOption(BSTR text, LONG* out) {
   if (!out) return E_POINTER;
-  DialogTopic* topic;
+  data::DialogTopic* topic;
   if (HRESULT hr = record(&topic); FAILED(hr)) return hr;
   int n = option_count(*topic);
-  if (n >= kMaxDialogOptions) {
+  if (n >= data::kMaxDialogOptions) {
     *out = 0;
     return E_OUTOFMEMORY;
   }

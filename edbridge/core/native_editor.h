@@ -22,7 +22,7 @@ struct NativeEditorTable {
   int(QAV_STDCALL* AddMenuItem)(NativeEditor* self, int menu, const char* name, const char* help_text);
   void(QAV_STDCALL* RemoveMenuItem)(NativeEditor* self, int item_id);
   int(QAV_STDCALL* GetTopicCount)(NativeEditor* self);
-  DialogTopic*(QAV_STDCALL* GetTopic)(NativeEditor* self, int topic);
+  data::DialogTopic*(QAV_STDCALL* GetTopic)(NativeEditor* self, int topic);
   const char*(QAV_STDCALL* GetTopicScript)(NativeEditor* self, int topic);
   void(QAV_STDCALL* SetTopicScript)(NativeEditor* self, int topic, const char* text);
   // 0 on success; otherwise the topic, message and line of the first error.

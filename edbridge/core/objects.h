@@ -17,7 +17,7 @@ constexpr int kMaxMenus = 30;
 // Plug-in data stream strings hold at most this many bytes.
 constexpr LONG kMaxStreamString = 32767;
 // Option texts keep at most this many characters before their terminator.
-constexpr int kMaxOptionText = kDialogOptionTextLength - 1;
+constexpr int kMaxOptionText = data::kDialogOptionTextLength - 1;
 
 class Counted {
  public:
@@ -138,7 +138,7 @@ class TopicCore : public Counted {
   HRESULT NewOption(BSTR text, LONG* out);
 
  private:
-  HRESULT record(DialogTopic** out);
+  HRESULT record(data::DialogTopic** out);
   HRESULT option_flags(LONG option, int32_t** out);
   void notify();
 

@@ -30,7 +30,7 @@ struct FakeEditor : NativeEditor {
   std::vector<Item> items;
   std::vector<int> removed_items;
   int next_item_id = 100;
-  std::vector<DialogTopic> topics;
+  std::vector<data::DialogTopic> topics;
   std::vector<std::string> scripts;
   bool null_records = false;
   int compile_result = 0, compile_topic = 0, compile_line = 0;
@@ -44,13 +44,13 @@ struct FakeEditor : NativeEditor {
   FakeEditor() { table = &kTable; }
 
   void add_topic(int options) {
-    DialogTopic t;
+    data::DialogTopic t;
     std::memset(&t, 0, sizeof t);
     t.option_count = options;
-    for (int i = 0; i < options && i < kMaxDialogOptions; i++) {
+    for (int i = 0; i < options && i < data::kMaxDialogOptions; i++) {
       std::string text = "Option " + std::to_string(i + 1);
       std::memcpy(t.option_names[i], text.c_str(), text.size() + 1);
-      t.option_flags[i] = kDialogOptionShown;
+      t.option_flags[i] = data::kDialogOptionShown;
     }
     topics.push_back(t);
     scripts.push_back("// topic " + std::to_string(topics.size() - 1));
@@ -82,7 +82,7 @@ struct FakeEditor : NativeEditor {
   }
   static void QAV_STDCALL remove_menu_item(NativeEditor* e, int id) { self(e)->removed_items.push_back(id); }
   static int QAV_STDCALL get_topic_count(NativeEditor* e) { return static_cast<int>(self(e)->topics.size()); }
-  static DialogTopic* QAV_STDCALL get_topic(NativeEditor* e, int topic) {
+  static data::DialogTopic* QAV_STDCALL get_topic(NativeEditor* e, int topic) {
     auto* f = self(e);
     if (f->null_records || topic < 0 || topic >= static_cast<int>(f->topics.size())) return nullptr;
     return &f->topics[static_cast<size_t>(topic)];

@@ -55,7 +55,7 @@ base::DiagnosticsContext diagnostics_context() {
       prefix = "? ";
       break;
   }
-  std::snprintf(c.script_location, sizeof c.script_location, "%s%d", prefix, current_script_line);
+  std::snprintf(c.script_location, sizeof c.script_location, "%s%d", prefix, data::current_script_line);
   return c;
 }
 

@@ -50,18 +50,18 @@ void mouse_in_game_units(int& x, int& y) {
 // ---- The room now shown.
 
 int EngineRenderHost::displayed_room() { return ::displayed_room; }
-int EngineRenderHost::room_width() { return room_shown() ? current_room.width : 0; }
-int EngineRenderHost::room_height() { return room_shown() ? current_room.height : 0; }
+int EngineRenderHost::room_width() { return room_shown() ? data::current_room.width : 0; }
+int EngineRenderHost::room_height() { return room_shown() ? data::current_room.height : 0; }
 
 BITMAP* EngineRenderHost::room_background() {
   if (!room_shown()) return nullptr;
   // The frame number is the game state's, which scripts may set to anything.
   const int frame = play_state.bg_frame;
-  if (frame < 0 || frame >= current_room.frame_count || frame >= kMaxBackgroundFrames) return current_room.frames[0];
-  return current_room.frames[frame] ? current_room.frames[frame] : current_room.frames[0];
+  if (frame < 0 || frame >= data::current_room.frame_count || frame >= data::kMaxBackgroundFrames) return data::current_room.frames[0];
+  return data::current_room.frames[frame] ? data::current_room.frames[frame] : data::current_room.frames[0];
 }
 
-BITMAP* EngineRenderHost::walkbehind_mask() { return room_shown() ? current_room.walkbehind_mask : nullptr; }
+BITMAP* EngineRenderHost::walkbehind_mask() { return room_shown() ? data::current_room.walkbehind_mask : nullptr; }
 
 const int16_t* EngineRenderHost::walkbehind_baselines() {
   return current_room_state ? current_room_state->walkbehind_baselines : nullptr;
@@ -81,11 +81,11 @@ gfx::RenderObject EngineRenderHost::room_object(int n) {
 }
 
 int EngineRenderHost::region_light(int region) {
-  return region >= 0 && region < kMaxRegions ? current_room.region_light[region] : 0;
+  return region >= 0 && region < data::kMaxRegions ? data::current_room.region_light[region] : 0;
 }
 
 int32_t EngineRenderHost::region_tint(int region) {
-  return region >= 0 && region < kMaxRegions ? current_room.region_tint[region] : 0;
+  return region >= 0 && region < data::kMaxRegions ? data::current_room.region_tint[region] : 0;
 }
 
 int EngineRenderHost::region_at(int x, int y) { return world::region_at(x, y); }
@@ -109,11 +109,11 @@ void EngineRenderHost::smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, in
 std::vector<gfx::RenderOverlay> EngineRenderHost::overlays() { return gfx::screen_overlays(); }
 bool EngineRenderHost::complete_screen_overlay_shown() { return gfx::complete_screen_overlay_shown(); }
 void EngineRenderHost::move_overlay_by(int index, int dx, int dy) { gfx::move_overlay_by(index, dx, dy); }
-bool EngineRenderHost::gui_shown(int gui) { return guis && gui >= 0 && gui < kMaxGuis && guis[gui].on == 1; }
+bool EngineRenderHost::gui_shown(int gui) { return data::guis && gui >= 0 && gui < data::kMaxGuis && data::guis[gui].on == 1; }
 void EngineRenderHost::draw_gui(int gui, BITMAP* target) { ui::draw_gui(gui, target); }
 void EngineRenderHost::poll_gui(int gui) { ui::poll_gui(gui); }
 bool EngineRenderHost::interface_disabled() { return play_state.disabled_user_interface != 0; }
-int EngineRenderHost::disabled_gui_option() { return game_definition.options[kOptionDisabledGuis]; }
+int EngineRenderHost::disabled_gui_option() { return data::game_definition.options[kOptionDisabledGuis]; }
 
 int EngineRenderHost::plugin_event(int event, int data) { return base::plugin_event_hook(event, data) != 0; }
 

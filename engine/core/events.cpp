@@ -25,7 +25,7 @@ constexpr const char* kScriptFunctionNames[] = {nullptr, "repeatedly_execute", "
 constexpr int kScriptFunctionCount = sizeof kScriptFunctionNames / sizeof kScriptFunctionNames[0];
 
 void run_script_event(FrameEnv& env, const QueuedEvent& e) {
-  script_error_flag = 0;
+  data::script_error_flag = 0;
   if (e.data1 <= 0 || e.data1 >= kScriptFunctionCount) shutdown_with_message("process_event: unknown script function");
   const char* name = kScriptFunctionNames[e.data1];
   bool has_argument = e.data2 > kNoScriptArgument;

@@ -44,7 +44,7 @@ FrameEnv* g_env = nullptr;
 std::string g_target_format;
 int g_target_id = 0;
 
-bool valid_character(int n) { return characters && n >= 0 && n < game_definition.character_count; }
+bool valid_character(int n) { return characters && n >= 0 && n < data::game_definition.character_count; }
 
 void debug_line_hook(ScriptInstance* instance, int32_t line) {
   if (instance) script_debug_line_hook(instance, line);
@@ -71,7 +71,7 @@ int FrameEnv::displayed_room() { return ::displayed_room; }
 int FrameEnv::starting_room() { return core::starting_room; }
 int FrameEnv::new_room_state() { return ::new_room_state; }
 void FrameEnv::set_new_room_state(int state) { ::new_room_state = state; }
-int FrameEnv::player_character() { return game_definition.player_character; }
+int FrameEnv::player_character() { return data::game_definition.player_character; }
 
 void FrameEnv::player_position(int* x, int* y) {
   *x = ::player_character ? ::player_character->x : 0;
@@ -81,7 +81,7 @@ void FrameEnv::player_position(int* x, int* y) {
 int FrameEnv::hotspot_at_point(int x, int y) { return world::hotspot_at(x, y); }
 int FrameEnv::region_at(int x, int y) { return world::region_at(x, y); }
 void FrameEnv::update_objects_and_characters() { world::update_objects_and_characters(); }
-int FrameEnv::background_count() { return current_room.frame_count; }
+int FrameEnv::background_count() { return data::current_room.frame_count; }
 void FrameEnv::set_background_frame(int frame) { world::show_background_frame(frame); }
 void FrameEnv::new_room(int room) { NewRoom(room); }
 

@@ -160,7 +160,7 @@ void game_frame() {
   platform::frame_timer_ticks.store(0, std::memory_order_release);
   check_enters_screen(env);
   if (env.in_rep_exec_always()) shutdown_with_message("!A blocking function was called from within repeatedly_execute_always");
-  if (play_state.no_hicolour_fade_in && game_definition.options[kOptionRoomTransition] == 0) play_state.screen_faded_out = 0;
+  if (play_state.no_hicolour_fade_in && data::game_definition.options[kOptionRoomTransition] == 0) play_state.screen_faded_out = 0;
   program_pointer = 1014;
   env.update_gui_disabled_state();
   program_pointer = 1004;
@@ -244,7 +244,7 @@ int game_cycle_with_wait() {
     wait_condition.kind = kWaitNone;
     program_pointer = 77;
     env.set_default_cursor();
-    guis_changed = 1;
+    data::guis_changed = 1;
     play_state.disabled_user_interface--;
     switch (wait_condition.restriction) {
       case 3:
@@ -266,7 +266,7 @@ void enter_blocking_wait(int kind, const void* watched, int) {
   if (kind_watches_a_value(kind) && watched == nullptr) shutdown_with_message("loop_until: no value to watch");
   FrameEnv& env = frame_env();
   play_state.disabled_user_interface++;
-  guis_changed = 1;
+  data::guis_changed = 1;
   if (env.showing_mode_cursor() || kind == kWaitNoTextOverlay) env.set_mouse_cursor(kWaitCursor);
   wait_condition.kind = kind;
   wait_condition.watched = watched;

@@ -27,18 +27,18 @@ namespace {
 
 // Font n from "qavfnt<n>.ttf", else "qavfnt<n>.wfn", else "qavfnt0.wfn".
 void load_fonts() {
-  for (int n = 0; n < game_definition.font_count && n < gfx::kMaxFonts; n++) {
-    gfx::load_game_font(n, game_definition.font_flags[n], setup_config.screen_resolution);
+  for (int n = 0; n < data::game_definition.font_count && n < gfx::kMaxFonts; n++) {
+    gfx::load_game_font(n, data::game_definition.font_flags[n], setup_config.screen_resolution);
   }
 }
 
 // The records LoadGame read become the "character" array and the "player"
 // record of script memory.
 void move_loaded_characters_into_script_memory() {
-  std::vector<Character>& loaded = loaded_characters();
-  const int count = game_definition.character_count;
+  std::vector<data::Character>& loaded = data::loaded_characters();
+  const int count = data::game_definition.character_count;
   characters = loaded.empty() ? nullptr : loaded.data();
-  if (!move_characters_into_script_memory(count, game_definition.player_character)) {
+  if (!move_characters_into_script_memory(count, data::game_definition.player_character)) {
     shutdown_with_messagef("Unable to place %d characters in script memory", count);
   }
   loaded.clear();
@@ -58,16 +58,16 @@ int load_game_file() {
 
   program_pointer = -18;
   register_script_api();
-  const int read = LoadGame();
+  const int read = data::LoadGame();
   if (read != 0) return read;
-  gfx::allocate_character_image_caches(game_definition.character_count);
+  gfx::allocate_character_image_caches(data::game_definition.character_count);
   trace_step("ui::update_gui_zorder");
   ui::update_gui_zorder();
 
   program_pointer = -22;
   load_fonts();
   gfx::set_text_background_mode(0);  // transparent
-  play_state.fade_effect = game_definition.options[kOptionStartTransition];
+  play_state.fade_effect = data::game_definition.options[data::kOptionStartTransition];
 
   program_pointer = -21;
   move_loaded_characters_into_script_memory();
@@ -79,7 +79,7 @@ int load_game_file() {
   set_hung_loop_limit(kHungLoopLimit);
 
   // The instance publishes the script's exports; the fork comes with it.
-  if (!create_global_script_instances(global_script.get())) return -3;
+  if (!create_global_script_instances(data::global_script.get())) return -3;
   return 0;
 }
 
@@ -89,7 +89,7 @@ void unload_game_file() {
   gfx::allocate_character_image_caches(0);  // the caches go
   trace_step("ui::destroy_gui_bitmaps");
   ui::destroy_gui_bitmaps();
-  unload_game();
+  data::unload_game();
   characters = nullptr;
   player_character = nullptr;
 

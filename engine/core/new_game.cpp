@@ -45,24 +45,24 @@ constexpr int kOptionDisabledGuiStyle = 8;
 constexpr int kOptionRightToLeft = 28;
 constexpr int16_t kDefaultFollowInfo = 0x0A61;  // distance 10 << 8 | eagerness 97
 
-int option(int n) { return game_definition.options[n]; }
+int option(int n) { return data::game_definition.options[n]; }
 
 // The counts of the header come from the file; only what the tables hold is used.
-int character_count() { return characters ? std::clamp(game_definition.character_count, 0, kMaxCharacters) : 0; }
-int cursor_count() { return std::clamp(game_definition.cursor_count, 0, kMaxCursors); }
-int gui_count() { return guis ? std::clamp(game_definition.gui_count, 0, kMaxGuis) : 0; }
-int item_count() { return std::clamp<int>(game_definition.inventory_count, 0, kMaxInventoryItems); }
+int character_count() { return characters ? std::clamp(data::game_definition.character_count, 0, data::kMaxCharacters) : 0; }
+int cursor_count() { return std::clamp(data::game_definition.cursor_count, 0, data::kMaxCursors); }
+int gui_count() { return data::guis ? std::clamp(data::game_definition.gui_count, 0, data::kMaxGuis) : 0; }
+int item_count() { return std::clamp<int>(data::game_definition.inventory_count, 0, data::kMaxInventoryItems); }
 
-const View* view_record(int view) {
-  if (view < 0 || static_cast<size_t>(view) >= views.size()) return nullptr;
-  return &views[static_cast<size_t>(view)];
+const data::View* view_record(int view) {
+  if (view < 0 || static_cast<size_t>(view) >= data::views.size()) return nullptr;
+  return &data::views[static_cast<size_t>(view)];
 }
 
 void scale_cursors() {
   const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
-  const int view_count = std::max(0, game_definition.view_count);
+  const int view_count = std::max(0, data::game_definition.view_count);
   for (int i = 0; i < cursor_count(); i++) {
-    MouseCursor& c = game_definition.cursors[i];
+    data::MouseCursor& c = data::game_definition.cursors[i];
     c.hotspot_x = static_cast<int16_t>(c.hotspot_x * mx);
     c.hotspot_y = static_cast<int16_t>(c.hotspot_y * my);
     if (c.picture >= 0) gfx::sprite_cache.lock(c.picture);
@@ -76,15 +76,15 @@ void scale_cursors() {
 void reset_game_palette() {
   ScriptMemory& mem = script_memory();
   for (int i = 0; i < 256; i++) {
-    if (game_definition.palette_uses[i] == kPaletteUsedByRooms) continue;
-    std::memcpy(mem.host(kPaletteRecordAddress + 4u * static_cast<uint32_t>(i)), game_definition.default_palette[i], 4);
+    if (data::game_definition.palette_uses[i] == kPaletteUsedByRooms) continue;
+    std::memcpy(mem.host(kPaletteRecordAddress + 4u * static_cast<uint32_t>(i)), data::game_definition.default_palette[i], 4);
   }
 }
 
 void reset_characters() {
   for (int i = 0; i < character_count(); i++) {
-    Character& c = characters[i];
-    for (int item = 0; item < kMaxInventoryItems; item++) c.inventory[item] = 0;
+    data::Character& c = characters[i];
+    for (int item = 0; item < data::kMaxInventoryItems; item++) c.inventory[item] = 0;
     c.active_inventory = -1;
     c.following = -1;
     c.follow_info = kDefaultFollowInfo;
@@ -101,7 +101,7 @@ void reset_characters() {
     if (c.view >= 0) {
       // The view comes from the file: one the game lacks counts as one whose
       // first loop has frames.
-      const View* v = view_record(c.view);
+      const data::View* v = view_record(c.view);
       c.loop = (v && v->loop_count > 0 && v->frame_counts[0] < 1) ? 1 : 0;
     }
   }
@@ -111,7 +111,7 @@ void scale_guis() {
   const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
   const int base_width = setup_config.base_width;
   for (int i = 0; i < gui_count(); i++) {
-    GUIMain& g = guis[i];
+    data::GUIMain& g = data::guis[i];
     g.x *= mx;
     g.y *= my;
     g.width = std::max(g.width, 1);
@@ -121,8 +121,8 @@ void scale_guis() {
     g.width *= mx;
     g.height *= my;
     g.popup_y *= my;
-    for (int n = 0; n < std::clamp(g.control_count, 0, kMaxGuiControls); n++) {
-      GUIObject* c = g.control(n);
+    for (int n = 0; n < std::clamp(g.control_count, 0, data::kMaxGuiControls); n++) {
+      data::GUIObject* c = g.control(n);
       if (!c) continue;
       c->x *= mx;
       c->y *= my;
@@ -138,8 +138,8 @@ void scale_guis() {
 void give_starting_items() {
   const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
   for (int i = 0; i < item_count(); i++) {
-    InventoryItem& item = game_definition.inventory_items[i];
-    if (player_character) player_character->inventory[i] = (item.flags & kInventoryStartsWithPlayer) ? 1 : 0;
+    data::InventoryItem& item = data::game_definition.inventory_items[i];
+    if (player_character) player_character->inventory[i] = (item.flags & data::kInventoryStartsWithPlayer) ? 1 : 0;
     item.hotspot_x *= mx;
     item.hotspot_y *= my;
   }
@@ -149,9 +149,9 @@ void reset_play_state() {
   PlayStateStartValues v{};
   v.debug_mode = (debug_flags & kDebugTestMode) ? 1 : option(kOptionDebugMode);
   v.speech_textwindow_gui = option(kOptionTextWindowGui);
-  v.total_score = game_definition.total_score;
+  v.total_score = data::game_definition.total_score;
   v.score_sound = option(kOptionScoreSound);
-  v.player_character = game_definition.player_character;
+  v.player_character = data::game_definition.player_character;
   v.right_to_left = option(kOptionRightToLeft);
   v.skip_speech_flags = ui::user_to_internal_skip_speech(option(kOptionSkipSpeech));
   v.character_count = character_count();
@@ -164,10 +164,10 @@ void reset_play_state() {
 }  // namespace
 
 void preload_view_sprites(int view) {
-  const View* v = view_record(view);
+  const data::View* v = view_record(view);
   if (!v) return;
-  for (int l = 0; l < std::clamp<int>(v->loop_count, 0, kMaxLoops); l++) {
-    for (int f = 0; f < std::clamp<int>(v->frame_counts[l], 0, kMaxFrames); f++) {
+  for (int l = 0; l < std::clamp<int>(v->loop_count, 0, data::kMaxLoops); l++) {
+    for (int f = 0; f < std::clamp<int>(v->frame_counts[l], 0, data::kMaxFrames); f++) {
       int sprite = v->frames[l][f].sprite;
       if (sprite >= 0) gfx::sprite_cache.lock(sprite);
     }
@@ -175,7 +175,7 @@ void preload_view_sprites(int view) {
 }
 
 void reset_game_state_after_load() {
-  if (option(kOptionFontsAtDesignSize) != 0) gfx::text_scale = 1;
+  if (option(data::kOptionFontsAtDesignSize) != 0) gfx::text_scale = 1;
   scale_cursors();
   if (player_character && player_character->view >= 0) preload_view_sprites(player_character->view);
   gfx::free_object_image_caches();

@@ -81,9 +81,9 @@ bool mode_hicolor = false;
 namespace {
 
 // The loaded game's options, read and written by number (out of range: 0).
-int game_option(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
+int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
 void set_game_option(int n, int value) {
-  if (n >= 0 && n < kMaxGameOptions) game_definition.options[n] = value;
+  if (n >= 0 && n < data::kMaxGameOptions) data::game_definition.options[n] = value;
 }
 
 constexpr const char* kEngineVersion = "2.61.747";
@@ -252,33 +252,33 @@ void install_keyboard_timer_and_sound() {
 bool open_speech_archive() {
   play_state.voice_mode = -2;
   if (setup_config.no_speech_archive) return true;
-  speech_archive_path = make_data_file_path(setup_config.data_dir.c_str(), "speech.vox");
+  speech_archive_path = data::make_data_file_path(setup_config.data_dir.c_str(), "speech.vox");
   std::string found = files::find_file_ci(speech_archive_path);
   if (found.empty()) return true;
-  if (open_archive(found.c_str()) != 0) {
+  if (data::open_archive(found.c_str()) != 0) {
     print("Unable to initialize speech sample file - check for corruption and that\nit belongs to this game.\n");
     return false;
   }
-  if (FILE* f = archive_fopen("syncdata.dat", "rb")) {
+  if (FILE* f = data::archive_fopen("syncdata.dat", "rb")) {
     bool ok = false;
     try {
-      DataReader in(f, archive_file_length, "syncdata.dat");
+      data::DataReader in(f, data::archive_file_length, "syncdata.dat");
       if (in.i32() == 1) {
         int32_t count = in.i32();
         // The count must fit the file: a larger one is not a table of this format.
-        if (DataReader::count_ok(count, in.remaining() / kLipSyncRecordSize)) {
+        if (data::DataReader::count_ok(count, in.remaining() / kLipSyncRecordSize)) {
           std::vector<uint8_t> records(static_cast<size_t>(count) * kLipSyncRecordSize);
           if (!records.empty()) in.read(records.data(), records.size());
           audio::store_lip_sync_table(count, std::move(records));
           ok = true;
         }
       }
-    } catch (const DataError&) {
+    } catch (const data::DataError&) {
     }
     std::fclose(f);
     if (!ok) print("Unknown speech lip sync format; lip sync disabled");
   }
-  open_archive(game_file_path.c_str());
+  data::open_archive(game_file_path.c_str());
   print("Speech sample file found and initialized.\n");
   play_state.voice_mode = 1;
   return true;
@@ -288,14 +288,14 @@ bool open_speech_archive() {
 bool open_music_archive() {
   play_state.music_vox_available = 0;
   if (setup_config.no_music_archive) return true;
-  music_archive_path = make_data_file_path(setup_config.data_dir.c_str(), "music.vox");
+  music_archive_path = data::make_data_file_path(setup_config.data_dir.c_str(), "music.vox");
   std::string found = files::find_file_ci(music_archive_path);
   if (found.empty()) return true;
-  if (open_archive(found.c_str()) != 0) {
+  if (data::open_archive(found.c_str()) != 0) {
     print("Unable to initialize music library - check for corruption and that\nit belongs to this game.\n");
     return false;
   }
-  open_archive(game_file_path.c_str());
+  data::open_archive(game_file_path.c_str());
   print("Music file found and initialized.\n");
   play_state.music_vox_available = 1;
   return true;
@@ -307,7 +307,7 @@ const char* cpu_name(int family) {
 }
 
 void show_preload_image() {
-  PACKFILE* pf = archive_pack_fopen("preload.pcx", "r");
+  PACKFILE* pf = data::archive_pack_fopen("preload.pcx", "r");
   if (!pf) return;
   RGB pal[256];
   BITMAP* picture = load_pcx_pf(pf, pal);
@@ -425,13 +425,13 @@ void enter_game_file_directory(CommandLine& line) {
 int find_game_archive(const CommandLine& line, const std::string& program_path) {
   SetupConfig& c = setup_config;
   game_file_path = line.game_file.empty() ? program_path : line.game_file;
-  int result = open_archive(game_file_path.c_str());
+  int result = data::open_archive(game_file_path.c_str());
   if (result != 0 && !line.shell_launch) {
-    game_file_path = make_data_file_path(c.data_dir.c_str(), c.data_file.c_str());
-    result = open_archive(game_file_path.c_str());
+    game_file_path = data::make_data_file_path(c.data_dir.c_str(), c.data_file.c_str());
+    result = data::open_archive(game_file_path.c_str());
     if (result != 0) {
-      game_file_path = make_data_file_path(c.data_dir.c_str(), "mw2game.qav");
-      result = open_archive(game_file_path.c_str());
+      game_file_path = data::make_data_file_path(c.data_dir.c_str(), "mw2game.qav");
+      result = data::open_archive(game_file_path.c_str());
     }
   } else {
     c.data_file = files::base_of(game_file_path);
@@ -440,8 +440,8 @@ int find_game_archive(const CommandLine& line, const std::string& program_path) 
     if (sep != std::string::npos && c.data_dir == ".") c.data_dir = game_file_path.substr(0, sep);
   }
   if (result == 0) {
-    set_main_archive_path(game_file_path);
-    set_archive_data_dir(c.data_dir);
+    data::set_main_archive_path(game_file_path);
+    data::set_archive_data_dir(c.data_dir);
   }
   return result;
 }
@@ -578,7 +578,7 @@ std::string current_script_line_text() {
   const std::string which = core::running_script_name();
   if (which.empty()) return std::string();
   char buf[128];
-  std::snprintf(buf, sizeof buf, "(%s script line %d)\n", which.c_str(), current_script_line);
+  std::snprintf(buf, sizeof buf, "(%s script line %d)\n", which.c_str(), data::current_script_line);
   return buf;
 }
 
@@ -702,14 +702,14 @@ void report_load_failure(int result) {
     print("Invalid file format. The file may be corrupt, or from a different\nversion of QAV.\n"
           "This engine can only run games made with QAV v2.5 or later.\n");
   } else if (result == -3) {
-    printf_out("Script link failed: %s\n", script_error_text);
+    printf_out("Script link failed: %s\n", data::script_error_text);
   }
 }
 
 }  // namespace
 
 int engine_main(int argc, char** argv) {
-  archive_open_mode = 2;
+  data::archive_open_mode = 2;
   set_exit_handler(program_shutdown);
 
   // 1. The command line; "?" and "-updatereg" end here.
@@ -851,7 +851,7 @@ int engine_main(int argc, char** argv) {
 
   // 20. The game's name and the module player.
   program_pointer = -91;
-  set_window_title(game_definition.game_name);
+  set_window_title(data::game_definition.game_name);
   if (game_option(98)) setup_config.module_player_on = 0;
   if (setup_config.module_player_on && audio::install_module_player() != 0) {
     print("Warning: install_mod: MOD player failed to initialize.");
@@ -860,8 +860,8 @@ int engine_main(int argc, char** argv) {
 
   // 21. The graphics mode.
   GameScreenSpec game_screen;
-  game_screen.colour_depth = game_definition.color_depth;
-  game_screen.resolution = game_definition.resolution;
+  game_screen.colour_depth = data::game_definition.color_depth;
+  game_screen.resolution = data::game_definition.resolution;
   game_screen.letterbox = game_option(13);
   const int mode_result = select_graphics_mode(game_screen);
   set_game_option(13, game_screen.letterbox);

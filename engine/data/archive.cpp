@@ -14,6 +14,8 @@
 #include "platform/files.h"
 #include "qav_keys.h"
 
+namespace data {
+
 int32_t archive_open_mode = 2;
 int32_t archive_file_length = -1;
 
@@ -463,3 +465,5 @@ std::string make_data_file_path(const char* directory, const char* file) {
   }
   return out;
 }
+
+}  // namespace data

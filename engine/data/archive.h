@@ -9,6 +9,8 @@
 
 struct PACKFILE;
 
+namespace data {
+
 constexpr int kMaxArchiveContainers = 25;
 constexpr int kMaxArchiveMembers = 3000;
 
@@ -67,3 +69,5 @@ PACKFILE* archive_pack_fopen(const char* name, const char* mode);
 // Joins a directory and a file name (a separator is added unless the directory
 // ends in one of "\", "/", ":" or "#"), with "\" turned into "/".
 std::string make_data_file_path(const char* directory, const char* file);
+
+}  // namespace data

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace data {
+
 constexpr int kMaxCharacters = 150;
 constexpr int kMaxInventoryItems = 301;
 
@@ -91,3 +93,5 @@ static_assert(offsetof(Character, last_x) == 714, "layout");
 static_assert(offsetof(Character, name) == 718, "layout");
 static_assert(offsetof(Character, script_name) == 758, "layout");
 static_assert(offsetof(Character, on) == 778, "layout");
+
+}  // namespace data

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace data {
+
 char script_error_text[320];
 int script_error_flag = 0;
 int current_script_line = 0;
@@ -114,3 +116,5 @@ std::unique_ptr<CompiledScript> read_compiled_script(DataReader& in) {
 }
 
 void free_compiled_script(CompiledScript& script) { script = CompiledScript{}; }
+
+}  // namespace data

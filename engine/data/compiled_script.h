@@ -11,6 +11,8 @@
 
 #include "data/stream.h"
 
+namespace data {
+
 constexpr int kMaxScriptImports = 1000;
 constexpr int kMaxScriptExports = 1000;
 constexpr int kMaxScriptNameLength = 299;
@@ -70,3 +72,5 @@ void script_set_option(int option, int on);
 int script_get_option(int option);
 // The options word itself, for the machine's per-instruction test.
 extern int script_options_word;
+
+}  // namespace data

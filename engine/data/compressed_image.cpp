@@ -7,6 +7,8 @@
 
 #include "base/fatal.h"
 
+namespace data {
+
 static_assert(sizeof(RGB) == 4, "a stored palette entry is 4 bytes");
 
 namespace {
@@ -203,3 +205,5 @@ int bytes_per_pixel(BITMAP* bmp) {
   int depth = bitmap_color_depth(bmp);
   return depth == 15 ? 2 : depth / 8;
 }
+
+}  // namespace data

@@ -18,6 +18,8 @@
 
 #include "data/stream.h"
 
+namespace data {
+
 constexpr int kLzssRingSize = 4096;
 constexpr int kLzssRingStart = 4080;
 constexpr int kLzssMinMatch = 3;
@@ -87,3 +89,5 @@ int64_t read_rle_mask(DataReader& in, BITMAP*& mask);
 
 // 2 for 15-bit colour, else the colour depth divided by 8.
 int bytes_per_pixel(BITMAP* bmp);
+
+}  // namespace data

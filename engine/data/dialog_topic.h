@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace data {
+
 constexpr int kMaxDialogOptions = 30;
 constexpr int kDialogOptionTextLength = 150;
 
@@ -39,3 +41,5 @@ static_assert(offsetof(DialogTopic, startup_entry_point) == 4684, "layout");
 static_assert(offsetof(DialogTopic, code_size) == 4686, "layout");
 static_assert(offsetof(DialogTopic, option_count) == 4688, "layout");
 static_assert(offsetof(DialogTopic, topic_flags) == 4692, "layout");
+
+}  // namespace data

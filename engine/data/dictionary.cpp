@@ -4,6 +4,8 @@
 
 #include "data/strings.h"
 
+namespace data {
+
 void read_dictionary(ParserDictionary& dict, DataReader& in) {
   std::memset(&dict, 0, sizeof dict);
   int32_t n = in.count(kMaxDictionaryWords, "dictionary word");
@@ -13,3 +15,5 @@ void read_dictionary(ParserDictionary& dict, DataReader& in) {
     dict.word_count = i + 1;
   }
 }
+
+}  // namespace data

@@ -7,6 +7,8 @@
 
 #include "data/stream.h"
 
+namespace data {
+
 constexpr int kMaxDictionaryWords = 1500;
 constexpr int kDictionaryWordSize = 30;  // 29 characters and a NUL
 
@@ -26,3 +28,5 @@ static_assert(offsetof(ParserDictionary, word_groups) == 45004, "layout");
 // and an int16 group) into `dict`. A count outside 0..1500 is a DataError; a
 // longer word is cut to 29 characters.
 void read_dictionary(ParserDictionary& dict, DataReader& in);
+
+}  // namespace data

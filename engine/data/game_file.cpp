@@ -9,6 +9,8 @@
 #include "data/compiled_script.h"
 #include "data/gui.h"
 
+namespace data {
+
 GameDefinition game_definition;
 int32_t loaded_game_file_version = 0;
 char loaded_game_engine_version[kGameVersionTextSize] = {};
@@ -438,3 +440,5 @@ void unload_game() {
     g.message_present[i] = 0;
   }
 }
+
+}  // namespace data

@@ -14,6 +14,8 @@
 #include "data/game_records.h"
 #include "data/stream.h"
 
+namespace data {
+
 struct CompiledScript;
 
 constexpr int kMinGameFileVersion = 18;
@@ -54,3 +56,5 @@ void set_default_message(int number, const char* text);
 // version other than 1 ends the program; a plug-in count or data size the
 // data cannot hold is a DataError.
 int skip_plugin_data(DataReader& in);
+
+}  // namespace data

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace data {
+
 GameDefinition::GameDefinition() { reset(); }
 
 void GameDefinition::set_default_cursors() {
@@ -36,3 +38,5 @@ const char* GameDefinition::message(int number) const {
   if (slot < 0 || slot >= kMaxGlobalMessages) return nullptr;
   return messages[slot].get();
 }
+
+}  // namespace data

@@ -14,6 +14,8 @@
 #include "data/properties.h"
 #include "data/character.h"
 
+namespace data {
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are read whole as little-endian images");
 
 constexpr int kMaxGameOptions = 100;
@@ -208,3 +210,5 @@ struct GameDefinition : GameHeader {
  private:
   void set_default_cursors();
 };
+
+}  // namespace data

@@ -6,6 +6,8 @@
 #include "base/fatal.h"
 #include "data/game_records.h"
 
+namespace data {
+
 GUIButton gui_buttons[kControlArraySize];
 GUILabel gui_labels[kControlArraySize];
 GUIInv gui_inv_windows[kControlArraySize];
@@ -240,3 +242,5 @@ void write_gui(DataWriter& out, const GUIMain* gui_array, const GameDefinition& 
   write_controls(out, gui_text_boxes, num_gui_text_boxes);
   write_controls(out, gui_list_boxes, num_gui_list_boxes);
 }
+
+}  // namespace data

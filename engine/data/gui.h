@@ -11,6 +11,8 @@
 
 #include "data/stream.h"
 
+namespace data {
+
 struct GameDefinition;
 
 constexpr int kMaxGuiControls = 30;
@@ -212,3 +214,5 @@ extern int guis_changed;
 void read_gui(DataReader& in, GUIMain* guis, GameDefinition& game);
 // Writes the block as version 105.
 void write_gui(DataWriter& out, const GUIMain* guis, const GameDefinition& game);
+
+}  // namespace data

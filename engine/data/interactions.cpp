@@ -2,6 +2,8 @@
 
 #include "base/fatal.h"
 
+namespace data {
+
 NewInteractionCommand::~NewInteractionCommand() { delete children; }
 
 void NewInteractionCommand::reset() {
@@ -83,3 +85,5 @@ std::unique_ptr<NewInteraction> read_interaction_or_empty(DataReader& in) {
   auto rec = read_interaction(in);
   return rec ? std::move(rec) : std::make_unique<NewInteraction>();
 }
+
+}  // namespace data

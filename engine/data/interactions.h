@@ -9,6 +9,8 @@
 
 #include "data/stream.h"
 
+namespace data {
+
 constexpr int kMaxInteractionEvents = 30;
 constexpr int kMaxInteractionCommands = 40;
 constexpr int kInteractionCommandArgs = 5;
@@ -95,3 +97,5 @@ std::unique_ptr<NewInteraction> read_interaction(DataReader& in);
 std::unique_ptr<NewInteraction> read_interaction_or_empty(DataReader& in);
 // Reads one command list and, depth first, the child lists of its commands.
 std::unique_ptr<NewInteractionCommandList> read_command_list(DataReader& in, int depth = 0);
+
+}  // namespace data

@@ -6,6 +6,8 @@
 
 #include "data/strings.h"
 
+namespace data {
+
 namespace {
 
 std::unique_ptr<char[]> new_text_block() {
@@ -89,3 +91,5 @@ int read_property_values(PropertyValues& values, DataReader& in) {
   }
   return 0;
 }
+
+}  // namespace data

@@ -8,6 +8,8 @@
 
 #include "data/stream.h"
 
+namespace data {
+
 constexpr int kMaxProperties = 20;
 constexpr int kPropertyTextSize = 200;  // heap blocks of defaults, names and values
 constexpr int32_t kPropertyTypeText = 3;
@@ -43,3 +45,5 @@ struct PropertyValues {
 int read_property_schema(PropertySchema& schema, DataReader& in);
 // 0, or -1 as above. The set is emptied first.
 int read_property_values(PropertyValues& values, DataReader& in);
+
+}  // namespace data

@@ -10,6 +10,8 @@
 #include "qav_keys.h"
 #include "data/compiled_script.h"
 
+namespace data {
+
 RoomDefinition current_room;
 
 static void no_poll() {}
@@ -417,3 +419,5 @@ void load_room(const char* path, RoomDefinition& room) {
 
   std::memcpy(room.frame_palettes[0], room.palette, sizeof(PALETTE));
 }
+
+}  // namespace data

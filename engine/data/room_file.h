@@ -21,6 +21,8 @@
 #include "data/properties.h"
 #include "data/stream.h"
 
+namespace data {
+
 struct CompiledScript;
 
 constexpr int kMinRoomVersion = 17;
@@ -187,3 +189,5 @@ int room_mask_value(BITMAP* mask, int x, int y, int limit);
 // Called between the steps of loading so that music goes on playing; the
 // sound channels install their poll here.
 extern void (*room_load_poll_sound)();
+
+}  // namespace data

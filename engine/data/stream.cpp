@@ -1,5 +1,7 @@
 #include "data/stream.h"
 
+namespace data {
+
 namespace {
 
 std::string num(int64_t v) { return std::to_string(v); }
@@ -161,3 +163,5 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& out) {
   fclose(f);
   return ok;
 }
+
+}  // namespace data

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace data {
+
 class DataError : public std::runtime_error {
  public:
   explicit DataError(const std::string& what) : std::runtime_error(what) {}
@@ -142,3 +144,5 @@ class DataWriter {
 
 // Reads a whole file into memory; false when it cannot be read.
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& out);
+
+}  // namespace data

@@ -5,6 +5,8 @@
 
 #include "qav_keys.h"
 
+namespace data {
+
 namespace {
 constexpr size_t kKeyLength = 11;
 }
@@ -67,3 +69,5 @@ void write_scrambled_string(const char* text, DataWriter& out) {
                                 static_cast<unsigned char>(qav_keys::kTextKeyPhrase[i % kKeyLength])));
   }
 }
+
+}  // namespace data

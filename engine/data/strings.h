@@ -8,6 +8,8 @@
 
 #include "data/stream.h"
 
+namespace data {
+
 // Writes the characters of `text` and one NUL.
 void write_string(const char* text, DataWriter& out);
 // Reads up to and including a NUL (or to the end of the data). The first
@@ -27,3 +29,5 @@ void read_scrambled_string(DataReader& in, char* buffer, size_t size);
 std::string read_scrambled_string(DataReader& in);
 // Writes int32 (length + 1) and the text with its NUL, scrambled.
 void write_scrambled_string(const char* text, DataWriter& out);
+
+}  // namespace data

@@ -133,7 +133,7 @@ void rotate_palette_range(int first, int last, int direction, PALETTE pal) {
 int read_short(FILE* f) {
   int lo = fgetc(f);
   int hi = lo == EOF ? EOF : fgetc(f);
-  if (hi == EOF) throw DataError("short read of a 16-bit value");
+  if (hi == EOF) throw data::DataError("short read of a 16-bit value");
   return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
 }
 

@@ -58,7 +58,7 @@ bool check_wfn(Font& font, size_t file_length) {
 
 // Reads exactly `length` bytes of `name` from its start; false on a short read.
 bool read_font_file(const char* name, int64_t length, std::vector<uint8_t>& out, size_t spare) {
-  FILE* f = archive_fopen(name, "rb");
+  FILE* f = data::archive_fopen(name, "rb");
   if (!f) return false;
   out.assign(static_cast<size_t>(length) + spare, 0);
   const bool ok = fread(out.data(), 1, static_cast<size_t>(length), f) == static_cast<size_t>(length);
@@ -68,7 +68,7 @@ bool read_font_file(const char* name, int64_t length, std::vector<uint8_t>& out,
 
 // The length of the file just opened: the member's, else the file's own.
 int64_t opened_length(FILE* f) {
-  if (archive_file_length >= 0) return archive_file_length;
+  if (data::archive_file_length >= 0) return data::archive_file_length;
   long here = ftell(f);
   if (here < 0 || fseek(f, 0, SEEK_END) != 0) return -1;
   long end = ftell(f);
@@ -77,7 +77,7 @@ int64_t opened_length(FILE* f) {
 }
 
 Font* load_truetype(const char* name) {
-  FILE* f = archive_fopen(name, "rb");
+  FILE* f = data::archive_fopen(name, "rb");
   if (!f) return nullptr;
   const int64_t length = opened_length(f);
   fclose(f);
@@ -93,7 +93,7 @@ Font* load_truetype(const char* name) {
 }
 
 Font* load_wfn(const char* name) {
-  FILE* f = archive_fopen(name, "rb");
+  FILE* f = data::archive_fopen(name, "rb");
   if (!f) return nullptr;
   char sig[kWfnSignatureLength];
   const bool signed_ok = fread(sig, 1, sizeof sig, f) == sizeof sig && std::memcmp(sig, kWfnSignature, sizeof sig) == 0;

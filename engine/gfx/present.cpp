@@ -26,12 +26,12 @@ int cursor_frame = 0;
 int cursor_delay = 0;
 int last_mouse_x = -1, last_mouse_y = -1;
 
-int game_depth() { return game_definition.color_depth > 0 ? game_definition.color_depth * 8 : 8; }
+int game_depth() { return data::game_definition.color_depth > 0 ? data::game_definition.color_depth * 8 : 8; }
 
 void animate_cursor(RenderHost& host) {
   const int cursor = host.current_cursor();
-  if (cursor < 0 || cursor >= kMaxCursors) return;
-  const MouseCursor& mc = game_definition.cursors[cursor];
+  if (cursor < 0 || cursor >= data::kMaxCursors) return;
+  const data::MouseCursor& mc = data::game_definition.cursors[cursor];
   if (mc.view < 0) return;
   host.poll_mouse();
   int mouse_x, mouse_y;
@@ -43,13 +43,13 @@ void animate_cursor(RenderHost& host) {
     } else if (cursor_delay <= 0) {
       // The view comes from the game data; a view or loop 0 that is not
       // there leaves the pointer as it is.
-      if (static_cast<size_t>(mc.view) < views.size() && views[static_cast<size_t>(mc.view)].loop_count > 0) {
-        const View& v = views[static_cast<size_t>(mc.view)];
-        const int frames = v.frame_counts[0] < kMaxFrames ? v.frame_counts[0] : kMaxFrames;
+      if (static_cast<size_t>(mc.view) < data::views.size() && data::views[static_cast<size_t>(mc.view)].loop_count > 0) {
+        const data::View& v = data::views[static_cast<size_t>(mc.view)];
+        const int frames = v.frame_counts[0] < data::kMaxFrames ? v.frame_counts[0] : data::kMaxFrames;
         cursor_frame++;
         if (cursor_frame >= frames || v.frames[0][cursor_frame].sprite < 0) cursor_frame = 0;
         if (frames > 0 && v.frames[0][cursor_frame].sprite >= 0) {
-          const ViewFrame& f = v.frames[0][cursor_frame];
+          const data::ViewFrame& f = v.frames[0][cursor_frame];
           host.set_pointer_sprite(f.sprite);
           cursor_delay = f.delay + 5;
           host.play_frame_sound(f.sound);

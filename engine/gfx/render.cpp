@@ -44,7 +44,7 @@ constexpr int kMaxActiveInventory = 300;
 constexpr int kMaxImageSide = 8192;
 
 static_assert(kCharacterTableSlots == kPlayStateCharacterSlots, "one zoom entry per character");
-static_assert(kMaxGuis <= kGuiDrawOrderSlots, "one draw-order entry per GUI");
+static_assert(data::kMaxGuis <= kGuiDrawOrderSlots, "one draw-order entry per GUI");
 
 RenderHost* host = nullptr;
 
@@ -54,7 +54,7 @@ std::vector<BitmapPtr> gui_images;
 
 RenderHost& H() { return render_host(); }
 
-int game_depth() { return game_definition.color_depth > 0 ? game_definition.color_depth * 8 : 8; }
+int game_depth() { return data::game_definition.color_depth > 0 ? data::game_definition.color_depth * 8 : 8; }
 
 void destroy(BITMAP*& b) {
   if (b) destroy_bitmap(b);
@@ -63,17 +63,17 @@ void destroy(BITMAP*& b) {
 
 // The view frame `view`, `loop`, `frame` names, or null when any of them is
 // outside the loaded views.
-const ViewFrame* view_frame(int view, int loop, int frame) {
-  if (view < 0 || static_cast<size_t>(view) >= views.size()) return nullptr;
-  const View& v = views[static_cast<size_t>(view)];
-  if (loop < 0 || loop >= v.loop_count || loop >= kMaxLoops) return nullptr;
-  if (frame < 0 || frame >= v.frame_counts[loop] || frame >= kMaxFrames) return nullptr;
+const data::ViewFrame* view_frame(int view, int loop, int frame) {
+  if (view < 0 || static_cast<size_t>(view) >= data::views.size()) return nullptr;
+  const data::View& v = data::views[static_cast<size_t>(view)];
+  if (loop < 0 || loop >= v.loop_count || loop >= data::kMaxLoops) return nullptr;
+  if (frame < 0 || frame >= v.frame_counts[loop] || frame >= data::kMaxFrames) return nullptr;
   return &v.frames[loop][frame];
 }
 
 // Where a character is drawn, and the baseline it sorts by.
-int character_effective_y(const Character& c) { return c.y - c.z; }
-int character_baseline(const Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
+int character_effective_y(const data::Character& c) { return c.y - c.z; }
+int character_baseline(const data::Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
 
 // A copy of `src` into `dst` (same size assumed; clipped by the library).
 void copy_into(BITMAP* dst, BITMAP* src) { blit(src, dst, 0, 0, 0, 0, src->w, src->h); }
@@ -114,7 +114,7 @@ BITMAP* RenderHost::sprite(int n) { return sprite_cache.get(n); }
 
 int RenderHost::sprite_flags(int n) {
   if (n < 0 || n >= kMaxSprites) return 0;
-  return game_definition.sprite_flags[n];
+  return data::game_definition.sprite_flags[n];
 }
 
 void set_render_host(RenderHost* h) { host = h; }
@@ -125,13 +125,13 @@ RenderHost& render_host() {
 }
 
 namespace {
-int background_frame_count(const RoomDefinition& room) {
-  return std::min(std::max(room.frame_count, 1), kMaxBackgroundFrames);
+int background_frame_count(const data::RoomDefinition& room) {
+  return std::min(std::max(room.frame_count, 1), data::kMaxBackgroundFrames);
 }
 BITMAP* fit_bitmap_to_size(BITMAP* bmp, int width, int height);
 }  // namespace
 
-void fit_room_to_screen(RoomDefinition& room) {
+void fit_room_to_screen(data::RoomDefinition& room) {
   room.walkbehind_mask = fit_bitmap_to_size(room.walkbehind_mask, room.width, room.height);
   compute_walkbehind_columns(room.walkbehind_mask);
   if (room.resolution != resolution_multiplier_x) {
@@ -144,7 +144,7 @@ void fit_room_to_screen(RoomDefinition& room) {
         "!The background scene for this room is smaller than the game resolution. The game cannot continue.");
 }
 
-void convert_room_backgrounds(RoomDefinition& room) {
+void convert_room_backgrounds(data::RoomDefinition& room) {
   const int game = game_depth();
   for (int i = 0; i < background_frame_count(room); i++) {
     BITMAP*& frame = room.frames[i];
@@ -325,7 +325,7 @@ void prepare_object_image(int n) {
   }
   image = recycle_bitmap(image, bitmap_color_depth(sprite), sprite->w, sprite->h);
   if (!image) return;
-  const ViewFrame* frame = obj.view >= 0 ? view_frame(obj.view, obj.loop, obj.frame) : nullptr;
+  const data::ViewFrame* frame = obj.view >= 0 ? view_frame(obj.view, obj.loop, obj.frame) : nullptr;
   const bool mirrored = frame && frame->sprite == obj.sprite && (frame->flags & kViewFrameMirrored);
   const int key = mirrored ? -obj.sprite - 1 : obj.sprite;
   const int16_t tr = static_cast<int16_t>(play_state.ambient_tint_red),
@@ -396,13 +396,13 @@ struct CharacterLook {
   int luminance = 255;
 };
 
-CharacterLook character_look(const Character& c) {
+CharacterLook character_look(const data::Character& c) {
   CharacterLook look;
   if (!(play_state.ground_level_areas_disabled & kGroundLevelLightingOff)) {
     int region = H().region_at(c.x, c.y);
     const int dx[] = {-3, 3, 0, 0}, dy[] = {0, 0, -3, 3};
     for (int i = 0; i < 4 && region == 0; i++) region = H().region_at(c.x + dx[i], c.y + dy[i]);
-    if (!(c.flags & kCharacterNoLighting)) {
+    if (!(c.flags & data::kCharacterNoLighting)) {
       const int r = region > 0 ? region : 0;
       look.light = H().region_light(r);
       const uint32_t word = static_cast<uint32_t>(H().region_tint(r));
@@ -426,10 +426,10 @@ CharacterLook character_look(const Character& c) {
   return look;
 }
 
-int character_zoom(int n, const Character& c) {
+int character_zoom(int n, const data::Character& c) {
   const int kept = play_state.char_zoom[n];
   int zoom;
-  if (c.flags & kCharacterNoScaling) {
+  if (c.flags & data::kCharacterNoScaling) {
     zoom = 100;
   } else {
     const int area = H().walkable_area_at(c.x, c.y);
@@ -504,7 +504,7 @@ BITMAP* light_character_image(BITMAP* image, const CharacterLook& look) {
   return lit;
 }
 
-void collect_character(int n, Character& c) {
+void collect_character(int n, data::Character& c) {
   if (c.view < 0) {
     shutdown_with_messagef(
         "!The character '%.40s' was turned on in the current room (room %d) but has not been assigned a view number.",
@@ -512,13 +512,13 @@ void collect_character(int n, Character& c) {
   }
   // The view, loop and frame come from scripts and saved games: outside the
   // loaded views the character is not drawn.
-  if (static_cast<size_t>(c.view) >= views.size()) return;
-  const View& view = views[static_cast<size_t>(c.view)];
-  if (c.loop < 0 || c.loop >= view.loop_count || c.loop >= kMaxLoops) return;
-  const int frame_count = std::min<int>(view.frame_counts[c.loop], kMaxFrames);
+  if (static_cast<size_t>(c.view) >= data::views.size()) return;
+  const data::View& view = data::views[static_cast<size_t>(c.view)];
+  if (c.loop < 0 || c.loop >= view.loop_count || c.loop >= data::kMaxLoops) return;
+  const int frame_count = std::min<int>(view.frame_counts[c.loop], data::kMaxFrames);
   if (frame_count <= 0) return;
   if (c.frame < 0 || c.frame >= frame_count) c.frame = 0;
-  const ViewFrame& frame = view.frames[c.loop][c.frame];
+  const data::ViewFrame& frame = view.frames[c.loop][c.frame];
   int sprite_number = frame.sprite;
   if (sprite_number < 0 || sprite_number > kMaxSpriteNumber) sprite_number = 0;
   const bool mirrored = (frame.flags & kViewFrameMirrored) != 0;
@@ -580,7 +580,7 @@ void collect_character(int n, Character& c) {
   program_pointer = 336;
   y -= c.z * resolution_multiplier_y;
   int baseline = character_baseline(c);
-  if (c.flags & kCharacterIgnoresWalkBehinds) {
+  if (c.flags & data::kCharacterIgnoresWalkBehinds) {
     baseline = 1;
   } else {
     sort_out_walk_behinds(image, x + viewport_x + c.pic_x_offset, y + viewport_y + c.pic_y_offset, baseline);
@@ -596,10 +596,10 @@ void collect_character(int n, Character& c) {
 void collect_room_characters() {
   program_pointer = 33;
   if (!characters) return;
-  const int count = std::min(game_definition.character_count, kCharacterTableSlots);
+  const int count = std::min(data::game_definition.character_count, kCharacterTableSlots);
   const int room = H().displayed_room();
   for (int n = 0; n < count; n++) {
-    Character& c = characters[n];
+    data::Character& c = characters[n];
     if (!c.on || c.room != room) continue;
     collect_character(n, c);
   }
@@ -669,7 +669,7 @@ void add_overlays() {
       continue;
     }
     const int number = o.y;
-    const bool known = characters && number >= 0 && number < game_definition.character_count;
+    const bool known = characters && number >= 0 && number < data::game_definition.character_count;
     int x, y;
     if (!known || characters[number].room != H().displayed_room()) {
       // A character not in the room (or no character at all) puts the text
@@ -677,10 +677,10 @@ void add_overlays() {
       x = screen_width / 2 - o.bitmap->w / 2;
       y = screen_height / 2 - o.bitmap->h / 2;
     } else {
-      const Character& c = characters[number];
+      const data::Character& c = characters[number];
       int height = number < kCharacterTableSlots ? play_state.char_drawn_height[number] : 0;
       if (height <= 0) {
-        const ViewFrame* frame = view_frame(c.view, c.loop, 0);
+        const data::ViewFrame* frame = view_frame(c.view, c.loop, 0);
         BITMAP* sprite = frame ? H().sprite(frame->sprite) : nullptr;
         height = sprite ? sprite->h : 0;
       }
@@ -694,7 +694,7 @@ void add_overlays() {
   }
 }
 
-bool gui_background_has_alpha(const GUIMain& g) {
+bool gui_background_has_alpha(const data::GUIMain& g) {
   return g.background_sprite > 0 && (H().sprite_flags(g.background_sprite) & kSpriteAlphaFlag);
 }
 
@@ -715,7 +715,7 @@ void redraw_guis(int gui_count) {
   gui_images.resize(static_cast<size_t>(gui_count));
   for (int g = 0; g < gui_count; g++) {
     if (!H().gui_shown(g)) continue;
-    const GUIMain& gui = guis[g];
+    const data::GUIMain& gui = data::guis[g];
     BitmapPtr& image = gui_images[static_cast<size_t>(g)];
     BITMAP* b = recycle_bitmap(image.release(), display_depth > 0 ? display_depth : bitmap_color_depth(back_buffer),
                                std::max(gui.width, 1), std::max(gui.height, 1));
@@ -737,11 +737,11 @@ void redraw_guis(int gui_count) {
 }
 
 void add_guis() {
-  if (!guis) return;
-  const int gui_count = std::min(game_definition.gui_count, kMaxGuis);
+  if (!data::guis) return;
+  const int gui_count = std::min(data::game_definition.gui_count, data::kMaxGuis);
   if (gui_count <= 0) return;
-  if (guis_changed) {
-    guis_changed = 0;
+  if (data::guis_changed) {
+    data::guis_changed = 0;
     redraw_guis(gui_count);
   }
   if (static_cast<int>(gui_images.size()) < gui_count) gui_images.resize(static_cast<size_t>(gui_count));
@@ -751,8 +751,8 @@ void add_guis() {
     const int g = play_state.gui_draw_order[i];
     if (g < 0 || g >= gui_count) continue;  // the order comes from saved games
     if (!H().gui_shown(g)) continue;
-    const GUIMain& gui = guis[g];
-    if (hide_disabled && gui.popup_style != kPopupPersistent) continue;
+    const data::GUIMain& gui = data::guis[g];
+    if (hide_disabled && gui.popup_style != data::kPopupPersistent) continue;
     BITMAP* image = gui_images[static_cast<size_t>(g)].get();
     if (!image) continue;
     add_thing_to_draw(image, gui.x, gui.y, gui_background_has_alpha(gui) ? kTransparencyAlpha : gui.transparency);
@@ -827,7 +827,7 @@ void Draw_things() {
             "!The player.activeinv variable has been corrupted, probably as a result\nof an incorrect assignment in "
             "the game script.");
       }
-      active_inventory_sprite = item > 0 ? game_definition.inventory_items[item].picture : -1;
+      active_inventory_sprite = item > 0 ? data::game_definition.inventory_items[item].picture : -1;
     } else {
       active_inventory_sprite = -1;
     }

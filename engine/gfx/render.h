@@ -20,7 +20,9 @@
 
 #include "gfx/draw.h"
 
+namespace data {
 struct RoomDefinition;
+}  // namespace data
 
 namespace gfx {
 
@@ -268,13 +270,13 @@ void clamp_room_viewport();
 // room's width and height and its column table, and every background frame
 // stretched to that size when the room was made for another resolution. A
 // first background smaller than the screen ends the game.
-void fit_room_to_screen(::RoomDefinition& room);
+void fit_room_to_screen(data::RoomDefinition& room);
 // The room loader's step before it: each background frame of the game's
 // depth on a display of another depth becomes a copy in the display's depth
 // (a frame that cannot be converted stays as it is: the blits convert it);
 // otherwise a 16-bit frame is rewritten in the card's channel order when the
 // card needs it.
-void convert_room_backgrounds(::RoomDefinition& room);
+void convert_room_backgrounds(data::RoomDefinition& room);
 void compute_walkbehind_columns(BITMAP* mask);
 // The bitmap at the shown room's size in screen pixels: the same one when it
 // fits, else a stretched copy (the original is destroyed).

@@ -16,12 +16,12 @@ int sprite_height[kMaxSprites];
 std::function<void(const std::string&)> sprite_cache_log;
 SpriteCache sprite_cache(kMaxSprites);
 
-uint8_t* sprite_flags() { return game_definition.sprite_flags; }
+uint8_t* sprite_flags() { return data::game_definition.sprite_flags; }
 
 int sprite_display_depth() { return display_depth > 0 ? display_depth : get_color_depth(); }
 
 int game_colour_depth() {
-  int bpp = game_definition.color_depth;
+  int bpp = data::game_definition.color_depth;
   return bpp > 1 ? bpp * 8 : 8;
 }
 
@@ -90,11 +90,11 @@ void SpriteCache::reset() {
 
 int SpriteCache::open_file(const char* name) {
   close_file();
-  FILE* f = archive_fopen(name, "rb");
+  FILE* f = data::archive_fopen(name, "rb");
   if (!f) return -1;
   file_ = f;
-  reader_ = std::make_unique<DataReader>(f, archive_file_length, name);
-  DataReader& in = *reader_;
+  reader_ = std::make_unique<data::DataReader>(f, data::archive_file_length, name);
+  data::DataReader& in = *reader_;
   for (int i = 0; i < slot_count_; i++) {
     if (images[i]) destroy_bitmap(images[i]);
     images[i] = nullptr;
@@ -133,7 +133,7 @@ int SpriteCache::open_file(const char* name) {
       in.skip(static_cast<int64_t>(width) * height * bpp, sprite_record(i));
       scaled_sprite_size(i, width, height, sprite_width[i], sprite_height[i]);
     }
-  } catch (const DataError&) {
+  } catch (const data::DataError&) {
     std::fill(offsets.begin(), offsets.end(), kNotFromFile);
     close_file();
     return -1;
@@ -187,7 +187,7 @@ int64_t SpriteCache::load_sprite(int n) {
   if (!in_range(n)) shutdown_with_message("sprite cache array index out of bounds");
   if (!reader_ || offsets[n] <= 0) return 0;
 
-  DataReader& in = *reader_;
+  data::DataReader& in = *reader_;
   BITMAP* bmp = nullptr;
   int bpp = 0;
   try {
@@ -202,14 +202,14 @@ int64_t SpriteCache::load_sprite(int n) {
     int width = in.i16();
     int height = in.i16();
     if (!record_readable(bpp, width, height)) in.fail(sprite_record(n) + ": bad record");
-    DataReader record = in.sub(static_cast<int64_t>(width) * height * bpp, sprite_record(n));
+    data::DataReader record = in.sub(static_cast<int64_t>(width) * height * bpp, sprite_record(n));
     sprite_width[n] = width;
     sprite_height[n] = height;
     bmp = create_bitmap_ex(bpp * 8, width, height);
     if (!bmp) record.fail("no bitmap for " + sprite_record(n));
     size_t row = static_cast<size_t>(width) * static_cast<size_t>(bpp);
     for (int y = 0; y < height; y++) record.read(bmp->line[y], row);
-  } catch (const DataError&) {
+  } catch (const data::DataError&) {
     // Not tried again.
     if (bmp) destroy_bitmap(bmp);
     offsets[n] = kNotFromFile;

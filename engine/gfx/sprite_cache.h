@@ -120,7 +120,7 @@ class SpriteCache {
   int slot_count_;
   std::vector<uint8_t> on_list_;  // a slot's links mean something only while set
   FILE* file_ = nullptr;
-  std::unique_ptr<DataReader> reader_;  // the sprite file's window
+  std::unique_ptr<data::DataReader> reader_;  // the sprite file's window
 };
 
 extern SpriteCache sprite_cache;

@@ -6,8 +6,8 @@
 
 // The loaded game's characters (count in the game definition) and the
 // player's record among them; both null while no game is loaded.
-extern Character* characters;
-extern Character* player_character;
+extern data::Character* characters;
+extern data::Character* player_character;
 
 // Moves the loaded game's `count` records into script memory, where scripts
 // reach them as "character" (the array) and "player" (record `player`), and

@@ -5,7 +5,7 @@ namespace {
 // Every name that selects an export: the whole name, and each prefix that a
 // "$" follows. The first export to claim a key keeps it, so a lookup gives
 // what a search in file order would find.
-void build_index(const CompiledScript& script) {
+void build_index(const data::CompiledScript& script) {
   auto& index = script.export_lookup;
   index.clear();
   index.reserve(script.exports.size() * 2);
@@ -22,7 +22,7 @@ void build_index(const CompiledScript& script) {
 
 }  // namespace
 
-int find_script_export(const CompiledScript& script, const char* name) {
+int find_script_export(const data::CompiledScript& script, const char* name) {
   if (name == nullptr) return -1;
   if (!script.export_lookup_built) build_index(script);
   auto it = script.export_lookup.find(name);

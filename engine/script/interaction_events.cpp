@@ -4,7 +4,7 @@
 
 void set_interaction_target(const char* /*format*/, int /*id*/) { QAV_NOT_BUILT("set_interaction_target"); }
 
-int run_interaction_event(NewInteraction& /*record*/, int /*event*/, int /*fallback_event*/,
+int run_interaction_event(data::NewInteraction& /*record*/, int /*event*/, int /*fallback_event*/,
                           bool /*check_used_inventory*/) {
   QAV_NOT_BUILT("run_interaction_event");
   return 0;

@@ -6,7 +6,9 @@
 // say so and run nothing.
 #pragma once
 
+namespace data {
 class NewInteraction;
+}  // namespace data
 
 // The thing whose interaction runs: a name pattern ("hotspot%d", "object%d",
 // "character%d", "region%d", "inventory%d", "room") and its number.
@@ -16,4 +18,4 @@ void set_interaction_target(const char* format, int id);
 // event that the caller runs next when this one has no commands; with
 // `check_used_inventory` an event whose conditions counted no command is
 // reported as unhandled. 0 when the list ran out, -1 when it stopped early.
-int run_interaction_event(NewInteraction& record, int event, int fallback_event, bool check_used_inventory);
+int run_interaction_event(data::NewInteraction& record, int event, int fallback_event, bool check_used_inventory);

@@ -35,7 +35,7 @@ bool Arg<ScriptBuffer>::get(int32_t raw, ScriptBuffer& out) {
 }
 
 void report_missing_arguments(int32_t given, int32_t wanted) {
-  script_error("engine function called with %d arguments; it takes %d", given, wanted);
+  data::script_error("engine function called with %d arguments; it takes %d", given, wanted);
 }
 
 }  // namespace script_api_detail

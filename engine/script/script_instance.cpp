@@ -34,7 +34,7 @@ void release_instance_memory(ScriptInstance& inst) {
 
 // The script's string block is shared by its instances: the first one puts
 // it into script memory, the last one takes it out.
-uint32_t acquire_strings(CompiledScript& script, ScriptPool pool) {
+uint32_t acquire_strings(data::CompiledScript& script, ScriptPool pool) {
   if (script.instance_count > 0 || script.strings.empty()) return script.strings_address;
   ScriptMemory& mem = script_memory();
   uint32_t a = mem.allocate(pool, static_cast<uint32_t>(script.strings.size()));
@@ -45,7 +45,7 @@ uint32_t acquire_strings(CompiledScript& script, ScriptPool pool) {
   return a;
 }
 
-void release_strings(CompiledScript& script) {
+void release_strings(data::CompiledScript& script) {
   if (script.strings_address != 0) {
     script_memory().release(static_cast<ScriptPool>(script.strings_pool), script.strings_address);
   }
@@ -63,7 +63,7 @@ void add_to_code(ScriptInstance& inst, int32_t p, uint32_t address) {
 }
 
 void apply_fixups(ScriptInstance& inst, const std::vector<uint32_t>& imports) {
-  const CompiledScript& s = *inst.script;
+  const data::CompiledScript& s = *inst.script;
   ScriptMemory& mem = script_memory();
   for (size_t f = 0; f < s.fixup_types.size(); f++) {
     int32_t p = s.fixup_positions[f];
@@ -99,14 +99,14 @@ void apply_fixups(ScriptInstance& inst, const std::vector<uint32_t>& imports) {
 }
 
 void resolve_exports(ScriptInstance& inst) {
-  const CompiledScript& s = *inst.script;
+  const data::CompiledScript& s = *inst.script;
   inst.exports.clear();
-  for (const ScriptExport& e : s.exports) {
+  for (const data::ScriptExport& e : s.exports) {
     uint32_t o = static_cast<uint32_t>(e.offset());
-    if (e.kind() == kExportFunction) {
+    if (e.kind() == data::kExportFunction) {
       if (o >= inst.code.size()) throw LinkError{"export offset outside the code"};
       inst.exports.push_back(inst.code_address + 4 * o);
-    } else if (e.kind() == kExportData) {
+    } else if (e.kind() == data::kExportData) {
       if (static_cast<int64_t>(o) >= inst.global_data_size) throw LinkError{"export offset outside the global data"};
       inst.exports.push_back(inst.global_data + o);
     } else {
@@ -115,14 +115,14 @@ void resolve_exports(ScriptInstance& inst) {
   }
 }
 
-ScriptInstance* link_script_instance(CompiledScript* script, ScriptInstance* forked, ScriptPool pool) {
-  current_script_line = -1;
+ScriptInstance* link_script_instance(data::CompiledScript* script, ScriptInstance* forked, ScriptPool pool) {
+  data::current_script_line = -1;
   if (forked != nullptr) {
     script = forked->script;
     pool = forked->pool;
   }
   if (script == nullptr) {
-    script_error("null pointer passed");
+    data::script_error("null pointer passed");
     return nullptr;
   }
   ScriptMemory& mem = script_memory();
@@ -156,7 +156,7 @@ ScriptInstance* link_script_instance(CompiledScript* script, ScriptInstance* for
     for (const std::string& name : script->imports) {
       uint32_t a = name.empty() ? 0 : script_symbols.address(name.c_str());
       if (!name.empty() && a == 0) {
-        script_error("unresolved import '%s'", name.c_str());
+        data::script_error("unresolved import '%s'", name.c_str());
         discard();
         return nullptr;
       }
@@ -168,7 +168,7 @@ ScriptInstance* link_script_instance(CompiledScript* script, ScriptInstance* for
     apply_fixups(*inst, imports);
     resolve_exports(*inst);
   } catch (const LinkError& e) {
-    script_error("%s", e.message);
+    data::script_error("%s", e.message);
     discard();
     return nullptr;
   } catch (...) {  // the game ends (a type-4 fixup on an empty import slot)
@@ -178,7 +178,7 @@ ScriptInstance* link_script_instance(CompiledScript* script, ScriptInstance* for
   decode_script_code(*inst);
   inst->pc = 0;
   script->instance_count++;
-  if (script->instance_count == 1 && script_get_option(kScriptOptionPublishExports)) {
+  if (script->instance_count == 1 && data::script_get_option(data::kScriptOptionPublishExports)) {
     for (size_t i = 0; i < script->exports.size(); i++) {
       script_symbols.add(script->exports[i].name.c_str(), inst->exports[i], kSymbolScript);
     }
@@ -189,7 +189,7 @@ ScriptInstance* link_script_instance(CompiledScript* script, ScriptInstance* for
 void add_to_data_pointers(ScriptInstance* inst, bool add) {
   if (inst == nullptr || (inst->flags & kInstanceFork)) return;
   ScriptMemory& mem = script_memory();
-  const CompiledScript& s = *inst->script;
+  const data::CompiledScript& s = *inst->script;
   for (size_t f = 0; f < s.fixup_types.size(); f++) {
     int32_t p = s.fixup_positions[f];
     if (s.fixup_types[f] != 5 || p < 0 || p > inst->global_data_size - 4) continue;
@@ -201,14 +201,14 @@ void add_to_data_pointers(ScriptInstance* inst, bool add) {
 
 }  // namespace
 
-ScriptInstance* new_script_instance(CompiledScript* script, ScriptPool pool) {
+ScriptInstance* new_script_instance(data::CompiledScript* script, ScriptPool pool) {
   return link_script_instance(script, nullptr, pool);
 }
 
 ScriptInstance* fork_script_instance(ScriptInstance* instance) {
   if (instance == nullptr) {
-    current_script_line = -1;
-    script_error("null pointer passed");
+    data::current_script_line = -1;
+    data::script_error("null pointer passed");
     return nullptr;
   }
   return link_script_instance(nullptr, instance, instance->pool);
@@ -216,7 +216,7 @@ ScriptInstance* fork_script_instance(ScriptInstance* instance) {
 
 void free_script_instance(ScriptInstance* instance) {
   if (instance == nullptr) return;
-  CompiledScript* s = instance->script;
+  data::CompiledScript* s = instance->script;
   if (s != nullptr && --s->instance_count <= 0) {
     s->instance_count = 0;
     if (instance->global_data_size > 0) {
@@ -230,7 +230,7 @@ void free_script_instance(ScriptInstance* instance) {
 }
 
 uint32_t instance_export_address(const ScriptInstance* instance, const char* name) {
-  const CompiledScript& s = *instance->script;
+  const data::CompiledScript& s = *instance->script;
   for (size_t i = 0; i < s.exports.size() && i < instance->exports.size(); i++) {
     if (script_name_matches(s.exports[i].name, name)) return instance->exports[i];
   }

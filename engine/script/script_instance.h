@@ -40,7 +40,7 @@ struct ScriptInstance {
   int32_t registers[6] = {};
   int32_t pc = 0;
   int32_t line = 0;
-  CompiledScript* script = nullptr;
+  data::CompiledScript* script = nullptr;
   ScriptPool pool = ScriptPool::General;
   bool busy = false;  // inside call_script_function
   std::vector<ScriptInsn> decoded;  // code.size() entries plus end guards
@@ -51,7 +51,7 @@ struct ScriptInstance {
 
 // A new instance of the script with its memory in `pool`, or null after a
 // script_error. The script must outlive its instances.
-ScriptInstance* new_script_instance(CompiledScript* script, ScriptPool pool = ScriptPool::General);
+ScriptInstance* new_script_instance(data::CompiledScript* script, ScriptPool pool = ScriptPool::General);
 // A second instance of the same script that shares the global data of
 // `instance` (which must outlive it), or null.
 ScriptInstance* fork_script_instance(ScriptInstance* instance);

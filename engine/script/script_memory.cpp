@@ -142,17 +142,17 @@ void register_data_symbol(const char* name, uint32_t address) { add_engine_symbo
 
 const char* script_string(int32_t address) {
   if (script_address_is_null(address)) {
-    script_error("null string supplied (address %d)", address);
+    data::script_error("null string supplied (address %d)", address);
     return nullptr;
   }
   uint32_t a = static_cast<uint32_t>(address);
   if (!ScriptMemory::valid(a, 1)) {
-    script_error("string address %d is outside script memory", address);
+    data::script_error("string address %d is outside script memory", address);
     return nullptr;
   }
   const uint8_t* p = script_memory().host(a);
   if (std::memchr(p, 0, kScriptMemoryEnd - a) == nullptr) {
-    script_error("string at %d does not end inside script memory", address);
+    data::script_error("string at %d does not end inside script memory", address);
     return nullptr;
   }
   return reinterpret_cast<const char*>(p);
@@ -161,7 +161,7 @@ const char* script_string(int32_t address) {
 uint8_t* script_buffer(int32_t address, uint32_t len) {
   uint32_t a = static_cast<uint32_t>(address);
   if (script_address_is_null(address) || (len > 0 && !ScriptMemory::valid(a, len))) {
-    script_error("buffer of %u bytes at %d is outside script memory", len, address);
+    data::script_error("buffer of %u bytes at %d is outside script memory", len, address);
     return nullptr;
   }
   return script_memory().host(a);

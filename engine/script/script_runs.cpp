@@ -105,7 +105,7 @@ void run_queued_call(const ExecutingScript& done, int i) {
 // requests. The order matters: what can change the room comes first, and a
 // room change or a switch drops what was asked after it.
 void finish_script_run(int depth, uint32_t epoch) {
-  if (script_error_flag) shutdown_with_message(script_error_text);
+  if (data::script_error_flag) shutdown_with_message(data::script_error_text);
   if (epoch != g_abort_epoch || depth != executing_script_count || depth <= 0) {
     // The stack was emptied under this run: its requests went with it.
     if (in_script_count > 0) in_script_count--;
@@ -157,15 +157,15 @@ void finish_script_run(int depth, uint32_t epoch) {
 // -2 or -3 with the reason in script_error_text, 0 when a run may start.
 int check_prepare(ScriptInstance* instance, const char* name) {
   if (strnlen(name, kPreparedFunctionNameSize) >= static_cast<size_t>(kPreparedFunctionNameSize)) {
-    script_error("function name '%.40s...' is too long to run", name);
+    data::script_error("function name '%.40s...' is too long to run", name);
     return -2;
   }
   if (find_script_export(*instance->script, name) < 0) {
-    script_error("no such function in script");
+    data::script_error("no such function in script");
     return -2;
   }
   if (instance_running(instance)) {
-    script_error("script is already in execution");
+    data::script_error("script is already in execution");
     return -3;
   }
   return 0;
@@ -214,13 +214,13 @@ ExecutingScript& request_record() {
 }
 
 int prepare_script(ScriptInstance* instance, const char** name) {
-  script_error_flag = 0;
+  data::script_error_flag = 0;
   if (instance == nullptr) return -1;
   // The reasons below are the engine's, not about a line of a script.
-  int saved_line = current_script_line;
-  current_script_line = 0;
+  int saved_line = data::current_script_line;
+  data::current_script_line = 0;
   int result = check_prepare(instance, *name);
-  current_script_line = saved_line;
+  data::current_script_line = saved_line;
   if (result != 0) return result;
   size_t n = std::strlen(*name);
   if (executing_script_count >= kMaxNestedScriptRuns) {
@@ -241,10 +241,10 @@ int run_text_script1(ScriptInstance* instance, const char* name, int count, int3
   if (count < 0 || count > kMaxQueuedScriptCalls) {
     shutdown_with_message("Too many parameters to run_script_function_if_exist");
   }
-  int saved_flag = script_error_flag;
+  int saved_flag = data::script_error_flag;
   const char* prepared = name;
   if (prepare_script(instance, &prepared) != 0) {
-    script_error_flag = saved_flag;
+    data::script_error_flag = saved_flag;
     return kRunNotPrepared;
   }
   // Nested runs reuse prepared_function_name; the messages below need this
@@ -253,16 +253,16 @@ int run_text_script1(ScriptInstance* instance, const char* name, int count, int3
   std::memcpy(function, prepared, sizeof function);
   int depth = executing_script_count;
   uint32_t epoch = g_abort_epoch;
-  script_error_text[0] = 0;
+  data::script_error_text[0] = 0;
   const int32_t args[3] = {a, b, c};
   int result = call_script_function(instance, function, count, args);
   if (result != 0 && result != -2 && result != 100) {
-    shutdown_with_messagef("run_text_script1: error %d (%s) running function '%s'", result, script_error_text,
+    shutdown_with_messagef("run_text_script1: error %d (%s) running function '%s'", result, data::script_error_text,
                            function);
   }
   finish_script_run(depth, epoch);
   free_retired_instances();
-  script_error_flag = saved_flag;
+  data::script_error_flag = saved_flag;
   return result;
 }
 
@@ -271,7 +271,7 @@ int run_script_function_noargs(ScriptInstance* instance, const char* name) {
   // A missing room script (none was loaded) skips the event like a missing
   // global function; a room script without the function ends the game.
   if (result == kRunNotPrepared && instance != nullptr && instance == room_script_instance) {
-    shutdown_with_messagef("prepare_script: error %d (%s) trying to run '%s'   (Room %d)", result, script_error_text,
+    shutdown_with_messagef("prepare_script: error %d (%s) trying to run '%s'   (Room %d)", result, data::script_error_text,
                            name, engine_hooks().displayed_room());
   }
   return result;
@@ -292,7 +292,7 @@ int run_script_function_int(ScriptInstance* instance, const char* name, int32_t 
 
 int run_script_function_2ints(ScriptInstance* instance, const char* name, int32_t a, int32_t b) {
   int result = run_text_script1(instance, name, 2, a, b);
-  if (strncasecmp(name, "interface_click", 15) == 0) guis_changed = 1;
+  if (strncasecmp(name, "interface_click", 15) == 0) data::guis_changed = 1;
   return result;
 }
 
@@ -315,11 +315,11 @@ void run_rep_exec(ScriptInstance* fork, int32_t& has_function) {
   if (result == -2) {
     // Not an error: the fork is not asked again.
     has_function = 0;
-    script_error_flag = 0;
+    data::script_error_flag = 0;
     return;
   }
   if (result == 0 || result == 100) return;
-  shutdown_with_messagef("run_rep_exec: error %d (%s) running function '%s'", result, script_error_text, kName);
+  shutdown_with_messagef("run_rep_exec: error %d (%s) running function '%s'", result, data::script_error_text, kName);
 }
 
 void run_rep_exec_always_all() {
@@ -335,13 +335,13 @@ void dispatch_on_event(int32_t type, int32_t data) {
   run_script_function_2ints(global_script_instance, "on_event", type, data);
 }
 
-void create_room_script_instance(CompiledScript* script) {
+void create_room_script_instance(data::CompiledScript* script) {
   free_room_script_instances();
-  script_error_flag = 0;
+  data::script_error_flag = 0;
   room_script_instance = new_script_instance(script, ScriptPool::RoomScript);
-  if (room_script_instance == nullptr || script_error_flag) {
+  if (room_script_instance == nullptr || data::script_error_flag) {
     free_room_script_instances();
-    shutdown_with_messagef("Unable to create local script: %s", script_error_text);
+    shutdown_with_messagef("Unable to create local script: %s", data::script_error_text);
   }
   room_script_fork = fork_script_instance(room_script_instance);
   if (room_script_fork == nullptr) {
@@ -358,11 +358,11 @@ void free_room_script_instances() {
   room_fork_has_rep_exec = 0;
 }
 
-bool create_global_script_instances(CompiledScript* script) {
+bool create_global_script_instances(data::CompiledScript* script) {
   free_global_script_instances();
-  script_set_option(kScriptOptionPublishExports, 1);
+  data::script_set_option(data::kScriptOptionPublishExports, 1);
   global_script_instance = new_script_instance(script, ScriptPool::GlobalScript);
-  script_set_option(kScriptOptionPublishExports, 0);
+  data::script_set_option(data::kScriptOptionPublishExports, 0);
   if (global_script_instance == nullptr) return false;
   global_script_fork = fork_script_instance(global_script_instance);
   if (global_script_fork == nullptr) {

@@ -137,11 +137,11 @@ void dispatch_on_event(int32_t type, int32_t data);
 
 // The current room's instance and its fork, made after the room file is
 // read; a failure ends the game. Any previous pair is freed first.
-void create_room_script_instance(CompiledScript* script);
+void create_room_script_instance(data::CompiledScript* script);
 void free_room_script_instances();
 // The global script's instance (its exports published) and its fork; false
 // when either cannot be made, with the reason in script_error_text.
-bool create_global_script_instances(CompiledScript* script);
+bool create_global_script_instances(data::CompiledScript* script);
 void free_global_script_instances();
 
 // Script command ClaimEvent.

@@ -78,7 +78,7 @@ inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(stat
 inline int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int32_t wrap_mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 
-inline bool tracing() { return (script_options_word & kScriptOptionTrace) != 0; }
+inline bool tracing() { return (data::script_options_word & data::kScriptOptionTrace) != 0; }
 
 int fail(ScriptInstance& inst, int32_t pc, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int fail(ScriptInstance& inst, int32_t pc, const char* fmt, ...) {
@@ -88,7 +88,7 @@ int fail(ScriptInstance& inst, int32_t pc, const char* fmt, ...) {
   std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
   inst.pc = pc;
-  script_error("%s", text);
+  data::script_error("%s", text);
   return -1;
 }
 
@@ -152,7 +152,7 @@ int far_call(ScriptInstance& inst, VmRun& run, int32_t target, int32_t pc) {
   } else {
     result = call_native_function(static_cast<uint32_t>(target), count, run.pending, run.pending_count - count);
   }
-  if (script_error_flag) {
+  if (data::script_error_flag) {
     inst.pc = pc;
     return -1;
   }
@@ -310,13 +310,13 @@ void clear_native_functions() { g_natives.clear(); }
 
 int32_t call_native_function(uint32_t address, int count, const int32_t* list, int first) {
   if (count > kMaxNativeArguments) {
-    script_error("too many arguments in call to function");
+    data::script_error("too many arguments in call to function");
     return -1;
   }
   uint32_t offset = address - kNativeHandleBase;
   auto& t = g_natives;
   if (address < kNativeHandleBase || offset % kNativeHandleStride != 0 || offset / kNativeHandleStride >= t.size()) {
-    script_error("far call to %d, which is not an engine function", static_cast<int32_t>(address));
+    data::script_error("far call to %d, which is not an engine function", static_cast<int32_t>(address));
     return -1;
   }
   int32_t args[kMaxNativeArguments];
@@ -330,32 +330,32 @@ int run_script_code(ScriptInstance* instance, int32_t start, uint32_t code_base)
     uint32_t a = static_cast<uint32_t>(start);
     owner = find_code_segment(a);
     if (owner == nullptr || (a - owner->code_address) % 4 != 0) {
-      script_error("specified code offset is not valid");
+      data::script_error("specified code offset is not valid");
       return -1;
     }
     start = static_cast<int32_t>((a - owner->code_address) / 4);
   } else if (start < 0 || static_cast<size_t>(start) >= instance->code.size()) {
-    script_error("specified code offset is not valid");
+    data::script_error("specified code offset is not valid");
     return -1;
   }
   return run_code(*instance, *owner, start);
 }
 
 int call_script_function(ScriptInstance* inst, const char* name, int argc, const int32_t* args) {
-  script_error_flag = 0;
-  current_script_line = 0;
+  data::script_error_flag = 0;
+  data::current_script_line = 0;
   if (argc > kMaxScriptFunctionArguments || argc < 0) {
-    script_error("too many arguments to function");
+    data::script_error("too many arguments to function");
     return -3;
   }
   if (inst->pc != 0 || inst->busy) {
-    script_error("instance already being executed");
+    data::script_error("instance already being executed");
     return -4;
   }
-  const CompiledScript& s = *inst->script;
+  const data::CompiledScript& s = *inst->script;
   int found = find_script_export(s, name);
   if (found < 0) {
-    script_error("function '%s' not found", name);
+    data::script_error("function '%s' not found", name);
     return -2;
   }
   const std::string& e = s.exports[static_cast<size_t>(found)].name;
@@ -365,13 +365,13 @@ int call_script_function(ScriptInstance* inst, const char* name, int argc, const
     char* end = nullptr;
     long count = std::strtol(digits, &end, 10);
     if (end == digits || *end != 0 || count != argc) {
-      script_error("wrong number of parameters to exported function '%s'", name);
+      data::script_error("wrong number of parameters to exported function '%s'", name);
       return -1;
     }
   }
-  const ScriptExport& ex = s.exports[static_cast<size_t>(found)];
-  if (ex.kind() != kExportFunction) {
-    script_error("symbol is not a function");
+  const data::ScriptExport& ex = s.exports[static_cast<size_t>(found)];
+  if (ex.kind() != data::kExportFunction) {
+    data::script_error("symbol is not a function");
     return -1;
   }
   inst->flags &= ~kInstanceAbort;
@@ -397,10 +397,10 @@ int call_script_function(ScriptInstance* inst, const char* name, int argc, const
     return 100;
   }
   if (inst->registers[SREG_SP] != static_cast<int32_t>(inst->stack)) {
-    script_error("stack pointer was not zero at completion of script");
+    data::script_error("stack pointer was not zero at completion of script");
     return -5;
   }
-  return script_error_flag;
+  return data::script_error_flag;
 }
 
 void abort_script_instance(ScriptInstance* instance) {

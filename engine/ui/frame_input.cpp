@@ -24,7 +24,7 @@ int gui_under_mouse = -1;
 
 namespace {
 
-int game_option(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
+int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
 bool interface_enabled() { return play_state.disabled_user_interface == 0; }
 // Plug-ins: true when one handled the event (1 key, 2 mouse button).
 bool plugin_handles(int event, int data) { return base::plugin_event_hook(event, data) != 0; }
@@ -41,10 +41,10 @@ void room_edges(int* left, int* right, int* top, int* bottom) {
     *right = *bottom = 100000;
     return;
   }
-  *left = current_room.left;
-  *right = current_room.right;
-  *top = current_room.top;
-  *bottom = current_room.bottom;
+  *left = data::current_room.left;
+  *right = data::current_room.right;
+  *top = data::current_room.top;
+  *bottom = data::current_room.bottom;
 }
 
 bool valid_gui(FrameInputHost& host, int g) { return g >= 0 && g < host.gui_count(); }
@@ -69,7 +69,7 @@ void find_gui_under_mouse(FrameInputHost& host) {
       if (host.popup_gui() != g && gui.on != -1 && play_state.skipping_cutscene == 0 && mouse_y < gui.popup_y) {
         host.set_mouse_cursor(6);
         host.set_gui_on(g, 1);
-        guis_changed = 1;
+        data::guis_changed = 1;
         host.set_popup_gui(g);
         host.pause_game();
         break;

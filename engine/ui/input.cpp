@@ -43,10 +43,10 @@ class NoGame : public InputEnvironment {
 NoGame g_no_game;
 InputEnvironment* g_env = &g_no_game;
 
-int game_option(int n) { return n >= 0 && n < kMaxGameOptions ? game_definition.options[n] : 0; }
+int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
 
 std::string game_name() {
-  return std::string(game_definition.game_name, strnlen(game_definition.game_name, sizeof game_definition.game_name));
+  return std::string(data::game_definition.game_name, strnlen(data::game_definition.game_name, sizeof data::game_definition.game_name));
 }
 
 struct FileCloser {
@@ -451,12 +451,12 @@ void stop_replay_recording() {
   std::vector<uint8_t> start_state;
   bool with_start = false;
   if (FILE* tmp = files::open_ci(kReplayStartStateFile, "rb")) {
-    DataReader in(tmp, -1, kReplayStartStateFile);
+    data::DataReader in(tmp, -1, kReplayStartStateFile);
     start_state.resize(static_cast<size_t>(in.size()));
     try {
       if (!start_state.empty()) in.read(start_state.data(), start_state.size());
       with_start = true;
-    } catch (const DataError&) {
+    } catch (const data::DataError&) {
       with_start = false;
     }
     fclose(tmp);
@@ -466,12 +466,12 @@ void stop_replay_recording() {
   h.version = kReplayEngineVersion;
   h.format = with_start ? 3 : 2;
   h.game_name = game_name();
-  h.game_id = game_definition.unique_id;
+  h.game_id = data::game_definition.unique_id;
   h.length = replay_seconds;
   h.description = description;
   h.seed = play_state.random_seed;
   std::vector<int16_t> words(replay_buffer.words.begin(), replay_buffer.words.begin() + replay_buffer.position);
-  DataWriter out;
+  data::DataWriter out;
   write_replay_file(out, h, words, with_start ? &start_state : nullptr);
   FilePtr f(files::open_ci(replay_file_name, "wb"));
   if (!f || fwrite(out.data().data(), 1, out.size(), f.get()) != out.size())
@@ -491,13 +491,13 @@ bool open_replay_playback() {
     return false;
   }
   InputEnvironment& env = input_environment();
-  DataReader in(f.get(), -1, replay_file_name);
+  data::DataReader in(f.get(), -1, replay_file_name);
   ReplayReader reader(in);
   ReplayHeader h;
   bool signature_ok = false;
   try {
     signature_ok = reader.signature();
-  } catch (const DataError&) {
+  } catch (const data::DataError&) {
     signature_ok = false;  // shorter than the signature
   }
   if (!signature_ok) {
@@ -516,11 +516,11 @@ bool open_replay_playback() {
       snprintf(text, sizeof text,
                "Warning! replay is from a different version of QAV (%s) - it may not work properly.",
                h.version.c_str());
-      int saved_option = game_definition.options[9];
+      int saved_option = data::game_definition.options[9];
       play_state.playback = 0;
-      game_definition.options[9] = 0;
+      data::game_definition.options[9] = 0;
       display_message(text);
-      game_definition.options[9] = saved_option;
+      data::game_definition.options[9] = saved_option;
       play_state.playback = 1;
       platform::random_seed(play_state.random_seed);
       play_state.replay_timestamp = 0;
@@ -529,7 +529,7 @@ bool open_replay_playback() {
     if (h.format < kReplayFormatMin || h.format > kReplayFormatMax)
       shutdown_with_message("!Unsupported Replay file version");
     reader.game(h);
-    if (h.format >= 2 && (h.game_name != game_name() || h.game_id != game_definition.unique_id))
+    if (h.format >= 2 && (h.game_name != game_name() || h.game_id != data::game_definition.unique_id))
       shutdown_with_messagef("!This replay is meant for the game '%s' and will not work correctly with this game.",
                              h.game_name.c_str());
     reader.seed(h);
@@ -548,7 +548,7 @@ bool open_replay_playback() {
       replay_seconds_base = env.loop_counter();
       restored = true;
     }
-  } catch (const DataError& e) {
+  } catch (const data::DataError& e) {
     replay_stop_playback();
     shutdown_with_messagef("!Replay file is damaged: %s", e.what());
   }

@@ -46,7 +46,7 @@ int32_t ReplayReader::has_start_state(const ReplayHeader& h) {
   return in_.i32();
 }
 
-void write_replay_file(DataWriter& out, const ReplayHeader& h, const std::vector<int16_t>& words,
+void write_replay_file(data::DataWriter& out, const ReplayHeader& h, const std::vector<int16_t>& words,
                        const std::vector<uint8_t>* start_state) {
   out.bytes(kReplaySignature, kReplaySignatureLength);
   out.bytes(h.version.c_str(), h.version.size() + 1);

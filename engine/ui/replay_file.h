@@ -49,7 +49,7 @@ struct ReplayHeader {
 
 class ReplayReader {
  public:
-  explicit ReplayReader(DataReader& in) : in_(in) {}
+  explicit ReplayReader(data::DataReader& in) : in_(in) {}
   // False when the first 12 bytes are not the signature.
   bool signature();
   void version(ReplayHeader& h);
@@ -67,12 +67,12 @@ class ReplayReader {
   int64_t position() const { return in_.pos(); }
 
  private:
-  DataReader& in_;
+  data::DataReader& in_;
 };
 
 // Writes a whole replay file: header, records, and for format 3 the
 // has-start-state word and the start state's bytes.
-void write_replay_file(DataWriter& out, const ReplayHeader& h, const std::vector<int16_t>& words,
+void write_replay_file(data::DataWriter& out, const ReplayHeader& h, const std::vector<int16_t>& words,
                        const std::vector<uint8_t>* start_state);
 
 }  // namespace ui

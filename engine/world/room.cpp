@@ -43,8 +43,8 @@ BITMAP* route_scratch_mask = nullptr;
 
 namespace {
 
-static_assert(kBackgroundFrameSlots == kMaxBackgroundFrames, "a modified flag per background frame");
-static_assert(kWalkableAreaSwitches == kMaxWalkableAreas, "a switch per walkable area");
+static_assert(kBackgroundFrameSlots == data::kMaxBackgroundFrames, "a modified flag per background frame");
+static_assert(kWalkableAreaSwitches == data::kMaxWalkableAreas, "a switch per walkable area");
 
 RoomHost* host = nullptr;
 std::vector<std::string>* step_trace = nullptr;
@@ -96,7 +96,7 @@ int sprite_height_in_units(int sprite) {
 struct RetiredScript {
   ScriptInstance* instance;
   ScriptInstance* fork;
-  std::unique_ptr<CompiledScript> script;
+  std::unique_ptr<data::CompiledScript> script;
 };
 std::vector<RetiredScript> retired_scripts;
 
@@ -122,7 +122,7 @@ BITMAP* blank_bitmap(BITMAP* old) {
 }
 
 int walkable_at(int x, int y) {
-  BITMAP* m = current_room.walkable_mask;
+  BITMAP* m = data::current_room.walkable_mask;
   if (!m || x < 0 || y < 0 || x >= m->w || y >= m->h) return 0;
   return m->line[y][x];
 }
@@ -149,11 +149,11 @@ void search_along_edge(int& pos, int fixed, bool horizontal, int low_limit, int 
   }
 }
 
-void first_visit(RoomState& state, const RoomDefinition& room) {
+void first_visit(RoomState& state, const data::RoomDefinition& room) {
   state.object_count = room.object_count;
   clear_room_script_data(state);
   for (int i = 0; i < room.object_count; i++) {
-    const RoomObjectStart& start = room.objects[i];
+    const data::RoomObjectStart& start = room.objects[i];
     RoomObject& o = state.objects[i];
     std::memset(&o, 0, sizeof o);
     o.x = start.x;
@@ -193,9 +193,9 @@ void set_room_step_trace(std::vector<std::string>* trace) { step_trace = trace; 
 
 namespace world {
 
-void set_up_letterbox(RoomDefinition& /*room*/) { QAV_NOT_BUILT("world::set_up_letterbox"); }
+void set_up_letterbox(data::RoomDefinition& /*room*/) { QAV_NOT_BUILT("world::set_up_letterbox"); }
 
-void apply_room_palette(RoomDefinition& /*room*/) { QAV_NOT_BUILT("world::apply_room_palette"); }
+void apply_room_palette(data::RoomDefinition& /*room*/) { QAV_NOT_BUILT("world::apply_room_palette"); }
 
 }  // namespace world
 
@@ -211,16 +211,16 @@ void run_room_event(int event) {
   // state whenever the state is written (leaving, saving).
   trace_step("room event", {event});
   set_interaction_target("room", 0);
-  run_interaction_event(*current_room.room_interaction, event, -1, false);
+  run_interaction_event(*data::current_room.room_interaction, event, -1, false);
 }
 
 void sync_room_interaction_counts() {
   if (!current_room_state) return;
   RoomState& s = *current_room_state;
-  copy_interaction_counts(s.room_interaction, *current_room.room_interaction);
-  for (int i = 0; i < kMaxHotspots; i++) copy_interaction_counts(s.hotspot_interactions[i], *current_room.hotspot_interactions[i]);
-  for (int i = 0; i < kMaxRoomObjects; i++) copy_interaction_counts(s.object_interactions[i], *current_room.object_interactions[i]);
-  for (int i = 0; i < kMaxRegions; i++) copy_interaction_counts(s.region_interactions[i], *current_room.region_interactions[i]);
+  copy_interaction_counts(s.room_interaction, *data::current_room.room_interaction);
+  for (int i = 0; i < data::kMaxHotspots; i++) copy_interaction_counts(s.hotspot_interactions[i], *data::current_room.hotspot_interactions[i]);
+  for (int i = 0; i < data::kMaxRoomObjects; i++) copy_interaction_counts(s.object_interactions[i], *data::current_room.object_interactions[i]);
+  for (int i = 0; i < data::kMaxRegions; i++) copy_interaction_counts(s.region_interactions[i], *data::current_room.region_interactions[i]);
 }
 
 void save_room_script_data() {
@@ -280,7 +280,7 @@ void leave_current_room() {
     // (a conversation or the inventory window changed the room from inside
     // it); its instance is freed only once that run has returned.
     if (instance_busy(instance) || instance_busy(fork)) {
-      retired_scripts.push_back({instance, fork, std::move(current_room.script)});
+      retired_scripts.push_back({instance, fork, std::move(data::current_room.script)});
     } else {
       free_instances(instance, fork);
     }
@@ -289,30 +289,30 @@ void leave_current_room() {
   }
   release_retired_room_scripts();
 
-  std::memset(play_state.walkable_area_enabled, 1, kMaxWalkableAreas);
+  std::memset(play_state.walkable_area_enabled, 1, data::kMaxWalkableAreas);
   play_state.bg_frame = 0;
   play_state.bg_frame_locked = 0;
   play_state.viewport_locked = 0;
   gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
   gfx::free_raw_drawing_copy();
-  for (int i = 0; i < kMaxBackgroundFrames; i++) play_state.bg_frame_modified[i] = 0;
+  for (int i = 0; i < data::kMaxBackgroundFrames; i++) play_state.bg_frame_modified[i] = 0;
 
   if (current_room_state) {
-    size_t n = current_room.local_variables.size();
+    size_t n = data::current_room.local_variables.size();
     for (size_t i = 0; i < n && i < kRoomStateVariables; i++)
-      current_room_state->interaction_variable_values[i] = current_room.local_variables[i].value;
+      current_room_state->interaction_variable_values[i] = data::current_room.local_variables[i].value;
     sync_room_interaction_counts();
   }
 
-  for (int i = 0; i < game_definition.character_count && characters; i++) {
+  for (int i = 0; i < data::game_definition.character_count && characters; i++) {
     gfx::invalidate_character_image(i);
     if (i < kPlayStateCharacterSlots) play_state.pending_x[i] = kNoPendingPosition;
   }
   gfx::free_object_image_caches();
 }
 
-void place_player_at_edge(Character& player, int code) {
-  const RoomDefinition& r = current_room;
+void place_player_at_edge(data::Character& player, int code) {
+  const data::RoomDefinition& r = data::current_room;
   int x = player.x, y = player.y;
   bool horizontal;  // along the top or bottom edge
   if (code >= 4000) {
@@ -357,7 +357,7 @@ void place_player_at_edge(Character& player, int code) {
   player.y = y;
 }
 
-void load_and_enter_room(int room, Character* player) {
+void load_and_enter_room(int room, data::Character* player) {
   RoomHost& h = H();
   h.begin_room_load();
   play_state.room_changes++;
@@ -365,32 +365,32 @@ void load_and_enter_room(int room, Character* player) {
   displayed_room = room;
 
   std::string name = room_file_name(room);
-  current_room.walkbehind_mask = blank_bitmap(current_room.walkbehind_mask);
-  current_room.frames[0] = blank_bitmap(current_room.frames[0]);
+  data::current_room.walkbehind_mask = blank_bitmap(data::current_room.walkbehind_mask);
+  data::current_room.frames[0] = blank_bitmap(data::current_room.frames[0]);
   program_pointer = 200;
-  load_room(name.c_str(), current_room);
-  room_load_poll_sound();
+  load_room(name.c_str(), data::current_room);
+  data::room_load_poll_sound();
   program_pointer = 201;
 
-  play_state.room_width = current_room.width;
-  play_state.room_height = current_room.height;
-  play_state.bg_frame_speed = current_room.frame_speed;
-  play_state.bg_frame_delay = current_room.frame_speed;
-  gfx::convert_room_backgrounds(current_room);
-  room_load_poll_sound();
+  play_state.room_width = data::current_room.width;
+  play_state.room_height = data::current_room.height;
+  play_state.bg_frame_speed = data::current_room.frame_speed;
+  play_state.bg_frame_delay = data::current_room.frame_speed;
+  gfx::convert_room_backgrounds(data::current_room);
+  data::room_load_poll_sound();
   program_pointer = 202;
-  world::set_up_letterbox(current_room);
+  world::set_up_letterbox(data::current_room);
   h.reset_mouse_bounds();
   program_pointer = 203;
   new_room_state = kRoomEntered;
 
-  recreate_mask_copy(route_scratch_mask, current_room.walkable_mask);
-  recreate_mask_copy(walkable_mask_saved, current_room.walkable_mask);
+  recreate_mask_copy(route_scratch_mask, data::current_room.walkable_mask);
+  recreate_mask_copy(walkable_mask_saved, data::current_room.walkable_mask);
   program_pointer = 204;
   if (walkable_mask_saved)
-    blit(current_room.walkable_mask, walkable_mask_saved, 0, 0, 0, 0, walkable_mask_saved->w, walkable_mask_saved->h);
+    blit(data::current_room.walkable_mask, walkable_mask_saved, 0, 0, 0, 0, walkable_mask_saved->w, walkable_mask_saved->h);
   world::rebuild_walkable_mask();
-  gfx::fit_room_to_screen(current_room);
+  gfx::fit_room_to_screen(data::current_room);
   if (gfx::display_depth > 0) set_color_depth(gfx::display_depth);
 
   program_pointer = 205;
@@ -403,15 +403,15 @@ void load_and_enter_room(int room, Character* player) {
   current_room_state = &room_state_for(room);
   RoomState& state = *current_room_state;
   if (state.visited > 0) {
-    restore_times_run(*current_room.room_interaction, state.room_interaction);
-    for (int i = 0; i < kMaxHotspots; i++) restore_times_run(*current_room.hotspot_interactions[i], state.hotspot_interactions[i]);
-    for (int i = 0; i < kMaxRoomObjects; i++) restore_times_run(*current_room.object_interactions[i], state.object_interactions[i]);
-    for (int i = 0; i < kMaxRegions; i++) restore_times_run(*current_room.region_interactions[i], state.region_interactions[i]);
-    size_t n = current_room.local_variables.size();
+    restore_times_run(*data::current_room.room_interaction, state.room_interaction);
+    for (int i = 0; i < data::kMaxHotspots; i++) restore_times_run(*data::current_room.hotspot_interactions[i], state.hotspot_interactions[i]);
+    for (int i = 0; i < data::kMaxRoomObjects; i++) restore_times_run(*data::current_room.object_interactions[i], state.object_interactions[i]);
+    for (int i = 0; i < data::kMaxRegions; i++) restore_times_run(*data::current_room.region_interactions[i], state.region_interactions[i]);
+    size_t n = data::current_room.local_variables.size();
     for (size_t i = 0; i < n && i < kRoomStateVariables; i++)
-      current_room.local_variables[i].value = state.interaction_variable_values[i];
+      data::current_room.local_variables[i].value = state.interaction_variable_values[i];
   } else {
-    first_visit(state, current_room);
+    first_visit(state, data::current_room);
   }
   // A saved state's object count comes from a file too.
   if (state.object_count < 0 || state.object_count > kRoomStateObjects) state.object_count = 0;
@@ -419,27 +419,27 @@ void load_and_enter_room(int room, Character* player) {
   current_room_objects = state.objects;
   program_pointer = 206;
 
-  world::apply_room_palette(current_room);
+  world::apply_room_palette(data::current_room);
   program_pointer = 210;
   program_pointer = 211;
 
   if (player) {
     int previous = player->room;
-    for (int i = 0; i < game_definition.character_count && characters; i++) {
-      Character& c = characters[i];
-      if (c.following < 0 || c.following >= game_definition.character_count || c.room >= 0) continue;
-      Character& leader = characters[c.following];
+    for (int i = 0; i < data::game_definition.character_count && characters; i++) {
+      data::Character& c = characters[i];
+      if (c.following < 0 || c.following >= data::game_definition.character_count || c.room >= 0) continue;
+      data::Character& leader = characters[c.following];
       c.room = (&leader == player && previous == room) ? room : leader.room;
     }
     player->prev_room = player->room;
     player->room = room;
     player->walking = 0;
-    for (int i = 0; i < game_definition.character_count && characters; i++) world::stop_moving(i);
+    for (int i = 0; i < data::game_definition.character_count && characters; i++) world::stop_moving(i);
   }
 
   clear_room_script_instances();
-  if (!h.no_script_option() && current_room.script) {
-    ::create_room_script_instance(current_room.script.get());
+  if (!h.no_script_option() && data::current_room.script) {
+    ::create_room_script_instance(data::current_room.script.get());
     restore_script_data(::room_script_instance, state);
   }
 
@@ -450,25 +450,25 @@ void load_and_enter_room(int room, Character* player) {
   if (player) {
     play_state.entry_x = player->x;
     play_state.entry_y = player->y;
-    const RoomDefinition& r = current_room;
+    const data::RoomDefinition& r = data::current_room;
     if (player->x >= r.right) play_state.entered_edge = 1;
     else if (player->x <= r.left) play_state.entered_edge = 0;
     else if (player->y >= r.bottom) play_state.entered_edge = 2;
     else if (player->y <= r.top) play_state.entered_edge = 3;
   }
 
-  if (current_room.options[kRoomOptionStartMusic] > 0) {
-    trace_step("music", {current_room.options[kRoomOptionStartMusic]});
-    audio::play_music(current_room.options[kRoomOptionStartMusic]);
+  if (data::current_room.options[data::kRoomOptionStartMusic] > 0) {
+    trace_step("music", {data::current_room.options[data::kRoomOptionStartMusic]});
+    audio::play_music(data::current_room.options[data::kRoomOptionStartMusic]);
   }
   program_pointer = 208;
 
   if (player) {
-    bool hidden = current_room.options[kRoomOptionPlayerHidden] != 0;
+    bool hidden = data::current_room.options[data::kRoomOptionPlayerHidden] != 0;
     player->on = hidden ? 0 : 1;
     h.set_cursor_mode_enabled(0, !hidden);
-    if (!(player->flags & kCharacterViewLocked)) {
-      int view = current_room.options[kRoomOptionPlayerView];
+    if (!(player->flags & data::kCharacterViewLocked)) {
+      int view = data::current_room.options[data::kRoomOptionPlayerView];
       player->view = view > 0 ? view - 1 : player->normal_view;
       player->frame = 0;
     }
@@ -485,18 +485,18 @@ void load_and_enter_room(int room, Character* player) {
   h.flush_input();
   h.restore_game_palette();
   program_pointer = 220;
-  room_load_poll_sound();
+  data::room_load_poll_sound();
   if (debug_mode()) base::debug_message("Now in room %d", room);
-  guis_changed = 1;
+  data::guis_changed = 1;
   plugin_event(base::kPluginEnterRoom, room);
 }
 
-void change_room(int room, Character* player) {
+void change_room(int room, data::Character* player) {
   H().end_skip_until_character_stops();
   run_room_event(kRoomEventPlayerLeaves);
   dispatch_room_on_event(kOnEventLeaveRoom, displayed_room);
   plugin_event(base::kPluginLeaveRoom, displayed_room);
-  if (player && player->following >= 0 && player->following < game_definition.character_count && characters &&
+  if (player && player->following >= 0 && player->following < data::game_definition.character_count && characters &&
       characters[player->following].room != room)
     player->following = -1;
   leave_current_room();

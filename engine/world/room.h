@@ -15,7 +15,9 @@
 #include "data/room_file.h"
 #include "world/room_state.h"
 
+namespace data {
 struct Character;
+}  // namespace data
 
 // displayed_room below 0: no room is loaded; -10 before the first one.
 constexpr int kNoRoomYet = -10;
@@ -93,9 +95,9 @@ RoomHost& room_host();
 void set_room_step_trace(std::vector<std::string>* trace);
 
 // Room changes.
-void change_room(int room, Character* player);
+void change_room(int room, data::Character* player);
 void leave_current_room();
-void load_and_enter_room(int room, Character* player);
+void load_and_enter_room(int room, data::Character* player);
 void save_room_script_data();
 // Copies the counters of the loaded room's interactions into its state.
 void sync_room_interaction_counts();
@@ -107,17 +109,17 @@ size_t retired_room_script_count();
 // "room%d.zol", "intro.zol" for room 0.
 std::string room_file_name(int room);
 // Places the player at the edge that new_room_edge_code names.
-void place_player_at_edge(Character& player, int edge_code);
+void place_player_at_edge(data::Character& player, int edge_code);
 
 namespace world {
 // Steps of the room load that are not built yet; they say so and change
 // nothing.
 // The letterbox switch (with the setup's letterbox setting): the display
 // band and the back buffer for the room's height.
-void set_up_letterbox(RoomDefinition& room);
+void set_up_letterbox(data::RoomDefinition& room);
 // The game palette takes the colours the room supplies, the frames take the
 // rest; then the smooth-scaling colour table when that is on.
-void apply_room_palette(RoomDefinition& room);
+void apply_room_palette(data::RoomDefinition& room);
 }  // namespace world
 
 // The room commands (bound by name in the script interface).

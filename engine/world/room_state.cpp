@@ -53,15 +53,15 @@ void clear_room_script_data(RoomState& state) {
   state.has_script_data = 0;
 }
 
-void copy_interaction_counts(InteractionCounts& copy, const NewInteraction& from) {
+void copy_interaction_counts(InteractionCounts& copy, const data::NewInteraction& from) {
   copy.event_count = from.event_count;
-  for (int i = 0; i < kMaxInteractionEvents; i++) {
+  for (int i = 0; i < data::kMaxInteractionEvents; i++) {
     copy.event_types[i] = from.event_types[i];
     copy.times_run[i] = from.times_run[i];
     copy.has_commands[i] = from.responses[i] ? 1 : 0;
   }
 }
 
-void restore_times_run(NewInteraction& to, const InteractionCounts& copy) {
-  for (int i = 0; i < kMaxInteractionEvents; i++) to.times_run[i] = copy.times_run[i];
+void restore_times_run(data::NewInteraction& to, const InteractionCounts& copy) {
+  for (int i = 0; i < data::kMaxInteractionEvents; i++) to.times_run[i] = copy.times_run[i];
 }

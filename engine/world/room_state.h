@@ -25,9 +25,9 @@ constexpr int kRoomStateVariables = 100;
 // in the loaded room (never a pointer).
 struct InteractionCounts {
   int32_t event_count;
-  int32_t event_types[kMaxInteractionEvents];
-  int32_t times_run[kMaxInteractionEvents];
-  uint32_t has_commands[kMaxInteractionEvents];
+  int32_t event_types[data::kMaxInteractionEvents];
+  int32_t times_run[data::kMaxInteractionEvents];
+  uint32_t has_commands[data::kMaxInteractionEvents];
 };
 
 struct RoomState {
@@ -84,5 +84,5 @@ void set_room_script_data(RoomState& state, std::vector<uint8_t> data, int32_t s
 void clear_room_script_data(RoomState& state);
 
 // The counters of a loaded interaction record into its copy, and back.
-void copy_interaction_counts(InteractionCounts& copy, const NewInteraction& from);
-void restore_times_run(NewInteraction& to, const InteractionCounts& copy);
+void copy_interaction_counts(InteractionCounts& copy, const data::NewInteraction& from);
+void restore_times_run(data::NewInteraction& to, const InteractionCounts& copy);

@@ -37,7 +37,7 @@ TEST(EngineDiagnosticsContext, NamesTheRunningScriptItsLineAndTheRoom) {
                {&global, 2000000000, "G 200000000"}};
   for (const Case& k : cases) {
     current_script_instance = k.running;
-    current_script_line = k.line;
+    data::current_script_line = k.line;
     const base::DiagnosticsContext c = core::diagnostics_context();
     EXPECT_STREQ(c.script_location, k.location);
     EXPECT_EQ(c.room, 4);
@@ -46,7 +46,7 @@ TEST(EngineDiagnosticsContext, NamesTheRunningScriptItsLineAndTheRoom) {
   EXPECT_TRUE(core::diagnostics_context().debug_mode);
   play_state.debug_mode = 0;
   EXPECT_FALSE(core::diagnostics_context().debug_mode);
-  current_script_line = 0;
+  data::current_script_line = 0;
   displayed_room = saved_room;
   global_script_instance = saved[0];
   global_script_fork = saved[1];
@@ -83,7 +83,7 @@ TEST(EngineFrameEnv, TheDefaultsReadTheWorld) {
   core::FrameEnv& env = core::frame_env();
   const int saved_room = displayed_room;
   displayed_room = 3;
-  Character chars[2] = {};
+  data::Character chars[2] = {};
   chars[0].room = 3;
   chars[0].x = 40;
   chars[0].y = 70;
@@ -91,7 +91,7 @@ TEST(EngineFrameEnv, TheDefaultsReadTheWorld) {
   chars[1].walking = 1;
   characters = chars;
   player_character = &chars[0];
-  game_definition.character_count = 2;
+  data::game_definition.character_count = 2;
   EXPECT_EQ(env.displayed_room(), 3);
   int x = 0, y = 0;
   env.player_position(&x, &y);
@@ -103,14 +103,14 @@ TEST(EngineFrameEnv, TheDefaultsReadTheWorld) {
   EXPECT_EQ(env.character_room(7), -1);
   EXPECT_TRUE(env.character_walking(1));
   EXPECT_FALSE(env.character_walking(0));
-  EXPECT_EQ(env.background_count(), current_room.frame_count);
+  EXPECT_EQ(env.background_count(), data::current_room.frame_count);
   env.set_interaction_target("hotspot%d", 4);
   EXPECT_STREQ(env.interaction_target_format(), "hotspot%d");
   EXPECT_EQ(env.interaction_target_id(), 4);
   env.set_interaction_target("", 0);
   characters = nullptr;
   player_character = nullptr;
-  game_definition.character_count = 0;
+  data::game_definition.character_count = 0;
   displayed_room = saved_room;
 }
 

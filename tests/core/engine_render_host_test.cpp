@@ -44,8 +44,8 @@ TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
   testkit::start_allegro_headless();
   core::EngineRenderHost host;
   BITMAP* frames[3] = {create_bitmap_ex(8, 4, 4), nullptr, create_bitmap_ex(8, 4, 4)};
-  for (int i = 0; i < 3; i++) current_room.frames[i] = frames[i];
-  current_room.frame_count = 3;
+  for (int i = 0; i < 3; i++) data::current_room.frames[i] = frames[i];
+  data::current_room.frame_count = 3;
   const int saved_room = displayed_room;
   displayed_room = 2;
   struct Case {
@@ -53,11 +53,11 @@ TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
     BITMAP* shown;
   };
   for (Case c : {Case{0, frames[0]}, Case{2, frames[2]}, Case{1, frames[0]}, Case{3, frames[0]}, Case{-1, frames[0]},
-                 Case{kMaxBackgroundFrames, frames[0]}}) {
+                 Case{data::kMaxBackgroundFrames, frames[0]}}) {
     play_state.bg_frame = c.frame;
     EXPECT_EQ(host.room_background(), c.shown) << c.frame;
   }
-  EXPECT_EQ(host.room_width(), current_room.width);
+  EXPECT_EQ(host.room_width(), data::current_room.width);
   displayed_room = kNoRoomYet;
   EXPECT_EQ(host.room_background(), nullptr);
   EXPECT_EQ(host.room_width(), 0);
@@ -65,9 +65,9 @@ TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
   play_state.bg_frame = 0;
   for (int i = 0; i < 3; i++) {
     if (frames[i]) destroy_bitmap(frames[i]);
-    current_room.frames[i] = nullptr;
+    data::current_room.frames[i] = nullptr;
   }
-  current_room.frame_count = 0;
+  data::current_room.frame_count = 0;
 }
 
 TEST(EngineRenderHost, ObjectsComeFromTheRoomsStateAtMostTwenty) {
@@ -129,22 +129,22 @@ TEST(EngineRenderHost, ReplayModeIsTheInputLayersAndGuisFollowTheInterface) {
   }
   play_state.recording = play_state.playback = 0;
 
-  GUIMain shown[2] = {};
+  data::GUIMain shown[2] = {};
   shown[1].on = 1;
-  GUIMain* saved_guis = guis;
+  data::GUIMain* saved_guis = data::guis;
   EXPECT_FALSE(host.gui_shown(0));  // no GUIs loaded
-  guis = shown;
+  data::guis = shown;
   EXPECT_FALSE(host.gui_shown(0));
   EXPECT_TRUE(host.gui_shown(1));
-  guis = saved_guis;
+  data::guis = saved_guis;
 
   play_state.disabled_user_interface = 2;
   EXPECT_TRUE(host.interface_disabled());
   play_state.disabled_user_interface = 0;
   EXPECT_FALSE(host.interface_disabled());
-  game_definition.options[8] = 3;
+  data::game_definition.options[8] = 3;
   EXPECT_EQ(host.disabled_gui_option(), 3);
-  game_definition.options[8] = 0;
+  data::game_definition.options[8] = 0;
 }
 
 }  // namespace

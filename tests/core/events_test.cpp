@@ -63,10 +63,10 @@ TEST_F(Events, ScriptFunctionsRunNowOrAreQueuedOnTheRunningScript) {
   for (const Case& k : cases) {
     env.calls.clear();
     env.scripts_running = k.scripts;
-    script_error_flag = 1;
+    data::script_error_flag = 1;
     core::process_event(core::QueuedEvent{core::kEventRunScript, k.function, k.argument, 0, 0});
     EXPECT_EQ(env.calls, (Calls{k.call}));
-    EXPECT_EQ(script_error_flag, 0);
+    EXPECT_EQ(data::script_error_flag, 0);
   }
   EXPECT_EQ(fatal_of([] { core::process_event(core::QueuedEvent{core::kEventRunScript, 4, 0, 0, 0}); }),
             "process_event: unknown script function");

@@ -206,7 +206,7 @@ class FrameTest : public ::testing::Test {
     static const char* const prefixes[] = {"", "G ", "R ", "? "};
     if (e->running != ScriptKind::kNone)
       std::snprintf(c.script_location, sizeof c.script_location, "%s%d", prefixes[static_cast<int>(e->running)],
-                    current_script_line);
+                    data::current_script_line);
     return c;
   }
 
@@ -214,7 +214,7 @@ class FrameTest : public ::testing::Test {
     set_throwing_exit_handler();
     ui::reset_frame_input();
     put_frame_start_values();
-    game_definition.reset();
+    data::game_definition.reset();
     core::reset_game_frame();
     core::reset_events();
     base::clear_debug_console();

@@ -50,7 +50,7 @@ class GameLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_throwing_exit_handler();
-    open_archive(nullptr);
+    data::open_archive(nullptr);
     ::allocate_room_states();  // as start-up does
     core::set_step_trace(&steps);
   }
@@ -59,7 +59,7 @@ class GameLoadTest : public ::testing::Test {
     ::free_room_states();
     core::set_step_trace(nullptr);
     set_hung_loop_limit(0);
-    open_archive(nullptr);
+    data::open_archive(nullptr);
     set_exit_handler(nullptr);
   }
 
@@ -70,7 +70,7 @@ class GameLoadTest : public ::testing::Test {
     archive.add("mw2game.dta", testkit::write_game_file(game));
     archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(4, 6)));
     testkit::write_archive(dir.path(), "game.qav", archive);
-    EXPECT_EQ(open_archive(dir.file("game.qav").c_str()), 0);
+    EXPECT_EQ(data::open_archive(dir.file("game.qav").c_str()), 0);
     return core::load_game_file();
   }
   static testkit::GameSpec game_with_script() {
@@ -87,18 +87,18 @@ TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
   core::pause_level = 3;
   gfx::text_background_on = 1;
   play_state.fade_effect = 0;
-  ASSERT_EQ(load(game_with_script()), 0) << script_error_text;
+  ASSERT_EQ(load(game_with_script()), 0) << data::script_error_text;
 
   EXPECT_EQ(core::pause_level, 0);
   // The script interface: the commands and the engine's records.
   EXPECT_NE(script_symbols.address("IsGamePaused"), 0u);
   EXPECT_EQ(script_symbols.address("game"), kGameRecordAddress);
   // The characters live in script memory, the player's record among them.
-  ASSERT_EQ(characters, reinterpret_cast<Character*>(script_memory().host(kCharactersAddress)));
+  ASSERT_EQ(characters, reinterpret_cast<data::Character*>(script_memory().host(kCharactersAddress)));
   EXPECT_STREQ(characters[1].name, "Ego");
   EXPECT_EQ(player_character, &characters[1]);
   EXPECT_EQ(script_symbols.address("player"), kCharactersAddress + kCharacterRecordSize);
-  EXPECT_TRUE(loaded_characters().empty());
+  EXPECT_TRUE(data::loaded_characters().empty());
   // One empty image cache per character.
   ASSERT_EQ(gfx::character_image_cache.size(), 2u);
   EXPECT_EQ(gfx::character_image_cache[1].image, nullptr);
@@ -112,7 +112,7 @@ TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
   ASSERT_NE(global_script_instance, nullptr);
   EXPECT_NE(global_script_fork, nullptr);
   EXPECT_NE(script_symbols.address("spin"), 0u);
-  EXPECT_EQ(script_get_option(kScriptOptionPublishExports), 0);
+  EXPECT_EQ(data::script_get_option(data::kScriptOptionPublishExports), 0);
   // The steps that have nothing to show yet, in their order.
   EXPECT_EQ(steps, (std::vector<std::string>{"ui::clear_popup_gui", "ui::update_gui_zorder",
                                              "base::plugin_startup_hook"}));
@@ -120,15 +120,15 @@ TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
 }
 
 TEST_F(GameLoadTest, AScriptCountsAsHungAfter150000BackwardJumps) {
-  ASSERT_EQ(load(game_with_script()), 0) << script_error_text;
+  ASSERT_EQ(load(game_with_script()), 0) << data::script_error_text;
   EXPECT_NE(call_script_function(global_script_instance, "spin", 0, nullptr), 0);
-  EXPECT_STREQ(script_error_text,
+  EXPECT_STREQ(data::script_error_text,
                "Runtime error: Script appears to be hung (150001 while loop iterations without an update)");
   global_script_instance->pc = 0;
 }
 
 TEST_F(GameLoadTest, UnloadUndoesTheLoad) {
-  ASSERT_EQ(load(game_with_script()), 0) << script_error_text;
+  ASSERT_EQ(load(game_with_script()), 0) << data::script_error_text;
   room_states[5].hotspot_enabled[0] = 1;
   steps.clear();
 
@@ -142,10 +142,10 @@ TEST_F(GameLoadTest, UnloadUndoesTheLoad) {
   EXPECT_EQ(script_symbols.count(), 0);
   EXPECT_EQ(characters, nullptr);
   EXPECT_EQ(player_character, nullptr);
-  EXPECT_EQ(global_script, nullptr);
-  EXPECT_EQ(guis, nullptr);
-  EXPECT_TRUE(dialog_topics.empty());
-  EXPECT_EQ(game_definition.message(983), nullptr);
+  EXPECT_EQ(data::global_script, nullptr);
+  EXPECT_EQ(data::guis, nullptr);
+  EXPECT_TRUE(data::dialog_topics.empty());
+  EXPECT_EQ(data::game_definition.message(983), nullptr);
   // Fresh room states.
   ASSERT_NE(room_states, nullptr);
   EXPECT_EQ(room_states[5].hotspot_enabled[0], 0);
@@ -166,7 +166,7 @@ TEST_F(GameLoadTest, ReadFailuresKeepTheirCodesAndStopTheLoad) {
   testkit::ArchiveSpec archive;
   archive.add("other.dat", std::string("x"));
   testkit::write_archive(dir.path(), "empty.qav", archive);
-  ASSERT_EQ(open_archive(dir.file("empty.qav").c_str()), 0);
+  ASSERT_EQ(data::open_archive(dir.file("empty.qav").c_str()), 0);
   EXPECT_EQ(core::load_game_file(), -1);
   EXPECT_EQ(program_pointer, -18);  // the script interface's step; reading sets -16 once the file is open
 }
@@ -175,7 +175,7 @@ TEST_F(GameLoadTest, GlobalScriptFaultsReturnMinus3) {
   testkit::GameSpec g = testkit::minimal_game();
   g.has_global_script = false;
   EXPECT_EQ(load(g), -3);
-  EXPECT_STREQ(script_error_text, "Runtime error: null pointer passed");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: null pointer passed");
   core::unload_game_file();
 
   // A script that reads to its end but fails there.
@@ -197,14 +197,14 @@ TEST_F(GameLoadTest, ForkFailureReturnsMinus3) {
   testkit::GameSpec g = testkit::minimal_game();
   g.global_script = testkit::assemble_scom(".code\n.func f$0\nret\n");
   EXPECT_EQ(load(g), -3);
-  EXPECT_STREQ(script_error_text, "Runtime error: not enough memory to allocate stack");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: not enough memory to allocate stack");
   EXPECT_EQ(global_script_instance, nullptr);
   EXPECT_EQ(global_script_fork, nullptr);
   mem.release(ScriptPool::GlobalScript, filler);
 }
 
 TEST_F(GameLoadTest, UnloadWhileTheGlobalScriptRunsIsFatal) {
-  ASSERT_EQ(load(game_with_script()), 0) << script_error_text;
+  ASSERT_EQ(load(game_with_script()), 0) << data::script_error_text;
   global_script_instance->busy = true;
   try {
     core::unload_game_file();

@@ -31,9 +31,9 @@ class NewGameState : public ::testing::Test {
  protected:
   void SetUp() override {
     set_throwing_exit_handler();
-    game_definition.reset();
-    game_definition.options[7] = 0;
-    views.clear();
+    data::game_definition.reset();
+    data::game_definition.options[7] = 0;
+    data::views.clear();
     gfx::sprite_cache.init();
     gfx::resolution_multiplier_x = 2;
     gfx::resolution_multiplier_y = 2;
@@ -43,19 +43,19 @@ class NewGameState : public ::testing::Test {
     steps.clear();
     core::set_step_trace(&steps);
     std::memset(gui_storage, 0, sizeof gui_storage);
-    guis = gui_storage;
-    game_definition.gui_count = 0;
-    chars.assign(2, Character{});
+    data::guis = gui_storage;
+    data::game_definition.gui_count = 0;
+    chars.assign(2, data::Character{});
     characters = chars.data();
     player_character = &chars[0];
-    game_definition.character_count = 2;
-    game_definition.player_character = 0;
+    data::game_definition.character_count = 2;
+    data::game_definition.player_character = 0;
   }
   void TearDown() override {
     characters = nullptr;
     player_character = nullptr;
-    guis = nullptr;
-    views.clear();
+    data::guis = nullptr;
+    data::views.clear();
     core::set_step_trace(nullptr);
     set_exit_handler(nullptr);
   }
@@ -70,29 +70,29 @@ class NewGameState : public ::testing::Test {
   }
 
   std::vector<std::string> steps;
-  std::vector<Character> chars;
-  GUIMain gui_storage[2];
+  std::vector<data::Character> chars;
+  data::GUIMain gui_storage[2];
 };
 
 bool locked(int sprite) { return gfx::sprite_cache.offsets[static_cast<size_t>(sprite)] == gfx::SpriteCache::kLocked; }
 
 TEST_F(NewGameState, GuisAndTheirControlsAreScaledAndAFullWidthGuiIsWidened) {
-  game_definition.gui_count = 2;
-  GUIMain& wide = guis[0];
+  data::game_definition.gui_count = 2;
+  data::GUIMain& wide = data::guis[0];
   wide.x = 0;
   wide.y = 10;
   wide.width = 319;  // one unit short of the 320-wide base: widened to 320
   wide.height = 20;
   wide.popup_y = 7;
   wide.control_count = 1;
-  wide.control_refs[0] = kGuiButton << 16 | 0;
+  wide.control_refs[0] = data::kGuiButton << 16 | 0;
   wide.rebuild_array();
-  gui_buttons[0].x = 3;
-  gui_buttons[0].y = 4;
-  gui_buttons[0].width = 30;
-  gui_buttons[0].height = 10;
-  gui_buttons[0].activated = 1;
-  GUIMain& empty = guis[1];
+  data::gui_buttons[0].x = 3;
+  data::gui_buttons[0].y = 4;
+  data::gui_buttons[0].width = 30;
+  data::gui_buttons[0].height = 10;
+  data::gui_buttons[0].activated = 1;
+  data::GUIMain& empty = data::guis[1];
   empty.x = 5;
   empty.width = 0;
   empty.height = -3;
@@ -103,11 +103,11 @@ TEST_F(NewGameState, GuisAndTheirControlsAreScaledAndAFullWidthGuiIsWidened) {
   EXPECT_EQ(wide.width, 640);
   EXPECT_EQ(wide.height, 40);
   EXPECT_EQ(wide.popup_y, 14);
-  EXPECT_EQ(gui_buttons[0].x, 6);
-  EXPECT_EQ(gui_buttons[0].y, 8);
-  EXPECT_EQ(gui_buttons[0].width, 60);
-  EXPECT_EQ(gui_buttons[0].height, 20);
-  EXPECT_EQ(gui_buttons[0].activated, 0);
+  EXPECT_EQ(data::gui_buttons[0].x, 6);
+  EXPECT_EQ(data::gui_buttons[0].y, 8);
+  EXPECT_EQ(data::gui_buttons[0].width, 60);
+  EXPECT_EQ(data::gui_buttons[0].height, 20);
+  EXPECT_EQ(data::gui_buttons[0].activated, 0);
   // A GUI of no size gets one unit each way before scaling.
   EXPECT_EQ(empty.x, 10);
   EXPECT_EQ(empty.width, 2);
@@ -117,18 +117,18 @@ TEST_F(NewGameState, GuisAndTheirControlsAreScaledAndAFullWidthGuiIsWidened) {
 }
 
 TEST_F(NewGameState, CharactersTakeTheirDefaultsAndAnEmptyFirstLoopStartsOnLoopOne) {
-  View first_loop_empty{};
+  data::View first_loop_empty{};
   first_loop_empty.loop_count = 2;
   first_loop_empty.frame_counts[0] = 0;
   first_loop_empty.frame_counts[1] = 1;
   first_loop_empty.frames[1][0].sprite = 9;
-  View normal{};
+  data::View normal{};
   normal.loop_count = 1;
   normal.frame_counts[0] = 2;
   normal.frames[0][0].sprite = 4;
   normal.frames[0][1].sprite = 5;
-  views = {first_loop_empty, normal};
-  game_definition.view_count = 2;
+  data::views = {first_loop_empty, normal};
+  data::game_definition.view_count = 2;
   chars[0].view = 1;
   chars[0].loop = 3;
   chars[1].view = 0;
@@ -141,7 +141,7 @@ TEST_F(NewGameState, CharactersTakeTheirDefaultsAndAnEmptyFirstLoopStartsOnLoopO
 
   EXPECT_EQ(chars[0].loop, 0);
   EXPECT_EQ(chars[1].loop, 1);
-  for (const Character& c : chars) {
+  for (const data::Character& c : chars) {
     EXPECT_EQ(c.active_inventory, -1);
     EXPECT_EQ(c.following, -1);
     EXPECT_EQ(c.follow_info, 0x0A61);
@@ -167,10 +167,10 @@ TEST_F(NewGameState, AViewTheGameLacksIsNeitherReadNorPreloaded) {
 }
 
 TEST_F(NewGameState, ThePlayerGetsTheStartingItemsAndItemHotSpotsAreScaled) {
-  game_definition.inventory_count = 3;
-  game_definition.inventory_items[1].flags = kInventoryStartsWithPlayer;
-  game_definition.inventory_items[2].hotspot_x = 5;
-  game_definition.inventory_items[2].hotspot_y = 6;
+  data::game_definition.inventory_count = 3;
+  data::game_definition.inventory_items[1].flags = data::kInventoryStartsWithPlayer;
+  data::game_definition.inventory_items[2].hotspot_x = 5;
+  data::game_definition.inventory_items[2].hotspot_y = 6;
   chars[0].inventory[2] = 3;
 
   core::reset_game_state_after_load();
@@ -178,28 +178,28 @@ TEST_F(NewGameState, ThePlayerGetsTheStartingItemsAndItemHotSpotsAreScaled) {
   EXPECT_EQ(chars[0].inventory[1], 1);
   EXPECT_EQ(chars[0].inventory[2], 0);
   EXPECT_EQ(chars[1].inventory[1], 0);
-  EXPECT_EQ(game_definition.inventory_items[2].hotspot_x, 10);
-  EXPECT_EQ(game_definition.inventory_items[2].hotspot_y, 12);
+  EXPECT_EQ(data::game_definition.inventory_items[2].hotspot_x, 10);
+  EXPECT_EQ(data::game_definition.inventory_items[2].hotspot_y, 12);
 }
 
 TEST_F(NewGameState, CursorsAreScaledTheirPicturesLockedAndUnknownViewsDropped) {
-  View v{};
+  data::View v{};
   v.loop_count = 1;
   v.frame_counts[0] = 1;
   v.frames[0][0].sprite = 21;
-  views = {v};
-  game_definition.view_count = 1;
-  game_definition.cursor_count = 3;
-  MouseCursor* c = game_definition.cursors;
-  c[0] = MouseCursor{};
+  data::views = {v};
+  data::game_definition.view_count = 1;
+  data::game_definition.cursor_count = 3;
+  data::MouseCursor* c = data::game_definition.cursors;
+  c[0] = data::MouseCursor{};
   c[0].picture = 11;
   c[0].hotspot_x = 3;
   c[0].hotspot_y = 4;
   c[0].view = 0;
-  c[1] = MouseCursor{};
+  c[1] = data::MouseCursor{};
   c[1].picture = -1;
   c[1].view = 1;  // at the view count
-  c[2] = MouseCursor{};
+  c[2] = data::MouseCursor{};
   c[2].picture = 12;
   c[2].view = -1;
 
@@ -217,11 +217,11 @@ TEST_F(NewGameState, ThePaletteTakesTheDefaultsExceptTheRoomsEntries) {
   uint8_t* palette = script_memory().host(kPaletteRecordAddress);
   std::memset(palette, 0x3F, 1024);
   for (int i = 0; i < 256; i++) {
-    game_definition.default_palette[i][0] = static_cast<uint8_t>(i & 63);
-    game_definition.default_palette[i][1] = 1;
-    game_definition.default_palette[i][2] = 2;
+    data::game_definition.default_palette[i][0] = static_cast<uint8_t>(i & 63);
+    data::game_definition.default_palette[i][1] = 1;
+    data::game_definition.default_palette[i][2] = 2;
   }
-  game_definition.palette_uses[5] = 2;
+  data::game_definition.palette_uses[5] = 2;
 
   core::reset_game_state_after_load();
 
@@ -232,10 +232,10 @@ TEST_F(NewGameState, ThePaletteTakesTheDefaultsExceptTheRoomsEntries) {
 }
 
 TEST_F(NewGameState, TheGameStateRecordTakesItsStartValuesFromTheOptions) {
-  game_definition.options[0] = 0;
-  game_definition.options[7] = 2;   // skip speech by time only
-  game_definition.options[8] = 3;   // hide GUIs while disabled
-  game_definition.options[16] = 1;  // fonts at their design size
+  data::game_definition.options[0] = 0;
+  data::game_definition.options[7] = 2;   // skip speech by time only
+  data::game_definition.options[8] = 3;   // hide GUIs while disabled
+  data::game_definition.options[16] = 1;  // fonts at their design size
   debug_flags = kDebugTestMode;
   play_state.global_ints[3] = 77;
   displayed_room = 4;
@@ -259,7 +259,7 @@ TEST_F(NewGameState, TheTranslationIsLoadedOnlyWhenTheSetupNamesOne) {
 }
 
 TEST_F(NewGameState, StepsOfPartsNotBuiltRunInTheirOrder) {
-  game_definition.gui_count = 1;
+  data::game_definition.gui_count = 1;
   setup_config.translation = "German";
   core::reset_game_state_after_load();
   EXPECT_EQ(steps, (std::vector<std::string>{"ui::create_gui_bitmap 0", "audio::reset_channel_sound_numbers",

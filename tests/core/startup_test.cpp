@@ -32,7 +32,7 @@ class StartupState : public ::testing::Test {
   void TearDown() override {
     reset();
     set_graphics_mode_setter(nullptr);
-    open_archive(nullptr);
+    data::open_archive(nullptr);
   }
   static void reset() {
     setup_config = SetupConfig();
@@ -160,7 +160,7 @@ TEST_F(StartupState, ArchiveSearchFallsBackToTheDataDirectory) {
   EXPECT_EQ(find_game_archive(line, d.file("host")), 0);
   EXPECT_EQ(setup_config.data_file, "story.qav");
   EXPECT_EQ(setup_config.data_dir, "data");
-  EXPECT_EQ(main_archive_path(), "data/story.qav");
+  EXPECT_EQ(data::main_archive_path(), "data/story.qav");
 
   // -shelllaunch: no fall-back.
   setup_config = SetupConfig();
@@ -315,13 +315,13 @@ TEST(Shutdown, ScriptLineAndCrashReport) {
   const int saved_room = displayed_room;
   room_script_instance = current_script_instance = &room_script;
   displayed_room = 4;
-  current_script_line = 17;
+  data::current_script_line = 17;
   EXPECT_EQ(current_script_line_text(), "(Room 4 script line 17)\n");
   current_script_instance = nullptr;
   room_script_instance = saved_room_script;
   displayed_room = saved_room;
   EXPECT_EQ(current_script_line_text(), "");
-  current_script_line = 0;
+  data::current_script_line = 0;
 
   program_pointer = -19;
   exited_properly = 0;

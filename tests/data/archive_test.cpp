@@ -41,10 +41,10 @@ ArchiveSpec sample_spec(int version) {
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    open_archive(nullptr);
-    set_archive_data_dir(dir.path());
+    data::open_archive(nullptr);
+    data::set_archive_data_dir(dir.path());
   }
-  void TearDown() override { open_archive(nullptr); }
+  void TearDown() override { data::open_archive(nullptr); }
   TempDir dir;
 };
 
@@ -55,25 +55,25 @@ TEST_F(ArchiveTest, OpensEachVersion) {
     SCOPED_TRACE(version);
     std::string name = "v" + std::to_string(version) + ".qav";
     testkit::write_archive(dir.path(), name, sample_spec(version));
-    ASSERT_EQ(open_archive(dir.file(name).c_str()), 0);
-    const ArchiveDirectory& d = archive_directory();
+    ASSERT_EQ(data::open_archive(dir.file(name).c_str()), 0);
+    const data::ArchiveDirectory& d = data::archive_directory();
     EXPECT_EQ(d.member_count, 3);
     EXPECT_EQ(d.container_count, 1);
     EXPECT_STREQ(d.container_names[0], name.c_str());
-    EXPECT_STREQ(current_archive_name(), name.c_str());
-    EXPECT_STREQ(archive_base_dir(), dir.path().c_str());
+    EXPECT_STREQ(data::current_archive_name(), name.c_str());
+    EXPECT_STREQ(data::archive_base_dir(), dir.path().c_str());
     EXPECT_STREQ(d.member_names[1], "room1.zol");
-    EXPECT_EQ(archive_file_size("room1.zol"), 8);
-    FILE* f = archive_fopen("room1.zol", "rb");
+    EXPECT_EQ(data::archive_file_size("room1.zol"), 8);
+    FILE* f = data::archive_fopen("room1.zol", "rb");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(archive_file_length, 8);
+    EXPECT_EQ(data::archive_file_length, 8);
     EXPECT_EQ(read_all(f, 8), "ROOM-ONE");
     fclose(f);
   }
 }
 
 TEST_F(ArchiveTest, Version6SubtractsItsKeyAndLaysMembersBackToBack) {
-  DataWriter w;
+  data::DataWriter w;
   w.bytes("PAKF", 4);
   w.u8(0x55);  // not checked
   w.u8(6);
@@ -93,12 +93,12 @@ TEST_F(ArchiveTest, Version6SubtractsItsKeyAndLaysMembersBackToBack) {
   size_t data_at = w.size();
   w.bytes("xyzPQ", 5);
   w.save(dir.file("old.qav"));
-  ASSERT_EQ(open_archive(dir.file("old.qav").c_str()), 0);
-  EXPECT_EQ(archive_file_offset("a.txt"), static_cast<int32_t>(data_at));
-  EXPECT_EQ(archive_file_offset("BB.TXT"), static_cast<int32_t>(data_at + 3));
-  FILE* f = archive_fopen("bb.txt", "rb");
+  ASSERT_EQ(data::open_archive(dir.file("old.qav").c_str()), 0);
+  EXPECT_EQ(data::archive_file_offset("a.txt"), static_cast<int32_t>(data_at));
+  EXPECT_EQ(data::archive_file_offset("BB.TXT"), static_cast<int32_t>(data_at + 3));
+  FILE* f = data::archive_fopen("bb.txt", "rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(read_all(f, archive_file_length), "PQ");
+  EXPECT_EQ(read_all(f, data::archive_file_length), "PQ");
   fclose(f);
 }
 
@@ -109,19 +109,19 @@ TEST_F(ArchiveTest, AppendedArchiveGivesTheSameDirectoryShiftedByItsStart) {
   std::vector<uint8_t> host(1234, 0x90);
   testkit::write_file(dir.file("engine.exe"), testkit::append_archive(host, plain));
 
-  ASSERT_EQ(open_archive(dir.file("plain.qav").c_str()), 0);
-  ArchiveDirectory a = archive_directory();
-  ASSERT_EQ(open_archive(dir.file("engine.exe").c_str()), 0);
-  const ArchiveDirectory& b = archive_directory();
+  ASSERT_EQ(data::open_archive(dir.file("plain.qav").c_str()), 0);
+  data::ArchiveDirectory a = data::archive_directory();
+  ASSERT_EQ(data::open_archive(dir.file("engine.exe").c_str()), 0);
+  const data::ArchiveDirectory& b = data::archive_directory();
   ASSERT_EQ(a.member_count, b.member_count);
   for (int i = 0; i < a.member_count; i++) {
     EXPECT_STREQ(a.member_names[i], b.member_names[i]);
     EXPECT_EQ(a.member_offsets[i] + 1234, b.member_offsets[i]);
     EXPECT_EQ(a.member_lengths[i], b.member_lengths[i]);
   }
-  FILE* f = archive_fopen("mw2game.dta", "rb");
+  FILE* f = data::archive_fopen("mw2game.dta", "rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(read_all(f, archive_file_length), "GAMEDATA");
+  EXPECT_EQ(read_all(f, data::archive_file_length), "GAMEDATA");
   fclose(f);
 }
 
@@ -137,7 +137,7 @@ TEST_F(ArchiveTest, ReturnCodes) {
     return v;
   };
   auto i32 = [](int32_t x) {
-    DataWriter w;
+    data::DataWriter w;
     w.i32(x);
     return w.data();
   };
@@ -160,13 +160,13 @@ TEST_F(ArchiveTest, ReturnCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::write_file(dir.file("bad.qav"), c.bytes);
-    EXPECT_EQ(open_archive(dir.file("bad.qav").c_str()), c.expected);
+    EXPECT_EQ(data::open_archive(dir.file("bad.qav").c_str()), c.expected);
   }
-  EXPECT_EQ(open_archive(dir.file("missing.qav").c_str()), -1);
+  EXPECT_EQ(data::open_archive(dir.file("missing.qav").c_str()), -1);
 }
 
 TEST_F(ArchiveTest, Version6WithTooManyMembers) {
-  DataWriter w;
+  data::DataWriter w;
   w.bytes("PAKF", 4);
   w.u8(0);
   w.u8(6);
@@ -175,10 +175,10 @@ TEST_F(ArchiveTest, Version6WithTooManyMembers) {
   w.i16(3001);
   w.zeros(64);
   w.save(dir.file("v6.qav"));
-  EXPECT_EQ(open_archive(dir.file("v6.qav").c_str()), -4);
+  EXPECT_EQ(data::open_archive(dir.file("v6.qav").c_str()), -4);
   w.patch_i32(8, -2);  // int16 -2 plus two zero bytes
   w.save(dir.file("v6.qav"));
-  EXPECT_EQ(open_archive(dir.file("v6.qav").c_str()), -4);
+  EXPECT_EQ(data::open_archive(dir.file("v6.qav").c_str()), -4);
 }
 
 TEST_F(ArchiveTest, BadContainerReferencesAreRefused) {
@@ -186,23 +186,23 @@ TEST_F(ArchiveTest, BadContainerReferencesAreRefused) {
   spec.containers = {"archive", "../outside.dat"};
   spec.members[1].container = 1;
   testkit::write_file(dir.file("escape.qav"), testkit::build_archive(spec));
-  EXPECT_EQ(open_archive(dir.file("escape.qav").c_str()), -5);
+  EXPECT_EQ(data::open_archive(dir.file("escape.qav").c_str()), -5);
 
   spec.containers = {"archive"};
   auto bytes = testkit::build_archive(sample_spec(10));
   bytes[bytes.size() - 24 - 1] = 1;  // the last member's container index
   testkit::write_file(dir.file("index.qav"), bytes);
-  EXPECT_EQ(open_archive(dir.file("index.qav").c_str()), -5);
+  EXPECT_EQ(data::open_archive(dir.file("index.qav").c_str()), -5);
 }
 
 TEST_F(ArchiveTest, AFailedOpenKeepsTheCurrentArchive) {
   testkit::write_archive(dir.path(), "good.qav", sample_spec(11));
-  ASSERT_EQ(open_archive(dir.file("good.qav").c_str()), 0);
+  ASSERT_EQ(data::open_archive(dir.file("good.qav").c_str()), 0);
   testkit::write_file(dir.file("bad.qav"), {'P', 'A', 'K', 'F', 0, 11, 1});
-  EXPECT_EQ(open_archive(dir.file("bad.qav").c_str()), -4);
-  EXPECT_STREQ(current_archive_name(), "good.qav");
-  EXPECT_EQ(archive_directory().member_count, 3);
-  EXPECT_GE(archive_find_file("room1.zol"), 0);
+  EXPECT_EQ(data::open_archive(dir.file("bad.qav").c_str()), -4);
+  EXPECT_STREQ(data::current_archive_name(), "good.qav");
+  EXPECT_EQ(data::archive_directory().member_count, 3);
+  EXPECT_GE(data::archive_find_file("room1.zol"), 0);
 }
 
 TEST_F(ArchiveTest, LookupIgnoresCaseAndTheFirstOfEqualNamesWins) {
@@ -210,14 +210,14 @@ TEST_F(ArchiveTest, LookupIgnoresCaseAndTheFirstOfEqualNamesWins) {
   s.add("music.ogg", std::string("first"));
   s.add("MUSIC.OGG", std::string("second"));
   testkit::write_archive(dir.path(), "a.qav", s);
-  ASSERT_EQ(open_archive(dir.file("a.qav").c_str()), 0);
-  EXPECT_EQ(archive_find_file("Music.Ogg"), 0);
-  EXPECT_EQ(archive_find_file("MUSIC.OGG"), 0);
-  EXPECT_EQ(archive_find_file("music.mp3"), -1);
-  EXPECT_EQ(archive_file_size("nothing"), -1);
-  EXPECT_EQ(archive_file_offset("nothing"), -1);
-  EXPECT_TRUE(archive_container_path("nothing").empty());
-  EXPECT_EQ(archive_container_path("MUSIC.ogg"), dir.file("a.qav"));
+  ASSERT_EQ(data::open_archive(dir.file("a.qav").c_str()), 0);
+  EXPECT_EQ(data::archive_find_file("Music.Ogg"), 0);
+  EXPECT_EQ(data::archive_find_file("MUSIC.OGG"), 0);
+  EXPECT_EQ(data::archive_find_file("music.mp3"), -1);
+  EXPECT_EQ(data::archive_file_size("nothing"), -1);
+  EXPECT_EQ(data::archive_file_offset("nothing"), -1);
+  EXPECT_TRUE(data::archive_container_path("nothing").empty());
+  EXPECT_EQ(data::archive_container_path("MUSIC.ogg"), dir.file("a.qav"));
 }
 
 TEST_F(ArchiveTest, NamesWithoutANulAreTerminated) {
@@ -229,8 +229,8 @@ TEST_F(ArchiveTest, NamesWithoutANulAreTerminated) {
   // name (20) and member count (4).
   std::memset(bytes.data() + 35, 'n', 25);
   testkit::write_file(dir.file("a.qav"), bytes);
-  ASSERT_EQ(open_archive(dir.file("a.qav").c_str()), 0);
-  EXPECT_EQ(std::strlen(archive_directory().member_names[0]), 24u);
+  ASSERT_EQ(data::open_archive(dir.file("a.qav").c_str()), 0);
+  EXPECT_EQ(std::strlen(data::archive_directory().member_names[0]), 24u);
 }
 
 TEST_F(ArchiveTest, ScrambledNamesUnscrambleWithinTheirSlot) {
@@ -238,46 +238,46 @@ TEST_F(ArchiveTest, ScrambledNamesUnscrambleWithinTheirSlot) {
   testkit::scramble_archive_name("Room12.zol", slot);
   char name[25];
   std::memcpy(name, slot, 25);
-  unscramble_archive_name(name, 25);
+  data::unscramble_archive_name(name, 25);
   EXPECT_STREQ(name, "Room12.zol");
   // A slot that never unscrambles to a NUL is cut at its end.
   std::memset(name, 0x7f, 25);
-  unscramble_archive_name(name, 25);
+  data::unscramble_archive_name(name, 25);
   EXPECT_EQ(name[24], 0);
 }
 
 TEST_F(ArchiveTest, AFileOnDiskShadowsTheMemberAndWritesBypassTheArchive) {
   testkit::write_archive(dir.path(), "g.qav", sample_spec(11));
-  ASSERT_EQ(open_archive(dir.file("g.qav").c_str()), 0);
+  ASSERT_EQ(data::open_archive(dir.file("g.qav").c_str()), 0);
   testkit::ScopedChdir cd(dir.path());
   testkit::write_file("ROOM1.ZOL", testkit::to_bytes("disk!"));
-  FILE* f = archive_fopen("room1.zol", "rb");
+  FILE* f = data::archive_fopen("room1.zol", "rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(archive_file_length, 5);
+  EXPECT_EQ(data::archive_file_length, 5);
   EXPECT_EQ(read_all(f, 5), "disk!");
   fclose(f);
 
-  f = archive_fopen("mw2game.dta", "wb");
+  f = data::archive_fopen("mw2game.dta", "wb");
   ASSERT_NE(f, nullptr);
   fclose(f);
-  EXPECT_EQ(archive_file_length, 0);  // a new empty file on disk
-  f = archive_fopen("mw2game.dta", "rb");
+  EXPECT_EQ(data::archive_file_length, 0);  // a new empty file on disk
+  f = data::archive_fopen("mw2game.dta", "rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(archive_file_length, 0);
+  EXPECT_EQ(data::archive_file_length, 0);
   fclose(f);
 }
 
 TEST_F(ArchiveTest, WithNoArchiveEveryOpenGoesToTheDisk) {
-  ASSERT_EQ(open_archive(nullptr), 0);
-  EXPECT_STREQ(current_archive_name(), " ");
-  EXPECT_EQ(archive_find_file("anything"), -1);
+  ASSERT_EQ(data::open_archive(nullptr), 0);
+  EXPECT_STREQ(data::current_archive_name(), " ");
+  EXPECT_EQ(data::archive_find_file("anything"), -1);
   testkit::ScopedChdir cd(dir.path());
-  EXPECT_EQ(archive_fopen("anything", "rb"), nullptr);
-  EXPECT_EQ(archive_file_length, -1);
+  EXPECT_EQ(data::archive_fopen("anything", "rb"), nullptr);
+  EXPECT_EQ(data::archive_file_length, -1);
   testkit::write_file("anything", testkit::to_bytes("abc"));
-  FILE* f = archive_fopen("anything", "rb");
+  FILE* f = data::archive_fopen("anything", "rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(archive_file_length, 3);
+  EXPECT_EQ(data::archive_file_length, 3);
   fclose(f);
 }
 
@@ -288,18 +288,18 @@ TEST_F(ArchiveTest, MembersInFurtherContainersIncludingOffsetZero) {
   s.add("second2.bin", std::string("NEXT"), 1);
   s.add("home.bin", std::string("HOME"), 0);
   testkit::write_archive(dir.path(), "m.qav", s);
-  ASSERT_EQ(open_archive(dir.file("m.qav").c_str()), 0);
-  EXPECT_EQ(archive_file_offset("first2.bin"), 0);
-  EXPECT_EQ(archive_container_path("first2.bin"), dir.file("data2.001"));
-  FILE* f = archive_fopen("first2.bin", "rb");
+  ASSERT_EQ(data::open_archive(dir.file("m.qav").c_str()), 0);
+  EXPECT_EQ(data::archive_file_offset("first2.bin"), 0);
+  EXPECT_EQ(data::archive_container_path("first2.bin"), dir.file("data2.001"));
+  FILE* f = data::archive_fopen("first2.bin", "rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(read_all(f, archive_file_length), "AT-ZERO");
+  EXPECT_EQ(read_all(f, data::archive_file_length), "AT-ZERO");
   fclose(f);
-  PACKFILE* pf = archive_pack_fopen("first2.bin", "r");
+  PACKFILE* pf = data::archive_pack_fopen("first2.bin", "r");
   ASSERT_NE(pf, nullptr);
   EXPECT_EQ(read_pack(pf), "AT-ZERO");
   pack_fclose(pf);
-  pf = archive_pack_fopen("second2.bin", "r");
+  pf = data::archive_pack_fopen("second2.bin", "r");
   ASSERT_NE(pf, nullptr);
   EXPECT_EQ(read_pack(pf), "NEXT");
   pack_fclose(pf);
@@ -311,15 +311,15 @@ TEST_F(ArchiveTest, AMemberOutsideItsContainerDoesNotOpen) {
   s.add("long.bin", std::string("0123456789"), 1);
   testkit::write_archive(dir.path(), "m.qav", s);
   testkit::write_file(dir.file("short.001"), testkit::to_bytes("0123"));
-  ASSERT_EQ(open_archive(dir.file("m.qav").c_str()), 0);
-  EXPECT_EQ(archive_open_member("long.bin", "rb"), nullptr);
-  EXPECT_EQ(archive_pack_fopen("long.bin", "r"), nullptr);
+  ASSERT_EQ(data::open_archive(dir.file("m.qav").c_str()), 0);
+  EXPECT_EQ(data::archive_open_member("long.bin", "rb"), nullptr);
+  EXPECT_EQ(data::archive_pack_fopen("long.bin", "r"), nullptr);
 }
 
 TEST_F(ArchiveTest, PackedReadsStopAtTheMemberEnd) {
   testkit::write_archive(dir.path(), "g.qav", sample_spec(11));
-  ASSERT_EQ(open_archive(dir.file("g.qav").c_str()), 0);
-  PACKFILE* pf = archive_pack_fopen("room1.zol", "r");
+  ASSERT_EQ(data::open_archive(dir.file("g.qav").c_str()), 0);
+  PACKFILE* pf = data::archive_pack_fopen("room1.zol", "r");
   ASSERT_NE(pf, nullptr);
   EXPECT_EQ(pack_getc(pf), 'R');
   EXPECT_EQ(pack_fseek(pf, 4), 0);
@@ -327,7 +327,7 @@ TEST_F(ArchiveTest, PackedReadsStopAtTheMemberEnd) {
   EXPECT_TRUE(pack_feof(pf));
   EXPECT_EQ(pack_getc(pf), EOF);
   pack_fclose(pf);
-  EXPECT_EQ(archive_pack_fopen("not-there", "r"), nullptr);
+  EXPECT_EQ(data::archive_pack_fopen("not-there", "r"), nullptr);
 }
 
 TEST_F(ArchiveTest, BorrowedOpenOfAnotherArchive) {
@@ -335,38 +335,38 @@ TEST_F(ArchiveTest, BorrowedOpenOfAnotherArchive) {
   ArchiveSpec music;
   music.add("music3.ogg", std::string("OggS-music-three"));
   testkit::write_archive(dir.path(), "music.vox", music);
-  ASSERT_EQ(open_archive(dir.file("game.qav").c_str()), 0);
-  set_main_archive_path(dir.file("game.qav"));
+  ASSERT_EQ(data::open_archive(dir.file("game.qav").c_str()), 0);
+  data::set_main_archive_path(dir.file("game.qav"));
 
   for (int round = 0; round < 2; round++) {  // the second round uses the cache
-    PACKFILE* pf = archive_pack_fopen("~music.vox~MUSIC3.OGG", "r");
+    PACKFILE* pf = data::archive_pack_fopen("~music.vox~MUSIC3.OGG", "r");
     ASSERT_NE(pf, nullptr);
     EXPECT_EQ(read_pack(pf), "OggS-music-three");
     pack_fclose(pf);
-    EXPECT_STREQ(current_archive_name(), "game.qav");
-    EXPECT_GE(archive_find_file("room1.zol"), 0);
+    EXPECT_STREQ(data::current_archive_name(), "game.qav");
+    EXPECT_GE(data::archive_find_file("room1.zol"), 0);
   }
   // A missing member, a missing archive, a bad or unsafe archive name: no
   // file, and the main archive is current again.
   for (const char* name : {"~music.vox~nothing.ogg", "~none.vox~music3.ogg", "~music.vox",
                            "~a-name-of-twenty-chars~x", "~../music.vox~music3.ogg", "~~x"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(archive_pack_fopen(name, "r"), nullptr);
-    EXPECT_STREQ(current_archive_name(), "game.qav");
-    EXPECT_STREQ(archive_base_dir(), dir.path().c_str());
+    EXPECT_EQ(data::archive_pack_fopen(name, "r"), nullptr);
+    EXPECT_STREQ(data::current_archive_name(), "game.qav");
+    EXPECT_STREQ(data::archive_base_dir(), dir.path().c_str());
   }
 }
 
 TEST_F(ArchiveTest, ArchiveChangedOnDiskIsReadAgain) {
   testkit::write_archive(dir.path(), "g.qav", sample_spec(11));
-  ASSERT_EQ(open_archive(dir.file("g.qav").c_str()), 0);
+  ASSERT_EQ(data::open_archive(dir.file("g.qav").c_str()), 0);
   ArchiveSpec other;
   other.add("only.txt", std::string("1"));
   other.add("two.txt", std::string("22"));
   testkit::write_archive(dir.path(), "g.qav", other);  // new size, so a new key
-  ASSERT_EQ(open_archive(dir.file("g.qav").c_str()), 0);
-  EXPECT_EQ(archive_directory().member_count, 2);
-  EXPECT_GE(archive_find_file("two.txt"), 0);
+  ASSERT_EQ(data::open_archive(dir.file("g.qav").c_str()), 0);
+  EXPECT_EQ(data::archive_directory().member_count, 2);
+  EXPECT_GE(data::archive_find_file("two.txt"), 0);
 }
 
 TEST(MakeDataFilePath, Joins) {
@@ -383,6 +383,6 @@ TEST(MakeDataFilePath, Joins) {
       {nullptr, "m.vox", "m.vox"},
       {"dir", nullptr, "dir/"},
   };
-  for (const auto& c : cases) EXPECT_EQ(make_data_file_path(c.dir, c.file), c.expected);
-  EXPECT_EQ(make_data_file_path(nullptr, nullptr), "");
+  for (const auto& c : cases) EXPECT_EQ(data::make_data_file_path(c.dir, c.file), c.expected);
+  EXPECT_EQ(data::make_data_file_path(nullptr, nullptr), "");
 }

@@ -29,7 +29,7 @@ class CompressedImageTest : public ::testing::Test {
 };
 
 Bytes expanded(const Bytes& in, int64_t cap) {
-  LzssOutput out = lzss_expand(in.data(), in.size(), cap);
+  data::LzssOutput out = data::lzss_expand(in.data(), in.size(), cap);
   return Bytes(out.data(), out.data() + out.size());
 }
 
@@ -63,7 +63,7 @@ TEST_F(CompressedImageTest, HandMadeStreams) {
 }
 
 TEST_F(CompressedImageTest, BytesPastTheCapAreCountedNotWritten) {
-  LzssOutput out = lzss_expand(Bytes{0x02, 'q', 0x00, 0xF0}.data(), 4, 7);
+  data::LzssOutput out = data::lzss_expand(Bytes{0x02, 'q', 0x00, 0xF0}.data(), 4, 7);
   EXPECT_EQ(out.size(), 7);
   EXPECT_EQ(out.produced(), 19);
   EXPECT_EQ(out.consumed(), 4u);
@@ -71,29 +71,29 @@ TEST_F(CompressedImageTest, BytesPastTheCapAreCountedNotWritten) {
 
 TEST_F(CompressedImageTest, LargestMatchWordCopiesTheWritePositionItself) {
   // 4096 literals fill the ring; 0xFFFF then copies 18 bytes from 4096 back.
-  Bytes plain(kLzssRingSize);
+  Bytes plain(data::kLzssRingSize);
   for (size_t i = 0; i < plain.size(); i++) plain[i] = static_cast<uint8_t>(i * 7 + 3);
   Bytes stream = testkit::lzss_encode_literals(plain.data(), plain.size());
   stream.insert(stream.end(), {0x01, 0xFF, 0xFF});
   Bytes out = expanded(stream, 0);
   ASSERT_EQ(out.size(), plain.size() + 18);
-  EXPECT_EQ(Bytes(out.begin() + kLzssRingSize, out.end()), Bytes(plain.begin(), plain.begin() + 18));
+  EXPECT_EQ(Bytes(out.begin() + data::kLzssRingSize, out.end()), Bytes(plain.begin(), plain.begin() + 18));
 }
 
 TEST_F(CompressedImageTest, InputEndingInsideAGroupWithACapIsCorrupt) {
   for (const Bytes& s : {Bytes{0x00, 1, 2, 3}, Bytes{0x02, 9, 0x00}, Bytes{0x01}}) {
-    EXPECT_EQ(testkit::fatal_message_of([&] { lzss_expand(s.data(), s.size(), 100); }), kCorrupt);
+    EXPECT_EQ(testkit::fatal_message_of([&] { data::lzss_expand(s.data(), s.size(), 100); }), kCorrupt);
   }
   // The cap reached before the missing item: no error.
   Bytes s{0x00, 1, 2, 3};
-  EXPECT_EQ(testkit::fatal_message_of([&] { EXPECT_EQ(lzss_expand(s.data(), s.size(), 3).size(), 3); }), "");
+  EXPECT_EQ(testkit::fatal_message_of([&] { EXPECT_EQ(data::lzss_expand(s.data(), s.size(), 3).size(), 3); }), "");
 }
 
 TEST_F(CompressedImageTest, OutputIsBoundedByTheInputWhateverTheCap) {
   // A huge cap on a short stream allocates by the input, not by the cap.
   Bytes s(1 + 16, 0xFF);
   s[0] = 0xFF;
-  LzssOutput out = lzss_expand(s.data(), s.size(), INT32_MAX);
+  data::LzssOutput out = data::lzss_expand(s.data(), s.size(), INT32_MAX);
   EXPECT_EQ(out.size(), 8 * 18);
 }
 
@@ -138,7 +138,7 @@ Background make_background(int width, int height, int bpp, bool greedy, bool sto
   blk.greedy = greedy;
   blk.store_cap = store_cap;
   blk.extra_length = extra;
-  DataWriter w;
+  data::DataWriter w;
   write_lzw_background(w, blk);
   w.bytes(Bytes{0xAB, 0xCD});  // what follows the block
   b.block = w.data();
@@ -149,7 +149,7 @@ void expect_rows(BITMAP* bmp, const Background& b) {
   ASSERT_NE(bmp, nullptr);
   ASSERT_EQ(bmp->w, b.width);
   ASSERT_EQ(bmp->h, b.height);
-  ASSERT_EQ(bytes_per_pixel(bmp), b.bpp);
+  ASSERT_EQ(data::bytes_per_pixel(bmp), b.bpp);
   size_t row = static_cast<size_t>(b.width) * b.bpp;
   for (int y = 0; y < b.height; y++) {
     ASSERT_EQ(Bytes(bmp->line[y], bmp->line[y] + row), Bytes(b.rows.begin() + y * row, b.rows.begin() + (y + 1) * row))
@@ -162,7 +162,7 @@ TEST_F(CompressedImageTest, BackgroundRoundTripsAtEveryDepth) {
     for (bool greedy : {false, true}) {
       for (bool store_cap : {true, false}) {
         Background b = make_background(37, 23, bpp, greedy, store_cap);
-        DataReader in(b.block.data(), b.block.size());
+        data::DataReader in(b.block.data(), b.block.size());
         RGB pal[256];
         BITMAP* old = create_bitmap_ex(8, 3, 3);
         bmp = old;  // destroyed by the reader
@@ -181,7 +181,7 @@ TEST_F(CompressedImageTest, BackgroundRoundTripsAtEveryDepth) {
 
 TEST_F(CompressedImageTest, StoredLengthBeyondTheStreamLeavesTheReaderAtTheBlockEnd) {
   Background b = make_background(16, 8, 2, true, true, 57);
-  DataReader in(b.block.data(), b.block.size());
+  data::DataReader in(b.block.data(), b.block.size());
   RGB pal[256];
   EXPECT_EQ(read_lzw_background(in, bmp, pal, 2), static_cast<int64_t>(b.block.size()) - 2);
   EXPECT_EQ(in.u8(), 0xAB);
@@ -191,13 +191,13 @@ TEST_F(CompressedImageTest, StoredLengthBeyondTheStreamLeavesTheReaderAtTheBlock
 // Rewrites the block's stored expanded size, length or header words.
 Bytes background_with(int32_t row_length, int32_t height, size_t row_bytes_stored) {
   Bytes rows(row_bytes_stored, 0x11);
-  DataWriter img;
+  data::DataWriter img;
   img.i32(row_length);
   img.i32(height);
   img.bytes(rows);
   testkit::BackgroundBlock blk;
   blk.image = img.data();
-  DataWriter w;
+  data::DataWriter w;
   write_lzw_background(w, blk);
   return w.data();
 }
@@ -216,18 +216,18 @@ TEST_F(CompressedImageTest, BadBackgroundsAreRefused) {
       {"overflowing product", background_with(0x40000000, 0x40000000, 8)},
   };
   for (const auto& c : corrupt) {
-    DataReader in(c.block.data(), c.block.size());
+    data::DataReader in(c.block.data(), c.block.size());
     EXPECT_EQ(testkit::fatal_message_of([&] { read_lzw_background(in, bmp, pal, 4); }), kCorrupt) << c.name;
     EXPECT_EQ(bmp, nullptr);
   }
   // The compressed length beyond the data, and a negative one.
   for (int32_t bad : {1000000, -1}) {
     Bytes block = background_with(4, 1, 4);
-    DataWriter patch;
+    data::DataWriter patch;
     patch.bytes(block);
     patch.patch_i32(1028, bad);
-    DataReader in(patch.data().data(), patch.size());
-    EXPECT_THROW(read_lzw_background(in, bmp, pal, 1), DataError);
+    data::DataReader in(patch.data().data(), patch.size());
+    EXPECT_THROW(read_lzw_background(in, bmp, pal, 1), data::DataError);
   }
 }
 
@@ -256,7 +256,7 @@ TEST_F(CompressedImageTest, RunLengthRowsFromTheTable) {
   };
   for (const auto& c : cases) {
     Bytes row(c.width + 4, 0xEE);
-    DataReader in(c.coded.data(), c.coded.size());
+    data::DataReader in(c.coded.data(), c.coded.size());
     EXPECT_EQ(rle_decode_row(row.data(), c.width, in), c.result) << c.name;
     EXPECT_EQ(Bytes(row.begin(), row.begin() + c.width), c.expect) << c.name;
     EXPECT_EQ(Bytes(row.begin() + c.width, row.end()), Bytes(4, 0xEE)) << c.name << ": written past the row";
@@ -267,10 +267,10 @@ TEST_F(CompressedImageTest, MaskRoundTrip) {
   const int w = 300, h = 7;
   Bytes pixels = test_image(w, h, 9);
   for (int x = 0; x < w; x++) pixels[x] = static_cast<uint8_t>(x / 150);  // runs longer than 128
-  DataWriter out;
+  data::DataWriter out;
   testkit::write_rle_mask(out, w, h, pixels.data());
   out.u8(0x5A);
-  DataReader in(out.data().data(), out.size());
+  data::DataReader in(out.data().data(), out.size());
   bmp = create_bitmap_ex(8, 2, 2);
   EXPECT_EQ(read_rle_mask(in, bmp), static_cast<int64_t>(out.size()) - 1);
   ASSERT_NE(bmp, nullptr);
@@ -285,7 +285,7 @@ TEST_F(CompressedImageTest, MaskRoundTrip) {
 
 TEST_F(CompressedImageTest, BadMasksAreRefusedAndLeaveTheSlotEmpty) {
   auto mask = [](int16_t w, int16_t h, const Bytes& rows) {
-    DataWriter d;
+    data::DataWriter d;
     d.i16(w);
     d.i16(h);
     d.bytes(rows);
@@ -305,26 +305,26 @@ TEST_F(CompressedImageTest, BadMasksAreRefusedAndLeaveTheSlotEmpty) {
   };
   // 32767 x 16384 pixels, each row fully stored in runs: the data holds it,
   // but no room mask is half a gigabyte.
-  DataWriter huge;
+  data::DataWriter huge;
   huge.i16(32767);
   huge.i16(16384);
   huge.zeros(static_cast<size_t>(16384) * 2 * 256);
   huge.zeros(768);
   {
     bmp = nullptr;
-    DataReader in(huge.data().data(), huge.size());
+    data::DataReader in(huge.data().data(), huge.size());
     try {
       read_rle_mask(in, bmp);
       ADD_FAILURE() << "a half-gigabyte mask was accepted";
-    } catch (const DataError& e) {
+    } catch (const data::DataError& e) {
       EXPECT_NE(std::string(e.what()).find("bad size"), std::string::npos) << e.what();  // refused before allocating
     }
     EXPECT_EQ(bmp, nullptr);
   }
   for (const auto& c : cases) {
     bmp = create_bitmap_ex(8, 2, 2);
-    DataReader in(c.data.data(), c.data.size());
-    EXPECT_THROW(read_rle_mask(in, bmp), DataError) << c.name;
+    data::DataReader in(c.data.data(), c.data.size());
+    EXPECT_THROW(read_rle_mask(in, bmp), data::DataError) << c.name;
     EXPECT_EQ(bmp, nullptr) << c.name;
   }
 }
@@ -332,7 +332,7 @@ TEST_F(CompressedImageTest, BadMasksAreRefusedAndLeaveTheSlotEmpty) {
 TEST_F(CompressedImageTest, BytesPerPixel) {
   for (auto [depth, bpp] : {std::pair{8, 1}, {15, 2}, {16, 2}, {24, 3}, {32, 4}}) {
     BITMAP* b = create_bitmap_ex(depth, 1, 1);
-    EXPECT_EQ(bytes_per_pixel(b), bpp) << depth;
+    EXPECT_EQ(data::bytes_per_pixel(b), bpp) << depth;
     destroy_bitmap(b);
   }
 }

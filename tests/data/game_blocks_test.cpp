@@ -17,18 +17,18 @@ using testkit::InteractionSpec;
 
 namespace {
 
-std::unique_ptr<NewInteraction> read_back(const InteractionSpec& spec, int64_t* left = nullptr) {
-  DataWriter w;
+std::unique_ptr<data::NewInteraction> read_back(const InteractionSpec& spec, int64_t* left = nullptr) {
+  data::DataWriter w;
   testkit::write_interaction(spec, w);
   w.u8(0x99);  // a byte behind the record
-  DataReader in(w.data().data(), w.size());
+  data::DataReader in(w.data().data(), w.size());
   auto rec = read_interaction(in);
   if (left) *left = in.remaining();
   return rec;
 }
 
 // Every command's parent is the list that holds it, all the way down.
-void expect_parents(const NewInteractionCommandList* list) {
+void expect_parents(const data::NewInteractionCommandList* list) {
   for (int i = 0; i < list->command_count; i++) {
     EXPECT_EQ(list->commands[i].parent, list);
     if (list->commands[i].children) expect_parents(list->commands[i].children);
@@ -72,24 +72,24 @@ TEST(Interactions, ChildListsFollowTheirListDepthFirst) {
   auto rec = read_back(s, &left);
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(left, 1);
-  const NewInteractionCommandList* list = rec->responses[0];
+  const data::NewInteractionCommandList* list = rec->responses[0];
   ASSERT_NE(list->commands[0].get_children(), nullptr);
   EXPECT_EQ(list->commands[0].children->commands[1].type, 6);
   ASSERT_NE(list->commands[0].children->commands[0].children, nullptr);
   EXPECT_EQ(list->commands[0].children->commands[0].children->commands[0].type, 5);
   EXPECT_EQ(list->commands[1].children, nullptr);
   EXPECT_EQ(list->commands[2].children->commands[0].type, 7);
-  EXPECT_EQ(list->commands[1].args[2].kind, kArgumentVariable);
+  EXPECT_EQ(list->commands[1].args[2].kind, data::kArgumentVariable);
   EXPECT_EQ(list->commands[1].args[2].value, 17);
   EXPECT_EQ(list->commands[1].args[2].extra, -4);
   expect_parents(list);
 }
 
 TEST(Interactions, EmptyListIsEightBytes) {
-  DataWriter w;
+  data::DataWriter w;
   testkit::write_command_list(CommandListSpec{}, w);
   EXPECT_EQ(w.size(), 8u);
-  DataReader in(w.data().data(), w.size());
+  data::DataReader in(w.data().data(), w.size());
   auto list = read_command_list(in);
   EXPECT_EQ(list->command_count, 0);
   EXPECT_TRUE(in.at_end());
@@ -101,9 +101,9 @@ TEST(Interactions, OtherVersionsReadNothing) {
   int64_t left = 0;
   EXPECT_EQ(read_back(s, &left), nullptr);
   EXPECT_EQ(left, 1);
-  DataWriter w;
+  data::DataWriter w;
   testkit::write_interaction(s, w);
-  DataReader in(w.data().data(), w.size());
+  data::DataReader in(w.data().data(), w.size());
   auto rec = read_interaction_or_empty(in);
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(rec->event_count, 0);
@@ -119,12 +119,12 @@ TEST(Interactions, BadCountsAndNesting) {
 
   InteractionSpec negative;
   negative.stored_event_count = -5;
-  EXPECT_THROW(read_back(negative), DataError);
+  EXPECT_THROW(read_back(negative), data::DataError);
 
   InteractionSpec many;
   many.event_types = {1};
   many.responses = {testkit::command_list(std::vector<int32_t>(41, 1))};
-  EXPECT_THROW(read_back(many), DataError);
+  EXPECT_THROW(read_back(many), data::DataError);
   many.responses = {testkit::command_list(std::vector<int32_t>(40, 1))};
   EXPECT_NE(read_back(many), nullptr);
 
@@ -141,8 +141,8 @@ TEST(Interactions, BadCountsAndNesting) {
     d.responses = {top};
     return d;
   };
-  EXPECT_NE(read_back(deep(kMaxInteractionNesting)), nullptr);
-  EXPECT_THROW(read_back(deep(kMaxInteractionNesting + 1)), DataError);
+  EXPECT_NE(read_back(deep(data::kMaxInteractionNesting)), nullptr);
+  EXPECT_THROW(read_back(deep(data::kMaxInteractionNesting + 1)), data::DataError);
   set_exit_handler(nullptr);
 }
 
@@ -159,7 +159,7 @@ TEST(Interactions, ResetClearAndCopyTimesRun) {
   EXPECT_EQ(a->times_run[1], 9);
   EXPECT_NE(a->responses[0], b->responses[0]);  // only the counters are copied
 
-  NewInteractionCommand& c = a->responses[0]->commands[0];
+  data::NewInteractionCommand& c = a->responses[0]->commands[0];
   c.clear();
   EXPECT_EQ(c.children, nullptr);
   EXPECT_EQ(c.parent, nullptr);
@@ -172,11 +172,11 @@ TEST(Interactions, ResetClearAndCopyTimesRun) {
 TEST(Properties, SchemaAndValuesRoundTrip) {
   testkit::PropertySchemaSpec schema;
   schema.properties = {{"weight", "How heavy it is", "5", 1}, {"Colour", std::string(150, 'd'), "red", 3}};
-  DataWriter w;
+  data::DataWriter w;
   testkit::write_property_schema(schema, w);
   testkit::write_property_values({1, {{"WEIGHT", "12kg"}, {"colour", std::string(300, 'v')}}}, w);
-  DataReader in(w.data().data(), w.size());
-  PropertySchema s;
+  data::DataReader in(w.data().data(), w.size());
+  data::PropertySchema s;
   ASSERT_EQ(read_property_schema(s, in), 0);
   EXPECT_EQ(s.count, 2);
   EXPECT_EQ(s.find_property("WEIGHT"), 0);
@@ -184,10 +184,10 @@ TEST(Properties, SchemaAndValuesRoundTrip) {
   EXPECT_EQ(s.find_property("How heavy it is"), -1);
   EXPECT_EQ(std::strlen(s.descriptions[1]), 99u);
   EXPECT_STREQ(s.defaults[1].get(), "red");
-  EXPECT_EQ(s.types[1], kPropertyTypeText);
+  EXPECT_EQ(s.types[1], data::kPropertyTypeText);
   EXPECT_EQ(s.types[5], 1);
   EXPECT_STREQ(s.defaults[5].get(), "");
-  PropertyValues v;
+  data::PropertyValues v;
   ASSERT_EQ(read_property_values(v, in), 0);
   EXPECT_TRUE(in.at_end());
   EXPECT_STREQ(v.get_value("weight"), "12kg");
@@ -205,24 +205,24 @@ TEST(Properties, WrongVersionOrCountReadsNothing) {
   } cases[] = {{2, 0}, {0, 0}, {1, 21}, {1, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version * 100 + c.count);
-    DataWriter w;
+    data::DataWriter w;
     w.i32(c.version);
     w.i32(c.count);
-    DataReader in(w.data().data(), w.size());
-    PropertySchema s;
+    data::DataReader in(w.data().data(), w.size());
+    data::PropertySchema s;
     EXPECT_EQ(read_property_schema(s, in), -1);
-    DataReader in2(w.data().data(), w.size());
-    PropertyValues v;
+    data::DataReader in2(w.data().data(), w.size());
+    data::PropertyValues v;
     EXPECT_EQ(read_property_values(v, in2), -1);
     EXPECT_EQ(v.count, 0);
   }
 }
 
 TEST(Dictionary, ReadsScrambledWordsAndGroups) {
-  DataWriter w;
+  data::DataWriter w;
   testkit::write_dictionary({{"look", 1}, {"examine", 1}, {std::string(40, 'w'), 7}}, w);
-  DataReader in(w.data().data(), w.size());
-  auto d = std::make_unique<ParserDictionary>();
+  data::DataReader in(w.data().data(), w.size());
+  auto d = std::make_unique<data::ParserDictionary>();
   read_dictionary(*d, in);
   EXPECT_TRUE(in.at_end());
   EXPECT_EQ(d->word_count, 3);
@@ -233,33 +233,33 @@ TEST(Dictionary, ReadsScrambledWordsAndGroups) {
 }
 
 TEST(Dictionary, CountLimits) {
-  auto d = std::make_unique<ParserDictionary>();
-  DataWriter empty;
+  auto d = std::make_unique<data::ParserDictionary>();
+  data::DataWriter empty;
   empty.i32(0);
-  DataReader in(empty.data().data(), empty.size());
+  data::DataReader in(empty.data().data(), empty.size());
   read_dictionary(*d, in);
   EXPECT_EQ(d->word_count, 0);
-  for (int32_t bad : {-1, kMaxDictionaryWords + 1}) {
-    DataWriter w;
+  for (int32_t bad : {-1, data::kMaxDictionaryWords + 1}) {
+    data::DataWriter w;
     w.i32(bad);
-    DataReader r(w.data().data(), w.size());
-    EXPECT_THROW(read_dictionary(*d, r), DataError) << bad;
+    data::DataReader r(w.data().data(), w.size());
+    EXPECT_THROW(read_dictionary(*d, r), data::DataError) << bad;
   }
 }
 
 TEST(GameRecords, FreshDefinition) {
-  auto g = std::make_unique<GameDefinition>();
-  for (const MouseCursor& c : g->cursors) {
+  auto g = std::make_unique<data::GameDefinition>();
+  for (const data::MouseCursor& c : g->cursors) {
     EXPECT_EQ(c.picture, 2054);
     EXPECT_EQ(c.view, -1);
     EXPECT_STREQ(c.name, "");
     EXPECT_EQ(c.flags, 0);
   }
   EXPECT_EQ(g->property_schema.count, 0);
-  for (const PropertyValues& v : g->character_properties) EXPECT_EQ(v.count, 0);
+  for (const data::PropertyValues& v : g->character_properties) EXPECT_EQ(v.count, 0);
   EXPECT_EQ(g->font_count, 0);
   EXPECT_EQ(g->message(983), nullptr);
-  g->messages[483] = std::make_unique<char[]>(kGlobalMessageSize);
+  g->messages[483] = std::make_unique<char[]>(data::kGlobalMessageSize);
   std::strcpy(g->messages[483].get(), "slot 483");
   EXPECT_STREQ(g->message(983), "slot 483");  // slot = number - 500
   EXPECT_EQ(g->message(483), nullptr);        // below 500 is not a slot

@@ -23,11 +23,11 @@ class GameFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_throwing_exit_handler();
-    open_archive(nullptr);
+    data::open_archive(nullptr);
   }
   void TearDown() override {
-    unload_game();
-    open_archive(nullptr);
+    data::unload_game();
+    data::open_archive(nullptr);
     set_exit_handler(nullptr);
   }
 
@@ -37,8 +37,8 @@ class GameFileTest : public ::testing::Test {
     testkit::ArchiveSpec archive;
     archive.add("mw2game.dta", bytes);
     testkit::write_archive(dir.path(), "game.qav", archive);
-    EXPECT_EQ(open_archive(dir.file("game.qav").c_str()), 0);
-    return LoadGame();
+    EXPECT_EQ(data::open_archive(dir.file("game.qav").c_str()), 0);
+    return data::LoadGame();
   }
   // The message that ends the load, or "" when it ends normally.
   std::string fatal_message(const GameSpec& game) {
@@ -68,12 +68,12 @@ std::string offsets_hidden(std::string m) {
 }  // namespace
 
 TEST_F(GameFileTest, LoadsEveryVersionWithEveryBlock) {
-  for (int version = kMinGameFileVersion; version <= kMaxGameFileVersion; version++) {
+  for (int version = data::kMinGameFileVersion; version <= data::kMaxGameFileVersion; version++) {
     SCOPED_TRACE(version);
     ASSERT_EQ(load(testkit::every_block_game(version)), 0);
-    const GameDefinition& g = game_definition;
-    EXPECT_EQ(loaded_game_file_version, version);
-    EXPECT_STREQ(loaded_game_engine_version, "2.61.747");
+    const data::GameDefinition& g = data::game_definition;
+    EXPECT_EQ(data::loaded_game_file_version, version);
+    EXPECT_STREQ(data::loaded_game_engine_version, "2.61.747");
     EXPECT_STREQ(g.game_name, "Minimal game");
     EXPECT_EQ(g.font_count, 2);
     EXPECT_EQ(g.font_flags[1], 12);
@@ -82,46 +82,46 @@ TEST_F(GameFileTest, LoadsEveryVersionWithEveryBlock) {
     EXPECT_STREQ(g.inventory_items[1].name, "Key");
     EXPECT_EQ(g.inventory_items[1].picture, 7);
     EXPECT_STREQ(g.cursors[1].name, "Walk");
-    EXPECT_EQ(g.cursors[2].picture, kDefaultCursorPicture);  // not stored: the default stays
+    EXPECT_EQ(g.cursors[2].picture, data::kDefaultCursorPicture);  // not stored: the default stays
     ASSERT_NE(g.character_interactions[1], nullptr);
     EXPECT_EQ(g.character_interactions[1]->event_count, 2);
     EXPECT_EQ(g.character_interactions[1]->responses[0], nullptr);
     ASSERT_NE(g.character_interactions[1]->responses[1], nullptr);
     EXPECT_EQ(g.character_interactions[1]->responses[1]->commands[1].type, 4);
-    EXPECT_EQ(num_interaction_variables, 3);
-    EXPECT_EQ(interaction_variables[2].value, 42);
+    EXPECT_EQ(data::num_interaction_variables, 3);
+    EXPECT_EQ(data::interaction_variables[2].value, 42);
     ASSERT_NE(g.dictionary, nullptr);
     EXPECT_EQ(g.dictionary->word_count, 3);
     EXPECT_STREQ(g.dictionary->words[1], "examine");
-    ASSERT_NE(global_script, nullptr);
-    ASSERT_EQ(views.size(), 2u);
-    EXPECT_EQ(views[1].frames[0][1].sprite, 51);
-    ASSERT_EQ(loaded_characters().size(), 2u);
-    EXPECT_STREQ(loaded_characters()[1].name, "Ego");
+    ASSERT_NE(data::global_script, nullptr);
+    ASSERT_EQ(data::views.size(), 2u);
+    EXPECT_EQ(data::views[1].frames[0][1].sprite, 51);
+    ASSERT_EQ(data::loaded_characters().size(), 2u);
+    EXPECT_STREQ(data::loaded_characters()[1].name, "Ego");
     EXPECT_EQ(g.player_character, 1);
     EXPECT_STREQ(g.message(500), "First message");
     EXPECT_STREQ(g.message(985), "Never mind");
-    ASSERT_EQ(dialog_topics.size(), 2u);
-    EXPECT_STREQ(dialog_topics[0].option_names[0], "Hello");
-    ASSERT_EQ(dialog_scripts[0].size(), 15u);  // code size + 10
-    EXPECT_EQ(dialog_scripts[0][4], 5);
-    EXPECT_TRUE(dialog_scripts[1].empty());
-    ASSERT_EQ(dialog_lines.size(), 2u);
-    EXPECT_EQ(dialog_lines[1], "Goodbye.");
+    ASSERT_EQ(data::dialog_topics.size(), 2u);
+    EXPECT_STREQ(data::dialog_topics[0].option_names[0], "Hello");
+    ASSERT_EQ(data::dialog_scripts[0].size(), 15u);  // code size + 10
+    EXPECT_EQ(data::dialog_scripts[0][4], 5);
+    EXPECT_TRUE(data::dialog_scripts[1].empty());
+    ASSERT_EQ(data::dialog_lines.size(), 2u);
+    EXPECT_EQ(data::dialog_lines[1], "Goodbye.");
     ASSERT_EQ(g.gui_count, 2);
-    EXPECT_STREQ(guis[0].name, "gStatus");
-    EXPECT_EQ(guis[0].on, 1);
-    EXPECT_EQ(guis[1].on, 0);  // popup GUIs start hidden
-    EXPECT_STREQ(gui_buttons[0].text, "Quit");
-    EXPECT_EQ(guis[0].control(0), &gui_buttons[0]);
+    EXPECT_STREQ(data::guis[0].name, "gStatus");
+    EXPECT_EQ(data::guis[0].on, 1);
+    EXPECT_EQ(data::guis[1].on, 0);  // popup GUIs start hidden
+    EXPECT_STREQ(data::gui_buttons[0].text, "Quit");
+    EXPECT_EQ(data::guis[0].control(0), &data::gui_buttons[0]);
 
     // What each version added.
-    EXPECT_EQ(g.options[kOptionTextLipSync], version >= 21 ? 1 : 0);
+    EXPECT_EQ(g.options[data::kOptionTextLipSync], version >= 21 ? 1 : 0);
     EXPECT_STREQ(g.lipsync_letters[0], version >= 21 ? "A/I" : "");
     EXPECT_EQ(g.property_schema.count, version >= 24 ? 1 : 0);
     EXPECT_STREQ(g.character_properties[1].get_value("weight"), version >= 24 ? "80" : nullptr);
     EXPECT_STREQ(g.view_names[1], version >= 25 ? "vEgoTalk" : "");
-    unload_game();
+    data::unload_game();
   }
 }
 
@@ -132,8 +132,8 @@ TEST_F(GameFileTest, OldVersionsStoreTheirSpriteFlagsWithoutACount) {
   g.sprite_flags.assign(6000, 0);
   g.sprite_flags[5999] = 9;
   ASSERT_EQ(load(g), 0);
-  EXPECT_EQ(game_definition.sprite_flags[5999], 9);
-  EXPECT_EQ(dialog_lines[0], "Hi there.");
+  EXPECT_EQ(data::game_definition.sprite_flags[5999], 9);
+  EXPECT_EQ(data::dialog_lines[0], "Hi there.");
 }
 
 TEST_F(GameFileTest, MessagesAndDialogLinesAreScrambledFromVersion26) {
@@ -148,7 +148,7 @@ TEST_F(GameFileTest, MessagesAndDialogLinesAreScrambledFromVersion26) {
   EXPECT_FALSE(contains(scrambled, "Goodbye."));
   EXPECT_FALSE(contains(scrambled, "First message"));
   ASSERT_EQ(load_bytes(scrambled), 0);
-  EXPECT_EQ(dialog_lines[1], "Goodbye.");
+  EXPECT_EQ(data::dialog_lines[1], "Goodbye.");
 }
 
 TEST_F(GameFileTest, VersionsOutsideTheRangeReturnMinus2) {
@@ -169,8 +169,8 @@ TEST_F(GameFileTest, MissingGameFileReturnsMinus1) {
   testkit::ArchiveSpec archive;
   archive.add("other.dat", std::string("x"));
   testkit::write_archive(dir.path(), "game.qav", archive);
-  ASSERT_EQ(open_archive(dir.file("game.qav").c_str()), 0);
-  EXPECT_EQ(LoadGame(), -1);
+  ASSERT_EQ(data::open_archive(dir.file("game.qav").c_str()), 0);
+  EXPECT_EQ(data::LoadGame(), -1);
 }
 
 TEST_F(GameFileTest, WriterVersionTextRules) {
@@ -192,8 +192,8 @@ TEST_F(GameFileTest, WriterVersionTextRules) {
     EXPECT_EQ(out, c.warns ? "This game requires a newer version of QAV (" + std::string(c.text) +
                                  "). It may not run correctly.\n"
                            : "");
-    EXPECT_EQ((loaded_characters()[0].flags & kCharacterNotSolid) != 0, c.not_solid);
-    unload_game();
+    EXPECT_EQ((data::loaded_characters()[0].flags & data::kCharacterNotSolid) != 0, c.not_solid);
+    data::unload_game();
   }
 }
 
@@ -203,7 +203,7 @@ TEST_F(GameFileTest, LongVersionTextIsCut) {
   testing::internal::CaptureStdout();
   ASSERT_EQ(load(g), 0);
   testing::internal::GetCapturedStdout();
-  EXPECT_STREQ(loaded_game_engine_version, "2.61.747-and-a-very");
+  EXPECT_STREQ(data::loaded_game_engine_version, "2.61.747-and-a-very");
 }
 
 TEST_F(GameFileTest, DefaultMessagesFillOnlyEmptySlots) {
@@ -223,11 +223,11 @@ TEST_F(GameFileTest, DefaultMessagesFillOnlyEmptySlots) {
                             "Quit",
                             "Play",
                             "Are you sure you want to quit?"};
-  for (int n = 983; n <= 995; n++) EXPECT_STREQ(game_definition.message(n), expected[n - 983]) << n;
-  EXPECT_EQ(game_definition.message(982), nullptr);
-  EXPECT_EQ(game_definition.message(996), nullptr);
-  set_default_message(983, "Other");
-  EXPECT_STREQ(game_definition.message(983), "Sorry, not now.");
+  for (int n = 983; n <= 995; n++) EXPECT_STREQ(data::game_definition.message(n), expected[n - 983]) << n;
+  EXPECT_EQ(data::game_definition.message(982), nullptr);
+  EXPECT_EQ(data::game_definition.message(996), nullptr);
+  data::set_default_message(983, "Other");
+  EXPECT_STREQ(data::game_definition.message(983), "Sorry, not now.");
 }
 
 TEST_F(GameFileTest, LongMessageIsCutToItsBlock) {
@@ -236,9 +236,9 @@ TEST_F(GameFileTest, LongMessageIsCutToItsBlock) {
     g.messages = {{600, std::string(700, 'm')}};
     g.dialog_lines = {"after"};
     ASSERT_EQ(load(g), 0);
-    EXPECT_EQ(std::string(game_definition.message(600)), std::string(kGlobalMessageSize - 1, 'm'));
-    EXPECT_EQ(dialog_lines[0], "after");
-    unload_game();
+    EXPECT_EQ(std::string(data::game_definition.message(600)), std::string(data::kGlobalMessageSize - 1, 'm'));
+    EXPECT_EQ(data::dialog_lines[0], "after");
+    data::unload_game();
   }
 }
 
@@ -246,8 +246,8 @@ TEST_F(GameFileTest, NoFontsReturnsMinus2AfterReadingEverything) {
   GameSpec g = testkit::every_block_game(26);
   g.font_flags.clear();
   EXPECT_EQ(load(g), -2);
-  EXPECT_EQ(dialog_lines.size(), 2u);
-  EXPECT_EQ(game_definition.view_names[0], std::string("vEgoWalk"));
+  EXPECT_EQ(data::dialog_lines.size(), 2u);
+  EXPECT_EQ(data::game_definition.view_names[0], std::string("vEgoWalk"));
 }
 
 TEST_F(GameFileTest, AMissingOrUnreadableGlobalScriptStaysNull) {
@@ -255,8 +255,8 @@ TEST_F(GameFileTest, AMissingOrUnreadableGlobalScriptStaysNull) {
   GameSpec g = testkit::minimal_game();
   g.has_global_script = false;
   EXPECT_EQ(load(g), 0);
-  EXPECT_EQ(global_script, nullptr);
-  unload_game();
+  EXPECT_EQ(data::global_script, nullptr);
+  data::unload_game();
 
   // A script that reads to its end but fails there keeps the file in step.
   testkit::ScomImage bad;
@@ -265,8 +265,8 @@ TEST_F(GameFileTest, AMissingOrUnreadableGlobalScriptStaysNull) {
   g.global_script = testkit::write_compiled_script(bad);
   g.dialog_lines = {"still read"};
   EXPECT_EQ(load(g), 0);
-  EXPECT_EQ(global_script, nullptr);
-  EXPECT_EQ(dialog_lines[0], "still read");
+  EXPECT_EQ(data::global_script, nullptr);
+  EXPECT_EQ(data::dialog_lines[0], "still read");
 }
 
 TEST_F(GameFileTest, LimitsLoadAndOneMoreIsFatal) {
@@ -276,8 +276,8 @@ TEST_F(GameFileTest, LimitsLoadAndOneMoreIsFatal) {
     int max;
     const char* message;  // of max + 1
   };
-  InteractionVariable var{};
-  MouseCursor cursor{};
+  data::InteractionVariable var{};
+  data::MouseCursor cursor{};
   const Limit limits[] = {
       {"variables", [&](GameSpec& g, int n) { g.variables.assign(n, var); }, 100,
        "Too many global variables - must have been saved with newer version"},
@@ -310,10 +310,10 @@ TEST_F(GameFileTest, LimitsLoadAndOneMoreIsFatal) {
     GameSpec g = testkit::minimal_game(26);
     l.set(g, l.max);
     EXPECT_EQ(load(g), 0);
-    unload_game();
+    data::unload_game();
     l.set(g, l.max + 1);
     EXPECT_EQ(offsets_hidden(fatal_message(g)), l.message);
-    unload_game();
+    data::unload_game();
   }
 }
 
@@ -360,7 +360,7 @@ TEST_F(GameFileTest, NegativeAndOutOfRangeCountsAreCorrupt) {
     c.set(g);
     std::string got = fatal_message(g);
     EXPECT_EQ(std::strstr(c.message, "offset #") ? offsets_hidden(got) : got, c.message);
-    unload_game();
+    data::unload_game();
   }
 }
 
@@ -401,7 +401,7 @@ TEST_F(GameFileTest, BadViewsAndDialogScriptsAreCorrupt) {
     GameSpec g = testkit::minimal_game(26);
     c.set(g);
     EXPECT_EQ(offsets_hidden(fatal_message(g)), c.message);
-    unload_game();
+    data::unload_game();
   }
 }
 
@@ -410,7 +410,7 @@ TEST_F(GameFileTest, NegativeSkipSizesAreCorrupt) {
   auto patched = [](GameSpec g, const std::string& marker, int back) {
     auto bytes = testkit::write_game_file(g);
     auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end()) - bytes.begin();
-    DataWriter w;
+    data::DataWriter w;
     w.bytes(bytes);
     w.patch_i32(static_cast<size_t>(at - back), -8);
     return w.data();
@@ -429,7 +429,7 @@ TEST_F(GameFileTest, NegativeSkipSizesAreCorrupt) {
         }
       },
       EngineExit);
-  unload_game();
+  data::unload_game();
 
   g = testkit::minimal_game(26);
   g.plugins = {{"PLUGIN", {1, 2}}};
@@ -458,7 +458,7 @@ TEST_F(GameFileTest, TruncatedFileIsCorrupt) {
       // The short read names the file and where it stopped.
       EXPECT_EQ(e.message.rfind("Error in game file: mw2game.dta at offset ", 0), 0u) << e.message;
     }
-    unload_game();
+    data::unload_game();
   }
 }
 
@@ -466,7 +466,7 @@ TEST_F(GameFileTest, CharacterFixUps) {
   for (int version : {21, 22}) {
     SCOPED_TRACE(version);
     GameSpec g = testkit::minimal_game(version);
-    Character& c = g.characters[0];
+    data::Character& c = g.characters[0];
     c.walking = 5;
     c.animating = 3;
     c.pic_x_offset = 7;
@@ -481,7 +481,7 @@ TEST_F(GameFileTest, CharacterFixUps) {
     c.blink_interval = 3;
     c.blink_timer = 2;
     ASSERT_EQ(load(g), 0);
-    const Character& r = loaded_characters()[0];
+    const data::Character& r = data::loaded_characters()[0];
     EXPECT_EQ(r.walking, 0);
     EXPECT_EQ(r.animating, 0);
     EXPECT_EQ(r.pic_x_offset, 0);
@@ -496,8 +496,8 @@ TEST_F(GameFileTest, CharacterFixUps) {
     EXPECT_EQ(r.anim_speed, 4);
     EXPECT_EQ(r.blink_interval, 140);
     EXPECT_EQ(r.blink_timer, 140);
-    EXPECT_EQ(r.flags & kCharacterNotSolid, 0);
-    unload_game();
+    EXPECT_EQ(r.flags & data::kCharacterNotSolid, 0);
+    data::unload_game();
   }
 }
 
@@ -509,33 +509,33 @@ TEST_F(GameFileTest, AbsentInteractionRecordsBecomeEmptyRecords) {
   g.item_interactions = {testkit::InteractionSpec{}};
   g.item_interactions[0].version = 7;
   ASSERT_EQ(load(g), 0);
-  ASSERT_NE(game_definition.character_interactions[0], nullptr);
-  EXPECT_EQ(game_definition.character_interactions[0]->event_count, 0);
-  ASSERT_NE(game_definition.inventory_interactions[0], nullptr);
-  EXPECT_EQ(game_definition.inventory_interactions[0]->event_count, 0);
+  ASSERT_NE(data::game_definition.character_interactions[0], nullptr);
+  EXPECT_EQ(data::game_definition.character_interactions[0]->event_count, 0);
+  ASSERT_NE(data::game_definition.inventory_interactions[0], nullptr);
+  EXPECT_EQ(data::game_definition.inventory_interactions[0]->event_count, 0);
 }
 
 TEST_F(GameFileTest, UnloadFreesWhatWasRead) {
   ASSERT_EQ(load(testkit::every_block_game(26)), 0);
-  unload_game();
-  EXPECT_EQ(global_script, nullptr);
-  EXPECT_TRUE(views.empty());
-  EXPECT_TRUE(loaded_characters().empty());
-  EXPECT_EQ(guis, nullptr);
-  EXPECT_TRUE(dialog_topics.empty());
-  EXPECT_TRUE(dialog_scripts.empty());
-  EXPECT_TRUE(dialog_lines.empty());
-  EXPECT_EQ(game_definition.message(983), nullptr);
-  EXPECT_EQ(game_definition.character_interactions[1], nullptr);
-  EXPECT_EQ(game_definition.dictionary, nullptr);
+  data::unload_game();
+  EXPECT_EQ(data::global_script, nullptr);
+  EXPECT_TRUE(data::views.empty());
+  EXPECT_TRUE(data::loaded_characters().empty());
+  EXPECT_EQ(data::guis, nullptr);
+  EXPECT_TRUE(data::dialog_topics.empty());
+  EXPECT_TRUE(data::dialog_scripts.empty());
+  EXPECT_TRUE(data::dialog_lines.empty());
+  EXPECT_EQ(data::game_definition.message(983), nullptr);
+  EXPECT_EQ(data::game_definition.character_interactions[1], nullptr);
+  EXPECT_EQ(data::game_definition.dictionary, nullptr);
   // Properties and interaction variables stay until the next load.
-  EXPECT_STREQ(game_definition.character_properties[1].get_value("Weight"), "80");
-  EXPECT_EQ(num_interaction_variables, 3);
+  EXPECT_STREQ(data::game_definition.character_properties[1].get_value("Weight"), "80");
+  EXPECT_EQ(data::num_interaction_variables, 3);
 }
 
 TEST_F(GameFileTest, HandMadeVersion23File) {
   // The smallest valid file, laid out from the format tables by hand.
-  DataWriter w;
+  data::DataWriter w;
   w.bytes("Mosswood Workshop Game File v2", 30);
   w.i32(23);
   w.i32(4);
@@ -561,11 +561,11 @@ TEST_F(GameFileTest, HandMadeVersion23File) {
   w.i32(0);
   ASSERT_EQ(w.size(), 5000u + 4u);
   ASSERT_EQ(load_bytes(w.data()), 0);
-  EXPECT_STREQ(game_definition.game_name, "Hand made");
-  EXPECT_EQ(game_definition.options[19], 2);
-  EXPECT_EQ(game_definition.unique_id, 12345);
-  EXPECT_EQ(game_definition.font_flags[0], 5);
-  EXPECT_EQ(game_definition.font_outlines[0], -10);
-  EXPECT_EQ(game_definition.character_count, 0);
-  EXPECT_TRUE(loaded_characters().empty());
+  EXPECT_STREQ(data::game_definition.game_name, "Hand made");
+  EXPECT_EQ(data::game_definition.options[19], 2);
+  EXPECT_EQ(data::game_definition.unique_id, 12345);
+  EXPECT_EQ(data::game_definition.font_flags[0], 5);
+  EXPECT_EQ(data::game_definition.font_outlines[0], -10);
+  EXPECT_EQ(data::game_definition.character_count, 0);
+  EXPECT_TRUE(data::loaded_characters().empty());
 }

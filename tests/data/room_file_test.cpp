@@ -30,20 +30,20 @@ class RoomFileTest : public ::testing::Test {
   void SetUp() override {
     testkit::start_allegro_headless();
     set_throwing_exit_handler();
-    open_archive(nullptr);
+    data::open_archive(nullptr);
   }
   void TearDown() override { set_exit_handler(nullptr); }
 
-  void load_bytes(const Bytes& bytes, RoomDefinition& room) {
+  void load_bytes(const Bytes& bytes, data::RoomDefinition& room) {
     std::string path = dir.file("room1.zol");
-    DataWriter w;
+    data::DataWriter w;
     w.bytes(bytes);
     ASSERT_TRUE(w.save(path));
     load_room(path.c_str(), room);
   }
   // The message the load ends with, or "" when it returns.
   std::string fatal(const Bytes& bytes) {
-    RoomDefinition room;
+    data::RoomDefinition room;
     try {
       load_bytes(bytes, room);
     } catch (const EngineExit& e) {
@@ -82,7 +82,7 @@ RoomSpec rich_room(int16_t version) {
   s.room_interaction.event_types = {1, 2, 3, 4, 5, 6, 7, 8};
   s.room_interaction.responses.resize(8);
   s.room_interaction.responses[7] = testkit::command_list({3});
-  InteractionVariable v{};
+  data::InteractionVariable v{};
   std::strcpy(v.name, "counter");
   v.value = 7;
   s.local_variables = {v};
@@ -92,7 +92,7 @@ RoomSpec rich_room(int16_t version) {
   s.walkable_areas[1] = {100, 5, 50, 40, 190};
   s.messages = {{"Hello", 1, 0}, {"It goes on\xc8", 0, 2}};
   s.password = "secret";
-  s.options[kRoomOptionStartMusic] = 3;
+  s.options[data::kRoomOptionStartMusic] = 3;
   s.player_views[1] = 4;
   s.palette[4] = 63;
   s.walkable_mask.pixels.assign(320 * 200, 1);
@@ -117,9 +117,9 @@ RoomSpec rich_room(int16_t version) {
 }
 
 TEST_F(RoomFileTest, EveryVersionReadsWhatItHolds) {
-  for (int16_t version = kMinRoomVersion; version <= kMaxRoomVersion; version++) {
+  for (int16_t version = data::kMinRoomVersion; version <= data::kMaxRoomVersion; version++) {
     SCOPED_TRACE(version);
-    RoomDefinition room;
+    data::RoomDefinition room;
     load_bytes(testkit::write_room_file(rich_room(version)), room);
     EXPECT_EQ(room.walkbehind_count, 3);
     EXPECT_EQ(room.walkbehind_baselines[2], 150);
@@ -144,9 +144,9 @@ TEST_F(RoomFileTest, EveryVersionReadsWhatItHolds) {
     EXPECT_STREQ(room.messages[0].get(), "Hello");
     EXPECT_EQ(room.message_infos[0].speaker, 1);
     EXPECT_STREQ(room.messages[1].get(), "It goes on");
-    EXPECT_EQ(room.message_infos[1].flags, kMessageContinues | kMessageShown);
+    EXPECT_EQ(room.message_infos[1].flags, data::kMessageContinues | data::kMessageShown);
     EXPECT_STREQ(room.password, "secret");
-    EXPECT_EQ(room.options[kRoomOptionStartMusic], 3);
+    EXPECT_EQ(room.options[data::kRoomOptionStartMusic], 3);
     EXPECT_EQ(room.walkable_views[1], 4);
     EXPECT_EQ(room.palette[1].r, 63);
     EXPECT_EQ(room.frame_palettes[0][1].r, 63);
@@ -166,7 +166,7 @@ TEST_F(RoomFileTest, EveryVersionReadsWhatItHolds) {
     EXPECT_EQ(room.area_light[1], 5);
 
     // Continuous scaling came with version 18.
-    EXPECT_EQ(room.area_bottom_zoom[1], version >= 18 ? 50 : kNoContinuousScaling);
+    EXPECT_EQ(room.area_bottom_zoom[1], version >= 18 ? 50 : data::kNoContinuousScaling);
     EXPECT_EQ(room.area_top[1], version >= 18 ? 40 : -1);
     // Local variables with 19.
     ASSERT_EQ(room.local_variables.size(), version >= 19 ? 1u : 0u);
@@ -194,7 +194,7 @@ TEST_F(RoomFileTest, EveryVersionReadsWhatItHolds) {
 
 // A version-17 main block written from the format tables, byte by byte.
 TEST_F(RoomFileTest, HandMadeVersion17Room) {
-  DataWriter main;
+  data::DataWriter main;
   main.i32(0);  // colour depth below 1 counts as 1
   main.i16(1);
   main.i16(77);  // walk-behind baseline
@@ -235,13 +235,13 @@ TEST_F(RoomFileTest, HandMadeVersion17Room) {
   Bytes mask(8 * 4, 1);
   for (int i = 0; i < 4; i++) testkit::write_rle_mask(main, 8, 4, mask.data());
 
-  DataWriter file;
+  data::DataWriter file;
   file.i16(17);
   file.u8(1);
   file.i32(static_cast<int32_t>(main.size()));
   file.bytes(main.data());
   file.u8(0xFF);
-  RoomDefinition room;
+  data::RoomDefinition room;
   load_bytes(file.data(), room);
   EXPECT_EQ(room.color_depth, 1);
   EXPECT_EQ(room.walkbehind_baselines[0], 77);
@@ -278,7 +278,7 @@ TEST_F(RoomFileTest, BlocksInAnyOrderAndRepeated) {
   testkit::ScomImage scom;
   scom.global_data = Bytes(24, 0);
   odd.push_back({7, testkit::write_compiled_script(scom)});
-  RoomDefinition room;
+  data::RoomDefinition room;
   load_bytes(testkit::write_room_file(22, odd), room);
   EXPECT_STREQ(room.object_names[1], "Lamp");
   EXPECT_EQ(room.frame_count, 3);
@@ -290,7 +290,7 @@ TEST_F(RoomFileTest, BlockLongerThanItsReaderResumesAtItsEnd) {
   RoomSpec s = rich_room(22);
   std::vector<RoomBlock> blocks = testkit::room_blocks(s);
   for (RoomBlock& b : blocks) b.data.insert(b.data.end(), 13, 0xEE);
-  RoomDefinition room;
+  data::RoomDefinition room;
   load_bytes(testkit::write_room_file(22, blocks), room);
   EXPECT_STREQ(room.object_names[0], "Key");
   EXPECT_EQ(room.frame_count, 3);
@@ -300,14 +300,14 @@ TEST_F(RoomFileTest, BackgroundFrameCountOneSetsOnlyTheSpeed) {
   RoomSpec s = testkit::minimal_room(22);
   std::vector<RoomBlock> blocks = testkit::room_blocks(s);
   blocks.push_back({6, {1, 12, 0}});
-  RoomDefinition room;
+  data::RoomDefinition room;
   load_bytes(testkit::write_room_file(22, blocks), room);
   EXPECT_EQ(room.frame_count, 1);
   EXPECT_EQ(room.frame_speed, 12);
 }
 
 TEST_F(RoomFileTest, ReloadClearsWhatTheNextRoomLeavesOut) {
-  RoomDefinition room;
+  data::RoomDefinition room;
   load_bytes(testkit::write_room_file(rich_room(22)), room);
   load_bytes(testkit::write_room_file(testkit::minimal_room(22)), room);
   EXPECT_EQ(room.frame_count, 1);
@@ -328,16 +328,16 @@ TEST_F(RoomFileTest, MessageContinueFlag) {
     SCOPED_TRACE(version);
     RoomSpec s = testkit::minimal_room(version);
     s.messages = {{"Go on\xc8", 0, 0}, {"Go on", 0, 0}, {"", 0, 0}, {"\xc8", 0, 0}};
-    RoomDefinition room;
+    data::RoomDefinition room;
     load_bytes(testkit::write_room_file(s), room);
     EXPECT_STREQ(room.messages[0].get(), "Go on");
-    EXPECT_EQ(room.message_infos[0].flags, kMessageContinues);
+    EXPECT_EQ(room.message_infos[0].flags, data::kMessageContinues);
     EXPECT_STREQ(room.messages[1].get(), "Go on");
     EXPECT_EQ(room.message_infos[1].flags, 0);
     EXPECT_STREQ(room.messages[2].get(), "");
     EXPECT_EQ(room.message_infos[2].flags, 0);
     EXPECT_STREQ(room.messages[3].get(), "");
-    EXPECT_EQ(room.message_infos[3].flags, kMessageContinues);
+    EXPECT_EQ(room.message_infos[3].flags, data::kMessageContinues);
   }
 }
 
@@ -345,9 +345,9 @@ TEST_F(RoomFileTest, LongMessagesAreCutToTheBuffer) {
   for (int16_t version : {21, 22}) {
     RoomSpec s = testkit::minimal_room(version);
     s.messages = {{std::string(5000, 'a'), 0, 0}, {"next", 0, 0}};
-    RoomDefinition room;
+    data::RoomDefinition room;
     load_bytes(testkit::write_room_file(s), room);
-    EXPECT_LT(std::strlen(room.messages[0].get()), static_cast<size_t>(kRoomMessageBufferSize));
+    EXPECT_LT(std::strlen(room.messages[0].get()), static_cast<size_t>(data::kRoomMessageBufferSize));
     EXPECT_STREQ(room.messages[1].get(), "next");
   }
 }
@@ -356,12 +356,12 @@ TEST_F(RoomFileTest, MaskValueBeyondItsTableIsIgnored) {
   BITMAP* m = create_bitmap_ex(8, 4, 4);
   clear_to_color(m, 3);
   putpixel(m, 1, 1, 40);
-  EXPECT_EQ(room_mask_value(m, 0, 0, 16), 3);
-  EXPECT_EQ(room_mask_value(m, 1, 1, 16), 0);
-  EXPECT_EQ(room_mask_value(m, 1, 1, 41), 40);
-  EXPECT_EQ(room_mask_value(m, -1, 0, 16), 0);
-  EXPECT_EQ(room_mask_value(m, 0, 4, 16), 0);
-  EXPECT_EQ(room_mask_value(nullptr, 0, 0, 16), 0);
+  EXPECT_EQ(data::room_mask_value(m, 0, 0, 16), 3);
+  EXPECT_EQ(data::room_mask_value(m, 1, 1, 16), 0);
+  EXPECT_EQ(data::room_mask_value(m, 1, 1, 41), 40);
+  EXPECT_EQ(data::room_mask_value(m, -1, 0, 16), 0);
+  EXPECT_EQ(data::room_mask_value(m, 0, 4, 16), 0);
+  EXPECT_EQ(data::room_mask_value(nullptr, 0, 0, 16), 0);
   destroy_bitmap(m);
 }
 
@@ -416,7 +416,7 @@ TEST_F(RoomFileTest, BadRoomsEndTheGame) {
       {"hotspot properties",
        [] {
          RoomSpec s = with([](RoomSpec& r) { r.hotspots.resize(1); });
-         DataWriter w;
+         data::DataWriter w;
          w.i32(1);
          testkit::write_property_values({}, w);
          testkit::write_property_values({3, {}}, w);
@@ -508,7 +508,7 @@ TEST_F(RoomFileTest, BadRoomsEndTheGame) {
 }
 
 TEST_F(RoomFileTest, MissingFile) {
-  RoomDefinition room;
+  data::RoomDefinition room;
   std::string path = dir.file("room77.zol");
   try {
     load_room(path.c_str(), room);

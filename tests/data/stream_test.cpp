@@ -12,14 +12,14 @@ namespace {
 std::string error_of(const std::function<void()>& f) {
   try {
     f();
-  } catch (const DataError& e) {
+  } catch (const data::DataError& e) {
     return e.what();
   }
   return "";
 }
 
 std::vector<uint8_t> bytes_of(std::initializer_list<int32_t> words) {
-  DataWriter w;
+  data::DataWriter w;
   for (int32_t v : words) w.i32(v);
   return w.data();
 }
@@ -28,7 +28,7 @@ std::vector<uint8_t> bytes_of(std::initializer_list<int32_t> words) {
 
 TEST(DataReaderErrors, ShortReadNamesFileOffsetFoundAndExpected) {
   const uint8_t raw[] = {1, 2, 3, 4, 5, 6, 7, 8};
-  DataReader r(raw, sizeof raw, "room3.zol");
+  data::DataReader r(raw, sizeof raw, "room3.zol");
   r.skip(6);
   EXPECT_EQ(error_of([&] { r.i32(); }), "room3.zol at offset 6: needed 4 bytes, found 2");
   EXPECT_EQ(r.pos(), 6);  // nothing consumed
@@ -38,7 +38,7 @@ TEST(DataReaderErrors, ShortReadNamesFileOffsetFoundAndExpected) {
   EXPECT_EQ(error_of([&] { r.fixed_string(buf, sizeof buf); }), "room3.zol at offset 8: needed 4 bytes, found 0");
 
   // Without a name the source is "data"; a name can be given later.
-  DataReader d(raw, 2);
+  data::DataReader d(raw, 2);
   EXPECT_EQ(error_of([&] { d.i32(); }), "data at offset 0: needed 4 bytes, found 2");
   d.set_name("mwsprset.spr");
   EXPECT_EQ(d.name(), "mwsprset.spr");
@@ -60,18 +60,18 @@ TEST(DataReaderErrors, CountsBeyondTheirLimitNameTheCountsOffset) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     std::vector<uint8_t> b = bytes_of({7, c.stored});
-    DataReader r(b.data(), b.size(), "mw2game.dta");
+    data::DataReader r(b.data(), b.size(), "mw2game.dta");
     EXPECT_EQ(r.i32(), 7);
     int32_t got = -99;
     EXPECT_EQ(error_of([&] { got = r.count(150, "character"); }), c.message);
     if (c.message.empty()) EXPECT_EQ(got, c.stored);
-    EXPECT_EQ(DataReader::count_ok(c.stored, 150), c.message.empty());
+    EXPECT_EQ(data::DataReader::count_ok(c.stored, 150), c.message.empty());
   }
 }
 
 TEST(DataReaderErrors, ChecksOfValuesAlreadyReadNameWhereTheLastReadBegan) {
   std::vector<uint8_t> b = bytes_of({1, 2, 3, 4});
-  DataReader r(b.data(), b.size(), "room3.zol");
+  data::DataReader r(b.data(), b.size(), "room3.zol");
   r.skip(4);
   int32_t polygons = r.i32();  // read at 4
   EXPECT_EQ(polygons, 2);
@@ -81,8 +81,8 @@ TEST(DataReaderErrors, ChecksOfValuesAlreadyReadNameWhereTheLastReadBegan) {
   EXPECT_EQ(error_of([&] { r.check_range(0, 1, 5, "background frame"); }),
             "room3.zol at offset 4: background frame count 0 is beyond 1..5");
   EXPECT_EQ(error_of([&] { r.check_range(5, 1, 5, "background frame"); }), "");
-  EXPECT_FALSE(DataReader::range_ok(6, 1, 5));
-  EXPECT_TRUE(DataReader::range_ok(1, 1, 5));
+  EXPECT_FALSE(data::DataReader::range_ok(6, 1, 5));
+  EXPECT_TRUE(data::DataReader::range_ok(1, 1, 5));
   // Records of a width must fit in what is left (8 bytes here).
   EXPECT_EQ(error_of([&] { r.check_fits(3, 4, "dialog topic"); }),
             "room3.zol at offset 4: dialog topic count 3 is beyond 0..2 (4 bytes each, 8 left)");
@@ -95,7 +95,7 @@ TEST(DataReaderErrors, ChecksOfValuesAlreadyReadNameWhereTheLastReadBegan) {
 
 TEST(DataReaderErrors, SkipsAndSeeksOutsideTheData) {
   const uint8_t raw[6] = {};
-  DataReader r(raw, sizeof raw, "ac2game.dta");
+  data::DataReader r(raw, sizeof raw, "ac2game.dta");
   r.skip(2);
   EXPECT_EQ(error_of([&] { r.skip(5); }), "ac2game.dta at offset 2: needed 5 bytes, found 4");
   EXPECT_EQ(error_of([&] { r.skip(-1); }), "ac2game.dta at offset 2: cannot skip a negative -1 bytes");
@@ -111,21 +111,21 @@ TEST(DataReaderErrors, SkipsAndSeeksOutsideTheData) {
 
 TEST(DataReaderWindows, OverrunNamesTheBlock) {
   const uint8_t raw[8] = {};
-  DataReader r(raw, sizeof raw, "room3.zol");
+  data::DataReader r(raw, sizeof raw, "room3.zol");
   r.skip(2);
   EXPECT_EQ(error_of([&] { r.sub(7, "block 1"); }), "room3.zol at offset 2: needed 7 bytes for block 1, found 6");
   EXPECT_EQ(error_of([&] { r.sub(-5, "block 1"); }), "room3.zol at offset 2: block 1 has a negative length -5");
   EXPECT_EQ(r.pos(), 2);  // a refused window leaves the reader where it was
-  DataReader all = r.sub(6, "block 1");
+  data::DataReader all = r.sub(6, "block 1");
   EXPECT_EQ(all.size(), 6);
   EXPECT_TRUE(r.at_end());
 }
 
 TEST(DataReaderWindows, ReadsStayInsideTheWindowAndTheParentGoesOnBehindIt) {
   std::vector<uint8_t> b = bytes_of({10, 20, 30, 40, 50});
-  DataReader r(b.data(), b.size(), "room3.zol");
+  data::DataReader r(b.data(), b.size(), "room3.zol");
   EXPECT_EQ(r.i32(), 10);
-  DataReader block = r.sub(8, "block 5");
+  data::DataReader block = r.sub(8, "block 5");
   EXPECT_EQ(r.pos(), 12);  // stepped past the window at once
   EXPECT_EQ(block.pos(), 0);
   EXPECT_EQ(block.size(), 8);
@@ -143,15 +143,15 @@ TEST(DataReaderWindows, ReadsStayInsideTheWindowAndTheParentGoesOnBehindIt) {
 
   // A string without its NUL ends at the window's end.
   const char text[] = "abcdef";
-  DataReader t(text, 6, "room3.zol");
-  DataReader name = t.sub(3, "object names");
+  data::DataReader t(text, 6, "room3.zol");
+  data::DataReader name = t.sub(3, "object names");
   EXPECT_EQ(name.cstring(), "abc");
   EXPECT_TRUE(name.at_end());
   EXPECT_EQ(t.u8(), 'd');
 
   // Windows nest; offsets continue the outer ones and counts name the block.
-  DataReader outer(b.data(), b.size(), "room3.zol");
-  DataReader inner = outer.sub(16, "block 1").sub(12, "the script source");
+  data::DataReader outer(b.data(), b.size(), "room3.zol");
+  data::DataReader inner = outer.sub(16, "block 1").sub(12, "the script source");
   EXPECT_EQ(inner.offset(), 0);
   inner.skip(8);
   EXPECT_EQ(error_of([&] { inner.count(20, "polygon"); }),
@@ -165,10 +165,10 @@ TEST(DataReaderWindows, FileWindowsShareTheFile) {
   ASSERT_NE(f, nullptr);
   fwrite("xx0123456789", 1, 12, f);
   fseek(f, 2, SEEK_SET);
-  DataReader r(f, 10, "mwsprset.spr");
+  data::DataReader r(f, 10, "mwsprset.spr");
   EXPECT_EQ(r.u8(), '0');
-  DataReader a = r.sub(3, "sprite 0");
-  DataReader b = r.sub(3, "sprite 1");
+  data::DataReader a = r.sub(3, "sprite 0");
+  data::DataReader b = r.sub(3, "sprite 1");
   // Reads in any order find their own bytes, the parent's too.
   EXPECT_EQ(b.u8(), '4');
   EXPECT_EQ(a.u8(), '1');

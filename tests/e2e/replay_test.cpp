@@ -163,7 +163,7 @@ TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
   // The replay holds the seed the recorded game drew its numbers from.
   const std::string replay = e2e::read_file(dir.file("Untitled.qvr"));
   ASSERT_FALSE(replay.empty()) << "no replay written";
-  DataReader in(replay.data(), replay.size());
+  data::DataReader in(replay.data(), replay.size());
   ui::ReplayReader reader(in);
   ui::ReplayHeader h;
   ASSERT_TRUE(reader.signature());

@@ -67,7 +67,7 @@ void write_setup(const testkit::TempDir& d, const std::string& sound = "[sound]\
 // The main game data file's start: the 30-byte signature, a version and the
 // writer's version text, all a loader reads before it refuses the version.
 std::vector<uint8_t> game_data_header(int32_t version) {
-  DataWriter w;
+  data::DataWriter w;
   w.fixed_string("Mosswood Workshop Game File v2", 30);
   w.i32(version);
   w.i32(5);

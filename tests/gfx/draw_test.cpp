@@ -286,7 +286,7 @@ TEST_F(DrawTest, ReadShortIsSignedLittleEndian) {
   rewind(f);
   EXPECT_EQ(read_short(f), 0x1234);
   EXPECT_EQ(read_short(f), -2);
-  EXPECT_THROW(read_short(f), DataError);
+  EXPECT_THROW(read_short(f), data::DataError);
   fclose(f);
 }
 

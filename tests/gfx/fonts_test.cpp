@@ -24,7 +24,7 @@ const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::vector<uint8_t> dejavu() {
   std::vector<uint8_t> bytes;
-  EXPECT_TRUE(read_whole_file(kDejaVu, bytes)) << "fonts-dejavu-core is needed";
+  EXPECT_TRUE(data::read_whole_file(kDejaVu, bytes)) << "fonts-dejavu-core is needed";
   return bytes;
 }
 
@@ -32,7 +32,7 @@ class FontsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::start_allegro_headless();
-    open_archive(nullptr);
+    data::open_archive(nullptr);
     text_scale = 1;
     set_screen_globals(320, 200, 320, 200);
     font_game_settings = FontGameSettings{};
@@ -46,7 +46,7 @@ class FontsTest : public ::testing::Test {
     free_game_fonts();
     text_scale = 1;
     draw_target = nullptr;
-    open_archive(nullptr);
+    data::open_archive(nullptr);
   }
   Font* load_wfn_bytes(const std::vector<uint8_t>& bytes, const char* name = "test.wfn") {
     testkit::write_file(dir.file(name), bytes);
@@ -98,7 +98,7 @@ TEST_F(FontsTest, WfnTextIsDrawnPixelForPixelFromTheGlyphBits) {
 TEST_F(FontsTest, WfnFromHandMadeBytes) {
   // Signature, table position, one record for 'A' (9 pixels: two bytes a
   // row), one empty record for every other character, then the table.
-  DataWriter w;
+  data::DataWriter w;
   w.bytes("WGT Font File  ", 15);
   w.i16(0);  // the table's position, patched below
   const size_t a_rec = w.size();
@@ -270,7 +270,7 @@ TEST_F(FontsTest, TheGameLoaderFallsBackFromTrueTypeToWfnToFontZero) {
   s.add("qavfnt2.wfn", testkit::build_wfn(testkit::patterned_wfn(7, 7)));
   s.add("qavfnt3.ttf", dejavu());
   testkit::write_archive(dir.path(), "game.qav", s);
-  ASSERT_EQ(open_archive(dir.file("game.qav").c_str()), 0);
+  ASSERT_EQ(data::open_archive(dir.file("game.qav").c_str()), 0);
   testkit::ScopedChdir cd(dir.path());
 
   struct Case {
@@ -298,7 +298,7 @@ TEST_F(FontsTest, TheGameLoaderFallsBackFromTrueTypeToWfnToFontZero) {
   EXPECT_EQ(text_background_on, 0);
   EXPECT_EQ(ttf_background_colour, -1);
   EXPECT_EQ(load_game_font(15, 0, 0), nullptr);
-  open_archive(nullptr);
+  data::open_archive(nullptr);
   EXPECT_EQ(load_game_font(6, 0, 0), nullptr);
   EXPECT_EQ(fonts[6], nullptr);
 }

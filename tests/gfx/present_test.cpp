@@ -44,8 +44,8 @@ class PresentTest : public ::testing::Test {
     set_throwing_exit_handler();
     set_screen_globals(64, 40, 32, 20);  // multiplier 2
     display_depth = 32;
-    game_definition.reset();
-    game_definition.color_depth = 4;
+    data::game_definition.reset();
+    data::game_definition.color_depth = 4;
     back.reset(create_bitmap_ex(32, 64, 40));
     for (int y = 0; y < 40; y++)
       for (int x = 0; x < 64; x++) putpixel(back.get(), x, y, makecol32(x * 4, y * 6, 100));

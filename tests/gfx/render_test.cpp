@@ -227,8 +227,8 @@ class RenderTest : public ::testing::Test {
     set_throwing_exit_handler();
     set_render_host(&host);
     reset_render_state_fields();
-    game_definition.reset();
-    views.clear();
+    data::game_definition.reset();
+    data::views.clear();
   }
   void TearDown() override {
     free_render_images();
@@ -236,8 +236,8 @@ class RenderTest : public ::testing::Test {
     reset_render_state_fields();
     characters = nullptr;
     player_character = nullptr;
-    game_definition.character_count = 0;
-    views.clear();
+    data::game_definition.character_count = 0;
+    data::views.clear();
     back.reset();
     back_buffer = nullptr;
     draw_target = nullptr;
@@ -251,7 +251,7 @@ class RenderTest : public ::testing::Test {
     const int bw = base, bh = base * 5 / 8;
     set_screen_globals(bw * m, bh * m, bw, bh);
     display_depth = depth;
-    game_definition.color_depth = depth / 8;
+    data::game_definition.color_depth = depth / 8;
     host.width = bw;
     host.height = bh;
     back.reset(create_bitmap_ex(depth, bw * m, bh * m));
@@ -281,18 +281,18 @@ class RenderTest : public ::testing::Test {
 
   // View v with one loop of the given frames (sprite, mirrored).
   void add_view(std::vector<std::pair<int, bool>> frames) {
-    View v{};
+    data::View v{};
     v.loop_count = 1;
     v.frame_counts[0] = static_cast<int16_t>(frames.size());
     for (size_t i = 0; i < frames.size(); i++) {
       v.frames[0][i].sprite = frames[i].first;
       v.frames[0][i].flags = frames[i].second ? 1 : 0;
     }
-    views.push_back(v);
+    data::views.push_back(v);
   }
-  Character& add_character(int x, int y, int view) {
-    chars.push_back(Character{});
-    Character& c = chars.back();
+  data::Character& add_character(int x, int y, int view) {
+    chars.push_back(data::Character{});
+    data::Character& c = chars.back();
     c.x = x;
     c.y = y;
     c.view = view;
@@ -303,7 +303,7 @@ class RenderTest : public ::testing::Test {
   void bind_characters() {
     characters = chars.data();
     player_character = chars.empty() ? nullptr : &chars[0];
-    game_definition.character_count = static_cast<int>(chars.size());
+    data::game_definition.character_count = static_cast<int>(chars.size());
     allocate_character_image_caches(static_cast<int>(chars.size()));
   }
   void render() {
@@ -314,7 +314,7 @@ class RenderTest : public ::testing::Test {
 
   SceneHost host;
   BitmapPtr back;
-  std::vector<Character> chars;
+  std::vector<data::Character> chars;
   int depth_ = 8, m_ = 1;
 };
 
@@ -355,7 +355,7 @@ TEST_P(RenderSceneTest, MatchesThePainter) {
   if (depth == 32) host.light[1] = -40;
   add_character(20, 44, 1);  // zoom 200 on walkable area 1
   add_character(60, 14, 2);  // mirrored, region 1, behind walk-behind 2
-  add_character(25, 35, 3).flags = kCharacterIgnoresWalkBehinds;
+  add_character(25, 35, 3).flags = data::kCharacterIgnoresWalkBehinds;
   bind_characters();
 
   const Img wb = image_of(host.wb_mask.get());
@@ -538,7 +538,7 @@ TEST_F(RenderTest, ViewportFollowsThePlayerInsideTheRoom) {
   host.height = 120;
   host.background = pattern(8, 400, 240, 5);
   add_view({{add_sprite(1, 4, 4), false}});
-  Character& p = add_character(100, 60, 0);
+  data::Character& p = add_character(100, 60, 0);
   bind_characters();
   struct Case {
     int x, y, vx, vy;
@@ -572,7 +572,7 @@ TEST_F(RenderTest, FollowingOverlaysStayOnScreen) {
   make_room(8, 1);
   const int s = add_sprite(1, 6, 20);
   add_view({{s, false}});
-  Character& c = add_character(40, 22, 0);
+  data::Character& c = add_character(40, 22, 0);
   bind_characters();
   BitmapPtr text(create_bitmap_ex(8, 30, 8));
   clear_to_color(text.get(), 5);
@@ -707,7 +707,7 @@ TEST_F(RenderTest, FitBitmapToRoomStretchesOnlyAMismatch) {
 // A room record made for `resolution` whose frames are `depth`-bit bitmaps
 // of fw x fh pixels, each filled with a colour of its own.
 struct RoomFrames {
-  RoomDefinition room;
+  data::RoomDefinition room;
   RoomFrames(int depth, int frames, int fw, int fh, int resolution) {
     room.resolution = static_cast<int16_t>(resolution);
     room.width = static_cast<int16_t>(fw / resolution);  // game units

@@ -38,7 +38,7 @@ TEST_F(SpritePrepareTest, ScaledSizes) {
       {true, 3, 41, 21, 60, 30}, {false, 1, 41, 21, 41, 21}, {false, 2, 41, 21, 82, 42},
   };
   for (const auto& c : cases) {
-    game_definition.sprite_flags[7] = c.hires ? gfx::SPRITE_HIRES : 0;
+    data::game_definition.sprite_flags[7] = c.hires ? gfx::SPRITE_HIRES : 0;
     gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = c.multiplier;
     int w = 0, h = 0;
     gfx::scaled_sprite_size(7, c.width, c.height, w, h);
@@ -79,7 +79,7 @@ TEST_F(SpritePrepareTest, DepthConversions) {
   };
   for (const auto& c : cases) {
     gfx::display_depth = c.display;
-    game_definition.color_depth = c.game_bpp;
+    data::game_definition.color_depth = c.game_bpp;
     testkit::SpriteImage s = testkit::patterned_sprite(c.sprite_bpp, 4, 3, 9);
     auto cache = open({s});
     BITMAP* b = cache->get(0);
@@ -101,7 +101,7 @@ TEST_F(SpritePrepareTest, DepthConversions) {
 
 TEST_F(SpritePrepareTest, SixteenBitChannelFixRunsOnSixteenBitSprites) {
   gfx::display_depth = 16;
-  game_definition.color_depth = 2;
+  data::game_definition.color_depth = 2;
   testkit::SpriteImage s = testkit::patterned_sprite(2, 4, 2, 3);
   BITMAP* want = create_bitmap_ex(16, 4, 2);
   for (int y = 0; y < 2; y++) std::memcpy(want->line[y], s.pixels.data() + y * 8, 8);
@@ -125,8 +125,8 @@ TEST_F(SpritePrepareTest, AlphaIsStrippedOnDisplaysBelowThirtyTwoBitsAndStaysStr
   std::vector<uint32_t> argb = {0xFF102030, 0x7FFFFFFF, 0x80FF0000, 0x00000000, 0xC000FF00, 0x01234567};
   for (int display : {16, 24}) {
     gfx::display_depth = display;
-    game_definition.color_depth = display == 16 ? 2 : 4;
-    game_definition.sprite_flags[0] = gfx::SPRITE_ALPHA;
+    data::game_definition.color_depth = display == 16 ? 2 : 4;
+    data::game_definition.sprite_flags[0] = gfx::SPRITE_ALPHA;
     auto cache = open({testkit::sprite_from_argb(3, 2, argb)});
     for (int round = 0; round < 2; round++) {
       BITMAP* b = cache->get(0);
@@ -139,7 +139,7 @@ TEST_F(SpritePrepareTest, AlphaIsStrippedOnDisplaysBelowThirtyTwoBitsAndStaysStr
                                       : makecol16((p >> 16) & 255, (p >> 8) & 255, p & 255);
         EXPECT_EQ(getpixel(b, i % 3, i / 3), want) << "display " << display << " pixel " << i << " round " << round;
       }
-      EXPECT_EQ(game_definition.sprite_flags[0], gfx::SPRITE_ALPHA_STRIPPED);
+      EXPECT_EQ(data::game_definition.sprite_flags[0], gfx::SPRITE_ALPHA_STRIPPED);
       cache->evict_all();
       ASSERT_EQ(cache->images[0], nullptr);
     }
@@ -148,12 +148,12 @@ TEST_F(SpritePrepareTest, AlphaIsStrippedOnDisplaysBelowThirtyTwoBitsAndStaysStr
 
 TEST_F(SpritePrepareTest, AlphaIsKeptOnAThirtyTwoBitDisplay) {
   std::vector<uint32_t> argb = {0x7F102030, 0x80FFFFFF};
-  game_definition.sprite_flags[0] = gfx::SPRITE_ALPHA;
+  data::game_definition.sprite_flags[0] = gfx::SPRITE_ALPHA;
   auto cache = open({testkit::sprite_from_argb(2, 1, argb)});
   BITMAP* b = cache->get(0);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(static_cast<uint32_t>(getpixel(b, 0, 0)), 0x7F102030u);
-  EXPECT_EQ(game_definition.sprite_flags[0], gfx::SPRITE_ALPHA);
+  EXPECT_EQ(data::game_definition.sprite_flags[0], gfx::SPRITE_ALPHA);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ class SpriteTestEnv : public ::testing::Test {
   void SetUp() override {
     testkit::start_allegro_headless();
     set_throwing_exit_handler();
-    game_definition.reset();
-    game_definition.color_depth = 4;
+    data::game_definition.reset();
+    data::game_definition.color_depth = 4;
     gfx::display_depth = 32;
     gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
     gfx::fix_16bit_channels = 0;

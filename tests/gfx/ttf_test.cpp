@@ -51,7 +51,7 @@ class TtfTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::start_allegro_headless();
-    ASSERT_TRUE(read_whole_file(kDejaVu, file)) << "fonts-dejavu-core is needed: " << kDejaVu;
+    ASSERT_TRUE(data::read_whole_file(kDejaVu, file)) << "fonts-dejavu-core is needed: " << kDejaVu;
     font = ttf_load_font_from_mem(file.data(), file.size());
     ASSERT_NE(font, nullptr);
   }

@@ -28,7 +28,7 @@ TEST(Files, FindsNamesWithoutRegardToCase) {
   fputc('y', f);
   fclose(f);
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(read_whole_file("Data/Room1.ZOL", bytes));
+  ASSERT_TRUE(data::read_whole_file("Data/Room1.ZOL", bytes));
   EXPECT_EQ(bytes.size(), 2u);
   EXPECT_TRUE(files::remove_ci("DATA/ROOM1.ZOL"));
   EXPECT_FALSE(files::exists_ci("Data/Room1.ZOL"));

@@ -8,8 +8,8 @@ using testkit::ScomImage;
 
 namespace {
 
-std::unique_ptr<CompiledScript> read(const std::vector<uint8_t>& bytes) {
-  DataReader in(bytes.data(), bytes.size());
+std::unique_ptr<data::CompiledScript> read(const std::vector<uint8_t>& bytes) {
+  data::DataReader in(bytes.data(), bytes.size());
   return read_compiled_script(in);
 }
 
@@ -29,7 +29,7 @@ ScomImage full_image() {
 TEST(CompiledScript, ReadsEveryBlock) {
   auto bytes = testkit::write_compiled_script(full_image());
   bytes.push_back(0x77);
-  DataReader in(bytes.data(), bytes.size());
+  data::DataReader in(bytes.data(), bytes.size());
   auto s = read_compiled_script(in);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(in.remaining(), 1);  // left behind the end marker
@@ -41,9 +41,9 @@ TEST(CompiledScript, ReadsEveryBlock) {
   EXPECT_EQ(s->fixup_positions, (std::vector<int32_t>{3, 8}));
   EXPECT_EQ(s->imports, (std::vector<std::string>{"Display", "", "player"}));
   ASSERT_EQ(s->exports.size(), 2u);
-  EXPECT_EQ(s->exports[0].kind(), kExportFunction);
+  EXPECT_EQ(s->exports[0].kind(), data::kExportFunction);
   EXPECT_EQ(s->exports[0].offset(), 16);
-  EXPECT_EQ(s->exports[1].kind(), kExportData);
+  EXPECT_EQ(s->exports[1].kind(), data::kExportData);
   EXPECT_EQ(s->exports[1].offset(), 8);
   EXPECT_EQ(s->instance_count, 0);
 }
@@ -82,16 +82,16 @@ TEST(CompiledScript, Failures) {
   cases.push_back({"300-character name", longname, "Runtime error: script name too long"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    script_error_flag = 0;
-    current_script_line = 12;  // reading reports without a line
+    data::script_error_flag = 0;
+    data::current_script_line = 12;  // reading reports without a line
     EXPECT_EQ(read(testkit::write_compiled_script(c.image)), nullptr);
-    EXPECT_EQ(script_error_flag, 1);
-    EXPECT_STREQ(script_error_text, c.message);
+    EXPECT_EQ(data::script_error_flag, 1);
+    EXPECT_STREQ(data::script_error_text, c.message);
   }
   auto bad_sig = testkit::write_compiled_script(ScomImage{});
   bad_sig[0] = 'X';
   EXPECT_EQ(read(bad_sig), nullptr);
-  EXPECT_STREQ(script_error_text, sig);
+  EXPECT_STREQ(data::script_error_text, sig);
 }
 
 TEST(CompiledScript, LimitsAreAccepted) {
@@ -117,11 +117,11 @@ TEST(CompiledScript, SizesBeyondTheDataAreRefusedWithoutAllocating) {
   };
   for (int field : {0, 1, 2}) {  // global data, code, strings sizes
     auto bytes = testkit::write_compiled_script(full_image());
-    DataWriter w;
+    data::DataWriter w;
     w.i32(0x7fffffff);
     std::copy(w.data().begin(), w.data().end(), bytes.begin() + 8 + 4 * field);
     EXPECT_EQ(read(bytes), nullptr);
-    EXPECT_STREQ(script_error_text, messages[field]);
+    EXPECT_STREQ(data::script_error_text, messages[field]);
   }
   auto bytes = testkit::write_compiled_script(full_image());
   bytes.resize(bytes.size() - 5);
@@ -129,20 +129,20 @@ TEST(CompiledScript, SizesBeyondTheDataAreRefusedWithoutAllocating) {
 }
 
 TEST(CompiledScript, ErrorTextTakesTheLineAndIsCut) {
-  current_script_line = 7;
-  script_error("bad %s", "thing");
-  EXPECT_STREQ(script_error_text, "Error (line 7): bad thing");
-  current_script_line = 0;
-  script_error("%s", std::string(400, 'z').c_str());
-  EXPECT_EQ(std::strlen(script_error_text), 319u);
+  data::current_script_line = 7;
+  data::script_error("bad %s", "thing");
+  EXPECT_STREQ(data::script_error_text, "Error (line 7): bad thing");
+  data::current_script_line = 0;
+  data::script_error("%s", std::string(400, 'z').c_str());
+  EXPECT_EQ(std::strlen(data::script_error_text), 319u);
 }
 
 TEST(CompiledScript, Options) {
-  EXPECT_EQ(script_get_option(kScriptOptionTrace), 0);
-  script_set_option(kScriptOptionTrace | kScriptOptionPublishExports, 1);
-  EXPECT_EQ(script_get_option(kScriptOptionTrace), 1);
-  script_set_option(kScriptOptionTrace, 0);
-  EXPECT_EQ(script_get_option(kScriptOptionTrace), 0);
-  EXPECT_EQ(script_get_option(kScriptOptionPublishExports), 1);
-  script_set_option(kScriptOptionPublishExports, 0);
+  EXPECT_EQ(data::script_get_option(data::kScriptOptionTrace), 0);
+  data::script_set_option(data::kScriptOptionTrace | data::kScriptOptionPublishExports, 1);
+  EXPECT_EQ(data::script_get_option(data::kScriptOptionTrace), 1);
+  data::script_set_option(data::kScriptOptionTrace, 0);
+  EXPECT_EQ(data::script_get_option(data::kScriptOptionTrace), 0);
+  EXPECT_EQ(data::script_get_option(data::kScriptOptionPublishExports), 1);
+  data::script_set_option(data::kScriptOptionPublishExports, 0);
 }

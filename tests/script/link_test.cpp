@@ -65,7 +65,7 @@ TEST_F(ScriptTest, EachFixupType) {
       "$mov ax, @stack 12\n"     // word 14
       "$mov ax, @import Noop\n$farcall ax\n"  // word 17
       "ret\n");
-  ASSERT_NE(inst, nullptr) << script_error_text;
+  ASSERT_NE(inst, nullptr) << data::script_error_text;
   EXPECT_EQ(inst->code[2], static_cast<int32_t>(inst->global_data + 4));
   EXPECT_EQ(inst->code[5], 0);
   EXPECT_EQ(inst->code[8], static_cast<int32_t>(inst->strings + 1));
@@ -119,12 +119,12 @@ TEST_F(ScriptTest, LinkErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(link(c.source), nullptr);
-    EXPECT_EQ(std::string(script_error_text), std::string("Runtime error: ") + c.message);
+    EXPECT_EQ(std::string(data::script_error_text), std::string("Runtime error: ") + c.message);
   }
   EXPECT_EQ(new_script_instance(nullptr), nullptr);
-  EXPECT_STREQ(script_error_text, "Runtime error: null pointer passed");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: null pointer passed");
   EXPECT_EQ(fork_script_instance(nullptr), nullptr);
-  EXPECT_STREQ(script_error_text, "Runtime error: null pointer passed");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: null pointer passed");
 }
 
 TEST_F(ScriptTest, StackAllocationFailure) {
@@ -133,7 +133,7 @@ TEST_F(ScriptTest, StackAllocationFailure) {
   uint32_t all = mem.allocate(ScriptPool::RoomScript, 0x08000000 - 64);
   ASSERT_NE(all, 0u);
   EXPECT_EQ(link(".code\nret\n", ScriptPool::RoomScript), nullptr);
-  EXPECT_STREQ(script_error_text, "Runtime error: not enough memory to allocate stack");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: not enough memory to allocate stack");
   mem.reset_pool(ScriptPool::RoomScript);
 }
 
@@ -145,9 +145,9 @@ TEST_F(ScriptTest, EmptyImportSlotsResolveToZeroUnlessUsed) {
 }
 
 TEST_F(ScriptTest, ExportsArePublishedAndRemoved) {
-  script_set_option(kScriptOptionPublishExports, 1);
+  data::script_set_option(data::kScriptOptionPublishExports, 1);
   ScriptInstance* global = link(".data\nscore: .int 3\n.code\n.func go$1\nret\n.var score\n");
-  script_set_option(kScriptOptionPublishExports, 0);
+  data::script_set_option(data::kScriptOptionPublishExports, 0);
   ASSERT_NE(global, nullptr);
   EXPECT_EQ(symbol_table_get_address(script_symbols, "go"), global->code_address);
   EXPECT_EQ(is_script_import(script_symbols, "go"), 1);

@@ -24,9 +24,9 @@ TEST_F(ScriptTest, StringHelpers) {
   std::memcpy(script_memory().host(a), "hello", 6);
   EXPECT_STREQ(script_string(static_cast<int32_t>(a)), "hello");
   EXPECT_EQ(script_string(4096), nullptr);
-  EXPECT_STREQ(script_error_text, "Runtime error: null string supplied (address 4096)");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: null string supplied (address 4096)");
   EXPECT_EQ(script_string(4097), nullptr);  // above the null test, but not memory
-  EXPECT_STREQ(script_error_text, "Runtime error: string address 4097 is outside script memory");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: string address 4097 is outside script memory");
   EXPECT_EQ(script_string(-5), nullptr);
   // A string that runs into the end of memory without a NUL.
   std::memset(script_memory().host(kScriptMemoryEnd - 8), 'x', 8);
@@ -61,7 +61,7 @@ TEST_F(ScriptTest, RecordsAtFixedAddresses) {
   m->x = 160;
   register_data_symbol("mouse", kMouseRecordAddress);
   ScriptInstance* inst = link(".code\n.func f$0\n$mov mar, @import mouse\n$memread ax\nret\n");
-  ASSERT_NE(inst, nullptr) << script_error_text;
+  ASSERT_NE(inst, nullptr) << data::script_error_text;
   EXPECT_EQ(call(inst, "f"), 0);
   EXPECT_EQ(ax(inst), 160);
   EXPECT_EQ(place_script_record(kScriptRecordsEnd - 4, 8), nullptr);
@@ -133,7 +133,7 @@ TEST(Assembler, EmitsEveryPart) {
 TEST(Assembler, EscapeHatchesMakeMalformedFiles) {
   auto bytes = testkit::assemble_scom(".signature \"SCOX\"\n.endmarker 0x1234\n.force imports 1001\n.code\nret\n");
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "SCOX");
-  DataReader in(bytes.data(), bytes.size());
+  data::DataReader in(bytes.data(), bytes.size());
   in.skip(4 + 4 + 12 + 4 + 4);  // header, one code word, fixup count
   EXPECT_EQ(in.i32(), 1001);
   EXPECT_EQ(testkit::assemble_scom(".truncate 10\n.code\nret\n").size(), 10u);

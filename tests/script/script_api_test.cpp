@@ -96,7 +96,7 @@ TEST_F(ScriptApiTest, ScriptsReadAndWriteTheGameStateInPlace) {
                 "$mov mar, @import savegameindex\n$mov bx, 999\n$memwrite.w bx\nret\n",
                 &got),
             0)
-      << script_error_text;
+      << data::script_error_text;
   EXPECT_EQ(got, 15);
   EXPECT_EQ(play_state.text_speed, 30);
   EXPECT_EQ(play_state.gs_globals[3], -4);
@@ -119,7 +119,7 @@ TEST_F(ScriptApiTest, StringCommandsOfTheCLibrary) {
                   "$mov bx, @str a\n$mov cx, @str b\n$mov ax, @str u\n" + std::string(c.call) + "\nret\n",
                   &got),
               0)
-        << script_error_text;
+        << data::script_error_text;
     if (std::string(c.call).find("StrLen") != std::string::npos) {
       EXPECT_EQ(got, c.sign);
     } else {
@@ -147,7 +147,7 @@ TEST_F(ScriptApiTest, BadArgumentsAreScriptErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(run(".strings\na: .asciz \"abc\"\n.code\n.func f$0\n" + std::string(c.body) + "\nret\n"), -6);
-    EXPECT_THAT(script_error_text, ::testing::HasSubstr(c.error));
+    EXPECT_THAT(data::script_error_text, ::testing::HasSubstr(c.error));
   }
   *last = 0;
 }
@@ -168,7 +168,7 @@ TEST_F(ScriptApiTest, BuffersAreFilledUpToTheirLimit) {
   int32_t got = 0;
   // Inside a character record: 29 characters and the NUL.
   EXPECT_EQ(run(".code\n.func f$0\n$mov bx, @import player\n$add bx, 718\nfarcall FillName, bx\nret\n", &got), 0)
-      << script_error_text;
+      << data::script_error_text;
   EXPECT_EQ(got, 30);
   const char* name = reinterpret_cast<const char*>(script_memory().host(kCharactersAddress + 780 + 718));
   EXPECT_EQ(std::strlen(name), 29u);
@@ -178,7 +178,7 @@ TEST_F(ScriptApiTest, BuffersAreFilledUpToTheirLimit) {
                 "$mov bx, @data buf\nfarcall MaybeLength, bx\nret\n",
                 &got),
             0)
-      << script_error_text;
+      << data::script_error_text;
   EXPECT_EQ(got, 199);
   EXPECT_EQ(run(".code\n.func f$0\n$mov bx, 0\nfarcall MaybeLength, bx\nret\n", &got), 0);
   EXPECT_EQ(got, -1);

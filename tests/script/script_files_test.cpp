@@ -55,8 +55,8 @@ class ScriptFiles : public ::testing::Test {
   void SetUp() override {
     set_throwing_exit_handler();
     close_all_script_files();
-    script_error_flag = 0;
-    script_error_text[0] = 0;
+    data::script_error_flag = 0;
+    data::script_error_text[0] = 0;
     play_state.debug_mode = 0;
     base::warnings_log_fresh = 1;
     base::clear_debug_console();
@@ -168,12 +168,12 @@ TEST_F(ScriptFiles, GlobalStringIntoACharacterNameTakes29Characters) {
 TEST_F(ScriptFiles, GlobalStringBuffersAndTextsAreChecked) {
   for (int32_t bad : {0, 4096, -8}) {
     SCOPED_TRACE(bad);
-    script_error_flag = 0;
+    data::script_error_flag = 0;
     cmd("GetGlobalString", {0, bad});
-    EXPECT_EQ(script_error_flag, 1);
-    script_error_flag = 0;
+    EXPECT_EQ(data::script_error_flag, 1);
+    data::script_error_flag = 0;
     cmd("SetGlobalString", {0, bad});
-    EXPECT_EQ(script_error_flag, 1);
+    EXPECT_EQ(data::script_error_flag, 1);
   }
 }
 
@@ -340,7 +340,7 @@ TEST_F(ScriptFiles, FileReadKeepsToItsBuffer) {
   EXPECT_EQ(read_string(h), "next");
   // A buffer that runs off the end of script memory is a script error.
   cmd("FileRead", {h, static_cast<int32_t>(kScriptMemoryEnd - 10)});
-  EXPECT_EQ(script_error_flag, 1);
+  EXPECT_EQ(data::script_error_flag, 1);
 }
 
 TEST_F(ScriptFiles, TextModeReadsBackWhatItWrote) {
@@ -402,7 +402,7 @@ TEST_F(ScriptFiles, MissingFilesAndBadModesGiveZero) {
     EXPECT_EQ(h, 1);
     close(h);
   }
-  EXPECT_EQ(script_error_flag, 0);
+  EXPECT_EQ(data::script_error_flag, 0);
 }
 
 TEST_F(ScriptFiles, OnlyReadingWithRbLeavesTheCurrentFolder) {
@@ -483,13 +483,13 @@ TEST_F(ScriptFiles, HandlesOfNoOpenFileEndTheGame) {
 TEST_F(ScriptFiles, BadStringAddressesWriteNothing) {
   int32_t h = open("out.dat", "wb");
   cmd("FileWrite", {h, 100});
-  EXPECT_EQ(script_error_flag, 1);
-  script_error_flag = 0;
+  EXPECT_EQ(data::script_error_flag, 1);
+  data::script_error_flag = 0;
   cmd("FileWriteRawLine", {h, static_cast<int32_t>(kScriptMemoryEnd)});
-  EXPECT_EQ(script_error_flag, 1);
-  script_error_flag = 0;
+  EXPECT_EQ(data::script_error_flag, 1);
+  data::script_error_flag = 0;
   EXPECT_EQ(cmd("FileOpen", {0, str("wb")}), 0);
-  EXPECT_EQ(script_error_flag, 1);
+  EXPECT_EQ(data::script_error_flag, 1);
   close(h);
   EXPECT_EQ(read_file("out.dat"), "");
 }
@@ -525,8 +525,8 @@ TEST_F(ScriptFilesScript, AScriptWritesAFileAndReadsItBack) {
       "farcall FileIsEOF, cx\n"
       "$push ax\nfarcall FileClose, cx\n$pop ax\n"
       "ret\n");
-  ASSERT_NE(inst, nullptr) << script_error_text;
-  ASSERT_EQ(call(inst, "run"), 0) << script_error_text;
+  ASSERT_NE(inst, nullptr) << data::script_error_text;
+  ASSERT_EQ(call(inst, "run"), 0) << data::script_error_text;
   EXPECT_EQ(ax(inst), 1);
   EXPECT_EQ(read_file("Result.DAT"), std::string("\x0c\0\0\0hello there\0", 16) + std::string("I\x87\xd6\x12\0", 5));
   EXPECT_STREQ(play_state.global_strings[7], "hello there");

@@ -25,9 +25,9 @@ class ScriptTest : public ::testing::Test {
     set_script_debug_hook(nullptr);
     set_script_step_budget(0);
     set_vm_dispatch(VmDispatch::Threaded);
-    script_set_option(kScriptOptionTrace | kScriptOptionPublishExports, 0);
-    script_error_flag = 0;
-    script_error_text[0] = 0;
+    data::script_set_option(data::kScriptOptionTrace | data::kScriptOptionPublishExports, 0);
+    data::script_error_flag = 0;
+    data::script_error_text[0] = 0;
   }
   void TearDown() override {
     for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) free_script_instance(*it);
@@ -35,11 +35,11 @@ class ScriptTest : public ::testing::Test {
     set_vm_dispatch(VmDispatch::Threaded);
   }
 
-  CompiledScript* compile(const std::string& source) {
+  data::CompiledScript* compile(const std::string& source) {
     auto bytes = testkit::assemble_scom(source);
-    DataReader in(bytes.data(), bytes.size());
+    data::DataReader in(bytes.data(), bytes.size());
     auto s = read_compiled_script(in);
-    EXPECT_NE(s, nullptr) << script_error_text;
+    EXPECT_NE(s, nullptr) << data::script_error_text;
     scripts_.push_back(std::move(s));
     return scripts_.back().get();
   }
@@ -66,6 +66,6 @@ class ScriptTest : public ::testing::Test {
   }
   static int32_t ax(const ScriptInstance* inst) { return inst->registers[3]; }
 
-  std::vector<std::unique_ptr<CompiledScript>> scripts_;
+  std::vector<std::unique_ptr<data::CompiledScript>> scripts_;
   std::vector<ScriptInstance*> instances_;
 };

@@ -122,7 +122,7 @@ class ScriptRunTest : public ScriptTest {
     set_engine_hooks(nullptr);
     ScriptTest::TearDown();
   }
-  void global(const std::string& source) { ASSERT_TRUE(create_global_script_instances(compile(source))) << script_error_text; }
+  void global(const std::string& source) { ASSERT_TRUE(create_global_script_instances(compile(source))) << data::script_error_text; }
   void room(const std::string& source) { create_room_script_instance(compile(source)); }
   // A function body that logs `v`.
   static std::string logs(int v) { return "$mov bx, " + std::to_string(v) + "\nfarcall Log, bx\n"; }
@@ -164,7 +164,7 @@ TEST_F(ScriptRunTest, QueuedCallsRunByTheirPrefix) {
         std::to_string(c.a) + "\n$mov ax, " + std::to_string(c.b) + "\nfarcall Queue, bx, cx, ax\nret\n";
     global(f + kGlobalHandlers);
     room(kRoomHandlers);
-    EXPECT_EQ(run_script_function_noargs(global_script_instance, "f"), 0) << script_error_text;
+    EXPECT_EQ(run_script_function_noargs(global_script_instance, "f"), 0) << data::script_error_text;
     EXPECT_EQ(g_trace, c.trace);
     EXPECT_EQ(play_state.room_script_call_done, c.name[0] == '$' ? 1 : 0);
     EXPECT_EQ(in_script_count, 0);
@@ -234,7 +234,7 @@ TEST_F(ScriptRunTest, RunsNestNineDeepAndTheTenthEndsTheGame) {
   const std::string f = ".func f$1\narg 0, bx\nfarcall Deeper, bx\nret\n";
   for (int i = 0; i < 10; i++) g_chain.push_back(link(f));
   g_chain.resize(9);
-  EXPECT_EQ(run_text_script1(g_chain[0], "f", 1, 1), 0) << script_error_text;
+  EXPECT_EQ(run_text_script1(g_chain[0], "f", 1, 1), 0) << data::script_error_text;
   EXPECT_EQ(g_deepest, 9);
   EXPECT_EQ(executing_script_count, 0);
   EXPECT_EQ(in_script_count, 0);
@@ -288,7 +288,7 @@ TEST_F(ScriptRunTest, ForksRunRepeatedlyExecuteAlwaysWithoutARunLevel) {
   EXPECT_EQ(global_fork_has_rep_exec, 1);
   // The room script has none: it is asked once, then no more.
   EXPECT_EQ(room_fork_has_rep_exec, 0);
-  EXPECT_EQ(script_error_flag, 0);
+  EXPECT_EQ(data::script_error_flag, 0);
   EXPECT_EQ(in_rep_exec_always, 0);
   run_rep_exec_always_all();
   EXPECT_EQ(g_trace.size(), 2u);
@@ -319,12 +319,12 @@ TEST_F(ScriptRunTest, OnEventIsQueuedWhileAScriptRuns) {
 
 TEST_F(ScriptRunTest, InterfaceClickMarksTheGuisChanged) {
   global(".func Interface_Click_x$2\nret\n.func other$2\nret\n");
-  guis_changed = 0;
+  data::guis_changed = 0;
   run_script_function_2ints(global_script_instance, "Interface_Click_x", 1, 2);
-  EXPECT_EQ(guis_changed, 1);
-  guis_changed = 0;
+  EXPECT_EQ(data::guis_changed, 1);
+  data::guis_changed = 0;
   run_script_function_2ints(global_script_instance, "other", 1, 2);
-  EXPECT_EQ(guis_changed, 0);
+  EXPECT_EQ(data::guis_changed, 0);
   EXPECT_TRUE(g_trace.empty());
 }
 
@@ -367,7 +367,7 @@ TEST_F(ScriptRunTest, AFinishAfterTheStackWasEmptiedDoesNothing) {
 TEST_F(ScriptRunTest, ARoomReplacedUnderItsRunningScriptIsFreedAfterwards) {
   // The room's script runs a global function that restores a game; the
   // restore loads another room while the old room's run is still active.
-  CompiledScript* next_room = compile(".func other$0\nret\n");
+  data::CompiledScript* next_room = compile(".func other$0\nret\n");
   hooks_.on_restore = [&](int) { create_room_script_instance(next_room); };
   global(".func inner$0\n$mov bx, 1\nfarcall Restore, bx\nret\n");
   room(".func f$0\nfarcall RunGlobal\n" + logs(1) + "ret\n");
@@ -380,7 +380,7 @@ TEST_F(ScriptRunTest, ARoomReplacedUnderItsRunningScriptIsFreedAfterwards) {
 
 TEST_F(ScriptRunTest, FatalRunFailures) {
   register_native_function("Fails", +[](const int32_t*, int32_t) -> int32_t {
-    script_error("it broke");
+    data::script_error("it broke");
     return 0;
   });
   global(".func f$0\nsourceline 3\nfarcall Fails\nret\n.func repeatedly_execute_always$0\nfarcall Fails\nret\n");
@@ -417,9 +417,9 @@ TEST_F(ScriptRunTest, FatalRunFailures) {
 
 TEST_F(ScriptRunTest, MissingFunctionsThatAreNotErrors) {
   global(".func f$0\nret\n");
-  script_error_flag = 0;
+  data::script_error_flag = 0;
   EXPECT_EQ(run_script_function_noargs(global_script_instance, "missing"), kRunNotPrepared);
-  EXPECT_EQ(script_error_flag, 0);
+  EXPECT_EQ(data::script_error_flag, 0);
   // No room script at all (none loaded): room events are skipped.
   EXPECT_EQ(run_script_function_noargs(room_script_instance, "room_a"), kRunNotPrepared);
   EXPECT_EQ(executing_script_count, 0);
@@ -431,14 +431,14 @@ TEST_F(ScriptRunTest, PrepareScriptResults) {
   EXPECT_EQ(prepare_script(nullptr, &name), -1);
   name = "g";
   EXPECT_EQ(prepare_script(global_script_instance, &name), -2);
-  EXPECT_STREQ(script_error_text, "Runtime error: no such function in script");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: no such function in script");
   std::string long_name(kPreparedFunctionNameSize, 'f');
   name = long_name.c_str();
   EXPECT_EQ(prepare_script(global_script_instance, &name), -2);
   global_script_instance->busy = true;
   name = "f";
   EXPECT_EQ(prepare_script(global_script_instance, &name), -3);
-  EXPECT_STREQ(script_error_text, "Runtime error: script is already in execution");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: script is already in execution");
   global_script_instance->busy = false;
   EXPECT_EQ(prepare_script(global_script_instance, &name), 0);
   EXPECT_EQ(name, prepared_function_name);
@@ -467,7 +467,7 @@ TEST(ExecutingScript, QueuedNamesAreBoundedCopies) {
 }
 
 TEST(ExportIndex, FindsTheFirstExportANameSelects) {
-  CompiledScript s;
+  data::CompiledScript s;
   for (const char* n : {"a$1", "a", "ab$2", "x$y$3", "data"}) s.exports.push_back({n, 0});
   struct Case {
     const char* name;

@@ -25,7 +25,7 @@ class VmTest : public ScriptTest, public ::testing::WithParamInterface<VmDispatc
   int32_t result_of(const std::string& body) {
     ScriptInstance* inst = nullptr;
     int r = run(body, &inst);
-    EXPECT_EQ(r, 0) << script_error_text;
+    EXPECT_EQ(r, 0) << data::script_error_text;
     return inst ? ax(inst) : 0;
   }
 };
@@ -105,13 +105,13 @@ TEST_P(VmTest, EachOpcode) {
 TEST_P(VmTest, JmpMinusTwoJumpsToItself) {
   set_hung_loop_limit(5);
   EXPECT_EQ(run("jmp -2"), -6);
-  EXPECT_STREQ(script_error_text, "Runtime error: Script appears to be hung (6 while loop iterations without an update)");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: Script appears to be hung (6 while loop iterations without an update)");
 }
 
 TEST_P(VmTest, SourcelineSetsTheLine) {
   ScriptInstance* inst = nullptr;
   EXPECT_EQ(run("sourceline 17", &inst), 0);
-  EXPECT_EQ(current_script_line, 17);
+  EXPECT_EQ(data::current_script_line, 17);
   EXPECT_EQ(inst->line, 17);
 }
 
@@ -167,7 +167,7 @@ TEST_P(VmTest, FaultsAreScriptErrors) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run(c.body), -6);
-    EXPECT_EQ(std::string(script_error_text), std::string("Runtime error: ") + c.message);
+    EXPECT_EQ(std::string(data::script_error_text), std::string("Runtime error: ") + c.message);
   }
 }
 
@@ -179,11 +179,11 @@ TEST_P(VmTest, LastValidAddressesWork) {
 TEST_P(VmTest, RunningOffTheEndAndErrorsCarryTheLine) {
   ScriptInstance* inst = link(".func f$0\nsourceline 9\n$mov ax, 1");
   EXPECT_EQ(call(inst, "f"), -6);
-  EXPECT_STREQ(script_error_text, "Error (line 9): execution ran past the end of the code");
+  EXPECT_STREQ(data::script_error_text, "Error (line 9): execution ran past the end of the code");
   EXPECT_EQ(inst->pc, 0);
   inst = link(".func f$0\n.word 6, 3");
   EXPECT_EQ(call(inst, "f"), -6);
-  EXPECT_STREQ(script_error_text, "Runtime error: instruction runs past the end of the code");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: instruction runs past the end of the code");
 }
 
 TEST_P(VmTest, CallLevelsAreBounded) {
@@ -192,9 +192,9 @@ TEST_P(VmTest, CallLevelsAreBounded) {
     return "$mov cx, " + std::to_string(n) + "\ncall down, bx\njmp out\n"
            "down: $sub cx, 1\n$$mov cx, ax\njz back\ncall down, bx\nback: ret\nout:";
   };
-  EXPECT_EQ(run(nest(29)), 0) << script_error_text;
+  EXPECT_EQ(run(nest(29)), 0) << data::script_error_text;
   EXPECT_EQ(run(nest(30)), -6);
-  EXPECT_STREQ(script_error_text, "Runtime error: function calls nested too deeply");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: function calls nested too deeply");
 }
 
 // Far calls --------------------------------------------------------------
@@ -211,7 +211,7 @@ int32_t record_args(const int32_t* args, int32_t argc) {
   return argc * 100;
 }
 int32_t fail_call(const int32_t*, int32_t) {
-  script_error("engine says no");
+  data::script_error("engine says no");
   return 0;
 }
 int32_t abort_caller(const int32_t*, int32_t) {
@@ -244,7 +244,7 @@ TEST_P(VmTest, FarCallsWithZeroToNineArguments) {
     EXPECT_EQ(g_args, want);
   }
   EXPECT_EQ(run(push_values(10) + "setfuncargs 10\n$mov bx, @import Record\n$farcall bx\nfarsubsp 10"), -6);
-  EXPECT_STREQ(script_error_text, "Runtime error: too many arguments in call to function");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: too many arguments in call to function");
 }
 
 TEST_P(VmTest, SetfuncargsLeavesEarlierValuesPending) {
@@ -272,7 +272,7 @@ TEST_P(VmTest, EngineErrorFailsTheRun) {
   register_native_function("Fail", fail_call);
   ScriptInstance* inst = nullptr;
   EXPECT_EQ(run("sourceline 4\nfarcall Fail\n$mov ax, 9", &inst), -6);
-  EXPECT_STREQ(script_error_text, "Error (line 4): engine says no");
+  EXPECT_STREQ(data::script_error_text, "Error (line 4): engine says no");
   EXPECT_EQ(inst->pc, 0);
 }
 
@@ -295,9 +295,9 @@ TEST_P(VmTest, HangDetectorFiresOnePastTheLimit) {
     return "$mov bx, " + std::to_string(jumps + 1) + "\ntop: $sub bx, 1\n$$mov bx, ax\njz out\njmp top\nout:";
   };
   set_hung_loop_limit(1000);
-  EXPECT_EQ(run(loop(1000)), 0) << script_error_text;
+  EXPECT_EQ(run(loop(1000)), 0) << data::script_error_text;
   EXPECT_EQ(run(loop(1001)), -6);
-  EXPECT_STREQ(script_error_text, "Runtime error: Script appears to be hung (1001 while loop iterations without an update)");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: Script appears to be hung (1001 while loop iterations without an update)");
   set_hung_loop_limit(0);
   EXPECT_EQ(run(loop(100000)), 0);
 }
@@ -309,7 +309,7 @@ TEST_P(VmTest, AliveNoticeResetsTheCount) {
   std::string body =
       "$mov bx, 100\ntop: $sub bx, 1\n$$mov bx, ax\njz out\n$$mov bx, cx\n$mov null, 5\n$$mod cx, null\n"
       "$$mov cx, ax\njz alive\njmp top\nalive: $push bx\nfarcall Alive\n$pop bx\njmp top\nout:";
-  EXPECT_EQ(run(body), 0) << script_error_text;
+  EXPECT_EQ(run(body), 0) << data::script_error_text;
 }
 
 // Trace ------------------------------------------------------------------
@@ -319,9 +319,9 @@ TEST_P(VmTest, TraceWritesOneLinePerInstruction) {
   testkit::ScopedChdir cd(dir.path());
   ScriptInstance* inst =
       link(".func f$0\nsourceline 3\n$add sp, 4\n$sub sp, 4\n$$mov bx, ax\n$$cmp ax, bx\njz 0\nret\n");
-  script_set_option(kScriptOptionTrace, 1);
+  data::script_set_option(data::kScriptOptionTrace, 1);
   EXPECT_EQ(call(inst, "f"), 0);
-  script_set_option(kScriptOptionTrace, 0);
+  data::script_set_option(data::kScriptOptionTrace, 0);
   std::ifstream in(dir.file("script.log"));
   std::stringstream got;
   got << in.rdbuf();
@@ -344,18 +344,18 @@ TEST_P(VmTest, TraceWritesOneLinePerInstruction) {
 TEST_P(VmTest, EachOpcodeGivesTheSameResultTraced) {
   testkit::TempDir dir;
   testkit::ScopedChdir cd(dir.path());
-  script_set_option(kScriptOptionTrace, 1);
+  data::script_set_option(data::kScriptOptionTrace, 1);
   for (const OpCase& c : kOpCases) {
     SCOPED_TRACE(c.what);
     ScriptInstance* inst = nullptr;
-    EXPECT_EQ(run(c.body, &inst), 0) << script_error_text;
+    EXPECT_EQ(run(c.body, &inst), 0) << data::script_error_text;
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(ax(inst), c.ax);
     EXPECT_NE(inst->script, nullptr);
     EXPECT_EQ(inst->pool, ScriptPool::General);
     EXPECT_FALSE(inst->busy);
   }
-  script_set_option(kScriptOptionTrace, 0);
+  data::script_set_option(data::kScriptOptionTrace, 0);
 }
 
 // The debug hook sees every line and the end of the call.
@@ -389,28 +389,28 @@ TEST_F(ScriptTest, CallScriptFunctionResults) {
   EXPECT_EQ(inst->registers[1], static_cast<int32_t>(inst->stack));
   // The suffix decides first, although the later plain export would match.
   EXPECT_EQ(call(inst, "two", {1}), -1);
-  EXPECT_STREQ(script_error_text, "Runtime error: wrong number of parameters to exported function 'two'");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: wrong number of parameters to exported function 'two'");
   EXPECT_EQ(call(inst, "plain", {1, 2, 3}), 0);
   EXPECT_EQ(call(inst, "v"), -1);
-  EXPECT_STREQ(script_error_text, "Runtime error: symbol is not a function");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: symbol is not a function");
   EXPECT_EQ(call(inst, "nothing"), -2);
-  EXPECT_STREQ(script_error_text, "Runtime error: function 'nothing' not found");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: function 'nothing' not found");
   std::vector<int32_t> twenty(20, 1);
   EXPECT_EQ(call(inst, "plain", twenty), -3);
-  EXPECT_STREQ(script_error_text, "Runtime error: too many arguments to function");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: too many arguments to function");
   EXPECT_EQ(call(inst, "plain", std::vector<int32_t>(19, 1)), 0);
   EXPECT_EQ(call(inst, "leaky"), -5);
-  EXPECT_STREQ(script_error_text, "Runtime error: stack pointer was not zero at completion of script");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: stack pointer was not zero at completion of script");
   inst->pc = 3;
   EXPECT_EQ(call(inst, "plain"), -4);
-  EXPECT_STREQ(script_error_text, "Runtime error: instance already being executed");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: instance already being executed");
   inst->pc = 0;
 }
 
 TEST_F(ScriptTest, RunScriptCodeChecksTheStart) {
   ScriptInstance* inst = link(".func f$0\nret\n");
   EXPECT_EQ(run_script_code(inst, 5, 0), -1);
-  EXPECT_STREQ(script_error_text, "Runtime error: specified code offset is not valid");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: specified code offset is not valid");
   EXPECT_EQ(run_script_code(inst, -1, 0), -1);
   EXPECT_EQ(run_script_code(inst, static_cast<int32_t>(inst->code_address + 8), inst->code_address), -1);
 }
@@ -419,7 +419,7 @@ TEST_F(ScriptTest, StepBudgetStopsEndlessLoops) {
   set_script_step_budget(1000);
   ScriptInstance* inst = link(".func f$0\n$mov ax, 0\ntop: jz top\nret\n");
   EXPECT_EQ(call(inst, "f"), -6);
-  EXPECT_STREQ(script_error_text, "Runtime error: script step budget used up");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: script step budget used up");
   set_script_step_budget(0);
 }
 
@@ -431,12 +431,12 @@ class CallscrTest : public ScriptTest {
   // on the stack) and outer$1, which calls the global script "lib" in turn.
   void SetUp() override {
     ScriptTest::SetUp();
-    script_set_option(kScriptOptionPublishExports, 1);
+    data::script_set_option(data::kScriptOptionPublishExports, 1);
     lib = link(".func sub$2\narg 0, ax\narg 1, bx\n$$sub ax, bx\nret\n.func leak$0\n$pop bx\n$push ax\n$push bx\nret\n");
     ASSERT_NE(lib, nullptr);
     global = link(".func outer$1\narg 0, bx\n$mov cx, 100\nfarcall sub$2, cx, bx\n$add ax, 1\nret\n");
-    ASSERT_NE(global, nullptr) << script_error_text;
-    script_set_option(kScriptOptionPublishExports, 0);
+    ASSERT_NE(global, nullptr) << data::script_error_text;
+    data::script_set_option(data::kScriptOptionPublishExports, 0);
   }
   ScriptInstance* lib = nullptr;
   ScriptInstance* global = nullptr;
@@ -444,35 +444,35 @@ class CallscrTest : public ScriptTest {
 
 TEST_F(CallscrTest, RoomCallsGlobalWithArguments) {
   ScriptInstance* room = link(".func f$0\n$mov bx, 50\n$mov cx, 8\nfarcall sub, bx, cx\nret\n", ScriptPool::RoomScript);
-  ASSERT_NE(room, nullptr) << script_error_text;
+  ASSERT_NE(room, nullptr) << data::script_error_text;
   // The import became a script call.
   int32_t callscr_at = -1;
   for (size_t i = 0; i + 1 < room->code.size(); i++) {
     if (room->code[i] == SCMD_CALLAS && room->code[i + 1] == SREG_AX) callscr_at = static_cast<int32_t>(i);
   }
   EXPECT_GT(callscr_at, 0);
-  EXPECT_EQ(call(room, "f"), 0) << script_error_text;
+  EXPECT_EQ(call(room, "f"), 0) << data::script_error_text;
   EXPECT_EQ(ax(room), 42);
   EXPECT_EQ(room->registers[1], static_cast<int32_t>(room->stack));
 }
 
 TEST_F(CallscrTest, NestedCallscr) {
   ScriptInstance* room = link(".func f$0\n$mov bx, 30\nfarcall outer, bx\nret\n");
-  EXPECT_EQ(call(room, "f"), 0) << script_error_text;
+  EXPECT_EQ(call(room, "f"), 0) << data::script_error_text;
   EXPECT_EQ(ax(room), 71);  // (100 - 30) + 1
 }
 
 TEST_F(CallscrTest, StackCorruptAfterFunctionCall) {
   ScriptInstance* room = link(".func f$0\nsourceline 2\nfarcall leak\nret\n");
   EXPECT_EQ(call(room, "f"), -6);
-  EXPECT_STREQ(script_error_text, "Error (line 2): stack corrupt after function call");
+  EXPECT_STREQ(data::script_error_text, "Error (line 2): stack corrupt after function call");
 }
 
 TEST_F(CallscrTest, AbortInsideACalledFunctionIsAnAbort) {
   register_native_function("Abort", abort_caller);
-  script_set_option(kScriptOptionPublishExports, 1);
+  data::script_set_option(data::kScriptOptionPublishExports, 1);
   link(".func stop$0\nfarcall Abort\nret\n");
-  script_set_option(kScriptOptionPublishExports, 0);
+  data::script_set_option(data::kScriptOptionPublishExports, 0);
   ScriptInstance* room = link(".func f$0\nfarcall stop\n$mov ax, 1\nret\n");
   g_abort_target = room;
   EXPECT_EQ(call(room, "f"), 100);
@@ -490,6 +490,6 @@ TEST_F(CallscrTest, EndlessRecursionIsStopped) {
   g_rec_address = instance_export_address(inst, "rec");
   EXPECT_EQ(g_rec_address, inst->code_address);
   EXPECT_EQ(call(inst, "rec"), -6);
-  EXPECT_STREQ(script_error_text, "Runtime error: script function calls nested too deeply");
+  EXPECT_STREQ(data::script_error_text, "Runtime error: script function calls nested too deeply");
   EXPECT_EQ(inst->pc, 0);
 }

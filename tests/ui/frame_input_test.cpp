@@ -109,19 +109,19 @@ class FrameInput : public ::testing::Test {
     platform::set_key_source(&keys);
     ui::mouse_set_limits(0, 0, 319, 199);
     put_input_start_values();
-    game_definition.reset();
+    data::game_definition.reset();
     in_script_count = 0;
     base::clear_debug_console();
     // The player at (100, 100) in a room with edges 10, 300, 20 and 180.
-    player = Character{};
+    player = data::Character{};
     player.x = player.y = 100;
     player_character = &player;
     displayed_room = 1;
-    saved_edges = {current_room.left, current_room.right, current_room.top, current_room.bottom};
-    current_room.left = 10;
-    current_room.right = 300;
-    current_room.top = 20;
-    current_room.bottom = 180;
+    saved_edges = {data::current_room.left, data::current_room.right, data::current_room.top, data::current_room.bottom};
+    data::current_room.left = 10;
+    data::current_room.right = 300;
+    data::current_room.top = 20;
+    data::current_room.bottom = 180;
   }
   void TearDown() override {
     ui::reset_input_layer();
@@ -131,10 +131,10 @@ class FrameInput : public ::testing::Test {
     platform::set_key_source(nullptr);
     player_character = nullptr;
     displayed_room = -1;
-    current_room.left = saved_edges[0];
-    current_room.right = saved_edges[1];
-    current_room.top = saved_edges[2];
-    current_room.bottom = saved_edges[3];
+    data::current_room.left = saved_edges[0];
+    data::current_room.right = saved_edges[1];
+    data::current_room.top = saved_edges[2];
+    data::current_room.bottom = saved_edges[3];
     in_script_count = 0;
   }
   // The debug console's newest line.
@@ -168,7 +168,7 @@ class FrameInput : public ::testing::Test {
   FakeHost host;
   platform::ScriptedMouseDevice mouse;
   platform::ScriptedKeySource keys;
-  Character player{};
+  data::Character player{};
   std::array<int16_t, 4> saved_edges{};
 };
 
@@ -249,7 +249,7 @@ TEST_F(FrameInput, InventoryRelease) {
     SetUp();
     host = FakeHost();
     add_gui(ui::kControlInventory);
-    game_definition.options[20] = c.option20;
+    data::game_definition.options[20] = c.option20;
     host.mode = c.mode;
     host.slot = c.slot;
     at(20, 10);
@@ -285,9 +285,9 @@ TEST_F(FrameInput, PopupOpensAboveItsLineAndClosesBelow) {
   host.guis[0].info.popup_y = 10;
   host.guis[0].mouse_over = false;
   at(50, 5);
-  guis_changed = 0;
+  data::guis_changed = 0;
   frame();
-  EXPECT_EQ(guis_changed, 1);
+  EXPECT_EQ(data::guis_changed, 1);
   EXPECT_EQ(host.popup, 0);
   EXPECT_EQ(host.guis[0].info.on, 1);
   EXPECT_EQ(host.log, (std::vector<std::string>{"cursor 6", "pause"}));

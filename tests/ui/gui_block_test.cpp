@@ -16,12 +16,12 @@ class GuiBlockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_throwing_exit_handler();
-    game = std::make_unique<GameDefinition>();
+    game = std::make_unique<data::GameDefinition>();
   }
   void TearDown() override { set_exit_handler(nullptr); }
 
   void read(const std::vector<uint8_t>& bytes) {
-    DataReader in(bytes.data(), bytes.size());
+    data::DataReader in(bytes.data(), bytes.size());
     read_gui(in, gui_array, *game);
     left = in.remaining();
   }
@@ -32,7 +32,7 @@ class GuiBlockTest : public ::testing::Test {
       read(testkit::gui_block_bytes(spec));
     } catch (const EngineExit& e) {
       return e.message;
-    } catch (const DataError& e) {
+    } catch (const data::DataError& e) {
       std::string m = e.what();
       const std::string key = "data at offset ";
       if (m.rfind(key, 0) == 0) m.replace(key.size(), m.find(':') - key.size(), "#");
@@ -41,20 +41,20 @@ class GuiBlockTest : public ::testing::Test {
     return "";
   }
 
-  GUIMain gui_array[kMaxGuis] = {};
-  std::unique_ptr<GameDefinition> game;
+  data::GUIMain gui_array[data::kMaxGuis] = {};
+  std::unique_ptr<data::GameDefinition> game;
   int64_t left = 0;
 };
 
 GuiBlockSpec full_block(int version) {
   GuiBlockSpec s;
   s.version = version;
-  s.guis = {testkit::make_gui("gIcons", 0, 0, 320, 1), testkit::make_gui("gPanel", 10, 20, 200, 100, kPopupModal)};
+  s.guis = {testkit::make_gui("gIcons", 0, 0, 320, 1), testkit::make_gui("gPanel", 10, 20, 200, 100, data::kPopupModal)};
   s.guis[1].z_order = 7;
   s.guis[1].kind_marker[0] = 5;
-  testkit::add_control(s.guis[0], kGuiButton, 0);
-  testkit::add_control(s.guis[0], kGuiLabel, 0);
-  testkit::add_control(s.guis[1], kGuiInventory, 0);
+  testkit::add_control(s.guis[0], data::kGuiButton, 0);
+  testkit::add_control(s.guis[0], data::kGuiLabel, 0);
+  testkit::add_control(s.guis[1], data::kGuiInventory, 0);
   testkit::ButtonSpec b;
   b.text = "Look";
   b.picture = 12;
@@ -90,7 +90,7 @@ GuiBlockSpec full_block(int version) {
 TEST_F(GuiBlockTest, ReadsEachVersion) {
   for (int version : {0, 100, 101, 102, 103, 104, 105}) {
     SCOPED_TRACE(version);
-    num_gui_sliders = num_gui_text_boxes = num_gui_list_boxes = 0;
+    data::num_gui_sliders = data::num_gui_text_boxes = data::num_gui_list_boxes = 0;
     read(testkit::gui_block_bytes(full_block(version)));
     EXPECT_EQ(left, 0);
     EXPECT_EQ(game->gui_count, 2);
@@ -100,39 +100,39 @@ TEST_F(GuiBlockTest, ReadsEachVersion) {
     EXPECT_EQ(gui_array[1].z_order, version <= 104 ? 1 : 7);
     EXPECT_TRUE(gui_array[1].is_text_window());
     EXPECT_FALSE(gui_array[0].is_text_window());
-    EXPECT_EQ(gui_array[0].get_control_type(1), kGuiLabel);
+    EXPECT_EQ(gui_array[0].get_control_type(1), data::kGuiLabel);
     EXPECT_EQ(gui_array[0].get_control_type(2), -1);
     EXPECT_EQ(gui_array[0].get_control_type(-1), -1);
-    EXPECT_EQ(gui_array[0].control(0), &gui_buttons[0]);
-    EXPECT_EQ(gui_array[1].control(0), &gui_inv_windows[0]);
+    EXPECT_EQ(gui_array[0].control(0), &data::gui_buttons[0]);
+    EXPECT_EQ(gui_array[1].control(0), &data::gui_inv_windows[0]);
     EXPECT_EQ(gui_array[1].control(1), nullptr);
-    EXPECT_EQ(num_gui_buttons, 1);
-    EXPECT_STREQ(gui_buttons[0].text, "Look");
-    EXPECT_EQ(gui_buttons[0].picture, 12);
-    EXPECT_EQ(gui_buttons[0].left_click_data, 3);
-    EXPECT_EQ(gui_buttons[0].text_colour, 16);  // 0 is drawn as 16
-    EXPECT_STREQ(gui_labels[0].text, "Score: @SCORE@");
-    EXPECT_EQ(gui_labels[0].text_colour, 4);
-    EXPECT_EQ(gui_labels[0].alignment, 2);
-    EXPECT_EQ(num_gui_inv_windows, 1);
-    EXPECT_EQ(num_gui_sliders, version >= 100 ? 1 : 0);
-    EXPECT_EQ(num_gui_text_boxes, version >= 101 ? 1 : 0);
-    EXPECT_EQ(num_gui_list_boxes, version >= 102 ? 1 : 0);
+    EXPECT_EQ(data::num_gui_buttons, 1);
+    EXPECT_STREQ(data::gui_buttons[0].text, "Look");
+    EXPECT_EQ(data::gui_buttons[0].picture, 12);
+    EXPECT_EQ(data::gui_buttons[0].left_click_data, 3);
+    EXPECT_EQ(data::gui_buttons[0].text_colour, 16);  // 0 is drawn as 16
+    EXPECT_STREQ(data::gui_labels[0].text, "Score: @SCORE@");
+    EXPECT_EQ(data::gui_labels[0].text_colour, 4);
+    EXPECT_EQ(data::gui_labels[0].alignment, 2);
+    EXPECT_EQ(data::num_gui_inv_windows, 1);
+    EXPECT_EQ(data::num_gui_sliders, version >= 100 ? 1 : 0);
+    EXPECT_EQ(data::num_gui_text_boxes, version >= 101 ? 1 : 0);
+    EXPECT_EQ(data::num_gui_list_boxes, version >= 102 ? 1 : 0);
     if (version >= 100) {
-      EXPECT_EQ(gui_sliders[0].value, 30);
-      EXPECT_EQ(gui_sliders[0].handle_sprite, version >= 104 ? 9 : -1);
-      EXPECT_EQ(gui_sliders[0].background_sprite, version >= 104 ? 4 : 0);
+      EXPECT_EQ(data::gui_sliders[0].value, 30);
+      EXPECT_EQ(data::gui_sliders[0].handle_sprite, version >= 104 ? 9 : -1);
+      EXPECT_EQ(data::gui_sliders[0].background_sprite, version >= 104 ? 4 : 0);
     }
     if (version >= 101) {
-      EXPECT_STREQ(gui_text_boxes[0].text, "typed");
-      EXPECT_EQ(gui_text_boxes[0].box_flags, 1);
+      EXPECT_STREQ(data::gui_text_boxes[0].text, "typed");
+      EXPECT_EQ(data::gui_text_boxes[0].box_flags, 1);
     }
     if (version >= 102) {
-      EXPECT_EQ(gui_list_boxes[0].item_count, 3);
-      EXPECT_EQ(gui_list_boxes[0].items[1], "second");
-      EXPECT_EQ(gui_list_boxes[0].items[2].size(), 400u);
-      EXPECT_EQ(gui_list_boxes[0].selected, 1);
-      EXPECT_EQ(gui_list_boxes[0].text_colour, 3);
+      EXPECT_EQ(data::gui_list_boxes[0].item_count, 3);
+      EXPECT_EQ(data::gui_list_boxes[0].items[1], "second");
+      EXPECT_EQ(data::gui_list_boxes[0].items[2].size(), 400u);
+      EXPECT_EQ(data::gui_list_boxes[0].selected, 1);
+      EXPECT_EQ(data::gui_list_boxes[0].text_colour, 3);
     }
   }
 }
@@ -153,14 +153,14 @@ TEST_F(GuiBlockTest, Version0BlockOfSevenGuis) {
 
 TEST_F(GuiBlockTest, WriteGuiRoundTrips) {
   read(testkit::gui_block_bytes(full_block(105)));
-  DataWriter first;
+  data::DataWriter first;
   write_gui(first, gui_array, *game);
   // The writer's own output, read back, writes the same bytes.
   read(first.data());
-  DataWriter second;
+  data::DataWriter second;
   write_gui(second, gui_array, *game);
   EXPECT_EQ(first.data(), second.data());
-  EXPECT_EQ(gui_list_boxes[0].items[0], "first");
+  EXPECT_EQ(data::gui_list_boxes[0].items[0], "first");
 }
 
 TEST_F(GuiBlockTest, FaultsAreFatal) {
@@ -191,7 +191,7 @@ TEST_F(GuiBlockTest, FaultsAreFatal) {
        "data at offset #: list box item count 201 is beyond 0..200"},
       {"negative list box items", [](GuiBlockSpec& s) { s.list_boxes[0].stored_item_count = -2; },
        "data at offset #: list box item count -2 is beyond 0..200"},
-      {"control index", [](GuiBlockSpec& s) { testkit::add_control(s.guis[0], kGuiButton, 201); },
+      {"control index", [](GuiBlockSpec& s) { testkit::add_control(s.guis[0], data::kGuiButton, 201); },
        "GUIMain: rebuild array failed (invalid object index)"},
       {"control type", [](GuiBlockSpec& s) { testkit::add_control(s.guis[0], 7, 0); },
        "guimain: unknown control type found on gui"},
@@ -208,13 +208,13 @@ TEST_F(GuiBlockTest, FaultsAreFatal) {
   GuiBlockSpec s = full_block(105);
   s.sliders.assign(200, testkit::SliderSpec{});
   EXPECT_EQ(fatal(s), "");
-  EXPECT_EQ(num_gui_sliders, 200);
+  EXPECT_EQ(data::num_gui_sliders, 200);
 }
 
 TEST_F(GuiBlockTest, NegativeCountsAreFatal) {
   for (bool old_form : {false, true}) {
-    DataWriter w;
-    w.u32(kGuiBlockMagic);
+    data::DataWriter w;
+    w.u32(data::kGuiBlockMagic);
     if (!old_form) w.i32(105);
     w.i32(-1);
     try {
@@ -224,8 +224,8 @@ TEST_F(GuiBlockTest, NegativeCountsAreFatal) {
       EXPECT_EQ(e.message, "read_gui: file is corrupt");
     }
   }
-  DataWriter c;
-  c.u32(kGuiBlockMagic);
+  data::DataWriter c;
+  c.u32(data::kGuiBlockMagic);
   c.i32(105);
   c.i32(0);
   c.i32(-3);  // buttons

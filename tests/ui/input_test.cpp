@@ -50,10 +50,10 @@ class InputLayer : public ::testing::Test {
     ui::mouse_set_screen_size(320, 200);
     ui::mouse_set_limits(0, 0, 319, 199);
     // The game whose replays these are; no room shown yet.
-    game_definition.reset();
-    std::snprintf(game_definition.game_name, sizeof game_definition.game_name, "Test Game");
-    game_definition.unique_id = 1234;
-    game_definition.options[9] = 1;
+    data::game_definition.reset();
+    std::snprintf(data::game_definition.game_name, sizeof data::game_definition.game_name, "Test Game");
+    data::game_definition.unique_id = 1234;
+    data::game_definition.options[9] = 1;
     displayed_room = -1;
   }
   void TearDown() override {
@@ -61,7 +61,7 @@ class InputLayer : public ::testing::Test {
     ui::mouse_reset_state();
     platform::set_mouse_device(nullptr);
     platform::set_key_source(nullptr);
-    game_definition.reset();
+    data::game_definition.reset();
     displayed_room = -1;
   }
   // Starts playback of the given words straight from memory.
@@ -266,7 +266,7 @@ TEST_F(InputLayer, KeyAndButtonStatesPersistBetweenRecords) {
 }
 
 TEST_F(InputLayer, WheelAndSpeech) {
-  game_definition.options[21] = 1;
+  data::game_definition.options[21] = 1;
   ui::init_replay_recording();
   play_state.recording = 1;
   EXPECT_EQ(ui::input_mouse_wheel(), 0);  // the wheel stays still by default
@@ -325,7 +325,7 @@ TEST_F(InputLayer, RecordThenPlayBackThroughTheFile) {
   ui::stop_replay_recording();  // no text window to ask in: the default name
   EXPECT_EQ(play_state.recording, 0);
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(read_whole_file(dir.file("Untitled.qvr"), bytes));
+  ASSERT_TRUE(data::read_whole_file(dir.file("Untitled.qvr"), bytes));
 
   ui::reset_input_layer();
   ui::set_input_environment(&env);
@@ -347,7 +347,7 @@ class ReplayReading : public InputLayer {
  protected:
   std::string open(const testkit::ReplaySpec& spec) { return open_bytes(testkit::build_replay(spec)); }
   std::string open_bytes(const std::vector<uint8_t>& bytes) {
-    DataWriter w;
+    data::DataWriter w;
     w.bytes(bytes);
     EXPECT_TRUE(w.save(dir.file("r.qvr")));
     snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "%s", dir.file("r.qvr").c_str());
@@ -383,7 +383,7 @@ TEST_F(ReplayReading, TheEngineWriterMatchesTheTestkitWriter) {
   s.has_start_state = 1;
   s.start_state = {9, 8, 7};
   ui::ReplayHeader h{s.version, s.format, s.game_name, s.game_id, s.length, s.description, s.seed};
-  DataWriter w;
+  data::DataWriter w;
   ui::write_replay_file(w, h, s.words, &s.start_state);
   EXPECT_EQ(w.data(), testkit::build_replay(s));
   // Hand-made bytes of a format 1 file: signature, version, format, seed, words.
@@ -479,7 +479,7 @@ TEST_F(ReplayReading, ADifferentVersionWarnsAndReseeds) {
   EXPECT_EQ(occurrences(shown, "Warning! replay is from a different version of QAV (2.60.1) - it may not work properly.\n"), 1)
       << shown;
   EXPECT_THAT(shown, ::testing::Not(HasSubstr("ERROR")));
-  EXPECT_EQ(game_definition.options[9], 1);  // restored
+  EXPECT_EQ(data::game_definition.options[9], 1);  // restored
   EXPECT_EQ(play_state.playback, 1);
   EXPECT_EQ(play_state.replay_timestamp, 0);
 }

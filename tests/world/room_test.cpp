@@ -79,7 +79,7 @@ class RoomChangeTest : public ::testing::Test {
   void SetUp() override {
     testkit::start_allegro_headless();
     set_throwing_exit_handler();
-    open_archive(nullptr);
+    data::open_archive(nullptr);
     allocate_room_states();
     displayed_room = kNoRoomYet;
     current_room_state = nullptr;
@@ -96,7 +96,7 @@ class RoomChangeTest : public ::testing::Test {
     gfx::sprite_height[10] = 12;
     gfx::sprite_height[11] = 0;
     std::memset(chars, 0, sizeof chars);
-    for (Character& c : chars) {
+    for (data::Character& c : chars) {
       c.following = -1;
       c.normal_view = 3;
       c.x = 160;
@@ -104,7 +104,7 @@ class RoomChangeTest : public ::testing::Test {
     }
     characters = chars;
     player_character = &chars[0];
-    game_definition.character_count = 2;
+    data::game_definition.character_count = 2;
   }
   void TearDown() override {
     leave_current_room();
@@ -119,12 +119,12 @@ class RoomChangeTest : public ::testing::Test {
     free_room_states();
     characters = nullptr;
     player_character = nullptr;
-    game_definition.character_count = 0;
+    data::game_definition.character_count = 0;
     set_exit_handler(nullptr);
   }
 
   void write_room(int number, const RoomSpec& spec) {
-    DataWriter w;
+    data::DataWriter w;
     w.bytes(testkit::write_room_file(spec));
     ASSERT_TRUE(w.save(dir.file(room_file_name(number))));
   }
@@ -156,7 +156,7 @@ class RoomChangeTest : public ::testing::Test {
   testkit::TempDir dir;
   testkit::ScopedChdir cd{dir.path()};
   FakeHost host;
-  Character chars[2];
+  data::Character chars[2];
 };
 
 // Two objects (the first with a 12-unit sprite), a local variable, a hotspot
@@ -171,7 +171,7 @@ RoomSpec room_with_things(int script_data_size = 8) {
     o.baseline = i == 0 ? -1 : 150;
     s.objects.push_back(o);
   }
-  InteractionVariable v{};
+  data::InteractionVariable v{};
   std::strcpy(v.name, "count");
   v.value = 1;
   s.local_variables = {v};
@@ -232,9 +232,9 @@ TEST_F(RoomChangeTest, ReturnVisitRestoresWhatWasLeft) {
   current_room_objects[1].on = 0;
   current_room_state->hotspot_enabled[1] = 0;
   current_room_state->region_enabled[2] = 0;
-  current_room.hotspot_interactions[1]->times_run[0] = 5;
-  current_room.room_interaction->times_run[3] = 2;
-  current_room.local_variables[0].value = 42;
+  data::current_room.hotspot_interactions[1]->times_run[0] = 5;
+  data::current_room.room_interaction->times_run[3] = 2;
+  data::current_room.local_variables[0].value = 42;
   int32_t value = 0x12345678;
   std::memcpy(script_data(), &value, 4);
 
@@ -250,9 +250,9 @@ TEST_F(RoomChangeTest, ReturnVisitRestoresWhatWasLeft) {
   EXPECT_EQ(current_room_objects[1].on, 0);
   EXPECT_EQ(current_room_state->hotspot_enabled[1], 0);
   EXPECT_EQ(current_room_state->region_enabled[2], 0);
-  EXPECT_EQ(current_room.hotspot_interactions[1]->times_run[0], 5);
-  EXPECT_EQ(current_room.room_interaction->times_run[3], 2);
-  EXPECT_EQ(current_room.local_variables[0].value, 42);
+  EXPECT_EQ(data::current_room.hotspot_interactions[1]->times_run[0], 5);
+  EXPECT_EQ(data::current_room.room_interaction->times_run[3], 2);
+  EXPECT_EQ(data::current_room.local_variables[0].value, 42);
   int32_t back = 0;
   std::memcpy(&back, script_data(), 4);
   EXPECT_EQ(back, 0x12345678);
@@ -485,9 +485,9 @@ TEST_F(RoomChangeTest, SetRestartPointSavesSlot999) {
 
 TEST_F(RoomChangeTest, RoomOptionsOnEntry) {
   RoomSpec s = testkit::minimal_room(22);
-  s.options[kRoomOptionStartMusic] = 4;
-  s.options[kRoomOptionPlayerHidden] = 1;
-  s.options[kRoomOptionPlayerView] = 6;
+  s.options[data::kRoomOptionStartMusic] = 4;
+  s.options[data::kRoomOptionPlayerHidden] = 1;
+  s.options[data::kRoomOptionPlayerView] = 6;
   write_room(1, s);
   player_character->on = 1;
   load_and_enter_room(1, player_character);
@@ -496,7 +496,7 @@ TEST_F(RoomChangeTest, RoomOptionsOnEntry) {
   EXPECT_EQ(player_character->on, 0);
   EXPECT_EQ(player_character->view, 5);
   // A locked view stays.
-  player_character->flags |= kCharacterViewLocked;
+  player_character->flags |= data::kCharacterViewLocked;
   player_character->view = 9;
   change_room(1, player_character);
   EXPECT_EQ(player_character->view, 9);
@@ -532,11 +532,11 @@ TEST_F(RoomChangeTest, CommandsAreCallableByName) {
 }
 
 TEST(RoomStateLayout, CountersOnlyCopies) {
-  NewInteraction rec;
+  data::NewInteraction rec;
   rec.event_count = 2;
   rec.event_types[1] = 7;
   rec.times_run[1] = 3;
-  rec.responses[1] = new NewInteractionCommandList();
+  rec.responses[1] = new data::NewInteractionCommandList();
   InteractionCounts copy{};
   copy_interaction_counts(copy, rec);
   EXPECT_EQ(copy.event_count, 2);
@@ -544,7 +544,7 @@ TEST(RoomStateLayout, CountersOnlyCopies) {
   EXPECT_EQ(copy.times_run[1], 3);
   EXPECT_EQ(copy.has_commands[1], 1u);
   EXPECT_EQ(copy.has_commands[0], 0u);
-  NewInteraction other;
+  data::NewInteraction other;
   copy.times_run[4] = 9;
   restore_times_run(other, copy);
   EXPECT_EQ(other.times_run[1], 3);

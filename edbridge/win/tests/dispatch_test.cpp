@@ -198,7 +198,7 @@ TEST(LateBound, TopicMembers) {
   Com<IQAVDialogTopic> topic;
   ASSERT_EQ(dialogs->get_Topic(0, topic.out()), S_OK);
   IDispatch* d = topic.get();
-  DialogTopic& record = l.editor.topics[1];
+  data::DialogTopic& record = l.editor.topics[1];
   Var r;
   ASSERT_EQ(call(d, L"_init", kMethod, {i4(0), i4(1)}), S_OK);  // now topic 1
   ASSERT_EQ(call(d, L"OptionCount", kGet, {}, &r), S_OK);

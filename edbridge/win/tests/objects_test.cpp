@@ -161,7 +161,7 @@ TEST(Linked, DialogTopicMembers) {
   Com<IQAVDialogTopic> topic;
   EXPECT_EQ(dialogs->get_Topic(2, topic.out()), E_INVALIDARG);
   ASSERT_EQ(dialogs->get_Topic(1, topic.out()), S_OK);
-  DialogTopic& record = l.editor.topics[1];
+  data::DialogTopic& record = l.editor.topics[1];
   ASSERT_EQ(topic->get_OptionCount(&n), S_OK);
   EXPECT_EQ(n, 3);
   Bstr s;

@@ -106,13 +106,13 @@ struct Scene {
       c.x = 20 + (i * 31) % 280, c.y = 80 + (i * 23) % 120, c.view = i, c.room = 1, c.on = 1;
       c.transparency = static_cast<int16_t>(i < 2 ? 100 : 0);
     }
-    characters = chars.data();
-    player_character = &chars[0];
+    script::characters = chars.data();
+    script::player_character = &chars[0];
     data::game_definition.character_count = kCharacters;
     gfx::allocate_character_image_caches(kCharacters);
     gfx::set_render_host(&host);
-    play_state.viewport_locked = 1;
-    play_state.screen_tint = 200 | 100 << 8 | 50 << 16;
+    script::play_state.viewport_locked = 1;
+    script::play_state.screen_tint = 200 | 100 << 8 | 50 << 16;
     pointer.reset(create_bitmap_ex(kDepth, 16, 16));
     clear_to_color(pointer.get(), makecol32(255, 255, 255));
     ui::mouse_set_screen_size(kW, kH);
@@ -127,8 +127,8 @@ struct Scene {
     ui::mouse_reset_state();
     gfx::free_render_images();
     gfx::set_render_host(nullptr);
-    characters = nullptr;
-    player_character = nullptr;
+    script::characters = nullptr;
+    script::player_character = nullptr;
     gfx::back_buffer = nullptr;
   }
   void frame() {

@@ -281,14 +281,14 @@ constexpr int kWorkloadCount = sizeof(kWorkloads) / sizeof(kWorkloads[0]);
 
 struct VmSide {
   std::unique_ptr<data::CompiledScript> script;
-  ScriptInstance* instance = nullptr;
+  script::ScriptInstance* instance = nullptr;
 };
 
 class Peers {
  public:
   Peers() {
-    register_native_function("Noop", vm_noop);
-    set_hung_loop_limit(0);
+    script::register_native_function("Noop", vm_noop);
+    script::set_hung_loop_limit(0);
     lua_ = luaL_newstate();
     luaL_openlibs(lua_);
     lua_pushcfunction(lua_, lua_noop);
@@ -297,7 +297,7 @@ class Peers {
       auto bytes = testkit::assemble_scom(kWorkloads[w].vm_source);
       data::DataReader in(bytes.data(), bytes.size());
       vm_[w].script = read_compiled_script(in);
-      vm_[w].instance = vm_[w].script ? new_script_instance(vm_[w].script.get()) : nullptr;
+      vm_[w].instance = vm_[w].script ? script::new_script_instance(vm_[w].script.get()) : nullptr;
       if (vm_[w].instance == nullptr) fail(w, data::script_error_text);
       if (luaL_loadstring(lua_, kWorkloads[w].lua_source) != LUA_OK) fail(w, lua_tostring(lua_, -1));
       lua_ref_[w] = luaL_ref(lua_, LUA_REGISTRYINDEX);
@@ -309,7 +309,7 @@ class Peers {
   }
 
   int64_t run_vm(int w) {
-    ScriptInstance* inst = vm_[w].instance;
+    script::ScriptInstance* inst = vm_[w].instance;
     int64_t before = g_noop_calls;
     if (call_script_function(inst, "run", 0, nullptr) != 0) fail(w, data::script_error_text);
     return w == kWorkloadCount - 1 ? g_noop_calls - before : inst->registers[3];

@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz_scratch_dir() + "/fuzz.qvr";
   fuzz_write_file(path, data, size);
   snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "%s", path.c_str());
-  play_state.playback = 1;
+  script::play_state.playback = 1;
   try {
     ui::open_replay_playback();
-    for (int frame = 0; frame < 300 && play_state.playback; frame++) {
+    for (int frame = 0; frame < 300 && script::play_state.playback; frame++) {
       ui::count_replay_frame();
       ui::input_mouse_update(5);
       ui::input_mouse_button_state(frame % 3);

@@ -24,8 +24,8 @@ struct Scratch {
 };
 
 int32_t put(const char* text) {
-  uint32_t a = script_memory().allocate(ScriptPool::General, static_cast<uint32_t>(std::strlen(text) + 1));
-  std::memcpy(script_memory().host(a), text, std::strlen(text) + 1);
+  uint32_t a = script::script_memory().allocate(script::ScriptPool::General, static_cast<uint32_t>(std::strlen(text) + 1));
+  std::memcpy(script::script_memory().host(a), text, std::strlen(text) + 1);
   return static_cast<int32_t>(a);
 }
 
@@ -37,14 +37,14 @@ const Scratch& scratch() {
     t.name = put("in.dat");
     const char* modes[4] = {"rb", "r", "r+b", "r+"};
     for (int i = 0; i < 4; i++) t.modes[i] = put(modes[i]);
-    t.buffer = static_cast<int32_t>(script_memory().allocate(ScriptPool::General, kScriptStringBufferLimit));
+    t.buffer = static_cast<int32_t>(script::script_memory().allocate(script::ScriptPool::General, script::kScriptStringBufferLimit));
     t.text = put("written\n");
     return t;
   }();
   return s;
 }
 
-ScriptString string_at(int32_t address) { return {address, reinterpret_cast<const char*>(script_memory().host(address))}; }
+script::ScriptString string_at(int32_t address) { return {address, reinterpret_cast<const char*>(script::script_memory().host(address))}; }
 
 }  // namespace
 
@@ -52,35 +52,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 + kOps) return 0;
   const Scratch& s = scratch();
   fuzz_write_file(fuzz_scratch_dir() + "/in.dat", data + 1 + kOps, size - 1 - kOps);
-  close_all_script_files();
+  script::close_all_script_files();
   int32_t h = FileOpen(string_at(s.name), string_at(s.modes[data[0] & 3]));
   if (h == 0) std::abort();
-  char* buffer = reinterpret_cast<char*>(script_memory().host(s.buffer));
+  char* buffer = reinterpret_cast<char*>(script::script_memory().host(s.buffer));
   try {
     for (size_t i = 0; i < 256; i++) {
       switch (data[1 + i % kOps] % 8) {
         case 0:
-          std::memset(buffer, 'x', kScriptStringBufferLimit);
-          FileRead(h, s.buffer);
-          if (std::memchr(buffer, 0, kScriptStringBufferLimit) == nullptr) std::abort();
+          std::memset(buffer, 'x', script::kScriptStringBufferLimit);
+          script::FileRead(h, s.buffer);
+          if (std::memchr(buffer, 0, script::kScriptStringBufferLimit) == nullptr) std::abort();
           break;
         case 1:
-          FileReadInt(h);
+          script::FileReadInt(h);
           break;
         case 2:
-          FileReadRawChar(h);
+          script::FileReadRawChar(h);
           break;
         case 3:
-          FileReadRawInt(h);
+          script::FileReadRawInt(h);
           break;
         case 4:
-          FileIsEOF(h);
+          script::FileIsEOF(h);
           break;
         case 5:
-          FileIsError(h);
+          script::FileIsError(h);
           break;
         case 6:
-          FileWriteInt(h, static_cast<int32_t>(i));  // fails on a read-only file
+          script::FileWriteInt(h, static_cast<int32_t>(i));  // fails on a read-only file
           break;
         case 7:
           FileWrite(h, string_at(s.text));
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const EngineExit&) {
   }
-  close_all_script_files();
+  script::close_all_script_files();
   return 0;
 }
 

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!in_scratch) return 0;
   fuzz_write_file("mwsetup.cfg", data, size);
   setup_config = SetupConfig();
-  std::memset(&play_state, 0, sizeof play_state);
+  std::memset(&script::play_state, 0, sizeof script::play_state);
   load_setup_file("/nonexistent/engine");
   std::string value;
   read_setup_item("sound", "digiindx", value);

@@ -23,7 +23,7 @@ int32_t refuse(const int32_t*, int32_t) {
   return 0;
 }
 int32_t text_length(const int32_t* args, int32_t argc) {
-  const char* s = argc > 0 ? script_string(args[0]) : nullptr;
+  const char* s = argc > 0 ? script::script_string(args[0]) : nullptr;
   return s ? static_cast<int32_t>(std::strlen(s)) : 0;
 }
 
@@ -32,10 +32,10 @@ void setup() {
   if (done) return;
   done = true;
   set_throwing_exit_handler();
-  register_native_function("Sum", sum_args);
-  register_native_function("Refuse", refuse);
-  register_native_function("StrLen", text_length);
-  set_hung_loop_limit(1000);
+  script::register_native_function("Sum", sum_args);
+  script::register_native_function("Refuse", refuse);
+  script::register_native_function("StrLen", text_length);
+  script::set_hung_loop_limit(1000);
 }
 
 }  // namespace
@@ -45,19 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data::DataReader in(data, size);
   auto script = read_compiled_script(in);
   if (!script) return 0;
-  ScriptInstance* inst = nullptr;
+  script::ScriptInstance* inst = nullptr;
   try {
-    inst = new_script_instance(script.get());
+    inst = script::new_script_instance(script.get());
   } catch (const EngineExit&) {
     return 0;  // a far call through an empty import slot ends the game
   }
   if (inst == nullptr) return 0;
   const int32_t args[3] = {1, -2, 0x7fffffff};
   for (const data::ScriptExport& e : script->exports) {
-    set_script_step_budget(20000);
+    script::set_script_step_budget(20000);
     for (int argc = 0; argc <= 3; argc++) call_script_function(inst, e.name.c_str(), argc, args);
   }
-  set_script_step_budget(0);
+  script::set_script_step_budget(0);
   free_script_instance(inst);
   return 0;
 }

@@ -273,8 +273,8 @@ class Assembler {
   }
 
   int reg(const std::string& s) const {
-    for (int r = 0; r < kScriptRegisterCount; r++) {
-      if (s == kScriptRegisterNames[r]) return r;
+    for (int r = 0; r < script::kScriptRegisterCount; r++) {
+      if (s == script::kScriptRegisterNames[r]) return r;
     }
     if (s.size() >= 2 && s[0] == 'r' && std::isdigit(static_cast<unsigned char>(s[1]))) return number32(s.substr(1));
     error("register expected, found '" + s + "'");
@@ -346,11 +346,11 @@ class Assembler {
       return;
     }
     int code_num = -1;
-    for (int c = 1; c < kScriptOpcodeCount; c++) {
-      if (m == kScriptOpcodes[c].mnemonic) code_num = c;
+    for (int c = 1; c < script::kScriptOpcodeCount; c++) {
+      if (m == script::kScriptOpcodes[c].mnemonic) code_num = c;
     }
     if (code_num < 0) error("unknown mnemonic '" + m + "'");
-    const OpcodeInfo& info = kScriptOpcodes[code_num];
+    const script::OpcodeInfo& info = script::kScriptOpcodes[code_num];
     if (static_cast<int>(ops.size()) != info.operands) {
       error(m + " takes " + std::to_string(info.operands) + " operands");
     }
@@ -358,10 +358,10 @@ class Assembler {
     for (int k = 0; k < info.operands; k++) {
       const std::string& o = ops[static_cast<size_t>(k)];
       switch (info.kind[k]) {
-        case OperandKind::Register: code(reg(o)); break;
-        case OperandKind::Literal: literal(o); break;
-        case OperandKind::Jump: jump_target(o); break;
-        case OperandKind::None: break;
+        case script::OperandKind::Register: code(reg(o)); break;
+        case script::OperandKind::Literal: literal(o); break;
+        case script::OperandKind::Jump: jump_target(o); break;
+        case script::OperandKind::None: break;
       }
     }
   }
@@ -458,12 +458,12 @@ namespace {
 // True when the words at i form one instruction the assembler can write back.
 bool whole_instruction(const std::vector<int32_t>& code, size_t i) {
   int32_t op = code[i];
-  if (!script_opcode_valid(op)) return false;
-  int n = kScriptOpcodes[op].operands;
+  if (!script::script_opcode_valid(op)) return false;
+  int n = script::kScriptOpcodes[op].operands;
   if (i + static_cast<size_t>(n) >= code.size()) return false;
   for (int k = 0; k < n; k++) {
     int32_t v = code[i + 1 + static_cast<size_t>(k)];
-    if (kScriptOpcodes[op].kind[k] == OperandKind::Register && (v < 0 || v > 99)) return false;
+    if (script::kScriptOpcodes[op].kind[k] == script::OperandKind::Register && (v < 0 || v > 99)) return false;
   }
   return true;
 }
@@ -480,8 +480,8 @@ std::string disassemble(const std::vector<int32_t>& code) {
       i++;
       continue;
     }
-    int n = kScriptOpcodes[op].operands;
-    if (kScriptOpcodes[op].kind[0] == OperandKind::Jump) {
+    int n = script::kScriptOpcodes[op].operands;
+    if (script::kScriptOpcodes[op].kind[0] == script::OperandKind::Jump) {
       int64_t t = static_cast<int64_t>(i) + 2 + code[i + 1];
       jumps.insert(t);
     }
@@ -502,19 +502,19 @@ std::string disassemble(const std::vector<int32_t>& code) {
       i++;
       continue;
     }
-    const OpcodeInfo& info = kScriptOpcodes[op];
+    const script::OpcodeInfo& info = script::kScriptOpcodes[op];
     int n = info.operands;
     out << "  " << info.mnemonic;
     for (int k = 0; k < n; k++) {
       int32_t v = code[i + 1 + static_cast<size_t>(k)];
       out << (k == 0 ? " " : ", ");
-      if (info.kind[k] == OperandKind::Register) {
-        if (v < kScriptRegisterCount) {
-          out << kScriptRegisterNames[v];
+      if (info.kind[k] == script::OperandKind::Register) {
+        if (v < script::kScriptRegisterCount) {
+          out << script::kScriptRegisterNames[v];
         } else {
           out << "r" << v;
         }
-      } else if (info.kind[k] == OperandKind::Jump) {
+      } else if (info.kind[k] == script::OperandKind::Jump) {
         int64_t t = static_cast<int64_t>(i) + 2 + v;
         if (targets.count(t)) {
           out << "L" << t;

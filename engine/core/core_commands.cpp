@@ -7,21 +7,21 @@ namespace core {
 
 namespace {
 
-const ScriptCommand kCoreCommands[] = {
+const script::ScriptCommand kCoreCommands[] = {
     // pause and cutscenes
-    {"EndCutscene", script_command<&script_EndCutscene>},
-    {"IsGamePaused", script_command<&script_IsGamePaused>},
-    {"PauseGame", script_command<&script_PauseGame>},
-    {"SkipUntilCharacterStops", script_command<&script_SkipUntilCharacterStops>},
-    {"StartCutscene", script_command<&script_StartCutscene>},
-    {"UnPauseGame", script_command<&script_UnPauseGame>},
+    {"EndCutscene", script::script_command<&script_EndCutscene>},
+    {"IsGamePaused", script::script_command<&script_IsGamePaused>},
+    {"PauseGame", script::script_command<&script_PauseGame>},
+    {"SkipUntilCharacterStops", script::script_command<&script_SkipUntilCharacterStops>},
+    {"StartCutscene", script::script_command<&script_StartCutscene>},
+    {"UnPauseGame", script::script_command<&script_UnPauseGame>},
     // general commands
-    {"QuitGame", script_command<&QuitGame>},
-    {"Random", script_command<&Random>},
+    {"QuitGame", script::script_command<&QuitGame>},
+    {"Random", script::script_command<&Random>},
 };
 
 }  // namespace
 
-ScriptCommandTable core_script_commands() { return kCoreCommands; }
+script::ScriptCommandTable core_script_commands() { return kCoreCommands; }
 
 }  // namespace core

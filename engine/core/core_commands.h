@@ -6,6 +6,6 @@
 namespace core {
 
 // Pause and cutscenes, then the general commands.
-ScriptCommandTable core_script_commands();
+script::ScriptCommandTable core_script_commands();
 
 }  // namespace core

@@ -19,13 +19,13 @@ namespace core {
 
 ScriptKind script_kind_of(const void* instance) {
   if (!instance) return ScriptKind::kNone;
-  if (instance == global_script_instance || instance == global_script_fork) return ScriptKind::kGlobal;
-  if (instance == room_script_instance || instance == room_script_fork) return ScriptKind::kRoom;
+  if (instance == script::global_script_instance || instance == script::global_script_fork) return ScriptKind::kGlobal;
+  if (instance == script::room_script_instance || instance == script::room_script_fork) return ScriptKind::kRoom;
   return ScriptKind::kOther;
 }
 
 std::string running_script_name() {
-  switch (script_kind_of(current_script_instance)) {
+  switch (script_kind_of(script::current_script_instance)) {
     case ScriptKind::kNone:
       return std::string();
     case ScriptKind::kGlobal:
@@ -39,10 +39,10 @@ std::string running_script_name() {
 
 base::DiagnosticsContext diagnostics_context() {
   base::DiagnosticsContext c;
-  c.debug_mode = play_state.debug_mode != 0;
+  c.debug_mode = script::play_state.debug_mode != 0;
   c.room = ::displayed_room;
   const char* prefix = nullptr;
-  switch (script_kind_of(current_script_instance)) {
+  switch (script_kind_of(script::current_script_instance)) {
     case ScriptKind::kNone:
       return c;
     case ScriptKind::kGlobal:
@@ -78,7 +78,7 @@ bool EngineInputEnvironment::restore_game_state(FILE* file, const std::string& n
 // ---- EngineScriptHooks
 
 int EngineScriptHooks::displayed_room() { return ::displayed_room; }
-void EngineScriptHooks::change_room(int room) { ::change_room(room, player_character); }
+void EngineScriptHooks::change_room(int room) { ::change_room(room, script::player_character); }
 void EngineScriptHooks::inventory_screen() { ui::inventory_screen(); }
 void EngineScriptHooks::run_dialog(int topic) { ui::run_dialog(topic); }
 void EngineScriptHooks::restore_game_dialog() { ui::restore_game_dialog(); }

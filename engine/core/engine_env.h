@@ -31,7 +31,7 @@ class EngineInputEnvironment : public ui::InputEnvironment {
   bool restore_game_state(FILE* file, const std::string& name) override;
 };
 
-class EngineScriptHooks : public EngineHooks {
+class EngineScriptHooks : public script::EngineHooks {
  public:
   int displayed_room() override;
   void change_room(int room) override;

@@ -56,7 +56,7 @@ int EngineRenderHost::room_height() { return room_shown() ? data::current_room.h
 BITMAP* EngineRenderHost::room_background() {
   if (!room_shown()) return nullptr;
   // The frame number is the game state's, which scripts may set to anything.
-  const int frame = play_state.bg_frame;
+  const int frame = script::play_state.bg_frame;
   if (frame < 0 || frame >= data::current_room.frame_count || frame >= data::kMaxBackgroundFrames) return data::current_room.frames[0];
   return data::current_room.frames[frame] ? data::current_room.frames[frame] : data::current_room.frames[0];
 }
@@ -112,7 +112,7 @@ void EngineRenderHost::move_overlay_by(int index, int dx, int dy) { gfx::move_ov
 bool EngineRenderHost::gui_shown(int gui) { return data::guis && gui >= 0 && gui < data::kMaxGuis && data::guis[gui].on == 1; }
 void EngineRenderHost::draw_gui(int gui, BITMAP* target) { ui::draw_gui(gui, target); }
 void EngineRenderHost::poll_gui(int gui) { ui::poll_gui(gui); }
-bool EngineRenderHost::interface_disabled() { return play_state.disabled_user_interface != 0; }
+bool EngineRenderHost::interface_disabled() { return script::play_state.disabled_user_interface != 0; }
 int EngineRenderHost::disabled_gui_option() { return data::game_definition.options[kOptionDisabledGuis]; }
 
 int EngineRenderHost::plugin_event(int event, int data) { return base::plugin_event_hook(event, data) != 0; }
@@ -123,15 +123,15 @@ int EngineRenderHost::frames_per_second() { return frames_per_second_shown; }
 long EngineRenderHost::loop_counter() { return core::loop_counter; }
 
 int EngineRenderHost::replay_mode() {
-  if (play_state.recording) return 1;
-  return play_state.playback ? 2 : 0;
+  if (script::play_state.recording) return 1;
+  return script::play_state.playback ? 2 : 0;
 }
 
 int EngineRenderHost::replay_seconds() { return ui::replay_seconds; }
 bool EngineRenderHost::step_debugger_shown() { return step_debug_on != 0; }
 // The box as the debugger last drew it: the same script and line.
 void EngineRenderHost::draw_step_debugger() { draw_script_debug_panel(nullptr, -1); }
-bool EngineRenderHost::debug_console_shown() { return play_state.debug_mode != 0 && base::debug_console_shown(); }
+bool EngineRenderHost::debug_console_shown() { return script::play_state.debug_mode != 0 && base::debug_console_shown(); }
 
 // ---- Presenting.
 

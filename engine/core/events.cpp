@@ -64,11 +64,11 @@ void run_interaction_event(FrameEnv& env, const QueuedEvent& e) {
 }
 
 void transition_in(FrameEnv& env) {
-  play_state.screen_faded_out = 0;
+  script::play_state.screen_faded_out = 0;
   if (base::plugin_event_hook(base::kPluginTransitionIn, 0)) return;
-  if (play_state.skipping_cutscene) return;
-  int effect = play_state.fade_effect;
-  if (effect == 1 || play_state.screen_tint >= 0) {
+  if (script::play_state.skipping_cutscene) return;
+  int effect = script::play_state.fade_effect;
+  if (effect == 1 || script::play_state.screen_tint >= 0) {
     restore_game_palette();
   } else if (effect == 0) {
     env.fade_in_screen(5);
@@ -120,11 +120,11 @@ void process_event_list(int count, const QueuedEvent* entries) {
   // A copy: the handlers' own posts land in the queue while it runs.
   QueuedEvent copies[kEventQueueSlots];
   if (count > 0) std::memcpy(copies, entries, sizeof(QueuedEvent) * count);
-  int room_changes = play_state.room_changes;
+  int room_changes = script::play_state.room_changes;
   ListGuard guard;
   for (int i = 0; i < count; i++) {
     process_event(copies[i]);
-    if (play_state.room_changes != room_changes) break;
+    if (script::play_state.room_changes != room_changes) break;
   }
 }
 
@@ -135,28 +135,28 @@ void run_queued_events() {
 
 void script_PauseGame() {
   pause_level++;
-  if (play_state.debug_mode) base::debug_message("Game paused");
+  if (script::play_state.debug_mode) base::debug_message("Game paused");
 }
 
 void script_UnPauseGame() {
   if (pause_level > 0) pause_level--;
-  if (play_state.debug_mode) base::debug_message("Game UnPaused, pause level now %d", pause_level);
+  if (script::play_state.debug_mode) base::debug_message("Game UnPaused, pause level now %d", pause_level);
 }
 
 int script_IsGamePaused() { return pause_level > 0 ? 1 : 0; }
 
 void script_StartCutscene(int skip_mode) {
-  if (play_state.cutscene_skip_mode != 0) shutdown_with_message("!StartCutscene: already in a cutscene");
+  if (script::play_state.cutscene_skip_mode != 0) shutdown_with_message("!StartCutscene: already in a cutscene");
   if (skip_mode < 1 || skip_mode > 5) shutdown_with_message("!StartCutscene: invalid argument, must be 1 to 5.");
   end_skip_until_char_stops();
-  play_state.cutscene_skip_mode = skip_mode;
+  script::play_state.cutscene_skip_mode = skip_mode;
   clear_music_after_skip();
 }
 
 int script_EndCutscene() {
-  if (play_state.cutscene_skip_mode == 0) shutdown_with_message("!EndCutscene: not in a cutscene");
-  int result = play_state.skipping_cutscene;
-  play_state.cutscene_skip_mode = 0;
+  if (script::play_state.cutscene_skip_mode == 0) shutdown_with_message("!EndCutscene: not in a cutscene");
+  int result = script::play_state.skipping_cutscene;
+  script::play_state.cutscene_skip_mode = 0;
   end_skipping();
   return result;
 }
@@ -167,27 +167,27 @@ void script_SkipUntilCharacterStops(int character) {
   if (env.character_room(character) != env.displayed_room())
     shutdown_with_message("!SkipUntilCharacterStops: specified character not in current room");
   if (!env.character_walking(character)) return;
-  if (play_state.cutscene_skip_mode != 0) shutdown_with_message("!SkipUntilCharacterStops: cannot be used within a cutscene");
+  if (script::play_state.cutscene_skip_mode != 0) shutdown_with_message("!SkipUntilCharacterStops: cannot be used within a cutscene");
   clear_music_after_skip();
-  play_state.skipping_cutscene = 2;
-  play_state.skip_until_char_stops = character;
+  script::play_state.skipping_cutscene = 2;
+  script::play_state.skip_until_char_stops = character;
 }
 
 void end_skipping() {
   FrameEnv& env = frame_env();
-  play_state.skipping_cutscene = 0;
+  script::play_state.skipping_cutscene = 0;
   restore_game_palette();
-  if (play_state.music_after_skip >= 0) env.play_new_music(play_state.music_after_skip);
+  if (script::play_state.music_after_skip >= 0) env.play_new_music(script::play_state.music_after_skip);
   env.update_music_volume();
 }
 
 void end_skip_until_char_stops() {
-  if (play_state.skip_until_char_stops < 0) return;
+  if (script::play_state.skip_until_char_stops < 0) return;
   end_skipping();
-  play_state.skip_until_char_stops = -1;
+  script::play_state.skip_until_char_stops = -1;
 }
 
-void clear_music_after_skip() { play_state.music_after_skip = -1; }
+void clear_music_after_skip() { script::play_state.music_after_skip = -1; }
 
 void restore_game_palette() { frame_env().apply_game_palette(); }
 

@@ -44,9 +44,9 @@ FrameEnv* g_env = nullptr;
 std::string g_target_format;
 int g_target_id = 0;
 
-bool valid_character(int n) { return characters && n >= 0 && n < data::game_definition.character_count; }
+bool valid_character(int n) { return script::characters && n >= 0 && n < data::game_definition.character_count; }
 
-void debug_line_hook(ScriptInstance* instance, int32_t line) {
+void debug_line_hook(script::ScriptInstance* instance, int32_t line) {
   if (instance) script_debug_line_hook(instance, line);
 }
 
@@ -74,8 +74,8 @@ void FrameEnv::set_new_room_state(int state) { ::new_room_state = state; }
 int FrameEnv::player_character() { return data::game_definition.player_character; }
 
 void FrameEnv::player_position(int* x, int* y) {
-  *x = ::player_character ? ::player_character->x : 0;
-  *y = ::player_character ? ::player_character->y : 0;
+  *x = script::player_character ? script::player_character->x : 0;
+  *y = script::player_character ? script::player_character->y : 0;
 }
 
 int FrameEnv::hotspot_at_point(int x, int y) { return world::hotspot_at(x, y); }
@@ -92,34 +92,34 @@ void FrameEnv::refresh_location_under_mouse() {
 }
 
 bool FrameEnv::character_index_valid(int n) { return valid_character(n); }
-int FrameEnv::character_room(int n) { return valid_character(n) ? characters[n].room : -1; }
-bool FrameEnv::character_walking(int n) { return valid_character(n) && characters[n].walking != 0; }
+int FrameEnv::character_room(int n) { return valid_character(n) ? script::characters[n].room : -1; }
+bool FrameEnv::character_walking(int n) { return valid_character(n) && script::characters[n].walking != 0; }
 
 // ---- Script runs and interactions.
 
-int FrameEnv::in_script_count() { return ::in_script_count; }
-int FrameEnv::in_rep_exec_always() { return ::in_rep_exec_always; }
+int FrameEnv::in_script_count() { return script::in_script_count; }
+int FrameEnv::in_rep_exec_always() { return script::in_rep_exec_always; }
 
 void FrameEnv::notify_script_alive() {
-  ::notify_script_alive();
+  script::notify_script_alive();
   release_retired_room_scripts();
 }
 
-void FrameEnv::run_rep_exec_always_all() { ::run_rep_exec_always_all(); }
+void FrameEnv::run_rep_exec_always_all() { script::run_rep_exec_always_all(); }
 
 void FrameEnv::run_script_function_int(const char* name, int value) {
-  ::run_script_function_int(global_script_instance, name, value);
+  script::run_script_function_int(script::global_script_instance, name, value);
 }
 
 void FrameEnv::run_script_function_noargs(const char* name) {
-  ::run_script_function_noargs(global_script_instance, name);
+  script::run_script_function_noargs(script::global_script_instance, name);
 }
 
 void FrameEnv::queue_script_call(const char* name, bool, int value) {
-  request_record().queue_script_call(name, value, 0);
+  script::request_record().queue_script_call(name, value, 0);
 }
 
-void FrameEnv::run_on_event(int event, int data) { ::dispatch_on_event(event, data); }
+void FrameEnv::run_on_event(int event, int data) { script::dispatch_on_event(event, data); }
 void FrameEnv::run_hotspot_interaction(int hotspot, int event) { world::run_hotspot_event(hotspot, event); }
 void FrameEnv::run_room_interaction(int event) { run_room_event(event); }
 void FrameEnv::run_region_interaction(int region, int event) { world::run_region_event(region, event); }
@@ -139,8 +139,8 @@ void FrameEnv::set_interaction_target(int item) {
 }
 
 ScriptKind FrameEnv::script_kind(const void* instance) { return script_kind_of(instance); }
-ScriptKind FrameEnv::running_script_kind() { return script_kind_of(current_script_instance); }
-void FrameEnv::set_script_debug_hook(bool on) { ::set_script_debug_hook(on ? debug_line_hook : nullptr); }
+ScriptKind FrameEnv::running_script_kind() { return script_kind_of(script::current_script_instance); }
+void FrameEnv::set_script_debug_hook(bool on) { script::set_script_debug_hook(on ? debug_line_hook : nullptr); }
 
 // ---- GUIs and cursors.
 

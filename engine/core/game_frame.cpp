@@ -47,20 +47,20 @@ void check_enters_screen(FrameEnv& env) {
 
 // Step 10: the hotspot and region under the player.
 void ground_level_events(FrameEnv& env) {
-  if (play_state.ground_level_areas_disabled & 1) return;
-  int room_changes = play_state.room_changes;
+  if (script::play_state.ground_level_areas_disabled & 1) return;
+  int room_changes = script::play_state.room_changes;
   int x = 0, y = 0;
   env.player_position(&x, &y);
   queue_event(kEventInteraction, kBlockHotspot, env.hotspot_at_point(x, y), 0);
   int r = env.region_at(x, y);
-  int old = play_state.region_under_player;
+  int old = script::play_state.region_under_player;
   if (r != old) {
-    play_state.region_under_player = r;
+    script::play_state.region_under_player = r;
     if (old > 0) env.run_region_interaction(old, 2);  // walks off
     if (r > 0) env.run_region_interaction(r, 1);      // walks onto
   }
-  if (play_state.region_under_player > 0) env.run_region_interaction(play_state.region_under_player, 0);  // stands on
-  if (play_state.room_changes != room_changes) run_room_entry_event();
+  if (script::play_state.region_under_player > 0) env.run_region_interaction(script::play_state.region_under_player, 0);  // stands on
+  if (script::play_state.room_changes != room_changes) run_room_entry_event();
 }
 
 // Step 14: an entry whose animation ended is removed and its index looked at again.
@@ -75,17 +75,17 @@ void advance_button_animations(FrameEnv& env) {
 
 // Step 20.
 void advance_background_frame(FrameEnv& env) {
-  if (play_state.bg_frame_delay > 0) {
-    play_state.bg_frame_delay--;
+  if (script::play_state.bg_frame_delay > 0) {
+    script::play_state.bg_frame_delay--;
     return;
   }
-  if (play_state.bg_frame_locked) return;
-  play_state.bg_frame_delay = play_state.bg_frame_speed;
+  if (script::play_state.bg_frame_locked) return;
+  script::play_state.bg_frame_delay = script::play_state.bg_frame_speed;
   int count = env.background_count();
-  int next = play_state.bg_frame + 1;
+  int next = script::play_state.bg_frame + 1;
   // The field is writable by scripts: anything out of range starts over.
   if (next < 0 || next >= count) next = 0;
-  play_state.bg_frame = next;
+  script::play_state.bg_frame = next;
   if (count > 1) env.set_background_frame(next);
 }
 
@@ -131,9 +131,9 @@ void run_room_entry_event() {
   int state = env.new_room_state();
   if (state <= 0 || state == 3) return;
   env.set_new_room_state(0);
-  play_state.disabled_user_interface++;
+  script::play_state.disabled_user_interface++;
   process_event(QueuedEvent{kEventInteraction, kBlockRoom, 0, kRoomEntersBeforeFadeIn, env.player_character()});
-  play_state.disabled_user_interface--;
+  script::play_state.disabled_user_interface--;
   env.set_new_room_state(state);
 }
 
@@ -160,7 +160,7 @@ void game_frame() {
   platform::frame_timer_ticks.store(0, std::memory_order_release);
   check_enters_screen(env);
   if (env.in_rep_exec_always()) shutdown_with_message("!A blocking function was called from within repeatedly_execute_always");
-  if (play_state.no_hicolour_fade_in && data::game_definition.options[kOptionRoomTransition] == 0) play_state.screen_faded_out = 0;
+  if (script::play_state.no_hicolour_fade_in && data::game_definition.options[kOptionRoomTransition] == 0) script::play_state.screen_faded_out = 0;
   program_pointer = 1014;
   env.update_gui_disabled_state();
   program_pointer = 1004;
@@ -177,9 +177,9 @@ void game_frame() {
   ui::gui_under_mouse = -1;
   poll_step_debugger_keys();
   if (env.new_room_state() == 0) {
-    int room_changes = play_state.room_changes;
+    int room_changes = script::play_state.room_changes;
     env.handle_frame_input();
-    if (play_state.room_changes != room_changes) run_room_entry_event();
+    if (script::play_state.room_changes != room_changes) run_room_entry_event();
   }
 
   // The world, the GUIs' animated buttons, the sound, the picture.
@@ -187,7 +187,7 @@ void game_frame() {
   if (!(env.debug_flags() & kDebugNoUpdate) && pause_level <= 0) env.update_objects_and_characters();
   advance_button_animations(env);
   env.update_sound_and_music();
-  if (!play_state.skipping_cutscene) render_frame();
+  if (!script::play_state.skipping_cutscene) render_frame();
 
   // The queued events; a room entered now gets its transition in this frame
   // and its first-time and after-fade-in events in the next.
@@ -206,8 +206,8 @@ void game_frame() {
   // Counters.
   advance_background_frame(env);
   loop_counter++;
-  if (play_state.wait_counter > 0) play_state.wait_counter--;
-  if (play_state.shake_frames_left > 0) play_state.shake_frames_left--;
+  if (script::play_state.wait_counter > 0) script::play_state.wait_counter--;
+  if (script::play_state.shake_frames_left > 0) script::play_state.shake_frames_left--;
   if (loop_counter % 5 == 0) env.update_ambient_volume();
   if (ui::start_recording_requested) {
     ui::start_recording_requested = 0;
@@ -215,7 +215,7 @@ void game_frame() {
   }
 
   // A skipped cutscene runs its frames back to back.
-  if (play_state.skipping_cutscene) return;
+  if (script::play_state.skipping_cutscene) return;
   program_pointer = 72;
   long now = env.calendar_seconds();
   if (now != fps_second) {
@@ -232,12 +232,12 @@ int game_cycle_with_wait() {
   if (env.displayed_room() < 0) shutdown_with_message("!A blocking function was called before the first room has been loaded");
   game_frame();
   env.refresh_location_under_mouse();
-  if (play_state.cursor_location >= 0 && play_state.cursor_location != play_state.location_under_mouse && ui::gui_under_mouse < 0 &&
+  if (script::play_state.cursor_location >= 0 && script::play_state.cursor_location != script::play_state.location_under_mouse && ui::gui_under_mouse < 0 &&
       env.popup_gui() < 0) {
-    play_state.cursor_location = -1;
-    env.set_cursor_mode(play_state.restore_cursor_mode);
-    env.set_mouse_cursor(play_state.restore_cursor_image);
-    if (play_state.debug_mode) base::debug_message("Restore mouse to mode %d cursor %d", play_state.restore_cursor_mode, play_state.restore_cursor_image);
+    script::play_state.cursor_location = -1;
+    env.set_cursor_mode(script::play_state.restore_cursor_mode);
+    env.set_mouse_cursor(script::play_state.restore_cursor_image);
+    if (script::play_state.debug_mode) base::debug_message("Restore mouse to mode %d cursor %d", script::play_state.restore_cursor_mode, script::play_state.restore_cursor_image);
   }
   program_pointer = 76;
   if (wait_condition.kind != kWaitNone && wait_has_ended(env)) {
@@ -245,7 +245,7 @@ int game_cycle_with_wait() {
     program_pointer = 77;
     env.set_default_cursor();
     data::guis_changed = 1;
-    play_state.disabled_user_interface--;
+    script::play_state.disabled_user_interface--;
     switch (wait_condition.restriction) {
       case 3:
         wait_condition.restriction = 0;
@@ -265,7 +265,7 @@ void enter_blocking_wait(int kind, const void* watched, int) {
   // read through null.
   if (kind_watches_a_value(kind) && watched == nullptr) shutdown_with_message("loop_until: no value to watch");
   FrameEnv& env = frame_env();
-  play_state.disabled_user_interface++;
+  script::play_state.disabled_user_interface++;
   data::guis_changed = 1;
   if (env.showing_mode_cursor() || kind == kWaitNoTextOverlay) env.set_mouse_cursor(kWaitCursor);
   wait_condition.kind = kind;

@@ -8,6 +8,7 @@
 #include "core/events.h"
 #include "core/setup_file.h"
 #include "core/step_trace.h"
+#include "core/script_interface.h"
 #include "data/game_file.h"
 #include "gfx/fonts.h"
 #include "gfx/render.h"
@@ -37,8 +38,8 @@ void load_fonts() {
 void move_loaded_characters_into_script_memory() {
   std::vector<data::Character>& loaded = data::loaded_characters();
   const int count = data::game_definition.character_count;
-  characters = loaded.empty() ? nullptr : loaded.data();
-  if (!move_characters_into_script_memory(count, data::game_definition.player_character)) {
+  script::characters = loaded.empty() ? nullptr : loaded.data();
+  if (!script::move_characters_into_script_memory(count, data::game_definition.player_character)) {
     shutdown_with_messagef("Unable to place %d characters in script memory", count);
   }
   loaded.clear();
@@ -46,7 +47,7 @@ void move_loaded_characters_into_script_memory() {
 }
 
 bool global_script_running() {
-  return global_script_instance && (global_script_instance->busy || global_script_instance->pc != 0);
+  return script::global_script_instance && (script::global_script_instance->busy || script::global_script_instance->pc != 0);
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ int load_game_file() {
   ui::clear_popup_gui();
 
   program_pointer = -18;
-  register_script_api();
+  register_script_interface();
   const int read = data::LoadGame();
   if (read != 0) return read;
   gfx::allocate_character_image_caches(data::game_definition.character_count);
@@ -67,7 +68,7 @@ int load_game_file() {
   program_pointer = -22;
   load_fonts();
   gfx::set_text_background_mode(0);  // transparent
-  play_state.fade_effect = data::game_definition.options[data::kOptionStartTransition];
+  script::play_state.fade_effect = data::game_definition.options[data::kOptionStartTransition];
 
   program_pointer = -21;
   move_loaded_characters_into_script_memory();
@@ -76,26 +77,26 @@ int load_game_file() {
   trace_step("base::plugin_startup_hook");
   base::plugin_startup_hook();
   program_pointer = -24;
-  set_hung_loop_limit(kHungLoopLimit);
+  script::set_hung_loop_limit(kHungLoopLimit);
 
   // The instance publishes the script's exports; the fork comes with it.
-  if (!create_global_script_instances(data::global_script.get())) return -3;
+  if (!script::create_global_script_instances(data::global_script.get())) return -3;
   return 0;
 }
 
 void unload_game_file() {
   if (global_script_running()) shutdown_with_message("Error: unload_game called while script still running");
-  free_global_script_instances();
+  script::free_global_script_instances();
   gfx::allocate_character_image_caches(0);  // the caches go
   trace_step("ui::destroy_gui_bitmaps");
   ui::destroy_gui_bitmaps();
   data::unload_game();
-  characters = nullptr;
-  player_character = nullptr;
+  script::characters = nullptr;
+  script::player_character = nullptr;
 
   trace_step("base::plugin_shutdown_hook");
   base::plugin_shutdown_hook();
-  clear_symbol_table();
+  script::clear_symbol_table();
   gfx::free_game_fonts();
   ::free_room_states();
   ::allocate_room_states();

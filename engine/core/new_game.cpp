@@ -48,7 +48,7 @@ constexpr int16_t kDefaultFollowInfo = 0x0A61;  // distance 10 << 8 | eagerness 
 int option(int n) { return data::game_definition.options[n]; }
 
 // The counts of the header come from the file; only what the tables hold is used.
-int character_count() { return characters ? std::clamp(data::game_definition.character_count, 0, data::kMaxCharacters) : 0; }
+int character_count() { return script::characters ? std::clamp(data::game_definition.character_count, 0, data::kMaxCharacters) : 0; }
 int cursor_count() { return std::clamp(data::game_definition.cursor_count, 0, data::kMaxCursors); }
 int gui_count() { return data::guis ? std::clamp(data::game_definition.gui_count, 0, data::kMaxGuis) : 0; }
 int item_count() { return std::clamp<int>(data::game_definition.inventory_count, 0, data::kMaxInventoryItems); }
@@ -74,16 +74,16 @@ void scale_cursors() {
 // The game palette (the "palette" record that scripts see) takes the game's
 // defaults wherever the rooms do not supply the colour.
 void reset_game_palette() {
-  ScriptMemory& mem = script_memory();
+  script::ScriptMemory& mem = script::script_memory();
   for (int i = 0; i < 256; i++) {
     if (data::game_definition.palette_uses[i] == kPaletteUsedByRooms) continue;
-    std::memcpy(mem.host(kPaletteRecordAddress + 4u * static_cast<uint32_t>(i)), data::game_definition.default_palette[i], 4);
+    std::memcpy(mem.host(script::kPaletteRecordAddress + 4u * static_cast<uint32_t>(i)), data::game_definition.default_palette[i], 4);
   }
 }
 
 void reset_characters() {
   for (int i = 0; i < character_count(); i++) {
-    data::Character& c = characters[i];
+    data::Character& c = script::characters[i];
     for (int item = 0; item < data::kMaxInventoryItems; item++) c.inventory[item] = 0;
     c.active_inventory = -1;
     c.following = -1;
@@ -94,9 +94,9 @@ void reset_characters() {
     c.baseline = -1;
     c.walk_counter = 0;
     c.z = 0;
-    if (i < kPlayStateCharacterSlots) {
-      play_state.char_zoom[i] = 100;
-      play_state.pending_x[i] = kNoPendingPosition;
+    if (i < script::kPlayStateCharacterSlots) {
+      script::play_state.char_zoom[i] = 100;
+      script::play_state.pending_x[i] = kNoPendingPosition;
     }
     if (c.view >= 0) {
       // The view comes from the file: one the game lacks counts as one whose
@@ -139,14 +139,14 @@ void give_starting_items() {
   const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
   for (int i = 0; i < item_count(); i++) {
     data::InventoryItem& item = data::game_definition.inventory_items[i];
-    if (player_character) player_character->inventory[i] = (item.flags & data::kInventoryStartsWithPlayer) ? 1 : 0;
+    if (script::player_character) script::player_character->inventory[i] = (item.flags & data::kInventoryStartsWithPlayer) ? 1 : 0;
     item.hotspot_x *= mx;
     item.hotspot_y *= my;
   }
 }
 
 void reset_play_state() {
-  PlayStateStartValues v{};
+  script::PlayStateStartValues v{};
   v.debug_mode = (debug_flags & kDebugTestMode) ? 1 : option(kOptionDebugMode);
   v.speech_textwindow_gui = option(kOptionTextWindowGui);
   v.total_score = data::game_definition.total_score;
@@ -155,7 +155,7 @@ void reset_play_state() {
   v.right_to_left = option(kOptionRightToLeft);
   v.skip_speech_flags = ui::user_to_internal_skip_speech(option(kOptionSkipSpeech));
   v.character_count = character_count();
-  set_play_state_start_values(play_state, v);
+  set_play_state_start_values(script::play_state, v);
   ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(option(kOptionDisabledGuiStyle));
   trace_step("audio::reset_channel_sound_numbers");
   audio::reset_channel_sound_numbers();
@@ -177,7 +177,7 @@ void preload_view_sprites(int view) {
 void reset_game_state_after_load() {
   if (option(data::kOptionFontsAtDesignSize) != 0) gfx::text_scale = 1;
   scale_cursors();
-  if (player_character && player_character->view >= 0) preload_view_sprites(player_character->view);
+  if (script::player_character && script::player_character->view >= 0) preload_view_sprites(script::player_character->view);
   gfx::free_object_image_caches();
   program_pointer = -6;
   reset_game_palette();
@@ -202,14 +202,14 @@ void begin_new_game() {
   env.play_new_music(0);
 
   program_pointer = -42;
-  run_script_function_noargs(global_script_instance, "game_start");
+  run_script_function_noargs(script::global_script_instance, "game_start");
   program_pointer = -3;
 
   // "game_start" may have changed the room itself.
   if (displayed_room < 0) {
-    if (!player_character) shutdown_with_message("begin_new_game: the game has no player character");
+    if (!script::player_character) shutdown_with_message("begin_new_game: the game has no player character");
     gfx::room_exit_transition();
-    load_and_enter_room(player_character->room, player_character);
+    load_and_enter_room(script::player_character->room, script::player_character);
   }
 
   starting_room = displayed_room;

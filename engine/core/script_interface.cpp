@@ -8,19 +8,17 @@
 
 namespace core {
 
-std::vector<ScriptCommandTable> script_interface_tables() {
+std::vector<script::ScriptCommandTable> script_interface_tables() {
   return {
-      script_commands(),
+      script::script_commands(),
       core_script_commands(),
       gfx::gfx_script_commands(),
       world::room_script_commands(),
       ui::ui_script_commands(),
-      standard_library_commands(),
+      script::standard_library_commands(),
   };
 }
 
 void register_script_interface() { register_engine_symbols(script_interface_tables()); }
 
 }  // namespace core
-
-void register_script_api() { core::register_script_interface(); }

@@ -11,7 +11,7 @@ namespace core {
 // The folders' command tables in registration order: the script engine's
 // own, core's, graphics', the rooms', the user interface's, and last the
 // commands bound to the C library.
-std::vector<ScriptCommandTable> script_interface_tables();
+std::vector<script::ScriptCommandTable> script_interface_tables();
 
 // Registers the tables' commands in that order, then the data symbols and the
 // statistics records (register_engine_symbols). Run at every game load,

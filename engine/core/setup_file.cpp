@@ -139,8 +139,8 @@ void load_setup_file(const std::string& program_path) {
   if (cache_kb > 0) c.cache_max_bytes = static_cast<int64_t>(cache_kb) * 1024;
   if (read_setup_item("misc", "replay", text)) {
     c.replay_file = text;
-    play_state.playback = 1;
+    script::play_state.playback = 1;
   } else {
-    play_state.playback = 0;
+    script::play_state.playback = 0;
   }
 }

@@ -243,14 +243,14 @@ void install_keyboard_timer_and_sound() {
   // driver actually installed.
   bool no_digital = c.digital_driver == 0 || digi_driver == nullptr || digi_driver->id == DIGI_NONE;
   if (no_digital) {
-    play_state.voice_mode = -2;
-    play_state.music_vox_available = 0;
+    script::play_state.voice_mode = -2;
+    script::play_state.music_vox_available = 0;
   }
 }
 
 // Step 14: the speech archive and its lip-sync table.
 bool open_speech_archive() {
-  play_state.voice_mode = -2;
+  script::play_state.voice_mode = -2;
   if (setup_config.no_speech_archive) return true;
   speech_archive_path = data::make_data_file_path(setup_config.data_dir.c_str(), "speech.vox");
   std::string found = files::find_file_ci(speech_archive_path);
@@ -280,13 +280,13 @@ bool open_speech_archive() {
   }
   data::open_archive(game_file_path.c_str());
   print("Speech sample file found and initialized.\n");
-  play_state.voice_mode = 1;
+  script::play_state.voice_mode = 1;
   return true;
 }
 
 // Step 15: the music archive.
 bool open_music_archive() {
-  play_state.music_vox_available = 0;
+  script::play_state.music_vox_available = 0;
   if (setup_config.no_music_archive) return true;
   music_archive_path = data::make_data_file_path(setup_config.data_dir.c_str(), "music.vox");
   std::string found = files::find_file_ci(music_archive_path);
@@ -297,7 +297,7 @@ bool open_music_archive() {
   }
   data::open_archive(game_file_path.c_str());
   print("Music file found and initialized.\n");
-  play_state.music_vox_available = 1;
+  script::play_state.music_vox_available = 1;
   return true;
 }
 
@@ -340,10 +340,10 @@ void clear_object_images() { std::fill(std::begin(object_images), std::end(objec
 // ---- Command line ----------------------------------------------------------
 
 bool read_command_line(int argc, const char* const* argv, CommandLine& out) {
-  play_state.recording = 0;
-  play_state.playback = 0;
-  play_state.takeover_data = 0;
-  std::memset(play_state.takeover_from, 0, sizeof play_state.takeover_from);
+  script::play_state.recording = 0;
+  script::play_state.playback = 0;
+  script::play_state.takeover_data = 0;
+  std::memset(script::play_state.takeover_from, 0, sizeof script::play_state.takeover_from);
   if (argc > 1 && argv[1][0] != 0 && argv[1][1] == '?') return false;
   debug_flags = 0;
   static const struct {
@@ -377,9 +377,9 @@ bool read_command_line(int argc, const char* const* argv, CommandLine& out) {
     } else if (equals_ci(a, "-letterbox")) {
       setup_config.force_letterbox = 1;
     } else if (equals_ci(a, "-record")) {
-      play_state.recording = 1;
+      script::play_state.recording = 1;
     } else if (equals_ci(a, "-playback")) {
-      play_state.playback = 1;
+      script::play_state.playback = 1;
     } else if (equals_ci(a, "--testre")) {
       if (i + 2 < argc) i += 2;
     } else if (equals_ci(a, "--15bit")) {
@@ -391,9 +391,9 @@ bool read_command_line(int argc, const char* const* argv, CommandLine& out) {
     } else if (equals_ci(a, "--takeover")) {
       if (i + 2 >= argc) break;  // without both values the reading stops here
       long v = std::strtol(argv[i + 1], nullptr, 10);
-      play_state.takeover_data = static_cast<int32_t>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
-      std::strncpy(play_state.takeover_from, argv[i + 2], 49);
-      play_state.takeover_from[49] = 0;
+      script::play_state.takeover_data = static_cast<int32_t>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+      std::strncpy(script::play_state.takeover_from, argv[i + 2], 49);
+      script::play_state.takeover_from[49] = 0;
       i += 2;
     } else if (a[0] != '-') {
       out.game_file = a;
@@ -824,8 +824,8 @@ int engine_main(int argc, char** argv) {
   program_pointer = -10;
   std::atexit(exit_handler);
   std::remove("warnings.log");
-  play_state.random_seed = static_cast<int32_t>(std::time(nullptr));
-  platform::random_seed(play_state.random_seed);
+  script::play_state.random_seed = static_cast<int32_t>(std::time(nullptr));
+  platform::random_seed(script::play_state.random_seed);
   world::init_pathfinder();
   set_color_depth(8);
   set_gfx_mode(GFX_AUTODETECT, 320, 200, 320, 200);  // a placeholder until the game's mode
@@ -930,12 +930,12 @@ int engine_main(int argc, char** argv) {
   }
 
   // 30, 31. The random generator again, and a replay.
-  platform::random_seed(play_state.random_seed);
-  play_state.replay_timestamp = 0;
+  platform::random_seed(script::play_state.random_seed);
+  script::play_state.replay_timestamp = 0;
   bool restored = false;
-  if (play_state.recording) {
+  if (script::play_state.recording) {
     ui::init_replay_recording();
-  } else if (play_state.playback) {
+  } else if (script::play_state.playback) {
     std::snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "%s", setup_config.replay_file.c_str());
     restored = ui::open_replay_playback();
   }

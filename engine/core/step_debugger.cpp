@@ -41,7 +41,7 @@ int g_panel_line = 0;
 }  // namespace
 
 void poll_step_debugger_keys() {
-  if (play_state.debug_mode == 0) return;
+  if (script::play_state.debug_mode == 0) return;
   bool scroll_lock = key_down(platform::kKey40ScrollLock);
   if (!scroll_lock && step_debug_key_latch) step_debug_key_latch = 0;
   if (scroll_lock && !step_debug_key_latch) {

@@ -7,17 +7,17 @@ namespace gfx {
 
 namespace {
 
-int32_t script_SaveScreenShot(ScriptString name) { return SaveScreenShot(name.text); }
+int32_t script_SaveScreenShot(script::ScriptString name) { return SaveScreenShot(name.text); }
 
-const ScriptCommand kGfxCommands[] = {
+const script::ScriptCommand kGfxCommands[] = {
     // sprites
-    {"DeleteSprite", script_command<&DeleteSprite>},
+    {"DeleteSprite", script::script_command<&DeleteSprite>},
     // screenshots
-    {"SaveScreenShot", script_command<&script_SaveScreenShot>},
+    {"SaveScreenShot", script::script_command<&script_SaveScreenShot>},
 };
 
 }  // namespace
 
-ScriptCommandTable gfx_script_commands() { return kGfxCommands; }
+script::ScriptCommandTable gfx_script_commands() { return kGfxCommands; }
 
 }  // namespace gfx

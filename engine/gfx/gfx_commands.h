@@ -6,6 +6,6 @@
 namespace gfx {
 
 // Sprites, then raw drawing and screenshots.
-ScriptCommandTable gfx_script_commands();
+script::ScriptCommandTable gfx_script_commands();
 
 }  // namespace gfx

@@ -99,15 +99,15 @@ void reset_cursor_animation() {
 
 int shake_offset() {
   // The delay is written by scripts and saved games: 0 or less shakes nothing.
-  if (play_state.shake_frames_left <= 0 || play_state.shake_delay <= 0) return 0;
-  const unsigned delay = static_cast<unsigned>(play_state.shake_delay);
+  if (script::play_state.shake_frames_left <= 0 || script::play_state.shake_delay <= 0) return 0;
+  const unsigned delay = static_cast<unsigned>(script::play_state.shake_delay);
   const unsigned counter = static_cast<unsigned>(render_host().loop_counter());
-  return counter % delay < delay / 2 ? play_state.shake_amount * resolution_multiplier_y : 0;
+  return counter % delay < delay / 2 ? script::play_state.shake_amount * resolution_multiplier_y : 0;
 }
 
 void present_screen() {
   const int offset = shake_offset();
-  const int tint = play_state.screen_tint;
+  const int tint = script::play_state.screen_tint;
   if (tint >= 0 && screen_tint_request == 1 && !render_host().complete_screen_overlay_shown() &&
       bitmap_color_depth(back_buffer) > 8) {
     draw_lit_in_place(back_buffer, tint & 0xFF, (tint >> 8) & 0xFF, (tint >> 16) & 0xFF, 128);
@@ -140,15 +140,15 @@ void present_frame() {
   // replay records or replays the position that poll finds.
   const ScreenRect pointer = host.draw_pointer(back_buffer);
   if (!pointer.empty()) dirty_add_rect(pointer.x, pointer.y, pointer.x + pointer.w - 1, pointer.y + pointer.h - 1);
-  const bool hidden = play_state.mouse_cursor_hidden != 0;
+  const bool hidden = script::play_state.mouse_cursor_hidden != 0;
   if (hidden) host.remove_pointer();
 
-  if (!host.plugin_event(kPluginPresentScreen, 0) && !play_state.screen_faded_out) {
+  if (!host.plugin_event(kPluginPresentScreen, 0) && !script::play_state.screen_faded_out) {
     BITMAP* display = host.display();
     draw_target = display ? display : back_buffer;
     if (host.vsync_wanted()) host.wait_for_retrace();
     if (display) acquire_bitmap(display);
-    switch (display ? play_state.flip_mode : -1) {
+    switch (display ? script::play_state.flip_mode : -1) {
       case -1:  // no display: nothing to show the frame on
         break;
       case 1:
@@ -167,7 +167,7 @@ void present_frame() {
     if (display) release_bitmap(display);
     draw_target = back_buffer;
   }
-  if (!play_state.screen_faded_out && palette_reapply_request) {
+  if (!script::play_state.screen_faded_out && palette_reapply_request) {
     host.restore_game_palette();
     palette_reapply_request = 0;
   }

@@ -43,8 +43,8 @@ constexpr int kMaxActiveInventory = 300;
 // zoom from the area tables is a 16-bit percentage).
 constexpr int kMaxImageSide = 8192;
 
-static_assert(kCharacterTableSlots == kPlayStateCharacterSlots, "one zoom entry per character");
-static_assert(data::kMaxGuis <= kGuiDrawOrderSlots, "one draw-order entry per GUI");
+static_assert(kCharacterTableSlots == script::kPlayStateCharacterSlots, "one zoom entry per character");
+static_assert(data::kMaxGuis <= script::kGuiDrawOrderSlots, "one draw-order entry per GUI");
 
 RenderHost* host = nullptr;
 
@@ -328,11 +328,11 @@ void prepare_object_image(int n) {
   const data::ViewFrame* frame = obj.view >= 0 ? view_frame(obj.view, obj.loop, obj.frame) : nullptr;
   const bool mirrored = frame && frame->sprite == obj.sprite && (frame->flags & kViewFrameMirrored);
   const int key = mirrored ? -obj.sprite - 1 : obj.sprite;
-  const int16_t tr = static_cast<int16_t>(play_state.ambient_tint_red),
-                tg = static_cast<int16_t>(play_state.ambient_tint_green),
-                tb = static_cast<int16_t>(play_state.ambient_tint_blue),
-                tl = static_cast<int16_t>(play_state.ambient_tint_level),
-                tlum = static_cast<int16_t>(play_state.ambient_tint_luminance);
+  const int16_t tr = static_cast<int16_t>(script::play_state.ambient_tint_red),
+                tg = static_cast<int16_t>(script::play_state.ambient_tint_green),
+                tb = static_cast<int16_t>(script::play_state.ambient_tint_blue),
+                tl = static_cast<int16_t>(script::play_state.ambient_tint_level),
+                tlum = static_cast<int16_t>(script::play_state.ambient_tint_luminance);
   ObjectImageCache& cache = object_image_cache[n];
   if (cache.image && cache.sprite == key && cache.tint_red == tr && cache.tint_green == tg && cache.tint_blue == tb &&
       cache.tint_level == tl && cache.tint_luminance == tlum && cache.image->w == image->w &&
@@ -398,7 +398,7 @@ struct CharacterLook {
 
 CharacterLook character_look(const data::Character& c) {
   CharacterLook look;
-  if (!(play_state.ground_level_areas_disabled & kGroundLevelLightingOff)) {
+  if (!(script::play_state.ground_level_areas_disabled & kGroundLevelLightingOff)) {
     int region = H().region_at(c.x, c.y);
     const int dx[] = {-3, 3, 0, 0}, dy[] = {0, 0, -3, 3};
     for (int i = 0; i < 4 && region == 0; i++) region = H().region_at(c.x + dx[i], c.y + dy[i]);
@@ -415,19 +415,19 @@ CharacterLook character_look(const data::Character& c) {
       }
     }
   }
-  if (play_state.ambient_tint_level > 0) {
+  if (script::play_state.ambient_tint_level > 0) {
     look.tint = true;
-    look.red = play_state.ambient_tint_red;
-    look.green = play_state.ambient_tint_green;
-    look.blue = play_state.ambient_tint_blue;
-    look.amount = play_state.ambient_tint_level;
-    look.luminance = play_state.ambient_tint_luminance;
+    look.red = script::play_state.ambient_tint_red;
+    look.green = script::play_state.ambient_tint_green;
+    look.blue = script::play_state.ambient_tint_blue;
+    look.amount = script::play_state.ambient_tint_level;
+    look.luminance = script::play_state.ambient_tint_luminance;
   }
   return look;
 }
 
 int character_zoom(int n, const data::Character& c) {
-  const int kept = play_state.char_zoom[n];
+  const int kept = script::play_state.char_zoom[n];
   int zoom;
   if (c.flags & data::kCharacterNoScaling) {
     zoom = 100;
@@ -439,7 +439,7 @@ int character_zoom(int n, const data::Character& c) {
       zoom = kept != 0 ? kept : 100;
     }
   }
-  play_state.char_zoom[n] = static_cast<int16_t>(zoom);
+  script::play_state.char_zoom[n] = static_cast<int16_t>(zoom);
   return zoom;
 }
 
@@ -450,7 +450,7 @@ BITMAP* build_character_image(BITMAP* image, BITMAP* sprite, int w, int h, bool 
   if (!image) return nullptr;
   clear_to_color(image, bitmap_mask_color(image));
   if (scaled) {
-    const bool smooth = H().antialias_option() && play_state.disable_antialiasing == 0 &&
+    const bool smooth = H().antialias_option() && script::play_state.disable_antialiasing == 0 &&
                         !(H().sprite_flags(sprite_number) & kSpriteAlphaFlag);
     auto stretch = [&](BITMAP* dst) {
       if (smooth) {
@@ -539,13 +539,13 @@ void collect_character(int n, data::Character& c) {
 
   int w = sprite->w, h = sprite->h;
   if (zoom == 100) {
-    play_state.char_drawn_width[n] = 0;
-    play_state.char_drawn_height[n] = 0;
+    script::play_state.char_drawn_width[n] = 0;
+    script::play_state.char_drawn_height[n] = 0;
   } else {
     w = std::min(std::max(sprite->w * zoom / 100, 1), kMaxImageSide);
     h = std::min(std::max(sprite->h * zoom / 100, 1), kMaxImageSide);
-    play_state.char_drawn_width[n] = static_cast<int16_t>(w);
-    play_state.char_drawn_height[n] = static_cast<int16_t>(h);
+    script::play_state.char_drawn_width[n] = static_cast<int16_t>(w);
+    script::play_state.char_drawn_height[n] = static_cast<int16_t>(h);
   }
   int x = c.x * resolution_multiplier_x - viewport_x - w / 2;
   int y = c.y * resolution_multiplier_y - h - viewport_y;
@@ -595,11 +595,11 @@ void collect_character(int n, data::Character& c) {
 
 void collect_room_characters() {
   program_pointer = 33;
-  if (!characters) return;
+  if (!script::characters) return;
   const int count = std::min(data::game_definition.character_count, kCharacterTableSlots);
   const int room = H().displayed_room();
   for (int n = 0; n < count; n++) {
-    data::Character& c = characters[n];
+    data::Character& c = script::characters[n];
     if (!c.on || c.room != room) continue;
     collect_character(n, c);
   }
@@ -618,9 +618,9 @@ void collect_room_sprites() {
   const int base_w = screen_width / std::max(resolution_multiplier_x, 1);
   const int base_h = screen_height / std::max(resolution_multiplier_y, 1);
   if (H().room_width() > base_w || H().room_height() > base_h) {
-    if (!play_state.viewport_locked && player_character) {
-      viewport_x = player_character->x * resolution_multiplier_x - screen_width / 2;
-      viewport_y = player_character->y * resolution_multiplier_y - screen_height / 2;
+    if (!script::play_state.viewport_locked && script::player_character) {
+      viewport_x = script::player_character->x * resolution_multiplier_x - screen_width / 2;
+      viewport_y = script::player_character->y * resolution_multiplier_y - screen_height / 2;
       clamp_room_viewport();
     }
   } else {
@@ -631,12 +631,12 @@ void collect_room_sprites() {
   if (viewport_x != last_viewport_x || viewport_y != last_viewport_y) {
     dirty_all();
     // The overlay a blocking text display waits on stays put in the room.
-    const int overlay = play_state.blocking_text_overlay;
+    const int overlay = script::play_state.blocking_text_overlay;
     if (overlay >= 0) H().move_overlay_by(overlay, last_viewport_x - viewport_x, last_viewport_y - viewport_y);
     last_viewport_x = viewport_x;
     last_viewport_y = viewport_y;
   }
-  if (play_state.screen_tint >= 0) dirty_all();
+  if (script::play_state.screen_tint >= 0) dirty_all();
   if (BITMAP* background = H().room_background()) {
     dirty_copy_and_reset(-viewport_x, -viewport_y, background, back_buffer);
   }
@@ -669,16 +669,16 @@ void add_overlays() {
       continue;
     }
     const int number = o.y;
-    const bool known = characters && number >= 0 && number < data::game_definition.character_count;
+    const bool known = script::characters && number >= 0 && number < data::game_definition.character_count;
     int x, y;
-    if (!known || characters[number].room != H().displayed_room()) {
+    if (!known || script::characters[number].room != H().displayed_room()) {
       // A character not in the room (or no character at all) puts the text
       // in the middle of the screen.
       x = screen_width / 2 - o.bitmap->w / 2;
       y = screen_height / 2 - o.bitmap->h / 2;
     } else {
-      const data::Character& c = characters[number];
-      int height = number < kCharacterTableSlots ? play_state.char_drawn_height[number] : 0;
+      const data::Character& c = script::characters[number];
+      int height = number < kCharacterTableSlots ? script::play_state.char_drawn_height[number] : 0;
       if (height <= 0) {
         const data::ViewFrame* frame = view_frame(c.view, c.loop, 0);
         BITMAP* sprite = frame ? H().sprite(frame->sprite) : nullptr;
@@ -748,7 +748,7 @@ void add_guis() {
   const bool disabled = H().interface_disabled();
   const bool hide_disabled = disabled && H().disabled_gui_option() == kGuiOptionHideWhenDisabled;
   for (int i = 0; i < gui_count; i++) {
-    const int g = play_state.gui_draw_order[i];
+    const int g = script::play_state.gui_draw_order[i];
     if (g < 0 || g >= gui_count) continue;  // the order comes from saved games
     if (!H().gui_shown(g)) continue;
     const data::GUIMain& gui = data::guis[g];
@@ -786,7 +786,7 @@ void draw_list_entries() {
 
 void draw_diagnostics() {
   program_pointer = 1100;
-  const int font = play_state.speech_font;
+  const int font = script::play_state.speech_font;
   char text[64];
   if (H().fps_shown()) {
     set_text_colour(14);
@@ -820,8 +820,8 @@ void Draw_things() {
   program_pointer = 35;
   saved_gui_layer = -1;
   if (!(H().debug_flags() & kRenderNoInterface)) {
-    if (player_character) {
-      const int item = player_character->active_inventory;
+    if (script::player_character) {
+      const int item = script::player_character->active_inventory;
       if (item > kMaxActiveInventory) {
         shutdown_with_message(
             "!The player.activeinv variable has been corrupted, probably as a result\nof an incorrect assignment in "

@@ -5,6 +5,8 @@
 
 #include "script/script_api.h"
 
+namespace script {
+
 data::Character* characters = nullptr;
 data::Character* player_character = nullptr;
 
@@ -20,3 +22,5 @@ bool move_characters_into_script_memory(int count, int player) {
   player_character = count > 0 ? &moved[player] : nullptr;
   return true;
 }
+
+}  // namespace script

@@ -4,6 +4,8 @@
 
 #include "data/character.h"
 
+namespace script {
+
 // The loaded game's characters (count in the game definition) and the
 // player's record among them; both null while no game is loaded.
 extern data::Character* characters;
@@ -14,3 +16,5 @@ extern data::Character* player_character;
 // points characters and player_character there. False, with nothing moved,
 // when they do not fit or the player is not one of them.
 bool move_characters_into_script_memory(int count, int player);
+
+}  // namespace script

@@ -1,5 +1,7 @@
 #include "script/export_index.h"
 
+namespace script {
+
 namespace {
 
 // Every name that selects an export: the whole name, and each prefix that a
@@ -28,3 +30,5 @@ int find_script_export(const data::CompiledScript& script, const char* name) {
   auto it = script.export_lookup.find(name);
   return it == script.export_lookup.end() ? -1 : it->second;
 }
+
+}  // namespace script

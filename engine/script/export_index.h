@@ -5,7 +5,11 @@
 
 #include "data/compiled_script.h"
 
+namespace script {
+
 // Index of the first export (in file order) that `name` selects: the export
 // named `name` itself, or one named `name` followed by "$" and anything (the
 // suffix that carries a function's parameter count). -1 when none does.
 int find_script_export(const data::CompiledScript& script, const char* name);
+
+}  // namespace script

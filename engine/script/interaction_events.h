@@ -10,6 +10,8 @@ namespace data {
 class NewInteraction;
 }  // namespace data
 
+namespace script {
+
 // The thing whose interaction runs: a name pattern ("hotspot%d", "object%d",
 // "character%d", "region%d", "inventory%d", "room") and its number.
 void set_interaction_target(const char* format, int id);
@@ -19,3 +21,5 @@ void set_interaction_target(const char* format, int id);
 // `check_used_inventory` an event whose conditions counted no command is
 // reported as unhandled. 0 when the list ran out, -1 when it stopped early.
 int run_interaction_event(data::NewInteraction& record, int event, int fallback_event, bool check_used_inventory);
+
+}  // namespace script

@@ -1,5 +1,7 @@
 #include "script/opcodes.h"
 
+namespace script {
+
 namespace {
 constexpr OperandKind N = OperandKind::None;
 constexpr OperandKind R = OperandKind::Register;
@@ -26,3 +28,5 @@ const OpcodeInfo kScriptOpcodes[kScriptOpcodeCount] = {
 };
 
 const char* const kScriptRegisterNames[kScriptRegisterCount] = {"null", "sp", "mar", "ax", "bx", "cx"};
+
+}  // namespace script

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace script {
+
 enum ScriptOpcode : int32_t {
   SCMD_NULL = 0,       // invalid
   SCMD_ADD = 1,        // $add r, n        reg[r] += n; stack check
@@ -73,3 +75,5 @@ extern const OpcodeInfo kScriptOpcodes[kScriptOpcodeCount];
 extern const char* const kScriptRegisterNames[kScriptRegisterCount];
 
 inline bool script_opcode_valid(int32_t op) { return op > 0 && op < kScriptOpcodeCount; }
+
+}  // namespace script

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace script {
+
 PlayState& play_state = *place_script_record<PlayState>(kGameRecordAddress);
 
 void set_play_state_start_values(PlayState& s, const PlayStateStartValues& v) {
@@ -115,3 +117,5 @@ void set_play_state_start_values(PlayState& s, const PlayStateStartValues& v) {
   s.ground_level_areas_disabled = 0;
   s.blocking_text_overlay = -1;
 }
+
+}  // namespace script

@@ -14,6 +14,8 @@
 
 #include "script/script_memory.h"
 
+namespace script {
+
 constexpr int kGsGlobalCount = 50;
 constexpr int kGlobalIntCount = 500;
 constexpr int kGlobalStringCount = 51;
@@ -373,3 +375,5 @@ struct PlayStateStartValues {
 // the fields that have none keep what they hold. The global ints are not
 // touched either.
 void set_play_state_start_values(PlayState& state, const PlayStateStartValues& values);
+
+}  // namespace script

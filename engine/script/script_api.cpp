@@ -4,6 +4,8 @@
 
 #include "script/symbol_table.h"
 
+namespace script {
+
 static_assert(kGameRecordAddress + sizeof(PlayState) <= kMouseRecordAddress, "records do not overlap");
 static_assert(kMouseRecordAddress + kMouseRecordSize <= kPaletteRecordAddress, "records do not overlap");
 static_assert(kPaletteRecordAddress + kPaletteRecordSize <= kSystemRecordAddress, "records do not overlap");
@@ -102,3 +104,5 @@ bool publish_character_symbols(int count, int player) {
   register_data_symbol("player", kCharactersAddress + kCharacterRecordSize * static_cast<uint32_t>(count > 0 ? player : 0));
   return true;
 }
+
+}  // namespace script

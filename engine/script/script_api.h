@@ -23,6 +23,8 @@
 // ---- Argument types of commands. A command takes int32_t for numbers (and
 // for addresses it checks itself), or one of these.
 
+namespace script {
+
 // A string the command reads: the text is never null. A null, outside or
 // unterminated address is a script error and the command is not called.
 struct ScriptString {
@@ -174,11 +176,6 @@ T& script_record_at(uint32_t address) {
 void register_engine_symbols(const std::vector<ScriptCommandTable>& tables);
 void register_stats_exports();
 
-// The whole interface, under the name the game loader's hook still uses: it
-// is core::register_script_interface (core/script_interface.h), defined
-// there. It goes once the loader calls that directly.
-void register_script_api();
-
 // The character array in script memory: `count` zeroed records of 780 bytes
 // at their fixed place; null when that many do not fit.
 uint8_t* place_character_records(int count);
@@ -186,3 +183,5 @@ uint8_t* place_character_records(int count);
 // `player` now; it does not follow later changes of the player). False when
 // the count or the player is out of range.
 bool publish_character_symbols(int count, int player);
+
+}  // namespace script

@@ -8,6 +8,8 @@
 #include "script/script_globals.h"
 #include "script/script_runs.h"
 
+namespace script {
+
 namespace {
 
 int32_t StrComp(ScriptString a, ScriptString b) { return std::strcmp(a.text, b.text); }
@@ -47,3 +49,5 @@ const ScriptCommand kStandardLibraryCommands[] = {
 ScriptCommandTable script_commands() { return kScriptCommands; }
 
 ScriptCommandTable standard_library_commands() { return kStandardLibraryCommands; }
+
+}  // namespace script

@@ -7,6 +7,8 @@
 #include "base/fatal.h"
 #include "platform/files.h"
 
+namespace script {
+
 namespace {
 
 enum class LastOp { None, Read, Write };
@@ -271,3 +273,5 @@ void close_all_script_files() {
   }
   slots_used = 0;
 }
+
+}  // namespace script

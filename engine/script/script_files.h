@@ -18,6 +18,8 @@
 
 #include "script/script_api.h"
 
+namespace script {
+
 constexpr int kScriptFileSlots = 10;
 // A FileWrite record holds 1 to 199 bytes with its NUL.
 constexpr int32_t kFileWriteLengthLimit = 200;
@@ -50,3 +52,5 @@ int script_file_slots_used();
 // Closes every open script file and forgets the slots: for the end of the
 // program and for tests. Nothing in a game closes them otherwise.
 void close_all_script_files();
+
+}  // namespace script

@@ -6,6 +6,8 @@
 #include "base/fatal.h"
 #include "script/play_state.h"
 
+namespace script {
+
 void SetGlobalInt(int32_t index, int32_t value) {
   if (index < 0 || index >= kGlobalIntCount) shutdown_with_message("!SetGlobalInt: invalid index");
   if (play_state.debug_mode) base::debug_message("GlobalInt %d set to %d", index, value);
@@ -34,3 +36,5 @@ void GetGlobalString(int32_t index, ScriptBuffer buffer) {
   // characters of it whatever it holds.
   buffer.write(play_state.global_strings[index]);
 }
+
+}  // namespace script

@@ -8,6 +8,8 @@
 
 #include "script/script_api.h"
 
+namespace script {
+
 // Index outside 0..499 ends the game; in debug mode the console shows the new
 // value.
 void SetGlobalInt(int32_t index, int32_t value);
@@ -17,3 +19,5 @@ void SetGlobalString(int32_t index, ScriptString text);
 // Copies the string with its NUL into the script's buffer (cut to the
 // buffer's limit).
 void GetGlobalString(int32_t index, ScriptBuffer buffer);
+
+}  // namespace script

@@ -7,6 +7,8 @@
 #include "script/symbol_table.h"
 #include "script/vm.h"
 
+namespace script {
+
 namespace {
 
 // Code-space address of code word 0 -> the instance that owns that copy.
@@ -249,3 +251,5 @@ ScriptInstance* find_code_segment(uint32_t address) {
   if (address - inst->code_address >= 4 * inst->code.size()) return nullptr;
   return inst;
 }
+
+}  // namespace script

@@ -9,6 +9,8 @@
 #include "data/compiled_script.h"
 #include "script/script_memory.h"
 
+namespace script {
+
 // Instance flags.
 constexpr int32_t kInstanceFork = 1;   // the global data belongs to another instance
 constexpr int32_t kInstanceAbort = 2;  // abort requested
@@ -68,3 +70,5 @@ void refix_data_pointers(ScriptInstance* instance);
 
 // The instance whose code copy holds the code-space address, or null.
 ScriptInstance* find_code_segment(uint32_t address);
+
+}  // namespace script

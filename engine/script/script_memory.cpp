@@ -6,6 +6,8 @@
 #include "data/compiled_script.h"
 #include "script/symbol_table.h"
 
+namespace script {
+
 AddressRange::AddressRange(uint32_t begin, uint32_t end) : begin_(begin), end_(end) { reset(); }
 
 void AddressRange::reset() {
@@ -184,3 +186,5 @@ bool script_write_string(int32_t address, const char* text) {
   dst[n] = 0;
   return true;
 }
+
+}  // namespace script

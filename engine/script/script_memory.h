@@ -20,6 +20,8 @@
 #include <map>
 #include <type_traits>
 
+namespace script {
+
 constexpr uint32_t kScriptNullGuardEnd = 0x00010000;
 // Addresses at or below this are "no string" to the engine's commands.
 constexpr int32_t kScriptNullStringLimit = 4096;
@@ -146,3 +148,5 @@ uint8_t* script_buffer(int32_t address, uint32_t len);
 uint32_t script_string_limit(int32_t address);
 // Writes `text`, cut to the destination's limit, with its NUL.
 bool script_write_string(int32_t address, const char* text);
+
+}  // namespace script

@@ -12,6 +12,8 @@
 #include "script/export_index.h"
 #include "script/vm.h"
 
+namespace script {
+
 ScriptInstance* global_script_instance = nullptr;
 ScriptInstance* global_script_fork = nullptr;
 ScriptInstance* room_script_instance = nullptr;
@@ -399,3 +401,5 @@ void reset_script_runs() {
   for (ScriptInstance* inst : g_retired) free_script_instance(inst);
   g_retired.clear();
 }
+
+}  // namespace script

@@ -12,6 +12,8 @@
 #include "data/compiled_script.h"
 #include "script/script_instance.h"
 
+namespace script {
+
 constexpr int kExecutingScriptSlots = 10;
 constexpr int kMaxNestedScriptRuns = 9;  // pushing a tenth level ends the game
 constexpr int kMaxQueuedScriptCalls = 3;
@@ -151,3 +153,5 @@ int32_t ClaimEvent();
 // were kept for runs still active (unloading a game, tests). No run may be
 // active.
 void reset_script_runs();
+
+}  // namespace script

@@ -5,6 +5,8 @@
 
 #include "base/fatal.h"
 
+namespace script {
+
 ScriptSymbolTable script_symbols;
 
 bool script_name_matches(const std::string& entry, const char* name) {
@@ -53,3 +55,5 @@ void ScriptSymbolTable::remove_range(uint32_t start, uint32_t size) {
 void add_engine_symbol(const char* name, uint32_t address) { script_symbols.add(name, address, kSymbolEngine); }
 
 void clear_symbol_table() { script_symbols.clear(); }
+
+}  // namespace script

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace script {
+
 constexpr int kMaxScriptSymbols = 1000;
 
 // Flags of an entry.
@@ -55,3 +57,5 @@ inline void symbol_table_remove_range(ScriptSymbolTable& t, uint32_t start, uint
 // Registers an engine function handle or data symbol (flag 0).
 void add_engine_symbol(const char* name, uint32_t address);
 void clear_symbol_table();
+
+}  // namespace script

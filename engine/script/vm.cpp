@@ -10,6 +10,8 @@
 #include "script/opcodes.h"
 #include "script/symbol_table.h"
 
+namespace script {
+
 ScriptInstance* current_script_instance = nullptr;
 
 namespace {
@@ -264,7 +266,6 @@ ScriptInsn decode_at(const std::vector<int32_t>& code, size_t i) {
   return {op, w[0], w[1], 0};
 }
 
-
 bool is_ax_compare(const ScriptInsn& in) { return in.op >= VM_ISEQUAL && in.op <= VM_LTE && in.a == SREG_AX; }
 bool is_jz_inside(const ScriptInsn& in) { return in.op == VM_JZ || in.op == VM_JZ_BACK; }
 
@@ -415,3 +416,5 @@ void set_hung_loop_limit(int32_t limit) { g_hang_limit = limit; }
 void set_script_debug_hook(ScriptDebugHook hook) { g_debug_hook = hook; }
 void set_script_step_budget(int64_t steps) { g_steps_left = steps > 0 ? steps : kNoBudget; }
 void set_vm_dispatch(VmDispatch dispatch) { g_switch_dispatch = dispatch == VmDispatch::Switch; }
+
+}  // namespace script

@@ -7,6 +7,8 @@
 
 #include "script/script_instance.h"
 
+namespace script {
+
 // An engine function as scripts call it: the int32 arguments in argument
 // order (the most recently pushed value first) and their count, 0 to 9.
 // Strings and records arrive as script addresses (see script_memory.h).
@@ -70,3 +72,5 @@ void set_vm_dispatch(VmDispatch dispatch);
 
 // Decodes the instance's code words for the machine (done by the linker).
 void decode_script_code(ScriptInstance& instance);
+
+}  // namespace script

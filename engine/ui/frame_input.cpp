@@ -25,13 +25,13 @@ int gui_under_mouse = -1;
 namespace {
 
 int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
-bool interface_enabled() { return play_state.disabled_user_interface == 0; }
+bool interface_enabled() { return script::play_state.disabled_user_interface == 0; }
 // Plug-ins: true when one handled the event (1 key, 2 mouse button).
 bool plugin_handles(int event, int data) { return base::plugin_event_hook(event, data) != 0; }
 
 void player_position(int* x, int* y) {
-  *x = player_character ? player_character->x : 0;
-  *y = player_character ? player_character->y : 0;
+  *x = script::player_character ? script::player_character->x : 0;
+  *y = script::player_character ? script::player_character->y : 0;
 }
 
 // Before the first room no edge can be crossed.
@@ -51,7 +51,7 @@ bool valid_gui(FrameInputHost& host, int g) { return g >= 0 && g < host.gui_coun
 
 int gui_count_in_order(FrameInputHost& host) {
   int n = host.gui_count();
-  return n < kGuiDrawOrderSlots ? n : kGuiDrawOrderSlots;
+  return n < script::kGuiDrawOrderSlots ? n : script::kGuiDrawOrderSlots;
 }
 
 // Step 2: the GUI under the mouse, and popups opening at the top.
@@ -60,13 +60,13 @@ void find_gui_under_mouse(FrameInputHost& host) {
   if (!(game_option(8) == 3 && host.all_guis_disabled() > 0)) {
     int n = gui_count_in_order(host);
     for (int i = 0; i < n; i++) {
-      int g = play_state.gui_draw_order[i];
+      int g = script::play_state.gui_draw_order[i];
       if (!valid_gui(host, g)) continue;  // the order is writable by scripts
       if (host.gui_mouse_over(g)) found = g;
       FrameGui gui = host.gui(g);
       if (gui.popup_style != 1) continue;
       if (host.complete_overlay_count() > 0) break;
-      if (host.popup_gui() != g && gui.on != -1 && play_state.skipping_cutscene == 0 && mouse_y < gui.popup_y) {
+      if (host.popup_gui() != g && gui.on != -1 && script::play_state.skipping_cutscene == 0 && mouse_y < gui.popup_y) {
         host.set_mouse_cursor(6);
         host.set_gui_on(g, 1);
         data::guis_changed = 1;
@@ -103,7 +103,7 @@ void release_on_inventory(FrameInputHost& host, int g, int c, int button) {
   int item = host.inventory_slot_under_mouse(g, c);
   if (item < 0) return;
   host.set_interaction_target(item);
-  play_state.inv_activated = item;
+  script::play_state.inv_activated = item;
   if (game_option(20))
     host.queue_event(kEventScript, kScriptOnMouseClick, button + 4, 0);
   else if (button == 2)
@@ -160,15 +160,15 @@ void held_gui_button(FrameInputHost& host) {
 void mouse_click(FrameInputHost& host) {
   int b = input_mouse_click();
   if (b < 0) return;
-  int mode = play_state.cutscene_skip_mode;
+  int mode = script::play_state.cutscene_skip_mode;
   if (mode == 3 || mode == 4 || (mode == 5 && b == 1)) begin_cutscene_skip(host);
-  if (play_state.skipping_cutscene) return;
-  if (play_state.wait_counter > 0 && play_state.wait_skip_type > 1) {
-    play_state.wait_counter = -1;
+  if (script::play_state.skipping_cutscene) return;
+  if (script::play_state.wait_counter > 0 && script::play_state.wait_skip_type > 1) {
+    script::play_state.wait_counter = -1;
     return;
   }
   if (host.text_overlay_count() > 0) {
-    if (play_state.skip_speech_flags & 4) host.remove_text_overlays();
+    if (script::play_state.skip_speech_flags & 4) host.remove_text_overlays();
     return;
   }
   if (!interface_enabled()) return;
@@ -194,47 +194,47 @@ bool text_box_printable(int k) { return (k >= 32 && k <= 127 && k != 91) || k ==
 // Step 7: one key.
 void key_press(FrameInputHost& host) {
   if (!input_kbhit()) return;
-  bool was_playing = play_state.playback != 0;
+  bool was_playing = script::play_state.playback != 0;
   int k = input_getch();
   if (k == 0) k = input_getch() + 300;
 
-  if (k == play_state.replay_hotkey) {
-    if (play_state.recording)
+  if (k == script::play_state.replay_hotkey) {
+    if (script::play_state.recording)
       stop_replay_recording();
-    else if (!play_state.playback && !was_playing)
+    else if (!script::play_state.playback && !was_playing)
       start_recording_requested = 1;
   }
   check_cutscene_skip_key(host, k);
-  if (play_state.skipping_cutscene) return;
+  if (script::play_state.skipping_cutscene) return;
   if (plugin_handles(1, k)) {
     base::debug_message("Keypress code %d taken by plugin", k);
     return;
   }
-  if (k == 96 && play_state.debug_mode > 0) {
+  if (k == 96 && script::play_state.debug_mode > 0) {
     host.toggle_debug_console();
     return;
   }
-  if (host.text_overlay_count() > 0 && (play_state.skip_speech_flags & 2) && k != kKeyF12) {
-    int specific = play_state.skip_speech_specific_key;
+  if (host.text_overlay_count() > 0 && (script::play_state.skip_speech_flags & 2) && k != kKeyF12) {
+    int specific = script::play_state.skip_speech_specific_key;
     if (!host.game_paused() && (specific <= 0 || specific == k)) host.remove_text_overlays();
     return;
   }
-  if (play_state.wait_counter > 0 && play_state.wait_skip_type > 0) {
-    play_state.wait_counter = -1;
+  if (script::play_state.wait_counter > 0 && script::play_state.wait_skip_type > 0) {
+    script::play_state.wait_counter = -1;
     base::debug_message("Keypress code %d ignored - in Wait", k);
     return;
   }
-  if (k == 4 && play_state.debug_mode > 0) {
+  if (k == 4 && script::play_state.debug_mode > 0) {
     host.show_room_information();
     return;
   }
-  if (k == 22 && play_state.wait_counter <= 0 && host.text_overlay_count() == 0) {
-    play_state.debug_mode++;
+  if (k == 22 && script::play_state.wait_counter <= 0 && host.text_overlay_count() == 0) {
+    script::play_state.debug_mode++;
     host.show_engine_information();
-    play_state.debug_mode--;
+    script::play_state.debug_mode--;
     return;
   }
-  if (in_script_count != 0) {
+  if (script::in_script_count != 0) {
     base::debug_message("Keypress %d ignored (game blocked)", k);
     return;
   }
@@ -275,24 +275,24 @@ void edge_events(FrameInputHost& host, int events_before) {
     edge = 2;
   else if (y <= top)
     edge = 3;
-  if (edge != play_state.entered_edge)
-    play_state.entered_edge = -10;
+  if (edge != script::play_state.entered_edge)
+    script::play_state.entered_edge = -10;
   else
     edge = -1;
-  if (edge >= 0 && host.event_count() == events_before && !(play_state.ground_level_areas_disabled & 1))
+  if (edge >= 0 && host.event_count() == events_before && !(script::play_state.ground_level_areas_disabled & 1))
     host.queue_event(kEventInteraction, 2, 0, edge);
 }
 
 }  // namespace
 
 void begin_cutscene_skip(FrameInputHost& host) {
-  play_state.skipping_cutscene = 1;
+  script::play_state.skipping_cutscene = 1;
   int p = host.popup_gui();
   if (valid_gui(host, p)) host.close_popup_gui(p);
 }
 
 void check_cutscene_skip_key(FrameInputHost& host, int key) {
-  int mode = play_state.cutscene_skip_mode;
+  int mode = script::play_state.cutscene_skip_mode;
   if (mode <= 0 || mode == 3) return;
   if (key == kKeyEscape || mode == 2 || mode == 4) begin_cutscene_skip(host);
 }

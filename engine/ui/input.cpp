@@ -56,7 +56,7 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 platform::KeySource* keys() { return platform::key_source(); }
 
-bool playing_with_buffer() { return play_state.playback && replay_buffer.present; }
+bool playing_with_buffer() { return script::play_state.playback && replay_buffer.present; }
 
 int16_t word_at(int offset) { return replay_buffer.words[static_cast<size_t>(replay_buffer.position + offset)]; }
 
@@ -187,28 +187,28 @@ bool replay_record_matches(int type) {
   if (values < 0) return false;
   const ReplayBuffer& b = replay_buffer;
   if (b.position < 0 || static_cast<size_t>(b.position) + 2 + values > b.words.size()) return false;
-  return word_at(0) == play_state.replay_timestamp && word_at(1) == type;
+  return word_at(0) == script::play_state.replay_timestamp && word_at(1) == type;
 }
 
-void count_replay_frame() { play_state.replay_timestamp++; }
+void count_replay_frame() { script::play_state.replay_timestamp++; }
 
 void replay_append(int type, int count, const int16_t* values) {
   ReplayBuffer& b = replay_buffer;
   if (!b.present || count < 0 || count > 3) return;
   size_t need = static_cast<size_t>(b.position) + 2 + count;
   if (need > b.words.size()) b.words.resize(need + kReplayGrowWords);
-  b.words[b.position] = play_state.replay_timestamp;
+  b.words[b.position] = script::play_state.replay_timestamp;
   b.words[b.position + 1] = static_cast<int16_t>(type);
   for (int i = 0; i < count; i++) b.words[b.position + 2 + i] = values[i];
   b.position += count + 2;
   if (static_cast<size_t>(b.position) + 100 >= b.words.size()) b.words.resize(b.words.size() + kReplayGrowWords);
-  play_state.replay_timestamp++;
+  script::play_state.replay_timestamp++;
 }
 
 void replay_advance(int words) {
   ReplayBuffer& b = replay_buffer;
   b.position += words;
-  play_state.replay_timestamp++;
+  script::play_state.replay_timestamp++;
   size_t size = b.words.size();
   if (b.position < 0 || static_cast<size_t>(b.position) >= size) {
     replay_stop_playback();
@@ -226,7 +226,7 @@ void replay_advance(int words) {
 }
 
 void replay_stop_playback() {
-  play_state.playback = 0;
+  script::play_state.playback = 0;
   replay_buffer.words.clear();
   replay_buffer.words.shrink_to_fit();
   replay_buffer.present = false;
@@ -237,14 +237,14 @@ void replay_stop_playback() {
 // ------------------------------------------------------------- the queries
 
 int input_getch() {
-  if (play_state.playback) {
+  if (script::play_state.playback) {
     if (!replay_record_matches(kReplayKeyRead)) shutdown_with_message("out of sync in playback in getch");
     int code = word_at(2);
     replay_advance(3);
     return code;
   }
   int code = read_key_translated();
-  if (play_state.recording) {
+  if (script::play_state.recording) {
     int16_t v = static_cast<int16_t>(code);
     replay_append(kReplayKeyRead, 1, &v);
   }
@@ -269,14 +269,14 @@ int input_kbhit() {
     return 0;
   }
   int waiting = (ks && ks->keypressed()) ? 1 : 0;
-  if (play_state.recording && waiting) replay_append(kReplayKeyWaiting, 0, nullptr);
+  if (script::play_state.recording && waiting) replay_append(kReplayKeyWaiting, 0, nullptr);
   return waiting;
 }
 
 int input_key_state(int index40) {
   // Key numbers come from scripts and replays: outside the table is no key.
   if (index40 < 0 || index40 >= kKnownKeyCount) return 0;
-  if (play_state.playback) {
+  if (script::play_state.playback) {
     if (replay_record_matches(kReplayKeyState) && word_at(2) == index40) {
       known_key_states[index40] = static_cast<int8_t>(word_at(3) & 0xff);
       replay_advance(4);
@@ -285,7 +285,7 @@ int input_key_state(int index40) {
   }
   platform::KeySource* ks = keys();
   int live = ks ? ks->key_state(index40) : 0;
-  if (play_state.recording && live != known_key_states[index40]) {
+  if (script::play_state.recording && live != known_key_states[index40]) {
     int16_t v[2] = {static_cast<int16_t>(index40), static_cast<int16_t>(live)};
     replay_append(kReplayKeyState, 2, v);
     known_key_states[index40] = static_cast<int8_t>(live);
@@ -295,7 +295,7 @@ int input_key_state(int index40) {
 
 int input_mouse_button_state(int button) {
   if (button < 0 || button >= kMouseButtonCount) return 0;
-  if (play_state.playback) {
+  if (script::play_state.playback) {
     if (replay_record_matches(kReplayButton) && word_at(2) == button) {
       known_mouse_button_states[button] = word_at(3);
       replay_advance(4);
@@ -303,7 +303,7 @@ int input_mouse_button_state(int button) {
     return known_mouse_button_states[button];
   }
   int live = mouse_button_down(button);
-  if (play_state.recording && live != known_mouse_button_states[button]) {
+  if (script::play_state.recording && live != known_mouse_button_states[button]) {
     int16_t v[2] = {static_cast<int16_t>(button), static_cast<int16_t>(live)};
     replay_append(kReplayButton, 2, v);
     known_mouse_button_states[button] = live;
@@ -314,7 +314,7 @@ int input_mouse_button_state(int button) {
 int input_mouse_click() {
   if (playing_with_buffer()) {
     const ReplayBuffer& b = replay_buffer;
-    int16_t now = play_state.replay_timestamp;
+    int16_t now = script::play_state.replay_timestamp;
     // A record whose stamp lies behind the current one was never consumed.
     // Stamps are compared by their 16-bit difference, so the wrap from 32767
     // to -32768 is no gap.
@@ -331,7 +331,7 @@ int input_mouse_click() {
     return button;
   }
   int button = mouse_button_pressed();
-  if (play_state.recording) {
+  if (script::play_state.recording) {
     if (button >= 0) {
       int16_t v[3] = {static_cast<int16_t>(button), static_cast<int16_t>(mouse_x), static_cast<int16_t>(mouse_y)};
       replay_append(kReplayClick, 3, v);
@@ -355,7 +355,7 @@ void input_mouse_update(int op) {
   }
   int old_x = mouse_x, old_y = mouse_y;
   run_mouse_op(op);
-  if (play_state.recording && (mouse_x != old_x || mouse_y != old_y)) {
+  if (script::play_state.recording && (mouse_x != old_x || mouse_y != old_y)) {
     int16_t v[2] = {static_cast<int16_t>(mouse_x), static_cast<int16_t>(mouse_y)};
     replay_append(kReplayMove, 2, v);
   }
@@ -376,7 +376,7 @@ int input_mouse_wheel() {
       last_mouse_wheel = z;
     }
   }
-  if (play_state.recording && result != 0) {
+  if (script::play_state.recording && result != 0) {
     int16_t v = static_cast<int16_t>(result);
     replay_append(kReplayWheel, 1, &v);
   }
@@ -384,26 +384,26 @@ int input_mouse_wheel() {
 }
 
 int input_speech_done() {
-  if (play_state.playback) {
+  if (script::play_state.playback) {
     if (!replay_record_matches(kReplaySpeechDone)) return 0;
     replay_advance(2);
     return 1;
   }
   if (!audio::speech_clip_done()) return 0;
-  if (play_state.recording) replay_append(kReplaySpeechDone, 0, nullptr);
+  if (script::play_state.recording) replay_append(kReplaySpeechDone, 0, nullptr);
   return 1;
 }
 
 // ------------------------------------------------------ recording, playback
 
 void init_replay_recording() {
-  if (play_state.playback) {
-    play_state.playback = 0;
-    play_state.recording = 0;
+  if (script::play_state.playback) {
+    script::play_state.playback = 0;
+    script::play_state.recording = 0;
     shutdown_with_message("!playback and recording of replay selected simultaneously");
   }
-  platform::random_seed(play_state.random_seed);
-  play_state.replay_timestamp = 0;
+  platform::random_seed(script::play_state.random_seed);
+  script::play_state.replay_timestamp = 0;
   replay_buffer.words.assign(kReplayGrowWords, 0);
   replay_buffer.present = true;
   replay_buffer.position = 0;
@@ -419,7 +419,7 @@ bool start_replay_recording() {
   start_recording_requested = 0;
   if (!input_environment().write_game_state(kReplayStartStateFile)) return false;
   init_replay_recording();
-  play_state.recording = 1;
+  script::play_state.recording = 1;
   return true;
 }
 
@@ -435,9 +435,9 @@ std::string replay_output_name(const std::string& typed) {
 }
 
 void stop_replay_recording() {
-  if (!play_state.recording) return;
+  if (!script::play_state.recording) return;
   replay_append(kReplayEnd, 0, nullptr);
-  play_state.recording = 0;
+  script::play_state.recording = 0;
 
   std::string description, typed;
   // Without a terminal nobody can answer the prompts: the defaults are used.
@@ -469,7 +469,7 @@ void stop_replay_recording() {
   h.game_id = data::game_definition.unique_id;
   h.length = replay_seconds;
   h.description = description;
-  h.seed = play_state.random_seed;
+  h.seed = script::play_state.random_seed;
   std::vector<int16_t> words(replay_buffer.words.begin(), replay_buffer.words.begin() + replay_buffer.position);
   data::DataWriter out;
   write_replay_file(out, h, words, with_start ? &start_state : nullptr);
@@ -484,10 +484,10 @@ void stop_replay_recording() {
 }
 
 bool open_replay_playback() {
-  if (!play_state.playback) return false;
+  if (!script::play_state.playback) return false;
   FilePtr f(files::open_ci(replay_file_name, "rb"));
   if (!f) {
-    play_state.playback = 0;
+    script::play_state.playback = 0;
     return false;
   }
   InputEnvironment& env = input_environment();
@@ -502,7 +502,7 @@ bool open_replay_playback() {
   }
   if (!signature_ok) {
     display_message("ERROR: Invalid recorded data file");
-    play_state.playback = 0;
+    script::play_state.playback = 0;
     return false;
   }
   bool restored = false;
@@ -517,13 +517,13 @@ bool open_replay_playback() {
                "Warning! replay is from a different version of QAV (%s) - it may not work properly.",
                h.version.c_str());
       int saved_option = data::game_definition.options[9];
-      play_state.playback = 0;
+      script::play_state.playback = 0;
       data::game_definition.options[9] = 0;
       display_message(text);
       data::game_definition.options[9] = saved_option;
-      play_state.playback = 1;
-      platform::random_seed(play_state.random_seed);
-      play_state.replay_timestamp = 0;
+      script::play_state.playback = 1;
+      platform::random_seed(script::play_state.random_seed);
+      script::play_state.replay_timestamp = 0;
     }
     reader.format(h);
     if (h.format < kReplayFormatMin || h.format > kReplayFormatMax)
@@ -533,11 +533,11 @@ bool open_replay_playback() {
       shutdown_with_messagef("!This replay is meant for the game '%s' and will not work correctly with this game.",
                              h.game_name.c_str());
     reader.seed(h);
-    play_state.random_seed = h.seed;
+    script::play_state.random_seed = h.seed;
     replay_buffer.words = reader.records(h);
     replay_buffer.present = true;
     replay_buffer.position = 0;
-    platform::random_seed(play_state.random_seed);
+    platform::random_seed(script::play_state.random_seed);
     mouse_polling_suspended = 1;
     replay_seconds = 0;
     replay_seconds_base = env.loop_counter();
@@ -567,9 +567,9 @@ void reset_input_layer() {
   set_replay_file_name("record.dat");
   start_recording_requested = 0;
   last_mouse_wheel = 0;
-  play_state.recording = play_state.playback = 0;
-  play_state.replay_timestamp = 0;
-  play_state.random_seed = 0;
+  script::play_state.recording = script::play_state.playback = 0;
+  script::play_state.replay_timestamp = 0;
+  script::play_state.random_seed = 0;
   g_env = &g_no_game;
 }
 

@@ -7,16 +7,16 @@ namespace ui {
 
 namespace {
 
-const ScriptCommand kUiCommands[] = {
+const script::ScriptCommand kUiCommands[] = {
     // replays
-    {"StartRecording", script_command<&script_StartRecording>},
+    {"StartRecording", script::script_command<&script_StartRecording>},
     // per-frame input
-    {"IsButtonDown", script_command<&script_IsButtonDown>},
-    {"IsKeyPressed", script_command<&script_IsKeyPressed>},
+    {"IsButtonDown", script::script_command<&script_IsButtonDown>},
+    {"IsKeyPressed", script::script_command<&script_IsKeyPressed>},
 };
 
 }  // namespace
 
-ScriptCommandTable ui_script_commands() { return kUiCommands; }
+script::ScriptCommandTable ui_script_commands() { return kUiCommands; }
 
 }  // namespace ui

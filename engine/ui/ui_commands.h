@@ -6,6 +6,6 @@
 namespace ui {
 
 // Replays, then per-frame input.
-ScriptCommandTable ui_script_commands();
+script::ScriptCommandTable ui_script_commands();
 
 }  // namespace ui

@@ -43,8 +43,8 @@ BITMAP* route_scratch_mask = nullptr;
 
 namespace {
 
-static_assert(kBackgroundFrameSlots == data::kMaxBackgroundFrames, "a modified flag per background frame");
-static_assert(kWalkableAreaSwitches == data::kMaxWalkableAreas, "a switch per walkable area");
+static_assert(script::kBackgroundFrameSlots == data::kMaxBackgroundFrames, "a modified flag per background frame");
+static_assert(script::kWalkableAreaSwitches == data::kMaxWalkableAreas, "a switch per walkable area");
 
 RoomHost* host = nullptr;
 std::vector<std::string>* step_trace = nullptr;
@@ -62,7 +62,7 @@ void trace_step(const char* name, std::initializer_list<int> values = {}) {
   step_trace->push_back(std::move(line));
 }
 
-bool debug_mode() { return play_state.debug_mode != 0; }
+bool debug_mode() { return script::play_state.debug_mode != 0; }
 
 void plugin_event(int code, int data) {
   trace_step("plugin", {code, data});
@@ -71,15 +71,15 @@ void plugin_event(int code, int data) {
 
 void dispatch_room_on_event(int event, int data) {
   trace_step("on_event", {event, data});
-  ::dispatch_on_event(event, data);
+  script::dispatch_on_event(event, data);
 }
 
 // The room change owns the instances it takes away here and frees them
 // itself (later, when a run of them still waits).
 void clear_room_script_instances() {
-  ::room_script_instance = nullptr;
-  ::room_script_fork = nullptr;
-  room_fork_has_rep_exec = 0;
+  script::room_script_instance = nullptr;
+  script::room_script_fork = nullptr;
+  script::room_fork_has_rep_exec = 0;
 }
 
 // Height in game units of the sprite that an object starts with; 0 for a
@@ -94,15 +94,15 @@ int sprite_height_in_units(int sprite) {
 // waiting below a blocking command; freed once that run has returned.
 // The compiled script goes with them, so that it outlives its instances.
 struct RetiredScript {
-  ScriptInstance* instance;
-  ScriptInstance* fork;
+  script::ScriptInstance* instance;
+  script::ScriptInstance* fork;
   std::unique_ptr<data::CompiledScript> script;
 };
 std::vector<RetiredScript> retired_scripts;
 
-bool instance_busy(const ScriptInstance* s) { return s && s->busy; }
+bool instance_busy(const script::ScriptInstance* s) { return s && s->busy; }
 
-void free_instances(ScriptInstance* instance, ScriptInstance* fork) {
+void free_instances(script::ScriptInstance* instance, script::ScriptInstance* fork) {
   if (fork) free_script_instance(fork);
   if (instance) free_script_instance(instance);
 }
@@ -173,15 +173,15 @@ void first_visit(RoomState& state, const data::RoomDefinition& room) {
   new_room_state = kRoomEnteredFirstTime;
 }
 
-void restore_script_data(ScriptInstance* instance, const RoomState& state) {
+void restore_script_data(script::ScriptInstance* instance, const RoomState& state) {
   if (!instance || state.script_data_size <= 0) return;
   if (state.script_data_size != instance->global_data_size)
     shutdown_with_message("room script data segment size has changed");
   const std::vector<uint8_t>& data = room_script_data(state);
   if (data.size() < static_cast<size_t>(state.script_data_size) ||
-      !ScriptMemory::valid(instance->global_data, static_cast<uint32_t>(state.script_data_size)))
+      !script::ScriptMemory::valid(instance->global_data, static_cast<uint32_t>(state.script_data_size)))
     shutdown_with_message("room script data segment size has changed");
-  std::memcpy(script_memory().host(instance->global_data), data.data(), static_cast<size_t>(state.script_data_size));
+  std::memcpy(script::script_memory().host(instance->global_data), data.data(), static_cast<size_t>(state.script_data_size));
   refix_data_pointers(instance);
 }
 
@@ -210,8 +210,8 @@ void run_room_event(int event) {
   // The event runs on the loaded record, whose counters go into the room's
   // state whenever the state is written (leaving, saving).
   trace_step("room event", {event});
-  set_interaction_target("room", 0);
-  run_interaction_event(*data::current_room.room_interaction, event, -1, false);
+  script::set_interaction_target("room", 0);
+  script::run_interaction_event(*data::current_room.room_interaction, event, -1, false);
 }
 
 void sync_room_interaction_counts() {
@@ -227,10 +227,10 @@ void save_room_script_data() {
   if (!current_room_state) return;
   RoomState& s = *current_room_state;
   clear_room_script_data(s);
-  ScriptInstance* instance = ::room_script_instance;
+  script::ScriptInstance* instance = script::room_script_instance;
   if (!instance) return;
   int32_t size = instance->global_data_size;
-  if (size <= 0 || !ScriptMemory::valid(instance->global_data, static_cast<uint32_t>(size))) {
+  if (size <= 0 || !script::ScriptMemory::valid(instance->global_data, static_cast<uint32_t>(size))) {
     s.script_data_size = size > 0 ? 0 : size;
     return;
   }
@@ -238,7 +238,7 @@ void save_room_script_data() {
   // The data's pointers into itself are kept as offsets, so that they stay
   // right wherever the next instance's data lands.
   unfix_data_pointers(instance);
-  std::memcpy(data.data(), script_memory().host(instance->global_data), static_cast<size_t>(size));
+  std::memcpy(data.data(), script::script_memory().host(instance->global_data), static_cast<size_t>(size));
   refix_data_pointers(instance);
   set_room_script_data(s, std::move(data), size);
 }
@@ -266,13 +266,13 @@ void leave_current_room() {
   if (current_room_state) {
     for (int i = 0; i < current_room_state->object_count && i < kRoomStateObjects; i++) current_room_objects[i].moving = 0;
   }
-  if (!play_state.ambient_sounds_persist) audio::stop_ambient_sound(1);
+  if (!script::play_state.ambient_sounds_persist) audio::stop_ambient_sound(1);
   trace_step("abort scripts");
-  ::abort_running_scripts();
+  script::abort_running_scripts();
   h.clear_event_queue();
 
-  ScriptInstance* instance = ::room_script_instance;
-  ScriptInstance* fork = ::room_script_fork;
+  script::ScriptInstance* instance = script::room_script_instance;
+  script::ScriptInstance* fork = script::room_script_fork;
   if (instance) {
     save_room_script_data();
     clear_room_script_instances();
@@ -289,13 +289,13 @@ void leave_current_room() {
   }
   release_retired_room_scripts();
 
-  std::memset(play_state.walkable_area_enabled, 1, data::kMaxWalkableAreas);
-  play_state.bg_frame = 0;
-  play_state.bg_frame_locked = 0;
-  play_state.viewport_locked = 0;
+  std::memset(script::play_state.walkable_area_enabled, 1, data::kMaxWalkableAreas);
+  script::play_state.bg_frame = 0;
+  script::play_state.bg_frame_locked = 0;
+  script::play_state.viewport_locked = 0;
   gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
   gfx::free_raw_drawing_copy();
-  for (int i = 0; i < data::kMaxBackgroundFrames; i++) play_state.bg_frame_modified[i] = 0;
+  for (int i = 0; i < data::kMaxBackgroundFrames; i++) script::play_state.bg_frame_modified[i] = 0;
 
   if (current_room_state) {
     size_t n = data::current_room.local_variables.size();
@@ -304,9 +304,9 @@ void leave_current_room() {
     sync_room_interaction_counts();
   }
 
-  for (int i = 0; i < data::game_definition.character_count && characters; i++) {
+  for (int i = 0; i < data::game_definition.character_count && script::characters; i++) {
     gfx::invalidate_character_image(i);
-    if (i < kPlayStateCharacterSlots) play_state.pending_x[i] = kNoPendingPosition;
+    if (i < script::kPlayStateCharacterSlots) script::play_state.pending_x[i] = kNoPendingPosition;
   }
   gfx::free_object_image_caches();
 }
@@ -316,25 +316,25 @@ void place_player_at_edge(data::Character& player, int code) {
   int x = player.x, y = player.y;
   bool horizontal;  // along the top or bottom edge
   if (code >= 4000) {
-    play_state.entered_edge = 3;
+    script::play_state.entered_edge = 3;
     y = r.top + 1;
     x = code % 1000;
     player.loop = 0;
     horizontal = true;
   } else if (code >= 3000) {
-    play_state.entered_edge = 2;
+    script::play_state.entered_edge = 2;
     y = r.bottom - 1;
     x = code % 1000;
     player.loop = 3;
     horizontal = true;
   } else if (code >= 2000) {
-    play_state.entered_edge = 1;
+    script::play_state.entered_edge = 1;
     x = r.right - 1;
     y = code % 1000;
     player.loop = 1;
     horizontal = false;
   } else if (code >= 1000) {
-    play_state.entered_edge = 0;
+    script::play_state.entered_edge = 0;
     x = r.left + 1;
     y = code % 1000;
     player.loop = 2;
@@ -360,7 +360,7 @@ void place_player_at_edge(data::Character& player, int code) {
 void load_and_enter_room(int room, data::Character* player) {
   RoomHost& h = H();
   h.begin_room_load();
-  play_state.room_changes++;
+  script::play_state.room_changes++;
   set_color_depth(8);  // the room's masks are read as 8-bit bitmaps
   displayed_room = room;
 
@@ -372,10 +372,10 @@ void load_and_enter_room(int room, data::Character* player) {
   data::room_load_poll_sound();
   program_pointer = 201;
 
-  play_state.room_width = data::current_room.width;
-  play_state.room_height = data::current_room.height;
-  play_state.bg_frame_speed = data::current_room.frame_speed;
-  play_state.bg_frame_delay = data::current_room.frame_speed;
+  script::play_state.room_width = data::current_room.width;
+  script::play_state.room_height = data::current_room.height;
+  script::play_state.bg_frame_speed = data::current_room.frame_speed;
+  script::play_state.bg_frame_delay = data::current_room.frame_speed;
   gfx::convert_room_backgrounds(data::current_room);
   data::room_load_poll_sound();
   program_pointer = 202;
@@ -425,36 +425,36 @@ void load_and_enter_room(int room, data::Character* player) {
 
   if (player) {
     int previous = player->room;
-    for (int i = 0; i < data::game_definition.character_count && characters; i++) {
-      data::Character& c = characters[i];
+    for (int i = 0; i < data::game_definition.character_count && script::characters; i++) {
+      data::Character& c = script::characters[i];
       if (c.following < 0 || c.following >= data::game_definition.character_count || c.room >= 0) continue;
-      data::Character& leader = characters[c.following];
+      data::Character& leader = script::characters[c.following];
       c.room = (&leader == player && previous == room) ? room : leader.room;
     }
     player->prev_room = player->room;
     player->room = room;
     player->walking = 0;
-    for (int i = 0; i < data::game_definition.character_count && characters; i++) world::stop_moving(i);
+    for (int i = 0; i < data::game_definition.character_count && script::characters; i++) world::stop_moving(i);
   }
 
   clear_room_script_instances();
   if (!h.no_script_option() && data::current_room.script) {
-    ::create_room_script_instance(data::current_room.script.get());
-    restore_script_data(::room_script_instance, state);
+    script::create_room_script_instance(data::current_room.script.get());
+    restore_script_data(script::room_script_instance, state);
   }
 
   program_pointer = 207;
-  play_state.entered_edge = -1;
+  script::play_state.entered_edge = -1;
   if (player && new_room_edge_code > 0) place_player_at_edge(*player, new_room_edge_code);
   new_room_edge_code = 0;
   if (player) {
-    play_state.entry_x = player->x;
-    play_state.entry_y = player->y;
+    script::play_state.entry_x = player->x;
+    script::play_state.entry_y = player->y;
     const data::RoomDefinition& r = data::current_room;
-    if (player->x >= r.right) play_state.entered_edge = 1;
-    else if (player->x <= r.left) play_state.entered_edge = 0;
-    else if (player->y >= r.bottom) play_state.entered_edge = 2;
-    else if (player->y <= r.top) play_state.entered_edge = 3;
+    if (player->x >= r.right) script::play_state.entered_edge = 1;
+    else if (player->x <= r.left) script::play_state.entered_edge = 0;
+    else if (player->y >= r.bottom) script::play_state.entered_edge = 2;
+    else if (player->y <= r.top) script::play_state.entered_edge = 3;
   }
 
   if (data::current_room.options[data::kRoomOptionStartMusic] > 0) {
@@ -480,8 +480,8 @@ void load_and_enter_room(int room, data::Character* player) {
   for (int i = 0; i < state.object_count; i++)
     if (current_room_objects[i].on == 2) world::merge_object(i);
 
-  play_state.frame_countdown = -1;
-  play_state.region_under_player = 0;
+  script::play_state.frame_countdown = -1;
+  script::play_state.region_under_player = 0;
   h.flush_input();
   h.restore_game_palette();
   program_pointer = 220;
@@ -496,8 +496,8 @@ void change_room(int room, data::Character* player) {
   run_room_event(kRoomEventPlayerLeaves);
   dispatch_room_on_event(kOnEventLeaveRoom, displayed_room);
   plugin_event(base::kPluginLeaveRoom, displayed_room);
-  if (player && player->following >= 0 && player->following < data::game_definition.character_count && characters &&
-      characters[player->following].room != room)
+  if (player && player->following >= 0 && player->following < data::game_definition.character_count && script::characters &&
+      script::characters[player->following].room != room)
     player->following = -1;
   leave_current_room();
   load_and_enter_room(room, player);
@@ -507,10 +507,10 @@ void NewRoom(int room) {
   RoomHost& h = H();
   if (debug_mode()) base::debug_message("Room change requested to room %d", room);
   h.end_skip_until_character_stops();
-  forbid_in_rep_exec_always();
-  if (play_state.dialog_request_state != 0) {
-    if (play_state.dialog_request_state == 1) {
-      play_state.dialog_request_state = room + 100;
+  script::forbid_in_rep_exec_always();
+  if (script::play_state.dialog_request_state != 0) {
+    if (script::play_state.dialog_request_state == 1) {
+      script::play_state.dialog_request_state = room + 100;
       return;
     }
     shutdown_with_message("!NewRoom: two NewRoom/RunDialog/StopDialog requests within dialog");
@@ -523,21 +523,21 @@ void NewRoom(int room) {
     h.inventory_window_new_room(room);
     return;
   }
-  if (::in_script_count == 0) {
-    change_room(room, player_character);
+  if (script::in_script_count == 0) {
+    change_room(room, script::player_character);
     return;
   }
   // The running script carries the change out when it returns.
-  ExecutingScript& level = request_record();
+  script::ExecutingScript& level = script::request_record();
   if (level.new_room >= 0) shutdown_with_message("!NewRoom: requested 2 room changes within one script");
   level.new_room = room;
 }
 
 void NewRoomEx(int room, int x, int y) {
   new_room_edge_code = 0;
-  if (player_character) {
-    player_character->x = x;
-    player_character->y = y;
+  if (script::player_character) {
+    script::player_character->x = x;
+    script::player_character->y = y;
   }
   NewRoom(room);
 }
@@ -568,8 +568,8 @@ int SetRestartPoint() {
 }
 
 void CallRoomScript(int value) {
-  forbid_in_rep_exec_always();
-  if (::in_script_count == 0) shutdown_with_message("!CallRoomScript: not inside a script???");
-  play_state.room_script_call_done = 0;
-  request_record().queue_script_call("$on_call", value, 0);
+  script::forbid_in_rep_exec_always();
+  if (script::in_script_count == 0) shutdown_with_message("!CallRoomScript: not inside a script???");
+  script::play_state.room_script_call_done = 0;
+  script::request_record().queue_script_call("$on_call", value, 0);
 }

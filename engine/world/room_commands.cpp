@@ -6,17 +6,17 @@ namespace world {
 
 namespace {
 
-const ScriptCommand kRoomCommands[] = {
-    {"CallRoomScript", script_command<&CallRoomScript>},
-    {"HasPlayerBeenInRoom", script_command<&HasPlayerBeenInRoom>},
-    {"NewRoom", script_command<&NewRoom>},
-    {"NewRoomEx", script_command<&NewRoomEx>},
-    {"ResetRoom", script_command<&ResetRoom>},
-    {"SetRestartPoint", script_command<&SetRestartPoint>},
+const script::ScriptCommand kRoomCommands[] = {
+    {"CallRoomScript", script::script_command<&CallRoomScript>},
+    {"HasPlayerBeenInRoom", script::script_command<&HasPlayerBeenInRoom>},
+    {"NewRoom", script::script_command<&NewRoom>},
+    {"NewRoomEx", script::script_command<&NewRoomEx>},
+    {"ResetRoom", script::script_command<&ResetRoom>},
+    {"SetRestartPoint", script::script_command<&SetRestartPoint>},
 };
 
 }  // namespace
 
-ScriptCommandTable room_script_commands() { return kRoomCommands; }
+script::ScriptCommandTable room_script_commands() { return kRoomCommands; }
 
 }  // namespace world

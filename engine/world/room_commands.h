@@ -5,6 +5,6 @@
 
 namespace world {
 
-ScriptCommandTable room_script_commands();
+script::ScriptCommandTable room_script_commands();
 
 }  // namespace world

@@ -19,40 +19,40 @@ namespace {
 
 TEST(EngineDiagnosticsContext, NamesTheRunningScriptItsLineAndTheRoom) {
   // Only the instances' addresses are compared: the records stay unused.
-  ScriptInstance global, global_fork, room, room_fork, other;
-  ScriptInstance* saved[] = {global_script_instance, global_script_fork, room_script_instance, room_script_fork,
-                             current_script_instance};
-  global_script_instance = &global;
-  global_script_fork = &global_fork;
-  room_script_instance = &room;
-  room_script_fork = &room_fork;
+  script::ScriptInstance global, global_fork, room, room_fork, other;
+  script::ScriptInstance* saved[] = {script::global_script_instance, script::global_script_fork, script::room_script_instance, script::room_script_fork,
+                             script::current_script_instance};
+  script::global_script_instance = &global;
+  script::global_script_fork = &global_fork;
+  script::room_script_instance = &room;
+  script::room_script_fork = &room_fork;
   const int saved_room = displayed_room;
   displayed_room = 4;
   struct Case {
-    ScriptInstance* running;
+    script::ScriptInstance* running;
     int line;
     const char* location;
   } cases[] = {{nullptr, 5, ""},     {&global, 12, "G 12"}, {&global_fork, 1, "G 1"},
                {&room, 3, "R 3"},    {&room_fork, 8, "R 8"}, {&other, 7, "? 7"},
                {&global, 2000000000, "G 200000000"}};
   for (const Case& k : cases) {
-    current_script_instance = k.running;
+    script::current_script_instance = k.running;
     data::current_script_line = k.line;
     const base::DiagnosticsContext c = core::diagnostics_context();
     EXPECT_STREQ(c.script_location, k.location);
     EXPECT_EQ(c.room, 4);
   }
-  play_state.debug_mode = 1;
+  script::play_state.debug_mode = 1;
   EXPECT_TRUE(core::diagnostics_context().debug_mode);
-  play_state.debug_mode = 0;
+  script::play_state.debug_mode = 0;
   EXPECT_FALSE(core::diagnostics_context().debug_mode);
   data::current_script_line = 0;
   displayed_room = saved_room;
-  global_script_instance = saved[0];
-  global_script_fork = saved[1];
-  room_script_instance = saved[2];
-  room_script_fork = saved[3];
-  current_script_instance = saved[4];
+  script::global_script_instance = saved[0];
+  script::global_script_fork = saved[1];
+  script::room_script_instance = saved[2];
+  script::room_script_fork = saved[3];
+  script::current_script_instance = saved[4];
 }
 
 // "mouse" holds the mouse in game units: screen pixels over the multiplier.
@@ -89,8 +89,8 @@ TEST(EngineFrameEnv, TheDefaultsReadTheWorld) {
   chars[0].y = 70;
   chars[1].room = 5;
   chars[1].walking = 1;
-  characters = chars;
-  player_character = &chars[0];
+  script::characters = chars;
+  script::player_character = &chars[0];
   data::game_definition.character_count = 2;
   EXPECT_EQ(env.displayed_room(), 3);
   int x = 0, y = 0;
@@ -108,8 +108,8 @@ TEST(EngineFrameEnv, TheDefaultsReadTheWorld) {
   EXPECT_STREQ(env.interaction_target_format(), "hotspot%d");
   EXPECT_EQ(env.interaction_target_id(), 4);
   env.set_interaction_target("", 0);
-  characters = nullptr;
-  player_character = nullptr;
+  script::characters = nullptr;
+  script::player_character = nullptr;
   data::game_definition.character_count = 0;
   displayed_room = saved_room;
 }

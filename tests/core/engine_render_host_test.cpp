@@ -54,7 +54,7 @@ TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
   };
   for (Case c : {Case{0, frames[0]}, Case{2, frames[2]}, Case{1, frames[0]}, Case{3, frames[0]}, Case{-1, frames[0]},
                  Case{data::kMaxBackgroundFrames, frames[0]}}) {
-    play_state.bg_frame = c.frame;
+    script::play_state.bg_frame = c.frame;
     EXPECT_EQ(host.room_background(), c.shown) << c.frame;
   }
   EXPECT_EQ(host.room_width(), data::current_room.width);
@@ -62,7 +62,7 @@ TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
   EXPECT_EQ(host.room_background(), nullptr);
   EXPECT_EQ(host.room_width(), 0);
   displayed_room = saved_room;
-  play_state.bg_frame = 0;
+  script::play_state.bg_frame = 0;
   for (int i = 0; i < 3; i++) {
     if (frames[i]) destroy_bitmap(frames[i]);
     data::current_room.frames[i] = nullptr;
@@ -123,11 +123,11 @@ TEST(EngineRenderHost, ReplayModeIsTheInputLayersAndGuisFollowTheInterface) {
     int recording, playback, mode;
   };
   for (Case c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, 1, 2}}) {
-    play_state.recording = c.recording;
-    play_state.playback = c.playback;
+    script::play_state.recording = c.recording;
+    script::play_state.playback = c.playback;
     EXPECT_EQ(host.replay_mode(), c.mode) << c.recording << " " << c.playback;
   }
-  play_state.recording = play_state.playback = 0;
+  script::play_state.recording = script::play_state.playback = 0;
 
   data::GUIMain shown[2] = {};
   shown[1].on = 1;
@@ -138,9 +138,9 @@ TEST(EngineRenderHost, ReplayModeIsTheInputLayersAndGuisFollowTheInterface) {
   EXPECT_TRUE(host.gui_shown(1));
   data::guis = saved_guis;
 
-  play_state.disabled_user_interface = 2;
+  script::play_state.disabled_user_interface = 2;
   EXPECT_TRUE(host.interface_disabled());
-  play_state.disabled_user_interface = 0;
+  script::play_state.disabled_user_interface = 0;
   EXPECT_FALSE(host.interface_disabled());
   data::game_definition.options[8] = 3;
   EXPECT_EQ(host.disabled_gui_option(), 3);

@@ -104,25 +104,25 @@ TEST_F(Events, TheTransitionInFollowsTheFadeEffect) {
   };
   for (const Case& k : cases) {
     env.calls.clear();
-    play_state.fade_effect = k.effect;
-    play_state.screen_tint = k.tint;
-    play_state.skipping_cutscene = k.skipping;
-    play_state.screen_faded_out = 1;
+    script::play_state.fade_effect = k.effect;
+    script::play_state.screen_tint = k.tint;
+    script::play_state.skipping_cutscene = k.skipping;
+    script::play_state.screen_faded_out = 1;
     env.depth = k.depth;
     core::process_event(core::QueuedEvent{core::kEventTransitionIn, 0, 0, 0, 0});
     EXPECT_EQ(env.calls, k.calls) << k.effect;
-    EXPECT_EQ(play_state.screen_faded_out, 0);
+    EXPECT_EQ(script::play_state.screen_faded_out, 0);
   }
-  play_state.skipping_cutscene = 0;
-  play_state.screen_tint = -1;
-  play_state.fade_effect = 4;
+  script::play_state.skipping_cutscene = 0;
+  script::play_state.screen_tint = -1;
+  script::play_state.fade_effect = 4;
   env.depth = 8;
   EXPECT_EQ(fatal_of([] { core::process_event(core::QueuedEvent{core::kEventTransitionIn, 0, 0, 0, 0}); }),
             "!Cannot use crossfade screen transition in 256-colour games");
 }
 
 TEST_F(Events, PauseCountsAndNeverGoesBelowZero) {
-  play_state.debug_mode = 1;
+  script::play_state.debug_mode = 1;
   core::script_PauseGame();
   EXPECT_EQ(core::script_IsGamePaused(), 1);
   core::script_UnPauseGame();
@@ -135,14 +135,14 @@ TEST_F(Events, PauseCountsAndNeverGoesBelowZero) {
 
 TEST_F(Events, EndCutsceneTellsWhetherItWasSkipped) {
   core::script_StartCutscene(1);
-  EXPECT_EQ(play_state.cutscene_skip_mode, 1);
+  EXPECT_EQ(script::play_state.cutscene_skip_mode, 1);
   EXPECT_EQ(core::script_EndCutscene(), 0);
   core::script_StartCutscene(4);
-  play_state.skipping_cutscene = 1;  // the player pressed a key
+  script::play_state.skipping_cutscene = 1;  // the player pressed a key
   env.calls.clear();
   EXPECT_EQ(core::script_EndCutscene(), 1);
-  EXPECT_EQ(play_state.skipping_cutscene, 0);
-  EXPECT_EQ(play_state.cutscene_skip_mode, 0);
+  EXPECT_EQ(script::play_state.skipping_cutscene, 0);
+  EXPECT_EQ(script::play_state.cutscene_skip_mode, 0);
   EXPECT_EQ(env.calls, (Calls{"apply_game_palette", "update_music_volume"}));
 }
 
@@ -156,9 +156,9 @@ TEST_F(Events, CutsceneMisuseIsFatal) {
 
 TEST_F(Events, MusicAskedForDuringASkipStartsWhenItEnds) {
   core::script_StartCutscene(1);
-  EXPECT_EQ(play_state.music_after_skip, -1);
-  play_state.skipping_cutscene = 1;
-  play_state.music_after_skip = 12;
+  EXPECT_EQ(script::play_state.music_after_skip, -1);
+  script::play_state.skipping_cutscene = 1;
+  script::play_state.music_after_skip = 12;
   env.calls.clear();
   core::script_EndCutscene();
   EXPECT_EQ(env.calls, (Calls{"apply_game_palette", "play_new_music 12", "update_music_volume"}));
@@ -171,14 +171,14 @@ TEST_F(Events, SkipUntilCharacterStops) {
   EXPECT_EQ(fatal_of([] { core::script_SkipUntilCharacterStops(4); }),
             "!SkipUntilCharacterStops: specified character not in current room");
   core::script_SkipUntilCharacterStops(2);
-  EXPECT_EQ(play_state.skipping_cutscene, 0);
+  EXPECT_EQ(script::play_state.skipping_cutscene, 0);
   core::script_SkipUntilCharacterStops(1);
-  EXPECT_EQ(play_state.skipping_cutscene, 2);
-  EXPECT_EQ(play_state.skip_until_char_stops, 1);
+  EXPECT_EQ(script::play_state.skipping_cutscene, 2);
+  EXPECT_EQ(script::play_state.skip_until_char_stops, 1);
   // StartCutscene ends it.
   core::script_StartCutscene(1);
-  EXPECT_EQ(play_state.skipping_cutscene, 0);
-  EXPECT_EQ(play_state.skip_until_char_stops, -1);
+  EXPECT_EQ(script::play_state.skipping_cutscene, 0);
+  EXPECT_EQ(script::play_state.skip_until_char_stops, -1);
   // A standing character is not looked at further, even inside a cutscene.
   core::script_SkipUntilCharacterStops(2);
   EXPECT_EQ(fatal_of([] { core::script_SkipUntilCharacterStops(1); }), "!SkipUntilCharacterStops: cannot be used within a cutscene");
@@ -207,13 +207,13 @@ TEST_F(Events, TheInputStepSeesTheFramesGameState) {
   platform::ScriptedKeySource keys;
   platform::set_key_source(&keys);
   ui::reset_input_layer();
-  play_state.wait_counter = 9;
-  play_state.wait_skip_type = 1;
+  script::play_state.wait_counter = 9;
+  script::play_state.wait_skip_type = 1;
   keys.type(1, 'a');
   ui::handle_frame_input(env);
   platform::set_key_source(nullptr);
-  EXPECT_EQ(play_state.wait_counter, -1);
-  EXPECT_EQ(play_state.replay_timestamp, 1);
+  EXPECT_EQ(script::play_state.wait_counter, -1);
+  EXPECT_EQ(script::play_state.replay_timestamp, 1);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class RecordingEnv : public core::FrameEnv {
   void set_background_frame(int f) override { log("set_background_frame " + n(f)); }
   void new_room(int r) override {
     log("new_room " + n(r));
-    play_state.room_changes++;
+    script::play_state.room_changes++;
   }
   void refresh_location_under_mouse() override {}
   bool character_index_valid(int c) override { return c >= 0 && c < 5; }
@@ -95,7 +95,7 @@ class RecordingEnv : public core::FrameEnv {
     if (on_hotspot) on_hotspot(h, e);
   }
   void run_room_interaction(int e) override {
-    log("room event " + n(e) + " disabled " + n(play_state.disabled_user_interface));
+    log("room event " + n(e) + " disabled " + n(script::play_state.disabled_user_interface));
     if (on_room_event) on_room_event(e);
   }
   void run_region_interaction(int r, int e) override { log("region " + n(r) + " event " + n(e)); }
@@ -170,7 +170,7 @@ class RecordingClock : public platform::UnthrottledFrameClock {
 // The game state fields that the frame, the waits, the events and the
 // per-frame input use, at their values of a game's start.
 inline void put_frame_start_values() {
-  PlayState& p = play_state;
+  script::PlayState& p = script::play_state;
   p.disabled_user_interface = p.debug_mode = p.no_hicolour_fade_in = p.cutscene_skip_mode = 0;
   p.skipping_cutscene = p.bg_frame_speed = p.region_under_player = p.screen_faded_out = 0;
   p.bg_frame = p.bg_frame_delay = p.fade_effect = p.bg_frame_locked = p.room_changes = p.shake_frames_left = 0;
@@ -182,7 +182,7 @@ inline void put_frame_start_values() {
   p.skip_speech_flags = p.skip_speech_specific_key = p.inv_activated = 0;
   p.entered_edge = -1;
   p.wait_skip_type = 0;
-  for (int i = 0; i < kGuiDrawOrderSlots; i++) p.gui_draw_order[i] = 0;
+  for (int i = 0; i < script::kGuiDrawOrderSlots; i++) p.gui_draw_order[i] = 0;
   p.recording = p.playback = p.random_seed = 0;
   p.replay_timestamp = 0;
 }
@@ -201,7 +201,7 @@ class FrameTest : public ::testing::Test {
     base::DiagnosticsContext c;
     RecordingEnv* e = current_env();
     if (!e) return c;
-    c.debug_mode = play_state.debug_mode != 0;
+    c.debug_mode = script::play_state.debug_mode != 0;
     c.room = e->room;
     static const char* const prefixes[] = {"", "G ", "R ", "? "};
     if (e->running != ScriptKind::kNone)
@@ -234,7 +234,7 @@ class FrameTest : public ::testing::Test {
     set_exit_handler(nullptr);
   }
   // The wait counter as the waits watch it (the record is packed).
-  static const void* wait_counter_address() { return play_state_field<int16_t>(offsetof(PlayState, wait_counter)); }
+  static const void* wait_counter_address() { return script::play_state_field<int16_t>(offsetof(script::PlayState, wait_counter)); }
   // Runs `f` and returns the message of the fatal error it ends with.
   static std::string fatal_of(const std::function<void()>& f) {
     try {

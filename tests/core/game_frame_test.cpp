@@ -58,7 +58,7 @@ TEST_F(GameFrame, RoomEntryFrameAndTheFrameAfterIt) {
                            kFrameEnd}));
   EXPECT_EQ(env.room_state, 0);
   EXPECT_EQ(core::frame_new_room_state, 2);
-  EXPECT_EQ(play_state.disabled_user_interface, 0);
+  EXPECT_EQ(script::play_state.disabled_user_interface, 0);
   EXPECT_EQ(std::string(env.target_format), "");  // the saved target is back
   // First-time enters and after fade-in come first in the next frame.
   EXPECT_EQ(frame(), join({{"poll_playing_clips", "notify_script_alive", "update_gui_disabled_state", "rep_exec_always",
@@ -71,7 +71,7 @@ TEST_F(GameFrame, RoomEntryFrameAndTheFrameAfterIt) {
 
 TEST_F(GameFrame, EntryByARestoreRunsOnlyTheTransition) {
   env.room_state = 3;
-  play_state.fade_effect = 1;  // instant
+  script::play_state.fade_effect = 1;  // instant
   Calls c = frame();
   EXPECT_EQ(std::count(c.begin(), c.end(), "room event 5 disabled 1"), 0);
   EXPECT_NE(std::find(c.begin(), c.end(), "apply_game_palette"), c.end());
@@ -96,7 +96,7 @@ TEST_F(GameFrame, PauseAndNoUpdateStopOnlyTheWorldUpdate) {
   for (const Case& k : cases) {
     core::pause_level = k.pause;
     env.flags = k.flags;
-    play_state.bg_frame_speed = 0;
+    script::play_state.bg_frame_speed = 0;
     env.backgrounds = 2;
     Calls c = frame();
     EXPECT_EQ(std::count(c.begin(), c.end(), "update_objects_and_characters"), 0);
@@ -107,7 +107,7 @@ TEST_F(GameFrame, PauseAndNoUpdateStopOnlyTheWorldUpdate) {
 }
 
 TEST_F(GameFrame, SkippedFrameNeitherDrawsNorCountsNorWaits) {
-  play_state.skipping_cutscene = 1;
+  script::play_state.skipping_cutscene = 1;
   env.advance_clock = true;
   Calls c = frame();
   for (const char* absent : {"collect_room_sprites", "draw_things", "present_frame", "idle"})
@@ -128,14 +128,14 @@ TEST_F(GameFrame, FramesPerSecondCountsWholeSeconds) {
 }
 
 TEST_F(GameFrame, RegionChangesRunWalksOffWalksOntoAndStandsOn) {
-  play_state.region_under_player = 2;
+  script::play_state.region_under_player = 2;
   env.region = 5;
   Calls c = frame();
   Calls regions;
   for (const auto& s : c)
     if (s.rfind("region", 0) == 0) regions.push_back(s);
   EXPECT_EQ(regions, (Calls{"region 2 event 2", "region 5 event 1", "region 5 event 0"}));
-  play_state.ground_level_areas_disabled = 1;
+  script::play_state.ground_level_areas_disabled = 1;
   c = frame();
   EXPECT_EQ(std::count_if(c.begin(), c.end(), [](const std::string& s) { return s.rfind("hotspot", 0) == 0 || s.rfind("region", 0) == 0; }), 0);
 }
@@ -148,7 +148,7 @@ TEST_F(GameFrame, ARoomChangeByTheGroundEventsRunsTheEntryEventAtOnce) {
       RecordingEnv::run_region_interaction(r, e);
       if (e == 1) {
         room_state = 2;
-        play_state.room_changes++;
+        script::play_state.room_changes++;
       }
     }
   } loading;
@@ -192,39 +192,39 @@ TEST_F(GameFrame, ButtonAnimationsThatEndAreRemovedAndTheSlotLookedAtAgain) {
 
 TEST_F(GameFrame, BackgroundFramesAdvanceAfterTheirDelay) {
   env.backgrounds = 3;
-  play_state.bg_frame_speed = 1;
+  script::play_state.bg_frame_speed = 1;
   std::vector<int> frames;
   for (int i = 0; i < 6; i++) {
     frame();
-    frames.push_back(play_state.bg_frame);
+    frames.push_back(script::play_state.bg_frame);
   }
   EXPECT_EQ(frames, (std::vector<int>{1, 1, 2, 2, 0, 0}));
-  play_state.bg_frame_locked = 1;
-  play_state.bg_frame_delay = 0;
+  script::play_state.bg_frame_locked = 1;
+  script::play_state.bg_frame_delay = 0;
   frame();
-  EXPECT_EQ(play_state.bg_frame, 0);
+  EXPECT_EQ(script::play_state.bg_frame, 0);
   // A frame number a script wrote out of range starts over.
-  play_state.bg_frame_locked = 0;
-  play_state.bg_frame = -40;
+  script::play_state.bg_frame_locked = 0;
+  script::play_state.bg_frame = -40;
   frame();
-  EXPECT_EQ(play_state.bg_frame, 0);
-  play_state.bg_frame = 77;
-  play_state.bg_frame_delay = 0;
+  EXPECT_EQ(script::play_state.bg_frame, 0);
+  script::play_state.bg_frame = 77;
+  script::play_state.bg_frame_delay = 0;
   frame();
-  EXPECT_EQ(play_state.bg_frame, 0);
+  EXPECT_EQ(script::play_state.bg_frame, 0);
 }
 
 TEST_F(GameFrame, CountersAmbientVolumeAndReplayStart) {
-  play_state.shake_frames_left = 2;
-  play_state.wait_counter = 1;
+  script::play_state.shake_frames_left = 2;
+  script::play_state.wait_counter = 1;
   int ambient = 0;
   for (int i = 0; i < 10; i++) {
     Calls c = frame();
     ambient += static_cast<int>(std::count(c.begin(), c.end(), "update_ambient_volume"));
   }
   EXPECT_EQ(ambient, 2);
-  EXPECT_EQ(play_state.shake_frames_left, 0);
-  EXPECT_EQ(play_state.wait_counter, 0);
+  EXPECT_EQ(script::play_state.shake_frames_left, 0);
+  EXPECT_EQ(script::play_state.wait_counter, 0);
   ui::start_recording_requested = 1;
   Calls c = frame();
   EXPECT_EQ(std::count(c.begin(), c.end(), "start_replay_recording"), 1);
@@ -232,10 +232,10 @@ TEST_F(GameFrame, CountersAmbientVolumeAndReplayStart) {
 }
 
 TEST_F(GameFrame, NoHicolourFadeInClearsTheFadedOutMarkWithTheFade) {
-  play_state.no_hicolour_fade_in = 1;
-  play_state.screen_faded_out = 1;
+  script::play_state.no_hicolour_fade_in = 1;
+  script::play_state.screen_faded_out = 1;
   frame();
-  EXPECT_EQ(play_state.screen_faded_out, 0);
+  EXPECT_EQ(script::play_state.screen_faded_out, 0);
 }
 
 TEST_F(GameFrame, FatalGuardsOfTheFrame) {
@@ -256,7 +256,7 @@ TEST_F(GameFrame, AWaitInALaterRoomsEntersScreenWarnsOnce) {
   testkit::TempDir dir;
   testkit::ScopedChdir cd(dir.path());
   base::warnings_log_fresh = 1;
-  play_state.debug_mode = 1;
+  script::play_state.debug_mode = 1;
   env.room = 4;
   core::in_enters_screen = 1;
   frame();
@@ -285,10 +285,10 @@ TEST_F(GameFrame, TheDefaultInputStepQueuesAKeyThatRunsInTheSameFrame) {
 class Waits : public FrameTest {};
 
 TEST_F(Waits, WaitOneEndsAfterOneFrame) {
-  play_state.wait_counter = 1;
+  script::play_state.wait_counter = 1;
   core::run_cycles_until(core::kWaitInt16AtMostZero, wait_counter_address());
   EXPECT_EQ(core::loop_counter, 1);
-  EXPECT_EQ(play_state.disabled_user_interface, 0);
+  EXPECT_EQ(script::play_state.disabled_user_interface, 0);
   EXPECT_EQ(core::wait_condition.kind, core::kWaitNone);
   Calls& c = env.calls;
   EXPECT_EQ(c.front(), "set_mouse_cursor 7");
@@ -297,7 +297,7 @@ TEST_F(Waits, WaitOneEndsAfterOneFrame) {
 
 TEST_F(Waits, TheWaitCursorOnlyReplacesTheModesOwnCursor) {
   env.mode_cursor = false;
-  play_state.wait_counter = 1;
+  script::play_state.wait_counter = 1;
   core::run_cycles_until(core::kWaitInt16AtMostZero, wait_counter_address());
   EXPECT_EQ(std::count(env.calls.begin(), env.calls.end(), "set_mouse_cursor 7"), 0);
   env.overlays = 0;
@@ -313,7 +313,7 @@ TEST_F(Waits, NestedWaitsRestoreTheOuterOne) {
   int frames = 0;
   env.on_update = [&] {
     frames++;
-    disabled.push_back(play_state.disabled_user_interface);
+    disabled.push_back(script::play_state.disabled_user_interface);
     if (frames == 2) {
       core::run_cycles_until(core::kWaitInt16Zero, &inner);
       // Back in the outer wait's frame.
@@ -326,7 +326,7 @@ TEST_F(Waits, NestedWaitsRestoreTheOuterOne) {
   };
   core::run_cycles_until(core::kWaitByteZero, &outer);
   EXPECT_EQ(disabled, (std::vector<int>{1, 1, 2, 2, 1, 1}));
-  EXPECT_EQ(play_state.disabled_user_interface, 0);
+  EXPECT_EQ(script::play_state.disabled_user_interface, 0);
   EXPECT_EQ(core::wait_condition.kind, core::kWaitNone);
 }
 
@@ -355,7 +355,7 @@ TEST_F(Waits, EveryKindEndsOnItsOwnCondition) {
     EXPECT_EQ(core::game_cycle_with_wait(), 0) << k.kind;
     store(k.ends);
     EXPECT_EQ(core::game_cycle_with_wait(), -1) << k.kind;
-    EXPECT_EQ(play_state.disabled_user_interface, 0) << k.kind;
+    EXPECT_EQ(script::play_state.disabled_user_interface, 0) << k.kind;
   }
   env.overlays = 1;
   core::enter_blocking_wait(core::kWaitNoTextOverlay, nullptr, 0);
@@ -385,30 +385,30 @@ TEST_F(Waits, FatalGuardsOfTheWaitTest) {
 }
 
 TEST_F(Waits, ABlockingWaitEndsSkipUntilCharacterStops) {
-  play_state.skipping_cutscene = 2;
-  play_state.skip_until_char_stops = 1;
-  play_state.wait_counter = 1;
+  script::play_state.skipping_cutscene = 2;
+  script::play_state.skip_until_char_stops = 1;
+  script::play_state.wait_counter = 1;
   core::run_cycles_until(core::kWaitInt16AtMostZero, wait_counter_address());
-  EXPECT_EQ(play_state.skipping_cutscene, 0);
-  EXPECT_EQ(play_state.skip_until_char_stops, -1);
+  EXPECT_EQ(script::play_state.skipping_cutscene, 0);
+  EXPECT_EQ(script::play_state.skip_until_char_stops, -1);
 }
 
 TEST_F(Waits, TheCursorComesBackWhenTheMouseLeavesItsLocation) {
-  play_state.cursor_location = 3;
-  play_state.location_under_mouse = 5;
-  play_state.restore_cursor_mode = 2;
-  play_state.restore_cursor_image = 6;
-  play_state.debug_mode = 1;
+  script::play_state.cursor_location = 3;
+  script::play_state.location_under_mouse = 5;
+  script::play_state.restore_cursor_mode = 2;
+  script::play_state.restore_cursor_image = 6;
+  script::play_state.debug_mode = 1;
   core::game_cycle_with_wait();
-  EXPECT_EQ(play_state.cursor_location, -1);
+  EXPECT_EQ(script::play_state.cursor_location, -1);
   EXPECT_NE(std::find(env.calls.begin(), env.calls.end(), "set_cursor_mode 2"), env.calls.end());
   EXPECT_NE(std::find(env.calls.begin(), env.calls.end(), "set_mouse_cursor 6"), env.calls.end());
   EXPECT_STREQ(base::debug_console_lines[0].text, "Restore mouse to mode 2 cursor 6");
   // Not over a GUI or with a popup open.
-  play_state.cursor_location = 3;
+  script::play_state.cursor_location = 3;
   env.popup = 1;
   core::game_cycle_with_wait();
-  EXPECT_EQ(play_state.cursor_location, 3);
+  EXPECT_EQ(script::play_state.cursor_location, 3);
 }
 
 // ---- Speed.

@@ -58,7 +58,7 @@ class GameLoadTest : public ::testing::Test {
     core::unload_game_file();
     ::free_room_states();
     core::set_step_trace(nullptr);
-    set_hung_loop_limit(0);
+    script::set_hung_loop_limit(0);
     data::open_archive(nullptr);
     set_exit_handler(nullptr);
   }
@@ -86,18 +86,18 @@ class GameLoadTest : public ::testing::Test {
 TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
   core::pause_level = 3;
   gfx::text_background_on = 1;
-  play_state.fade_effect = 0;
+  script::play_state.fade_effect = 0;
   ASSERT_EQ(load(game_with_script()), 0) << data::script_error_text;
 
   EXPECT_EQ(core::pause_level, 0);
   // The script interface: the commands and the engine's records.
-  EXPECT_NE(script_symbols.address("IsGamePaused"), 0u);
-  EXPECT_EQ(script_symbols.address("game"), kGameRecordAddress);
+  EXPECT_NE(script::script_symbols.address("IsGamePaused"), 0u);
+  EXPECT_EQ(script::script_symbols.address("game"), script::kGameRecordAddress);
   // The characters live in script memory, the player's record among them.
-  ASSERT_EQ(characters, reinterpret_cast<data::Character*>(script_memory().host(kCharactersAddress)));
-  EXPECT_STREQ(characters[1].name, "Ego");
-  EXPECT_EQ(player_character, &characters[1]);
-  EXPECT_EQ(script_symbols.address("player"), kCharactersAddress + kCharacterRecordSize);
+  ASSERT_EQ(script::characters, reinterpret_cast<data::Character*>(script::script_memory().host(script::kCharactersAddress)));
+  EXPECT_STREQ(script::characters[1].name, "Ego");
+  EXPECT_EQ(script::player_character, &script::characters[1]);
+  EXPECT_EQ(script::script_symbols.address("player"), script::kCharactersAddress + script::kCharacterRecordSize);
   EXPECT_TRUE(data::loaded_characters().empty());
   // One empty image cache per character.
   ASSERT_EQ(gfx::character_image_cache.size(), 2u);
@@ -107,11 +107,11 @@ TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
   EXPECT_NE(gfx::fonts[1], nullptr);
   EXPECT_EQ(gfx::fonts[2], nullptr);
   EXPECT_EQ(gfx::text_background_on, 0);
-  EXPECT_EQ(play_state.fade_effect, 3);
+  EXPECT_EQ(script::play_state.fade_effect, 3);
   // The global script's instance and fork, its exports published.
-  ASSERT_NE(global_script_instance, nullptr);
-  EXPECT_NE(global_script_fork, nullptr);
-  EXPECT_NE(script_symbols.address("spin"), 0u);
+  ASSERT_NE(script::global_script_instance, nullptr);
+  EXPECT_NE(script::global_script_fork, nullptr);
+  EXPECT_NE(script::script_symbols.address("spin"), 0u);
   EXPECT_EQ(data::script_get_option(data::kScriptOptionPublishExports), 0);
   // The steps that have nothing to show yet, in their order.
   EXPECT_EQ(steps, (std::vector<std::string>{"ui::clear_popup_gui", "ui::update_gui_zorder",
@@ -121,10 +121,10 @@ TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
 
 TEST_F(GameLoadTest, AScriptCountsAsHungAfter150000BackwardJumps) {
   ASSERT_EQ(load(game_with_script()), 0) << data::script_error_text;
-  EXPECT_NE(call_script_function(global_script_instance, "spin", 0, nullptr), 0);
+  EXPECT_NE(call_script_function(script::global_script_instance, "spin", 0, nullptr), 0);
   EXPECT_STREQ(data::script_error_text,
                "Runtime error: Script appears to be hung (150001 while loop iterations without an update)");
-  global_script_instance->pc = 0;
+  script::global_script_instance->pc = 0;
 }
 
 TEST_F(GameLoadTest, UnloadUndoesTheLoad) {
@@ -134,14 +134,14 @@ TEST_F(GameLoadTest, UnloadUndoesTheLoad) {
 
   core::unload_game_file();
 
-  EXPECT_EQ(global_script_instance, nullptr);
-  EXPECT_EQ(global_script_fork, nullptr);
+  EXPECT_EQ(script::global_script_instance, nullptr);
+  EXPECT_EQ(script::global_script_fork, nullptr);
   EXPECT_TRUE(gfx::character_image_cache.empty());
   EXPECT_EQ(gfx::fonts[0], nullptr);
   EXPECT_EQ(gfx::fonts[1], nullptr);
-  EXPECT_EQ(script_symbols.count(), 0);
-  EXPECT_EQ(characters, nullptr);
-  EXPECT_EQ(player_character, nullptr);
+  EXPECT_EQ(script::script_symbols.count(), 0);
+  EXPECT_EQ(script::characters, nullptr);
+  EXPECT_EQ(script::player_character, nullptr);
   EXPECT_EQ(data::global_script, nullptr);
   EXPECT_EQ(data::guis, nullptr);
   EXPECT_TRUE(data::dialog_topics.empty());
@@ -158,9 +158,9 @@ TEST_F(GameLoadTest, ReadFailuresKeepTheirCodesAndStopTheLoad) {
   testkit::GameSpec no_fonts = testkit::minimal_game(26);
   no_fonts.font_flags.clear();
   EXPECT_EQ(load(no_fonts), -2);
-  EXPECT_EQ(global_script_instance, nullptr);
+  EXPECT_EQ(script::global_script_instance, nullptr);
   EXPECT_TRUE(gfx::character_image_cache.empty());
-  EXPECT_EQ(characters, nullptr);
+  EXPECT_EQ(script::characters, nullptr);
   EXPECT_EQ(steps, (std::vector<std::string>{"ui::clear_popup_gui", "ui::clear_popup_gui"}));
 
   testkit::ArchiveSpec archive;
@@ -184,35 +184,35 @@ TEST_F(GameLoadTest, GlobalScriptFaultsReturnMinus3) {
   g.has_global_script = true;
   g.global_script = testkit::write_compiled_script(bad);
   EXPECT_EQ(load(g), -3);
-  EXPECT_EQ(global_script_instance, nullptr);
+  EXPECT_EQ(script::global_script_instance, nullptr);
 }
 
 TEST_F(GameLoadTest, ForkFailureReturnsMinus3) {
   // The global script's memory has room for the instance's stack but not for
   // the fork's.
-  ScriptMemory& mem = script_memory();
-  mem.reset_pool(ScriptPool::GlobalScript);
-  const uint32_t filler = mem.allocate(ScriptPool::GlobalScript, 0x08000000u - 6000u);
+  script::ScriptMemory& mem = script::script_memory();
+  mem.reset_pool(script::ScriptPool::GlobalScript);
+  const uint32_t filler = mem.allocate(script::ScriptPool::GlobalScript, 0x08000000u - 6000u);
   ASSERT_NE(filler, 0u);
   testkit::GameSpec g = testkit::minimal_game();
   g.global_script = testkit::assemble_scom(".code\n.func f$0\nret\n");
   EXPECT_EQ(load(g), -3);
   EXPECT_STREQ(data::script_error_text, "Runtime error: not enough memory to allocate stack");
-  EXPECT_EQ(global_script_instance, nullptr);
-  EXPECT_EQ(global_script_fork, nullptr);
-  mem.release(ScriptPool::GlobalScript, filler);
+  EXPECT_EQ(script::global_script_instance, nullptr);
+  EXPECT_EQ(script::global_script_fork, nullptr);
+  mem.release(script::ScriptPool::GlobalScript, filler);
 }
 
 TEST_F(GameLoadTest, UnloadWhileTheGlobalScriptRunsIsFatal) {
   ASSERT_EQ(load(game_with_script()), 0) << data::script_error_text;
-  global_script_instance->busy = true;
+  script::global_script_instance->busy = true;
   try {
     core::unload_game_file();
     ADD_FAILURE() << "unloaded under a running script";
   } catch (const EngineExit& e) {
     EXPECT_EQ(e.message, "Error: unload_game called while script still running");
   }
-  global_script_instance->busy = false;
+  script::global_script_instance->busy = false;
 }
 
 }  // namespace

@@ -46,14 +46,14 @@ class NewGameState : public ::testing::Test {
     data::guis = gui_storage;
     data::game_definition.gui_count = 0;
     chars.assign(2, data::Character{});
-    characters = chars.data();
-    player_character = &chars[0];
+    script::characters = chars.data();
+    script::player_character = &chars[0];
     data::game_definition.character_count = 2;
     data::game_definition.player_character = 0;
   }
   void TearDown() override {
-    characters = nullptr;
-    player_character = nullptr;
+    script::characters = nullptr;
+    script::player_character = nullptr;
     data::guis = nullptr;
     data::views.clear();
     core::set_step_trace(nullptr);
@@ -151,8 +151,8 @@ TEST_F(NewGameState, CharactersTakeTheirDefaultsAndAnEmptyFirstLoopStartsOnLoopO
     EXPECT_EQ(c.z, 0);
   }
   EXPECT_EQ(chars[1].inventory[5], 0);
-  EXPECT_EQ(play_state.char_zoom[1], 100);
-  EXPECT_EQ(play_state.pending_x[1], 30000);
+  EXPECT_EQ(script::play_state.char_zoom[1], 100);
+  EXPECT_EQ(script::play_state.pending_x[1], 30000);
   // The player's view is preloaded.
   EXPECT_TRUE(locked(4));
   EXPECT_TRUE(locked(5));
@@ -214,7 +214,7 @@ TEST_F(NewGameState, CursorsAreScaledTheirPicturesLockedAndUnknownViewsDropped) 
 }
 
 TEST_F(NewGameState, ThePaletteTakesTheDefaultsExceptTheRoomsEntries) {
-  uint8_t* palette = script_memory().host(kPaletteRecordAddress);
+  uint8_t* palette = script::script_memory().host(script::kPaletteRecordAddress);
   std::memset(palette, 0x3F, 1024);
   for (int i = 0; i < 256; i++) {
     data::game_definition.default_palette[i][0] = static_cast<uint8_t>(i & 63);
@@ -237,16 +237,16 @@ TEST_F(NewGameState, TheGameStateRecordTakesItsStartValuesFromTheOptions) {
   data::game_definition.options[8] = 3;   // hide GUIs while disabled
   data::game_definition.options[16] = 1;  // fonts at their design size
   debug_flags = kDebugTestMode;
-  play_state.global_ints[3] = 77;
+  script::play_state.global_ints[3] = 77;
   displayed_room = 4;
 
   core::reset_game_state_after_load();
 
-  EXPECT_EQ(play_state.debug_mode, 1);
-  EXPECT_EQ(play_state.skip_speech_flags, ui::kSkipOnTime);
+  EXPECT_EQ(script::play_state.debug_mode, 1);
+  EXPECT_EQ(script::play_state.skip_speech_flags, ui::kSkipOnTime);
   EXPECT_EQ(ui::gui_disabled_mode, ui::kGuiDisabledHideGuis);
   EXPECT_EQ(gfx::text_scale, 1);
-  EXPECT_EQ(play_state.global_ints[3], 77);  // not touched
+  EXPECT_EQ(script::play_state.global_ints[3], 77);  // not touched
   EXPECT_EQ(displayed_room, kNoRoomYet);
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 // The bytes of the record as a script reads them through "game".
 int32_t field(uint32_t offset, int width) {
-  const uint8_t* p = script_memory().host(kGameRecordAddress + offset);
+  const uint8_t* p = script::script_memory().host(script::kGameRecordAddress + offset);
   if (width == 1) return p[0];
   if (width == 2) {
     int16_t v;
@@ -22,8 +22,8 @@ int32_t field(uint32_t offset, int width) {
   return v;
 }
 
-PlayStateStartValues start_values() {
-  PlayStateStartValues v{};
+script::PlayStateStartValues start_values() {
+  script::PlayStateStartValues v{};
   v.debug_mode = 1;
   v.speech_textwindow_gui = 0;
   v.total_score = 250;
@@ -36,22 +36,22 @@ PlayStateStartValues start_values() {
 }
 
 TEST(PlayState, LivesAtTheGameRecordAddress) {
-  EXPECT_EQ(reinterpret_cast<uint8_t*>(&play_state), script_memory().host(kGameRecordAddress));
-  EXPECT_EQ(kGsGlobalsAddress, kGameRecordAddress + 0x14);
-  EXPECT_EQ(kSaveGameIndexAddress, kGameRecordAddress + 0x151C);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(&script::play_state), script::script_memory().host(script::kGameRecordAddress));
+  EXPECT_EQ(script::kGsGlobalsAddress, script::kGameRecordAddress + 0x14);
+  EXPECT_EQ(script::kSaveGameIndexAddress, script::kGameRecordAddress + 0x151C);
   // A script's write at an odd offset is the engine's field.
-  script_memory().host(kGameRecordAddress + 0x15F1)[0] = 'Q';
-  script_memory().write_i32(kGameRecordAddress + 0x3F38, 77);
-  EXPECT_EQ(play_state.global_strings[0][0], 'Q');
-  EXPECT_EQ(play_state.blocking_text_overlay, 77);
-  play_state.global_strings[50][199] = 'z';
+  script::script_memory().host(script::kGameRecordAddress + 0x15F1)[0] = 'Q';
+  script::script_memory().write_i32(script::kGameRecordAddress + 0x3F38, 77);
+  EXPECT_EQ(script::play_state.global_strings[0][0], 'Q');
+  EXPECT_EQ(script::play_state.blocking_text_overlay, 77);
+  script::play_state.global_strings[50][199] = 'z';
   EXPECT_EQ(field(0x15F1 + 50 * 200 + 199, 1), 'z');
   EXPECT_EQ(field(0x3DC9 - 1, 1), 'z');  // the last global string ends where the parser input starts
 }
 
 TEST(PlayState, GameStartValues) {
-  std::memset(&play_state, 0x5A, sizeof play_state);
-  set_play_state_start_values(play_state, start_values());
+  std::memset(&script::play_state, 0x5A, sizeof script::play_state);
+  set_play_state_start_values(script::play_state, start_values());
   struct Case {
     uint32_t offset;
     int width;
@@ -81,20 +81,20 @@ TEST(PlayState, GameStartValues) {
 }
 
 TEST(PlayState, StartValuesThatDependOnTheGame) {
-  PlayStateStartValues v = start_values();
+  script::PlayStateStartValues v = start_values();
   v.speech_textwindow_gui = 5;
   v.right_to_left = 1;
   v.character_count = 100000;  // more than the record's 150 slots
-  std::memset(&play_state, 0, sizeof play_state);
-  set_play_state_start_values(play_state, v);
-  EXPECT_EQ(play_state.speech_textwindow_gui, 5);
-  EXPECT_EQ(play_state.text_align, 3);
+  std::memset(&script::play_state, 0, sizeof script::play_state);
+  set_play_state_start_values(script::play_state, v);
+  EXPECT_EQ(script::play_state.speech_textwindow_gui, 5);
+  EXPECT_EQ(script::play_state.text_align, 3);
   EXPECT_EQ(field(0x104C + 2 * 149, 2), 100);
   EXPECT_EQ(field(0x104C + 2 * 150, 2), 30000);  // the next table starts there
   v.character_count = -5;
-  std::memset(&play_state, 0, sizeof play_state);
-  set_play_state_start_values(play_state, v);
-  EXPECT_EQ(play_state.char_zoom[0], 0);
+  std::memset(&script::play_state, 0, sizeof script::play_state);
+  set_play_state_start_values(script::play_state, v);
+  EXPECT_EQ(script::play_state.char_zoom[0], 0);
 }
 
 }  // namespace

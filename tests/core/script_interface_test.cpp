@@ -143,9 +143,9 @@ const char* const kInterfaceCommands[] = {
     "StrCaseComp", "StrComp", "StrLen",
 };
 
-std::vector<ScriptCommand> joined_commands() {
-  std::vector<ScriptCommand> all;
-  for (const ScriptCommandTable& table : core::script_interface_tables()) all.insert(all.end(), table.begin(), table.end());
+std::vector<script::ScriptCommand> joined_commands() {
+  std::vector<script::ScriptCommand> all;
+  for (const script::ScriptCommandTable& table : core::script_interface_tables()) all.insert(all.end(), table.begin(), table.end());
   return all;
 }
 
@@ -153,7 +153,7 @@ TEST(ScriptInterface, TheTablesHoldOnlyInterfaceNamesEachOnce) {
   std::set<std::string> interface(std::begin(kInterfaceCommands), std::end(kInterfaceCommands));
   ASSERT_EQ(interface.size(), 345u) << "the list itself repeats a name";
   std::set<std::string> registered;
-  for (const ScriptCommand& c : joined_commands()) {
+  for (const script::ScriptCommand& c : joined_commands()) {
     EXPECT_TRUE(interface.count(c.name)) << c.name << " is not a command of the script interface";
     EXPECT_TRUE(registered.insert(c.name).second) << c.name << " is registered twice";
     EXPECT_NE(c.fn, nullptr) << c.name;
@@ -177,7 +177,7 @@ TEST(ScriptInterface, CommandsComeInTheInterfacesOrder) {
   const char* const in_order[] = {"ClaimEvent",   "SetGlobalInt",   "FileReadRawInt", "EndCutscene",    "Random",
                                   "DeleteSprite", "SaveScreenShot", "CallRoomScript", "SetRestartPoint", "StartRecording",
                                   "IsKeyPressed", "StrCaseComp",    "StrLen"};
-  std::vector<ScriptCommand> all = joined_commands();
+  std::vector<script::ScriptCommand> all = joined_commands();
   ASSERT_FALSE(all.empty());
   EXPECT_STREQ(all.front().name, in_order[0]);
   EXPECT_STREQ(all.back().name, in_order[std::size(in_order) - 1]);
@@ -196,29 +196,29 @@ TEST(ScriptInterface, CommandsComeInTheInterfacesOrder) {
 class ScriptInterfaceRegistration : public ::testing::Test {
  protected:
   void SetUp() override {
-    clear_symbol_table();
-    clear_native_functions();
+    script::clear_symbol_table();
+    script::clear_native_functions();
   }
   void TearDown() override {
-    clear_native_functions();
-    clear_symbol_table();
+    script::clear_native_functions();
+    script::clear_symbol_table();
   }
 };
 
 TEST_F(ScriptInterfaceRegistration, RegistersEveryCommandAndDataSymbol) {
   core::register_script_interface();
-  std::vector<ScriptCommand> all = joined_commands();
+  std::vector<script::ScriptCommand> all = joined_commands();
   for (size_t i = 0; i < all.size(); i++) {
-    EXPECT_EQ(script_symbols.address(all[i].name), kNativeHandleBase + kNativeHandleStride * i) << all[i].name;
+    EXPECT_EQ(script::script_symbols.address(all[i].name), script::kNativeHandleBase + script::kNativeHandleStride * i) << all[i].name;
   }
   size_t data_count = 0;
-  const ScriptDataSymbol* data = script_data_symbols(&data_count);
-  for (size_t i = 0; i < data_count; i++) EXPECT_EQ(script_symbols.address(data[i].name), data[i].address) << data[i].name;
-  EXPECT_EQ(script_symbols.count(), static_cast<int>(all.size() + data_count));
+  const script::ScriptDataSymbol* data = script::script_data_symbols(&data_count);
+  for (size_t i = 0; i < data_count; i++) EXPECT_EQ(script::script_symbols.address(data[i].name), data[i].address) << data[i].name;
+  EXPECT_EQ(script::script_symbols.count(), static_cast<int>(all.size() + data_count));
   // A second game load registers the same handles again.
   core::register_script_interface();
-  EXPECT_EQ(script_symbols.count(), static_cast<int>(all.size() + data_count));
-  EXPECT_EQ(script_symbols.address(all[0].name), kNativeHandleBase);
+  EXPECT_EQ(script::script_symbols.count(), static_cast<int>(all.size() + data_count));
+  EXPECT_EQ(script::script_symbols.address(all[0].name), script::kNativeHandleBase);
 }
 
 }  // namespace

@@ -99,11 +99,11 @@ class LoadSetup : public ::testing::Test {
  protected:
   void SetUp() override {
     setup_config = SetupConfig();
-    std::memset(&play_state, 0, sizeof play_state);
+    std::memset(&script::play_state, 0, sizeof script::play_state);
   }
   void TearDown() override {
     setup_config = SetupConfig();
-    std::memset(&play_state, 0, sizeof play_state);
+    std::memset(&script::play_state, 0, sizeof script::play_state);
     setup_read_path = "nofile";
   }
   // Loads with `text` as the current directory's setup file (none when null).
@@ -118,7 +118,7 @@ class LoadSetup : public ::testing::Test {
 }  // namespace
 
 TEST_F(LoadSetup, MissingFileKeepsTheDefaultsAndTheCommandLine) {
-  play_state.playback = 1;
+  script::play_state.playback = 1;
   setup_config.force_letterbox = 1;
   load(nullptr);
   EXPECT_EQ(setup_config.digital_driver, -1);
@@ -128,13 +128,13 @@ TEST_F(LoadSetup, MissingFileKeepsTheDefaultsAndTheCommandLine) {
   EXPECT_EQ(setup_config.data_file, "mw2game.dat");
   EXPECT_EQ(setup_config.translation, "");
   EXPECT_EQ(setup_config.no_music_archive, 0);
-  EXPECT_EQ(play_state.playback, 1);
+  EXPECT_EQ(script::play_state.playback, 1);
   EXPECT_EQ(setup_config.force_letterbox, 1);
   EXPECT_EQ(setup_file_path, dir_.file("nowhere/mwsetup.cfg"));
 }
 
 TEST_F(LoadSetup, EveryKey) {
-  play_state.playback = 1;
+  script::play_state.playback = 1;
   load("[sound]\ndigiid=0\nmidiid=5\nusevox=0\nusespeech=1\n"
        "[misc]\nscreenres=1\nrefresh=75\nantialias=1\nnotruecolor=-4\nforceletterbox=1\n"
        "datadir=games/data/\ncachemax=2048\nreplay=demo.dat\n"
@@ -154,14 +154,14 @@ TEST_F(LoadSetup, EveryKey) {
   EXPECT_EQ(c.cache_max_bytes, 2048 * 1024);
   EXPECT_EQ(c.replay_file, "demo.dat");
   EXPECT_EQ(c.translation, "Deutsch");
-  EXPECT_EQ(play_state.playback, 1);
+  EXPECT_EQ(script::play_state.playback, 1);
 }
 
 TEST_F(LoadSetup, AFileWithoutTheKeysOverridesTheCommandLine) {
-  play_state.playback = 1;
+  script::play_state.playback = 1;
   setup_config.force_letterbox = 1;
   load("[sound]\ndigiid=0\n");
-  EXPECT_EQ(play_state.playback, 0);
+  EXPECT_EQ(script::play_state.playback, 0);
   EXPECT_EQ(setup_config.force_letterbox, -1);
   EXPECT_EQ(setup_config.refresh_rate, -1);
   EXPECT_EQ(setup_config.no_music_archive, 0);  // a missing "usevox" allows the archive

@@ -36,7 +36,7 @@ class StartupState : public ::testing::Test {
   }
   static void reset() {
     setup_config = SetupConfig();
-    std::memset(&play_state, 0, sizeof play_state);
+    std::memset(&script::play_state, 0, sizeof script::play_state);
     debug_flags = 0;
     show_fps = false;
     mode_force_depth = 0;
@@ -71,8 +71,8 @@ TEST_F(CommandLineTest, OptionsAndTheGameFile) {
   EXPECT_EQ(line.game_file, "second.qav");  // the last one wins
   EXPECT_TRUE(show_fps);
   EXPECT_EQ(setup_config.force_letterbox, 1);
-  EXPECT_EQ(play_state.recording, 1);
-  EXPECT_EQ(play_state.playback, 1);
+  EXPECT_EQ(script::play_state.recording, 1);
+  EXPECT_EQ(script::play_state.playback, 1);
   EXPECT_EQ(debug_flags, kDebugNoSprites | kDebugNoScript | kDebugTestMode);
 }
 
@@ -94,8 +94,8 @@ TEST_F(CommandLineTest, TakeoverAndTestreTakeTheirArguments) {
   CommandLine line;
   const std::string long_name(80, 'n');
   ASSERT_TRUE(read_args({"--takeover", "42", long_name.c_str(), "-nosound", "--testre", "a.qav", "b.qav"}, line));
-  EXPECT_EQ(play_state.takeover_data, 42);
-  EXPECT_EQ(std::string(play_state.takeover_from), std::string(49, 'n'));
+  EXPECT_EQ(script::play_state.takeover_data, 42);
+  EXPECT_EQ(std::string(script::play_state.takeover_from), std::string(49, 'n'));
   EXPECT_EQ(debug_flags, kDebugNoSound);
   EXPECT_EQ(line.game_file, "");  // what "--testre" takes is not the game file
 
@@ -103,11 +103,11 @@ TEST_F(CommandLineTest, TakeoverAndTestreTakeTheirArguments) {
   reset();
   CommandLine cut;
   ASSERT_TRUE(read_args({"--takeover", "7", }, cut));
-  EXPECT_EQ(play_state.takeover_data, 0);
+  EXPECT_EQ(script::play_state.takeover_data, 0);
   CommandLine cut2;
   ASSERT_TRUE(read_args({"-noiface", "--takeover", "7"}, cut2));
   EXPECT_EQ(debug_flags, kDebugNoInterface);
-  EXPECT_EQ(play_state.takeover_data, 0);
+  EXPECT_EQ(script::play_state.takeover_data, 0);
 }
 
 TEST_F(StartupState, NamedGameFileDirectoryBecomesCurrent) {
@@ -310,15 +310,15 @@ TEST_F(GraphicsMode, RefusedModesCycleTheWindowChoice) {
 TEST(Shutdown, ScriptLineAndCrashReport) {
   EXPECT_EQ(current_script_line_text(), "");
   // The room script runs line 17 in room 4.
-  ScriptInstance room_script;
-  ScriptInstance* const saved_room_script = room_script_instance;
+  script::ScriptInstance room_script;
+  script::ScriptInstance* const saved_room_script = script::room_script_instance;
   const int saved_room = displayed_room;
-  room_script_instance = current_script_instance = &room_script;
+  script::room_script_instance = script::current_script_instance = &room_script;
   displayed_room = 4;
   data::current_script_line = 17;
   EXPECT_EQ(current_script_line_text(), "(Room 4 script line 17)\n");
-  current_script_instance = nullptr;
-  room_script_instance = saved_room_script;
+  script::current_script_instance = nullptr;
+  script::room_script_instance = saved_room_script;
   displayed_room = saved_room;
   EXPECT_EQ(current_script_line_text(), "");
   data::current_script_line = 0;

@@ -31,7 +31,7 @@ class StepDebugger : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     platform::set_key_source(&keys);
-    play_state.debug_mode = 1;
+    script::play_state.debug_mode = 1;
   }
   void TearDown() override {
     platform::set_key_source(nullptr);
@@ -53,7 +53,7 @@ TEST_F(StepDebugger, ScrollLockTogglesOncePerPress) {
 }
 
 TEST_F(StepDebugger, OnlyInDebugMode) {
-  play_state.debug_mode = 0;
+  script::play_state.debug_mode = 0;
   keys.set_state(kScroll, 1);
   keys.set_state(kLShift, 1);
   core::poll_step_debugger_keys();

@@ -82,8 +82,8 @@ class PresentTest : public ::testing::Test {
 };
 
 TEST_F(PresentTest, ShakeAlternatesWithTheLoopCounter) {
-  play_state.shake_amount = 3;
-  play_state.shake_frames_left = 10;
+  script::play_state.shake_amount = 3;
+  script::play_state.shake_frames_left = 10;
   struct Case {
     int delay;
     long counter;
@@ -95,20 +95,20 @@ TEST_F(PresentTest, ShakeAlternatesWithTheLoopCounter) {
       {0, 0, 0}, {-3, 1, 0},  // a delay scripts set to 0 or below shakes nothing
   };
   for (const Case& c : cases) {
-    play_state.shake_delay = c.delay;
+    script::play_state.shake_delay = c.delay;
     host.counter = c.counter;
     EXPECT_EQ(shake_offset(), c.offset) << c.delay << " " << c.counter;
   }
-  play_state.shake_delay = 2;
-  play_state.shake_frames_left = 0;
+  script::play_state.shake_delay = 2;
+  script::play_state.shake_frames_left = 0;
   host.counter = 0;
   EXPECT_EQ(shake_offset(), 0);
 }
 
 TEST_F(PresentTest, ShakenFrameIsCopiedLower) {
-  play_state.shake_amount = 2;
-  play_state.shake_frames_left = 1;
-  play_state.shake_delay = 2;
+  script::play_state.shake_amount = 2;
+  script::play_state.shake_frames_left = 1;
+  script::play_state.shake_delay = 2;
   draw_target = host.shown.get();
   present_screen();
   EXPECT_EQ(shown_at(10, 4), back_at(10, 0));
@@ -116,7 +116,7 @@ TEST_F(PresentTest, ShakenFrameIsCopiedLower) {
 }
 
 TEST_F(PresentTest, ScreenTintIsAppliedOncePerFrame) {
-  play_state.screen_tint = 250 | 0 << 8 | 0 << 16;
+  script::play_state.screen_tint = 250 | 0 << 8 | 0 << 16;
   const int before = back_at(20, 10);
   const int r = (before >> 16) & 0xFF, g = (before >> 8) & 0xFF, b = before & 0xFF;
   auto half = [](int target, int c) { return c + (target - c) * 129 / 256; };
@@ -136,7 +136,7 @@ TEST_F(PresentTest, FlipModesDrawTheBufferMirrored) {
     int mode, sx, sy;  // the back-buffer pixel that lands at (0, 0)
   };
   for (Case c : {Case{0, 0, 0}, Case{1, 63, 0}, Case{2, 0, 39}, Case{3, 63, 39}}) {
-    play_state.flip_mode = static_cast<int16_t>(c.mode);
+    script::play_state.flip_mode = static_cast<int16_t>(c.mode);
     present_frame();
     EXPECT_EQ(shown_at(0, 0), back_at(c.sx, c.sy)) << c.mode;
     EXPECT_EQ(draw_target, back_buffer);
@@ -144,13 +144,13 @@ TEST_F(PresentTest, FlipModesDrawTheBufferMirrored) {
 }
 
 TEST_F(PresentTest, NothingReachesTheDisplayWhileFadedOutAndThePaletteWaits) {
-  play_state.screen_faded_out = 1;
+  script::play_state.screen_faded_out = 1;
   palette_reapply_request = 1;
   present_frame();
   EXPECT_EQ(shown_at(30, 30), 0);
   EXPECT_EQ(host.palette_restores, 0);
   EXPECT_EQ(palette_reapply_request, 1);
-  play_state.screen_faded_out = 0;
+  script::play_state.screen_faded_out = 0;
   present_frame();
   EXPECT_EQ(shown_at(30, 30), back_at(30, 30));
   EXPECT_EQ(host.palette_restores, 1);
@@ -175,7 +175,7 @@ TEST_F(PresentTest, PointerShowsOnTheDisplayButNeverWhenHiddenAndLeavesTheBuffer
   EXPECT_EQ(back_at(21, 11), under);  // removed from back_buffer again
   EXPECT_FALSE(dirty_rows[11].span_count == 0);  // its rectangle is restored next frame
 
-  play_state.mouse_cursor_hidden = 1;
+  script::play_state.mouse_cursor_hidden = 1;
   clear_to_color(host.shown.get(), 0);
   present_frame();
   EXPECT_EQ(shown_at(21, 11), under);
@@ -195,7 +195,7 @@ TEST_F(PresentTest, ThePointersPollIsRecordedAndReplayed) {
   ui::reset_input_layer();
 
   ui::init_replay_recording();
-  play_state.recording = 1;
+  script::play_state.recording = 1;
   mouse.move_to(30, 12);
   present_frame();
   EXPECT_EQ(shown_at(30, 12), 0xFFFFFF);
@@ -203,14 +203,14 @@ TEST_F(PresentTest, ThePointersPollIsRecordedAndReplayed) {
   const std::vector<int16_t> recorded = {0, ui::kReplayMove, 30, 12};
   ASSERT_EQ(ui::replay_buffer.position, 4);
   EXPECT_EQ(std::vector<int16_t>(ui::replay_buffer.words.begin(), ui::replay_buffer.words.begin() + 4), recorded);
-  play_state.recording = 0;
+  script::play_state.recording = 0;
 
   // Playback: the live mouse stays out of it; the record moves the pointer.
-  play_state.playback = 1;
+  script::play_state.playback = 1;
   ui::replay_buffer.words = {0, ui::kReplayMove, 10, 5, 9, ui::kReplayEnd};
   ui::replay_buffer.present = true;
   ui::replay_buffer.position = 0;
-  play_state.replay_timestamp = 0;
+  script::play_state.replay_timestamp = 0;
   ui::mouse_polling_suspended = 1;
   mouse.move_to(50, 30);
   clear_to_color(host.shown.get(), 0);
@@ -221,8 +221,8 @@ TEST_F(PresentTest, ThePointersPollIsRecordedAndReplayed) {
   EXPECT_NE(shown_at(50, 30), 0xFFFFFF);  // not where the live mouse is
 
   ui::reset_input_layer();
-  play_state.playback = 0;
-  play_state.recording = 0;
+  script::play_state.playback = 0;
+  script::play_state.recording = 0;
   platform::set_mouse_device(nullptr);
 }
 

@@ -234,8 +234,8 @@ class RenderTest : public ::testing::Test {
     free_render_images();
     set_render_host(nullptr);
     reset_render_state_fields();
-    characters = nullptr;
-    player_character = nullptr;
+    script::characters = nullptr;
+    script::player_character = nullptr;
     data::game_definition.character_count = 0;
     data::views.clear();
     back.reset();
@@ -301,8 +301,8 @@ class RenderTest : public ::testing::Test {
     return c;
   }
   void bind_characters() {
-    characters = chars.data();
-    player_character = chars.empty() ? nullptr : &chars[0];
+    script::characters = chars.data();
+    script::player_character = chars.empty() ? nullptr : &chars[0];
     data::game_definition.character_count = static_cast<int>(chars.size());
     allocate_character_image_caches(static_cast<int>(chars.size()));
   }
@@ -380,9 +380,9 @@ TEST_P(RenderSceneTest, MatchesThePainter) {
   // what the first one drew.
   render();
   EXPECT_TRUE(same_picture(want, back_buffer)) << "second frame";
-  EXPECT_EQ(play_state.char_zoom[0], 200);
-  EXPECT_EQ(play_state.char_drawn_width[0], ch0.w);
-  EXPECT_EQ(play_state.char_drawn_width[1], 0);
+  EXPECT_EQ(script::play_state.char_zoom[0], 200);
+  EXPECT_EQ(script::play_state.char_drawn_width[0], ch0.w);
+  EXPECT_EQ(script::play_state.char_drawn_width[1], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DepthsAndMultipliers, RenderSceneTest,
@@ -409,9 +409,9 @@ TEST_P(RenderTintTest, AmbientTintMatchesThePainter) {
   host.objects = {o};
   add_character(50, 30, 0);
   bind_characters();
-  play_state.ambient_tint_red = 200, play_state.ambient_tint_green = 40, play_state.ambient_tint_blue = 90;
-  play_state.ambient_tint_level = GetParam().amount;
-  play_state.ambient_tint_luminance = GetParam().luminance;
+  script::play_state.ambient_tint_red = 200, script::play_state.ambient_tint_green = 40, script::play_state.ambient_tint_blue = 90;
+  script::play_state.ambient_tint_level = GetParam().amount;
+  script::play_state.ambient_tint_luminance = GetParam().luminance;
   const Img t = tinted(sprite_img(s), rgb(200, 40, 90), GetParam().amount, GetParam().luminance);
   const Img want = paint(image_of(host.background.get()), {{t, 5, 8, 20, true, 0}, {t, 42, 18, 30, true, 0}},
                          image_of(host.wb_mask.get()), host.baselines, 32);
@@ -551,7 +551,7 @@ TEST_F(RenderTest, ViewportFollowsThePlayerInsideTheRoom) {
     EXPECT_EQ(viewport_y, c.vy) << c.y;
   }
   // Locked, the viewport stays where the script put it.
-  play_state.viewport_locked = 1;
+  script::play_state.viewport_locked = 1;
   viewport_x = 33;
   render();
   EXPECT_EQ(viewport_x, 33);

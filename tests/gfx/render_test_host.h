@@ -70,8 +70,8 @@ class QuietRenderHost : public gfx::RenderHost {
 // zoom kept, no ambient or screen tint, no shake, no flip, the screen shown,
 // the pointer shown, nothing waited on.
 inline void reset_render_state_fields() {
-  PlayState& s = play_state;
-  for (int i = 0; i < kPlayStateCharacterSlots; i++) {
+  script::PlayState& s = script::play_state;
+  for (int i = 0; i < script::kPlayStateCharacterSlots; i++) {
     s.char_zoom[i] = 0;
     s.char_drawn_width[i] = 0;
     s.char_drawn_height[i] = 0;
@@ -81,7 +81,7 @@ inline void reset_render_state_fields() {
   s.ambient_tint_luminance = 255;
   s.screen_tint = -1;
   s.speech_font = 1;
-  for (int i = 0; i < kGuiDrawOrderSlots; i++) s.gui_draw_order[i] = i;
+  for (int i = 0; i < script::kGuiDrawOrderSlots; i++) s.gui_draw_order[i] = i;
   s.ground_level_areas_disabled = 0;
   s.viewport_locked = 0;
   s.disable_antialiasing = 0;

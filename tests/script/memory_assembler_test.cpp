@@ -6,70 +6,70 @@
 // Address space -------------------------------------------------------------------
 
 TEST_F(ScriptTest, AddressChecks) {
-  EXPECT_FALSE(ScriptMemory::valid(0, 1));
-  EXPECT_FALSE(ScriptMemory::valid(0xFFFF, 1));
-  EXPECT_TRUE(ScriptMemory::valid(0x10000, 4));
-  EXPECT_TRUE(ScriptMemory::valid(kScriptMemoryEnd - 4, 4));
-  EXPECT_FALSE(ScriptMemory::valid(kScriptMemoryEnd - 3, 4));
-  EXPECT_FALSE(ScriptMemory::valid(kCodeSpaceBase, 1));
-  EXPECT_FALSE(ScriptMemory::valid(0xFFFFFFFE, 4));
+  EXPECT_FALSE(script::ScriptMemory::valid(0, 1));
+  EXPECT_FALSE(script::ScriptMemory::valid(0xFFFF, 1));
+  EXPECT_TRUE(script::ScriptMemory::valid(0x10000, 4));
+  EXPECT_TRUE(script::ScriptMemory::valid(script::kScriptMemoryEnd - 4, 4));
+  EXPECT_FALSE(script::ScriptMemory::valid(script::kScriptMemoryEnd - 3, 4));
+  EXPECT_FALSE(script::ScriptMemory::valid(script::kCodeSpaceBase, 1));
+  EXPECT_FALSE(script::ScriptMemory::valid(0xFFFFFFFE, 4));
   // Widths beyond the memory never wrap into a pass.
-  EXPECT_FALSE(ScriptMemory::valid(0x20000, 0x80000000u));
-  EXPECT_FALSE(ScriptMemory::valid(0x20000, kScriptMemoryEnd - kScriptNullGuardEnd + 1));
-  EXPECT_TRUE(ScriptMemory::valid(kScriptNullGuardEnd, kScriptMemoryEnd - kScriptNullGuardEnd));
+  EXPECT_FALSE(script::ScriptMemory::valid(0x20000, 0x80000000u));
+  EXPECT_FALSE(script::ScriptMemory::valid(0x20000, script::kScriptMemoryEnd - script::kScriptNullGuardEnd + 1));
+  EXPECT_TRUE(script::ScriptMemory::valid(script::kScriptNullGuardEnd, script::kScriptMemoryEnd - script::kScriptNullGuardEnd));
 }
 
 TEST_F(ScriptTest, StringHelpers) {
-  uint32_t a = script_memory().allocate(ScriptPool::General, 64);
-  std::memcpy(script_memory().host(a), "hello", 6);
-  EXPECT_STREQ(script_string(static_cast<int32_t>(a)), "hello");
-  EXPECT_EQ(script_string(4096), nullptr);
+  uint32_t a = script::script_memory().allocate(script::ScriptPool::General, 64);
+  std::memcpy(script::script_memory().host(a), "hello", 6);
+  EXPECT_STREQ(script::script_string(static_cast<int32_t>(a)), "hello");
+  EXPECT_EQ(script::script_string(4096), nullptr);
   EXPECT_STREQ(data::script_error_text, "Runtime error: null string supplied (address 4096)");
-  EXPECT_EQ(script_string(4097), nullptr);  // above the null test, but not memory
+  EXPECT_EQ(script::script_string(4097), nullptr);  // above the null test, but not memory
   EXPECT_STREQ(data::script_error_text, "Runtime error: string address 4097 is outside script memory");
-  EXPECT_EQ(script_string(-5), nullptr);
+  EXPECT_EQ(script::script_string(-5), nullptr);
   // A string that runs into the end of memory without a NUL.
-  std::memset(script_memory().host(kScriptMemoryEnd - 8), 'x', 8);
-  EXPECT_EQ(script_string(static_cast<int32_t>(kScriptMemoryEnd - 8)), nullptr);
-  std::memset(script_memory().host(kScriptMemoryEnd - 8), 0, 8);
+  std::memset(script::script_memory().host(script::kScriptMemoryEnd - 8), 'x', 8);
+  EXPECT_EQ(script::script_string(static_cast<int32_t>(script::kScriptMemoryEnd - 8)), nullptr);
+  std::memset(script::script_memory().host(script::kScriptMemoryEnd - 8), 0, 8);
 
-  EXPECT_NE(script_buffer(static_cast<int32_t>(a), 64), nullptr);
-  EXPECT_EQ(script_buffer(static_cast<int32_t>(kScriptMemoryEnd - 10), 20), nullptr);
+  EXPECT_NE(script::script_buffer(static_cast<int32_t>(a), 64), nullptr);
+  EXPECT_EQ(script::script_buffer(static_cast<int32_t>(script::kScriptMemoryEnd - 10), 20), nullptr);
 
-  EXPECT_TRUE(script_write_string(static_cast<int32_t>(a), std::string(300, 'y').c_str()));
-  EXPECT_EQ(std::strlen(reinterpret_cast<char*>(script_memory().host(a))), 199u);
-  script_memory().release(ScriptPool::General, a);
+  EXPECT_TRUE(script::script_write_string(static_cast<int32_t>(a), std::string(300, 'y').c_str()));
+  EXPECT_EQ(std::strlen(reinterpret_cast<char*>(script::script_memory().host(a))), 199u);
+  script::script_memory().release(script::ScriptPool::General, a);
 }
 
 TEST_F(ScriptTest, CharacterRecordsTakeThirtyBytes) {
-  script_memory().set_character_count(2);
-  place_script_record(kCharactersAddress, 2 * kCharacterRecordSize);
-  int32_t name = static_cast<int32_t>(kCharactersAddress + kCharacterRecordSize + 718);
-  EXPECT_EQ(script_string_limit(name), 30u);
-  EXPECT_EQ(script_string_limit(static_cast<int32_t>(kCharactersAddress + 2 * kCharacterRecordSize)), 200u);
-  EXPECT_TRUE(script_write_string(name, "a name much longer than thirty characters"));
-  EXPECT_EQ(std::strlen(script_string(name)), 29u);
-  script_memory().set_character_count(0);
+  script::script_memory().set_character_count(2);
+  script::place_script_record(script::kCharactersAddress, 2 * script::kCharacterRecordSize);
+  int32_t name = static_cast<int32_t>(script::kCharactersAddress + script::kCharacterRecordSize + 718);
+  EXPECT_EQ(script::script_string_limit(name), 30u);
+  EXPECT_EQ(script::script_string_limit(static_cast<int32_t>(script::kCharactersAddress + 2 * script::kCharacterRecordSize)), 200u);
+  EXPECT_TRUE(script::script_write_string(name, "a name much longer than thirty characters"));
+  EXPECT_EQ(std::strlen(script::script_string(name)), 29u);
+  script::script_memory().set_character_count(0);
 }
 
 TEST_F(ScriptTest, RecordsAtFixedAddresses) {
   struct Mouse {
     int32_t x, y;
   };
-  Mouse* m = place_script_record<Mouse>(kMouseRecordAddress);
+  Mouse* m = script::place_script_record<Mouse>(script::kMouseRecordAddress);
   ASSERT_NE(m, nullptr);
   m->x = 160;
-  register_data_symbol("mouse", kMouseRecordAddress);
-  ScriptInstance* inst = link(".code\n.func f$0\n$mov mar, @import mouse\n$memread ax\nret\n");
+  script::register_data_symbol("mouse", script::kMouseRecordAddress);
+  script::ScriptInstance* inst = link(".code\n.func f$0\n$mov mar, @import mouse\n$memread ax\nret\n");
   ASSERT_NE(inst, nullptr) << data::script_error_text;
   EXPECT_EQ(call(inst, "f"), 0);
   EXPECT_EQ(ax(inst), 160);
-  EXPECT_EQ(place_script_record(kScriptRecordsEnd - 4, 8), nullptr);
-  EXPECT_EQ(place_script_record(0x8000, 8), nullptr);
+  EXPECT_EQ(script::place_script_record(script::kScriptRecordsEnd - 4, 8), nullptr);
+  EXPECT_EQ(script::place_script_record(0x8000, 8), nullptr);
 }
 
 TEST_F(ScriptTest, AddressRangeReusesFreedSpace) {
-  AddressRange r(0x1000, 0x2000);
+  script::AddressRange r(0x1000, 0x2000);
   uint32_t a = r.allocate(0x100), b = r.allocate(0x100), c = r.allocate(0x100);
   EXPECT_EQ(a, 0x1000u);
   EXPECT_EQ(b, 0x1100u);
@@ -94,10 +94,10 @@ TEST(OpcodeTable, MatchesTheInstructionSet) {
                          "$$xor", "$not", "$$shl", "$$shr"};
   const int operands[] = {0, 2, 2, 2, 2, 0, 2, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
                           1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2};
-  for (int c = 0; c < kScriptOpcodeCount; c++) {
+  for (int c = 0; c < script::kScriptOpcodeCount; c++) {
     SCOPED_TRACE(c);
-    EXPECT_STREQ(kScriptOpcodes[c].mnemonic, names[c]);
-    EXPECT_EQ(kScriptOpcodes[c].operands, operands[c]);
+    EXPECT_STREQ(script::kScriptOpcodes[c].mnemonic, names[c]);
+    EXPECT_EQ(script::kScriptOpcodes[c].operands, operands[c]);
   }
 }
 

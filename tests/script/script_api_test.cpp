@@ -18,19 +18,19 @@ const char* const kInterfaceData[] = {"game", "gs_globals", "mouse", "palette", 
 
 TEST(ScriptInterface, TheScriptEnginesTablesHoldTheirCommands) {
   struct Case {
-    ScriptCommandTable table;
+    script::ScriptCommandTable table;
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {script_commands(),
+      {script::script_commands(),
        {"ClaimEvent", "SetGlobalInt", "GetGlobalInt", "SetGlobalString", "GetGlobalString", "FileOpen", "FileClose",
         "FileWrite", "FileWriteRawLine", "FileRead", "FileIsEOF", "FileIsError", "FileWriteInt", "FileReadInt",
         "FileReadRawChar", "FileReadRawInt"}},
-      {standard_library_commands(), {"StrCaseComp", "StrComp", "StrLen"}},
+      {script::standard_library_commands(), {"StrCaseComp", "StrComp", "StrLen"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> names;
-    for (const ScriptCommand& command : c.table) {
+    for (const script::ScriptCommand& command : c.table) {
       names.push_back(command.name);
       EXPECT_NE(command.fn, nullptr) << command.name;
     }
@@ -38,7 +38,7 @@ TEST(ScriptInterface, TheScriptEnginesTablesHoldTheirCommands) {
     EXPECT_EQ(c.table.size(), c.names.size());
   }
   size_t data_count = 0;
-  const ScriptDataSymbol* data = script_data_symbols(&data_count);
+  const script::ScriptDataSymbol* data = script::script_data_symbols(&data_count);
   ASSERT_EQ(data_count, std::size(kInterfaceData));
   for (size_t i = 0; i < data_count; i++) EXPECT_STREQ(data[i].name, kInterfaceData[i]);
 }
@@ -47,11 +47,11 @@ class ScriptApiTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    register_engine_symbols({script_commands(), standard_library_commands()});
+    script::register_engine_symbols({script::script_commands(), script::standard_library_commands()});
   }
   // Runs f$0 of `source` and returns its result code; ax in *out.
   int run(const std::string& source, int32_t* out = nullptr) {
-    ScriptInstance* inst = link(source);
+    script::ScriptInstance* inst = link(source);
     if (inst == nullptr) return -100;
     int r = call(inst, "f");
     if (out) *out = ax(inst);
@@ -61,34 +61,34 @@ class ScriptApiTest : public ScriptTest {
 
 TEST_F(ScriptApiTest, RegistersTheTablesInOrderThenTheDataSymbols) {
   std::vector<const char*> order;
-  for (ScriptCommandTable table : {script_commands(), standard_library_commands()}) {
-    for (const ScriptCommand& c : table) order.push_back(c.name);
+  for (script::ScriptCommandTable table : {script::script_commands(), script::standard_library_commands()}) {
+    for (const script::ScriptCommand& c : table) order.push_back(c.name);
   }
   for (size_t i = 0; i < order.size(); i++) {
-    EXPECT_EQ(script_symbols.address(order[i]), kNativeHandleBase + kNativeHandleStride * i) << order[i];
+    EXPECT_EQ(script::script_symbols.address(order[i]), script::kNativeHandleBase + script::kNativeHandleStride * i) << order[i];
   }
   struct Case {
     const char* name;
     uint32_t address;
   };
   const Case cases[] = {
-      {"game", 0x10000},           {"gs_globals", 0x10014}, {"mouse", kMouseRecordAddress},
-      {"palette", kPaletteRecordAddress}, {"system", kSystemRecordAddress}, {"savegameindex", 0x1151C},
-      {"zrstats", kZrStatsRecordAddress}, {"zr2stats", kZr2StatsRecordAddress},
+      {"game", 0x10000},           {"gs_globals", 0x10014}, {"mouse", script::kMouseRecordAddress},
+      {"palette", script::kPaletteRecordAddress}, {"system", script::kSystemRecordAddress}, {"savegameindex", 0x1151C},
+      {"zrstats", script::kZrStatsRecordAddress}, {"zr2stats", script::kZr2StatsRecordAddress},
   };
-  for (const Case& c : cases) EXPECT_EQ(script_symbols.address(c.name), c.address) << c.name;
-  EXPECT_EQ(script_symbols.count(), static_cast<int>(order.size() + std::size(cases)));
+  for (const Case& c : cases) EXPECT_EQ(script::script_symbols.address(c.name), c.address) << c.name;
+  EXPECT_EQ(script::script_symbols.count(), static_cast<int>(order.size() + std::size(cases)));
   // A second game load registers the same handles again, from the first;
   // the tables in the other order swap them.
-  int entries = script_symbols.count();
-  register_engine_symbols({standard_library_commands(), script_commands()});
-  EXPECT_EQ(script_symbols.count(), entries);
-  EXPECT_EQ(script_symbols.address("StrCaseComp"), kNativeHandleBase);
-  EXPECT_EQ(script_symbols.address("ClaimEvent"), kNativeHandleBase + kNativeHandleStride * 3);
+  int entries = script::script_symbols.count();
+  script::register_engine_symbols({script::standard_library_commands(), script::script_commands()});
+  EXPECT_EQ(script::script_symbols.count(), entries);
+  EXPECT_EQ(script::script_symbols.address("StrCaseComp"), script::kNativeHandleBase);
+  EXPECT_EQ(script::script_symbols.address("ClaimEvent"), script::kNativeHandleBase + script::kNativeHandleStride * 3);
 }
 
 TEST_F(ScriptApiTest, ScriptsReadAndWriteTheGameStateInPlace) {
-  play_state.text_speed = 15;
+  script::play_state.text_speed = 15;
   int32_t got = 0;
   EXPECT_EQ(run(".code\n.func f$0\n$mov mar, @import game\n$add mar, 0xF4\n$memread ax\n"
                 "$mov bx, 30\n$memwrite bx\n"
@@ -98,9 +98,9 @@ TEST_F(ScriptApiTest, ScriptsReadAndWriteTheGameStateInPlace) {
             0)
       << data::script_error_text;
   EXPECT_EQ(got, 15);
-  EXPECT_EQ(play_state.text_speed, 30);
-  EXPECT_EQ(play_state.gs_globals[3], -4);
-  EXPECT_EQ(play_state.save_game_index[0], 999);
+  EXPECT_EQ(script::play_state.text_speed, 30);
+  EXPECT_EQ(script::play_state.gs_globals[3], -4);
+  EXPECT_EQ(script::play_state.save_game_index[0], 999);
 }
 
 TEST_F(ScriptApiTest, StringCommandsOfTheCLibrary) {
@@ -142,7 +142,7 @@ TEST_F(ScriptApiTest, BadArgumentsAreScriptErrors) {
       {"$mov bx, @str a\nfarcall StrComp, bx", "engine function called with 1 arguments; it takes 2"},
   };
   // The last byte of memory is not a NUL: that string never ends.
-  uint8_t* last = script_memory().host(kScriptMemoryEnd - 1);
+  uint8_t* last = script::script_memory().host(script::kScriptMemoryEnd - 1);
   *last = 'x';
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -154,23 +154,23 @@ TEST_F(ScriptApiTest, BadArgumentsAreScriptErrors) {
 
 // Commands of the adapter test: a buffer filled with a long text, and a
 // string that may be absent.
-int32_t FillName(ScriptBuffer out) {
+int32_t FillName(script::ScriptBuffer out) {
   out.write(std::string(300, 'n').c_str());
   return static_cast<int32_t>(out.limit);
 }
-int32_t MaybeLength(ScriptOptionalString s) { return s.text == nullptr ? -1 : static_cast<int32_t>(std::strlen(s.text)); }
+int32_t MaybeLength(script::ScriptOptionalString s) { return s.text == nullptr ? -1 : static_cast<int32_t>(std::strlen(s.text)); }
 
 TEST_F(ScriptApiTest, BuffersAreFilledUpToTheirLimit) {
-  register_native_function("FillName", script_command<&FillName>);
-  register_native_function("MaybeLength", script_command<&MaybeLength>);
-  ASSERT_NE(place_character_records(2), nullptr);
-  ASSERT_TRUE(publish_character_symbols(2, 1));
+  script::register_native_function("FillName", script::script_command<&FillName>);
+  script::register_native_function("MaybeLength", script::script_command<&MaybeLength>);
+  ASSERT_NE(script::place_character_records(2), nullptr);
+  ASSERT_TRUE(script::publish_character_symbols(2, 1));
   int32_t got = 0;
   // Inside a character record: 29 characters and the NUL.
   EXPECT_EQ(run(".code\n.func f$0\n$mov bx, @import player\n$add bx, 718\nfarcall FillName, bx\nret\n", &got), 0)
       << data::script_error_text;
   EXPECT_EQ(got, 30);
-  const char* name = reinterpret_cast<const char*>(script_memory().host(kCharactersAddress + 780 + 718));
+  const char* name = reinterpret_cast<const char*>(script::script_memory().host(script::kCharactersAddress + 780 + 718));
   EXPECT_EQ(std::strlen(name), 29u);
   EXPECT_EQ(name[30], 0);  // the byte after the limit was not written
   // Elsewhere: 199 characters and the NUL.
@@ -186,21 +186,21 @@ TEST_F(ScriptApiTest, BuffersAreFilledUpToTheirLimit) {
 }
 
 TEST_F(ScriptApiTest, CharacterSymbols) {
-  ASSERT_NE(place_character_records(3), nullptr);
-  EXPECT_TRUE(publish_character_symbols(3, 2));
-  EXPECT_EQ(script_symbols.address("character"), kCharactersAddress);
-  EXPECT_EQ(script_symbols.address("player"), kCharactersAddress + 2 * 780);
-  EXPECT_EQ(script_memory().character_count(), 3);
+  ASSERT_NE(script::place_character_records(3), nullptr);
+  EXPECT_TRUE(script::publish_character_symbols(3, 2));
+  EXPECT_EQ(script::script_symbols.address("character"), script::kCharactersAddress);
+  EXPECT_EQ(script::script_symbols.address("player"), script::kCharactersAddress + 2 * 780);
+  EXPECT_EQ(script::script_memory().character_count(), 3);
   // Out of range: nothing is published.
-  clear_symbol_table();
-  EXPECT_FALSE(publish_character_symbols(3, 3));
-  EXPECT_FALSE(publish_character_symbols(3, -1));
-  EXPECT_FALSE(publish_character_symbols(100000, 0));
-  EXPECT_FALSE(publish_character_symbols(-1, 0));
-  EXPECT_EQ(script_symbols.find("character"), -1);
-  EXPECT_EQ(place_character_records(100000), nullptr);
-  EXPECT_EQ(place_character_records(-2), nullptr);
-  EXPECT_TRUE(publish_character_symbols(0, 0));
+  script::clear_symbol_table();
+  EXPECT_FALSE(script::publish_character_symbols(3, 3));
+  EXPECT_FALSE(script::publish_character_symbols(3, -1));
+  EXPECT_FALSE(script::publish_character_symbols(100000, 0));
+  EXPECT_FALSE(script::publish_character_symbols(-1, 0));
+  EXPECT_EQ(script::script_symbols.find("character"), -1);
+  EXPECT_EQ(script::place_character_records(100000), nullptr);
+  EXPECT_EQ(script::place_character_records(-2), nullptr);
+  EXPECT_TRUE(script::publish_character_symbols(0, 0));
 }
 
 }  // namespace

@@ -54,34 +54,34 @@ class ScriptFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     set_throwing_exit_handler();
-    close_all_script_files();
+    script::close_all_script_files();
     data::script_error_flag = 0;
     data::script_error_text[0] = 0;
-    play_state.debug_mode = 0;
+    script::play_state.debug_mode = 0;
     base::warnings_log_fresh = 1;
     base::clear_debug_console();
-    script_memory().set_character_count(0);
+    script::script_memory().set_character_count(0);
   }
   void TearDown() override {
-    close_all_script_files();
-    for (uint32_t a : blocks_) script_memory().release(ScriptPool::General, a);
-    play_state.debug_mode = 0;
+    script::close_all_script_files();
+    for (uint32_t a : blocks_) script::script_memory().release(script::ScriptPool::General, a);
+    script::play_state.debug_mode = 0;
   }
 
   int32_t str(const std::string& text) {
     int32_t a = buffer(static_cast<uint32_t>(text.size() + 1));
-    std::memcpy(script_memory().host(a), text.c_str(), text.size() + 1);
+    std::memcpy(script::script_memory().host(a), text.c_str(), text.size() + 1);
     return a;
   }
-  int32_t buffer(uint32_t size = kScriptStringBufferLimit) {
-    uint32_t a = script_memory().allocate(ScriptPool::General, size);
+  int32_t buffer(uint32_t size = script::kScriptStringBufferLimit) {
+    uint32_t a = script::script_memory().allocate(script::ScriptPool::General, size);
     blocks_.push_back(a);
     return static_cast<int32_t>(a);
   }
-  static std::string text_at(int32_t address) { return reinterpret_cast<const char*>(script_memory().host(address)); }
+  static std::string text_at(int32_t address) { return reinterpret_cast<const char*>(script::script_memory().host(address)); }
 
   static int32_t cmd(const char* name, std::vector<int32_t> args) {
-    for (const ScriptCommand& c : script_commands()) {
+    for (const script::ScriptCommand& c : script::script_commands()) {
       if (std::strcmp(c.name, name) == 0) return c.fn(args.data(), static_cast<int32_t>(args.size()));
     }
     ADD_FAILURE() << name << " is not registered";
@@ -105,10 +105,10 @@ class ScriptFiles : public ::testing::Test {
 TEST_F(ScriptFiles, GlobalIntsAreTheGameStateRecordsFields) {
   cmd("SetGlobalInt", {0, -5});
   cmd("SetGlobalInt", {499, 77});
-  EXPECT_EQ(play_state.global_ints[0], -5);
-  EXPECT_EQ(play_state.global_ints[499], 77);
+  EXPECT_EQ(script::play_state.global_ints[0], -5);
+  EXPECT_EQ(script::play_state.global_ints[499], 77);
   EXPECT_EQ(cmd("GetGlobalInt", {499}), 77);
-  play_state.global_ints[12] = 34;  // a script writing the record directly
+  script::play_state.global_ints[12] = 34;  // a script writing the record directly
   EXPECT_EQ(cmd("GetGlobalInt", {12}), 34);
 }
 
@@ -137,27 +137,27 @@ TEST_F(ScriptFiles, GlobalIndexesOutsideTheTablesEndTheGame) {
 
 TEST_F(ScriptFiles, GlobalStringsAreCutTo199Characters) {
   cmd("SetGlobalString", {50, str(std::string(250, 'a'))});
-  EXPECT_EQ(std::string(play_state.global_strings[50]), std::string(199, 'a'));
+  EXPECT_EQ(std::string(script::play_state.global_strings[50]), std::string(199, 'a'));
   int32_t buf = buffer();
-  std::memset(script_memory().host(buf), 'z', kScriptStringBufferLimit);
+  std::memset(script::script_memory().host(buf), 'z', script::kScriptStringBufferLimit);
   cmd("GetGlobalString", {50, buf});
   EXPECT_EQ(text_at(buf), std::string(199, 'a'));
   // A slot whose NUL a script overwrote still reads back as 199 characters.
-  std::memset(play_state.global_strings[0], 'q', kGlobalStringSize);
+  std::memset(script::play_state.global_strings[0], 'q', script::kGlobalStringSize);
   cmd("GetGlobalString", {0, buf});
   EXPECT_EQ(text_at(buf), std::string(199, 'q'));
   // The text may be the slot itself.
-  int32_t slot_address = static_cast<int32_t>(kGameRecordAddress + offsetof(PlayState, global_strings) + kGlobalStringSize);
-  std::strcpy(play_state.global_strings[1], "self");
+  int32_t slot_address = static_cast<int32_t>(script::kGameRecordAddress + offsetof(script::PlayState, global_strings) + script::kGlobalStringSize);
+  std::strcpy(script::play_state.global_strings[1], "self");
   cmd("SetGlobalString", {1, slot_address});
-  EXPECT_STREQ(play_state.global_strings[1], "self");
+  EXPECT_STREQ(script::play_state.global_strings[1], "self");
 }
 
 TEST_F(ScriptFiles, GlobalStringIntoACharacterNameTakes29Characters) {
-  place_character_records(2);
-  script_memory().set_character_count(2);
-  int32_t name = static_cast<int32_t>(kCharactersAddress + kCharacterRecordSize + 718);
-  uint8_t* after = script_memory().host(name + 30);
+  script::place_character_records(2);
+  script::script_memory().set_character_count(2);
+  int32_t name = static_cast<int32_t>(script::kCharactersAddress + script::kCharacterRecordSize + 718);
+  uint8_t* after = script::script_memory().host(name + 30);
   *after = 0x5a;
   cmd("SetGlobalString", {3, str(std::string(60, 'n'))});
   cmd("GetGlobalString", {3, name});
@@ -182,7 +182,7 @@ TEST_F(ScriptFiles, DebugModeShowsNewValuesOnTheConsole) {
   cmd("SetGlobalString", {2, str("hid")});
   const base::DebugConsoleLine* shown[base::kDebugConsoleSlots - 1];
   EXPECT_EQ(base::debug_console_visible(shown), 0);
-  play_state.debug_mode = 1;
+  script::play_state.debug_mode = 1;
   cmd("SetGlobalInt", {3, 7});
   cmd("SetGlobalString", {2, str("seen")});
   ASSERT_EQ(base::debug_console_visible(shown), 2);
@@ -278,14 +278,14 @@ TEST_F(ScriptFiles, AfterAReadHitTheEndEveryReadAnswersEmpty) {
 TEST_F(ScriptFiles, LengthPrefixesOutsideOneTo199EndTheGame) {
   for (int32_t length : {0, -1, 200, 1000, INT32_MIN}) {
     SCOPED_TRACE(length);
-    close_all_script_files();
+    script::close_all_script_files();
     testkit::ScriptDataWriter w;
     w.record(length, std::string(250, 'x'));
     w.save("bad.dat");
     int32_t h = open("bad.dat", "rb");
     EXPECT_EQ(exit_message([&] { read_string(h); }), "!FileRead: file was not written by FileWrite");
   }
-  close_all_script_files();
+  script::close_all_script_files();
   testkit::ScriptDataWriter w;
   w.string(std::string(198, 'm')).string("");
   w.save("edge.dat");
@@ -313,7 +313,7 @@ TEST_F(ScriptFiles, ShortFilesLeaveWhatWasThere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    close_all_script_files();
+    script::close_all_script_files();
     write_file("short.dat", c.bytes);
     int32_t h = open("short.dat", "rb");
     ASSERT_NE(h, 0);
@@ -329,17 +329,17 @@ TEST_F(ScriptFiles, FileReadKeepsToItsBuffer) {
   EXPECT_EQ(exit_message([&] { cmd("FileRead", {h, 4096}); }),
             "!String argument was null: make sure you pass a string, not an int, as a buffer");
   // A character's name takes 29 characters; the rest of the record is skipped.
-  place_character_records(1);
-  script_memory().set_character_count(1);
-  int32_t name = static_cast<int32_t>(kCharactersAddress + 718);
-  uint8_t* after = script_memory().host(name + 30);
+  script::place_character_records(1);
+  script::script_memory().set_character_count(1);
+  int32_t name = static_cast<int32_t>(script::kCharactersAddress + 718);
+  uint8_t* after = script::script_memory().host(name + 30);
   *after = 0x5a;
   cmd("FileRead", {h, name});
   EXPECT_EQ(text_at(name), std::string(29, 'c'));
   EXPECT_EQ(*after, 0x5a);
   EXPECT_EQ(read_string(h), "next");
   // A buffer that runs off the end of script memory is a script error.
-  cmd("FileRead", {h, static_cast<int32_t>(kScriptMemoryEnd - 10)});
+  cmd("FileRead", {h, static_cast<int32_t>(script::kScriptMemoryEnd - 10)});
   EXPECT_EQ(data::script_error_flag, 1);
 }
 
@@ -454,7 +454,7 @@ TEST_F(ScriptFiles, FreedSlotsAreReusedAndTheEleventhFileEndsTheGame) {
   close(7);
   EXPECT_EQ(open("again", "wb"), 4);
   EXPECT_EQ(open("again2", "wb"), 7);
-  EXPECT_EQ(script_file_slots_used(), 10);
+  EXPECT_EQ(script::script_file_slots_used(), 10);
   EXPECT_EQ(open("missing", "rb"), 0);  // a failed open is never fatal
   EXPECT_EQ(exit_message([&] { open("eleven", "wb"); }),
             "!FileOpen: tried to open more than 10 files simultaneously - close some first");
@@ -468,7 +468,7 @@ TEST_F(ScriptFiles, HandlesOfNoOpenFileEndTheGame) {
   const char* commands[] = {"FileClose", "FileWrite", "FileWriteRawLine", "FileRead", "FileIsEOF",
                             "FileIsError", "FileWriteInt", "FileReadInt", "FileReadRawChar", "FileReadRawInt"};
   for (const char* c : commands) {
-    for (int32_t handle : {0, -1, 11, h, static_cast<int32_t>(kCharactersAddress)}) {
+    for (int32_t handle : {0, -1, 11, h, static_cast<int32_t>(script::kCharactersAddress)}) {
       SCOPED_TRACE(std::string(c) + " " + std::to_string(handle));
       std::vector<int32_t> args{handle};
       if (std::strcmp(c, "FileWrite") == 0 || std::strcmp(c, "FileWriteRawLine") == 0) args.push_back(text);
@@ -485,7 +485,7 @@ TEST_F(ScriptFiles, BadStringAddressesWriteNothing) {
   cmd("FileWrite", {h, 100});
   EXPECT_EQ(data::script_error_flag, 1);
   data::script_error_flag = 0;
-  cmd("FileWriteRawLine", {h, static_cast<int32_t>(kScriptMemoryEnd)});
+  cmd("FileWriteRawLine", {h, static_cast<int32_t>(script::kScriptMemoryEnd)});
   EXPECT_EQ(data::script_error_flag, 1);
   data::script_error_flag = 0;
   EXPECT_EQ(cmd("FileOpen", {0, str("wb")}), 0);
@@ -501,9 +501,9 @@ class ScriptFilesScript : public ScriptTest {};
 TEST_F(ScriptFilesScript, AScriptWritesAFileAndReadsItBack) {
   testkit::TempDir dir;
   testkit::ScopedChdir cd(dir.path());
-  close_all_script_files();
-  register_engine_symbols({script_commands()});
-  ScriptInstance* inst = link(
+  script::close_all_script_files();
+  script::register_engine_symbols({script::script_commands()});
+  script::ScriptInstance* inst = link(
       ".strings\n"
       "name: .asciz \"Result.DAT\"\n"
       "wb: .asciz \"wb\"\n"
@@ -529,8 +529,8 @@ TEST_F(ScriptFilesScript, AScriptWritesAFileAndReadsItBack) {
   ASSERT_EQ(call(inst, "run"), 0) << data::script_error_text;
   EXPECT_EQ(ax(inst), 1);
   EXPECT_EQ(read_file("Result.DAT"), std::string("\x0c\0\0\0hello there\0", 16) + std::string("I\x87\xd6\x12\0", 5));
-  EXPECT_STREQ(play_state.global_strings[7], "hello there");
-  EXPECT_EQ(play_state.global_ints[8], 1234567);
+  EXPECT_STREQ(script::play_state.global_strings[7], "hello there");
+  EXPECT_EQ(script::play_state.global_ints[8], 1234567);
 }
 
 }  // namespace

@@ -19,12 +19,12 @@ class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_throwing_exit_handler();
-    clear_symbol_table();
-    clear_native_functions();
-    set_hung_loop_limit(0);
-    set_script_debug_hook(nullptr);
-    set_script_step_budget(0);
-    set_vm_dispatch(VmDispatch::Threaded);
+    script::clear_symbol_table();
+    script::clear_native_functions();
+    script::set_hung_loop_limit(0);
+    script::set_script_debug_hook(nullptr);
+    script::set_script_step_budget(0);
+    set_vm_dispatch(script::VmDispatch::Threaded);
     data::script_set_option(data::kScriptOptionTrace | data::kScriptOptionPublishExports, 0);
     data::script_error_flag = 0;
     data::script_error_text[0] = 0;
@@ -32,7 +32,7 @@ class ScriptTest : public ::testing::Test {
   void TearDown() override {
     for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) free_script_instance(*it);
     instances_.clear();
-    set_vm_dispatch(VmDispatch::Threaded);
+    set_vm_dispatch(script::VmDispatch::Threaded);
   }
 
   data::CompiledScript* compile(const std::string& source) {
@@ -45,14 +45,14 @@ class ScriptTest : public ::testing::Test {
   }
   // Links and keeps the instance for TearDown; null (with the error text in
   // script_error_text) when linking fails.
-  ScriptInstance* link(const std::string& source, ScriptPool pool = ScriptPool::General) {
+  script::ScriptInstance* link(const std::string& source, script::ScriptPool pool = script::ScriptPool::General) {
     return keep(new_script_instance(compile(source), pool));
   }
-  ScriptInstance* keep(ScriptInstance* inst) {
+  script::ScriptInstance* keep(script::ScriptInstance* inst) {
     if (inst != nullptr) instances_.push_back(inst);
     return inst;
   }
-  void release(ScriptInstance* inst) {
+  void release(script::ScriptInstance* inst) {
     for (auto it = instances_.begin(); it != instances_.end(); ++it) {
       if (*it == inst) {
         instances_.erase(it);
@@ -61,11 +61,11 @@ class ScriptTest : public ::testing::Test {
     }
     free_script_instance(inst);
   }
-  int call(ScriptInstance* inst, const char* name, std::vector<int32_t> args = {}) {
+  int call(script::ScriptInstance* inst, const char* name, std::vector<int32_t> args = {}) {
     return call_script_function(inst, name, static_cast<int>(args.size()), args.data());
   }
-  static int32_t ax(const ScriptInstance* inst) { return inst->registers[3]; }
+  static int32_t ax(const script::ScriptInstance* inst) { return inst->registers[3]; }
 
   std::vector<std::unique_ptr<data::CompiledScript>> scripts_;
-  std::vector<ScriptInstance*> instances_;
+  std::vector<script::ScriptInstance*> instances_;
 };

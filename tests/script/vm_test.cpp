@@ -9,7 +9,7 @@
 namespace {
 
 // The opcode tests run on both builds of the dispatch loop.
-class VmTest : public ScriptTest, public ::testing::WithParamInterface<VmDispatch> {
+class VmTest : public ScriptTest, public ::testing::WithParamInterface<script::VmDispatch> {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
@@ -17,13 +17,13 @@ class VmTest : public ScriptTest, public ::testing::WithParamInterface<VmDispatc
   }
   // Runs `body` as the function f$0 of a script with 16 bytes of data "d"
   // (0xAAAAAAAA, 0x0000FFFF, 0x000000FF, 0) and returns its result code.
-  int run(const std::string& body, ScriptInstance** out = nullptr) {
-    ScriptInstance* inst = link(".data\nd: .int 0xAAAAAAAA, 0xFFFF, 0xFF, 0\n.code\n.func f$0\n" + body + "\n  ret\n");
+  int run(const std::string& body, script::ScriptInstance** out = nullptr) {
+    script::ScriptInstance* inst = link(".data\nd: .int 0xAAAAAAAA, 0xFFFF, 0xFF, 0\n.code\n.func f$0\n" + body + "\n  ret\n");
     if (out) *out = inst;
     return inst ? call(inst, "f") : -100;
   }
   int32_t result_of(const std::string& body) {
-    ScriptInstance* inst = nullptr;
+    script::ScriptInstance* inst = nullptr;
     int r = run(body, &inst);
     EXPECT_EQ(r, 0) << data::script_error_text;
     return inst ? ax(inst) : 0;
@@ -92,8 +92,8 @@ const OpCase kOpCases[] = {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Dispatch, VmTest, ::testing::Values(VmDispatch::Threaded, VmDispatch::Switch),
-                         [](const auto& info) { return info.param == VmDispatch::Threaded ? "Threaded" : "Switch"; });
+INSTANTIATE_TEST_SUITE_P(Dispatch, VmTest, ::testing::Values(script::VmDispatch::Threaded, script::VmDispatch::Switch),
+                         [](const auto& info) { return info.param == script::VmDispatch::Threaded ? "Threaded" : "Switch"; });
 
 TEST_P(VmTest, EachOpcode) {
   for (const OpCase& c : kOpCases) {
@@ -103,13 +103,13 @@ TEST_P(VmTest, EachOpcode) {
 }
 
 TEST_P(VmTest, JmpMinusTwoJumpsToItself) {
-  set_hung_loop_limit(5);
+  script::set_hung_loop_limit(5);
   EXPECT_EQ(run("jmp -2"), -6);
   EXPECT_STREQ(data::script_error_text, "Runtime error: Script appears to be hung (6 while loop iterations without an update)");
 }
 
 TEST_P(VmTest, SourcelineSetsTheLine) {
-  ScriptInstance* inst = nullptr;
+  script::ScriptInstance* inst = nullptr;
   EXPECT_EQ(run("sourceline 17", &inst), 0);
   EXPECT_EQ(data::current_script_line, 17);
   EXPECT_EQ(inst->line, 17);
@@ -177,7 +177,7 @@ TEST_P(VmTest, LastValidAddressesWork) {
 }
 
 TEST_P(VmTest, RunningOffTheEndAndErrorsCarryTheLine) {
-  ScriptInstance* inst = link(".func f$0\nsourceline 9\n$mov ax, 1");
+  script::ScriptInstance* inst = link(".func f$0\nsourceline 9\n$mov ax, 1");
   EXPECT_EQ(call(inst, "f"), -6);
   EXPECT_STREQ(data::script_error_text, "Error (line 9): execution ran past the end of the code");
   EXPECT_EQ(inst->pc, 0);
@@ -203,7 +203,7 @@ namespace {
 
 std::vector<int32_t> g_args;
 int g_calls = 0;
-ScriptInstance* g_abort_target = nullptr;
+script::ScriptInstance* g_abort_target = nullptr;
 
 int32_t record_args(const int32_t* args, int32_t argc) {
   g_args.assign(args, args + argc);
@@ -219,7 +219,7 @@ int32_t abort_caller(const int32_t*, int32_t) {
   return 5;
 }
 int32_t keep_alive(const int32_t*, int32_t) {
-  notify_script_alive();
+  script::notify_script_alive();
   return 0;
 }
 
@@ -232,7 +232,7 @@ std::string push_values(int n) {
 }  // namespace
 
 TEST_P(VmTest, FarCallsWithZeroToNineArguments) {
-  register_native_function("Record", record_args);
+  script::register_native_function("Record", record_args);
   for (int n = 0; n <= 9; n++) {
     SCOPED_TRACE(n);
     g_args.clear();
@@ -248,7 +248,7 @@ TEST_P(VmTest, FarCallsWithZeroToNineArguments) {
 }
 
 TEST_P(VmTest, SetfuncargsLeavesEarlierValuesPending) {
-  register_native_function("Record", record_args);
+  script::register_native_function("Record", record_args);
   std::string body =
       "$mov ax, 1\n$farpush ax\n$mov ax, 2\n$farpush ax\n$mov ax, 3\n$farpush ax\n"
       "setfuncargs 2\n$mov bx, @import Record\n$farcall bx\n";
@@ -263,27 +263,27 @@ TEST_P(VmTest, SetfuncargsLeavesEarlierValuesPending) {
 }
 
 TEST_P(VmTest, FarcallMacroPassesRegistersInOrder) {
-  register_native_function("Record", record_args);
+  script::register_native_function("Record", record_args);
   EXPECT_EQ(result_of("$mov bx, 10\n$mov cx, 20\nfarcall Record, bx, cx"), 200);
   EXPECT_EQ(g_args, (std::vector<int32_t>{10, 20}));
 }
 
 TEST_P(VmTest, EngineErrorFailsTheRun) {
-  register_native_function("Fail", fail_call);
-  ScriptInstance* inst = nullptr;
+  script::register_native_function("Fail", fail_call);
+  script::ScriptInstance* inst = nullptr;
   EXPECT_EQ(run("sourceline 4\nfarcall Fail\n$mov ax, 9", &inst), -6);
   EXPECT_STREQ(data::script_error_text, "Error (line 4): engine says no");
   EXPECT_EQ(inst->pc, 0);
 }
 
 TEST_P(VmTest, AbortDuringAFarCall) {
-  register_native_function("Abort", abort_caller);
-  ScriptInstance* inst = link(".func f$0\nfarcall Abort\n$mov ax, 9\nret\n");
+  script::register_native_function("Abort", abort_caller);
+  script::ScriptInstance* inst = link(".func f$0\nfarcall Abort\n$mov ax, 9\nret\n");
   g_abort_target = inst;
   EXPECT_EQ(call(inst, "f"), 100);
   EXPECT_EQ(ax(inst), 5);  // the run stopped right after the call
   EXPECT_EQ(inst->pc, 0);
-  EXPECT_EQ(inst->flags & kInstanceAbort, 0);
+  EXPECT_EQ(inst->flags & script::kInstanceAbort, 0);
   EXPECT_EQ(call(inst, "f"), 100);  // the bit was cleared and set again
 }
 
@@ -294,17 +294,17 @@ TEST_P(VmTest, HangDetectorFiresOnePastTheLimit) {
   auto loop = [](int jumps) {
     return "$mov bx, " + std::to_string(jumps + 1) + "\ntop: $sub bx, 1\n$$mov bx, ax\njz out\njmp top\nout:";
   };
-  set_hung_loop_limit(1000);
+  script::set_hung_loop_limit(1000);
   EXPECT_EQ(run(loop(1000)), 0) << data::script_error_text;
   EXPECT_EQ(run(loop(1001)), -6);
   EXPECT_STREQ(data::script_error_text, "Runtime error: Script appears to be hung (1001 while loop iterations without an update)");
-  set_hung_loop_limit(0);
+  script::set_hung_loop_limit(0);
   EXPECT_EQ(run(loop(100000)), 0);
 }
 
 TEST_P(VmTest, AliveNoticeResetsTheCount) {
-  register_native_function("Alive", keep_alive);
-  set_hung_loop_limit(10);
+  script::register_native_function("Alive", keep_alive);
+  script::set_hung_loop_limit(10);
   // Every 5th iteration the engine says the game is alive.
   std::string body =
       "$mov bx, 100\ntop: $sub bx, 1\n$$mov bx, ax\njz out\n$$mov bx, cx\n$mov null, 5\n$$mod cx, null\n"
@@ -317,7 +317,7 @@ TEST_P(VmTest, AliveNoticeResetsTheCount) {
 TEST_P(VmTest, TraceWritesOneLinePerInstruction) {
   testkit::TempDir dir;
   testkit::ScopedChdir cd(dir.path());
-  ScriptInstance* inst =
+  script::ScriptInstance* inst =
       link(".func f$0\nsourceline 3\n$add sp, 4\n$sub sp, 4\n$$mov bx, ax\n$$cmp ax, bx\njz 0\nret\n");
   data::script_set_option(data::kScriptOptionTrace, 1);
   EXPECT_EQ(call(inst, "f"), 0);
@@ -347,12 +347,12 @@ TEST_P(VmTest, EachOpcodeGivesTheSameResultTraced) {
   data::script_set_option(data::kScriptOptionTrace, 1);
   for (const OpCase& c : kOpCases) {
     SCOPED_TRACE(c.what);
-    ScriptInstance* inst = nullptr;
+    script::ScriptInstance* inst = nullptr;
     EXPECT_EQ(run(c.body, &inst), 0) << data::script_error_text;
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(ax(inst), c.ax);
     EXPECT_NE(inst->script, nullptr);
-    EXPECT_EQ(inst->pool, ScriptPool::General);
+    EXPECT_EQ(inst->pool, script::ScriptPool::General);
     EXPECT_FALSE(inst->busy);
   }
   data::script_set_option(data::kScriptOptionTrace, 0);
@@ -360,24 +360,24 @@ TEST_P(VmTest, EachOpcodeGivesTheSameResultTraced) {
 
 // The debug hook sees every line and the end of the call.
 namespace {
-std::vector<std::pair<ScriptInstance*, int32_t>> g_hook_calls;
-void hook(ScriptInstance* inst, int32_t line) { g_hook_calls.push_back({inst, line}); }
+std::vector<std::pair<script::ScriptInstance*, int32_t>> g_hook_calls;
+void hook(script::ScriptInstance* inst, int32_t line) { g_hook_calls.push_back({inst, line}); }
 }  // namespace
 
 TEST_P(VmTest, DebugHook) {
   g_hook_calls.clear();
-  ScriptInstance* inst = link(".func f$0\nsourceline 1\nsourceline 2\nret\n");
+  script::ScriptInstance* inst = link(".func f$0\nsourceline 1\nsourceline 2\nret\n");
   set_script_debug_hook(hook);
   EXPECT_EQ(call(inst, "f"), 0);
-  set_script_debug_hook(nullptr);
-  using P = std::pair<ScriptInstance*, int32_t>;
+  script::set_script_debug_hook(nullptr);
+  using P = std::pair<script::ScriptInstance*, int32_t>;
   EXPECT_EQ(g_hook_calls, (std::vector<P>{{inst, 1}, {inst, 2}, {nullptr, 0}}));
 }
 
 // call_script_function -------------------------------------------------------
 
 TEST_F(ScriptTest, CallScriptFunctionResults) {
-  ScriptInstance* inst = link(
+  script::ScriptInstance* inst = link(
       ".data\nv: .int 0\n.code\n"
       ".func two$2\narg 0, ax\narg 1, bx\n$$sub ax, bx\nret\n"
       ".export two two\n"
@@ -408,7 +408,7 @@ TEST_F(ScriptTest, CallScriptFunctionResults) {
 }
 
 TEST_F(ScriptTest, RunScriptCodeChecksTheStart) {
-  ScriptInstance* inst = link(".func f$0\nret\n");
+  script::ScriptInstance* inst = link(".func f$0\nret\n");
   EXPECT_EQ(run_script_code(inst, 5, 0), -1);
   EXPECT_STREQ(data::script_error_text, "Runtime error: specified code offset is not valid");
   EXPECT_EQ(run_script_code(inst, -1, 0), -1);
@@ -416,11 +416,11 @@ TEST_F(ScriptTest, RunScriptCodeChecksTheStart) {
 }
 
 TEST_F(ScriptTest, StepBudgetStopsEndlessLoops) {
-  set_script_step_budget(1000);
-  ScriptInstance* inst = link(".func f$0\n$mov ax, 0\ntop: jz top\nret\n");
+  script::set_script_step_budget(1000);
+  script::ScriptInstance* inst = link(".func f$0\n$mov ax, 0\ntop: jz top\nret\n");
   EXPECT_EQ(call(inst, "f"), -6);
   EXPECT_STREQ(data::script_error_text, "Runtime error: script step budget used up");
-  set_script_step_budget(0);
+  script::set_script_step_budget(0);
 }
 
 // Calls into other scripts ($callscr) ------------------------------------------
@@ -438,17 +438,17 @@ class CallscrTest : public ScriptTest {
     ASSERT_NE(global, nullptr) << data::script_error_text;
     data::script_set_option(data::kScriptOptionPublishExports, 0);
   }
-  ScriptInstance* lib = nullptr;
-  ScriptInstance* global = nullptr;
+  script::ScriptInstance* lib = nullptr;
+  script::ScriptInstance* global = nullptr;
 };
 
 TEST_F(CallscrTest, RoomCallsGlobalWithArguments) {
-  ScriptInstance* room = link(".func f$0\n$mov bx, 50\n$mov cx, 8\nfarcall sub, bx, cx\nret\n", ScriptPool::RoomScript);
+  script::ScriptInstance* room = link(".func f$0\n$mov bx, 50\n$mov cx, 8\nfarcall sub, bx, cx\nret\n", script::ScriptPool::RoomScript);
   ASSERT_NE(room, nullptr) << data::script_error_text;
   // The import became a script call.
   int32_t callscr_at = -1;
   for (size_t i = 0; i + 1 < room->code.size(); i++) {
-    if (room->code[i] == SCMD_CALLAS && room->code[i + 1] == SREG_AX) callscr_at = static_cast<int32_t>(i);
+    if (room->code[i] == script::SCMD_CALLAS && room->code[i + 1] == script::SREG_AX) callscr_at = static_cast<int32_t>(i);
   }
   EXPECT_GT(callscr_at, 0);
   EXPECT_EQ(call(room, "f"), 0) << data::script_error_text;
@@ -457,23 +457,23 @@ TEST_F(CallscrTest, RoomCallsGlobalWithArguments) {
 }
 
 TEST_F(CallscrTest, NestedCallscr) {
-  ScriptInstance* room = link(".func f$0\n$mov bx, 30\nfarcall outer, bx\nret\n");
+  script::ScriptInstance* room = link(".func f$0\n$mov bx, 30\nfarcall outer, bx\nret\n");
   EXPECT_EQ(call(room, "f"), 0) << data::script_error_text;
   EXPECT_EQ(ax(room), 71);  // (100 - 30) + 1
 }
 
 TEST_F(CallscrTest, StackCorruptAfterFunctionCall) {
-  ScriptInstance* room = link(".func f$0\nsourceline 2\nfarcall leak\nret\n");
+  script::ScriptInstance* room = link(".func f$0\nsourceline 2\nfarcall leak\nret\n");
   EXPECT_EQ(call(room, "f"), -6);
   EXPECT_STREQ(data::script_error_text, "Error (line 2): stack corrupt after function call");
 }
 
 TEST_F(CallscrTest, AbortInsideACalledFunctionIsAnAbort) {
-  register_native_function("Abort", abort_caller);
+  script::register_native_function("Abort", abort_caller);
   data::script_set_option(data::kScriptOptionPublishExports, 1);
   link(".func stop$0\nfarcall Abort\nret\n");
   data::script_set_option(data::kScriptOptionPublishExports, 0);
-  ScriptInstance* room = link(".func f$0\nfarcall stop\n$mov ax, 1\nret\n");
+  script::ScriptInstance* room = link(".func f$0\nfarcall stop\n$mov ax, 1\nret\n");
   g_abort_target = room;
   EXPECT_EQ(call(room, "f"), 100);
   EXPECT_EQ(room->pc, 0);
@@ -485,8 +485,8 @@ int32_t rec_address(const int32_t*, int32_t) { return static_cast<int32_t>(g_rec
 }  // namespace
 
 TEST_F(CallscrTest, EndlessRecursionIsStopped) {
-  register_native_function("RecAddress", rec_address);
-  ScriptInstance* inst = link(".func rec$0\nfarcall RecAddress\n$$mov ax, bx\n$callscr bx\nret\n");
+  script::register_native_function("RecAddress", rec_address);
+  script::ScriptInstance* inst = link(".func rec$0\nfarcall RecAddress\n$$mov ax, bx\n$callscr bx\nret\n");
   g_rec_address = instance_export_address(inst, "rec");
   EXPECT_EQ(g_rec_address, inst->code_address);
   EXPECT_EQ(call(inst, "rec"), -6);

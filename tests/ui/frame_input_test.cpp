@@ -88,14 +88,14 @@ struct FakeHost : ui::FrameInputHost {
 // The game state fields the input step uses, at their values of a game's
 // start.
 void put_input_start_values() {
-  PlayState& p = play_state;
+  script::PlayState& p = script::play_state;
   p.disabled_user_interface = p.debug_mode = p.cutscene_skip_mode = p.skipping_cutscene = 0;
   p.replay_hotkey = 318;
   p.skip_speech_flags = p.skip_speech_specific_key = p.inv_activated = p.ground_level_areas_disabled = 0;
   p.wait_counter = 0;
   p.wait_skip_type = 0;
   p.entered_edge = -1;
-  for (int i = 0; i < kGuiDrawOrderSlots; i++) p.gui_draw_order[i] = 0;
+  for (int i = 0; i < script::kGuiDrawOrderSlots; i++) p.gui_draw_order[i] = 0;
 }
 
 class FrameInput : public ::testing::Test {
@@ -110,12 +110,12 @@ class FrameInput : public ::testing::Test {
     ui::mouse_set_limits(0, 0, 319, 199);
     put_input_start_values();
     data::game_definition.reset();
-    in_script_count = 0;
+    script::in_script_count = 0;
     base::clear_debug_console();
     // The player at (100, 100) in a room with edges 10, 300, 20 and 180.
     player = data::Character{};
     player.x = player.y = 100;
-    player_character = &player;
+    script::player_character = &player;
     displayed_room = 1;
     saved_edges = {data::current_room.left, data::current_room.right, data::current_room.top, data::current_room.bottom};
     data::current_room.left = 10;
@@ -129,13 +129,13 @@ class FrameInput : public ::testing::Test {
     ui::mouse_reset_state();
     platform::set_mouse_device(nullptr);
     platform::set_key_source(nullptr);
-    player_character = nullptr;
+    script::player_character = nullptr;
     displayed_room = -1;
     data::current_room.left = saved_edges[0];
     data::current_room.right = saved_edges[1];
     data::current_room.top = saved_edges[2];
     data::current_room.bottom = saved_edges[3];
-    in_script_count = 0;
+    script::in_script_count = 0;
   }
   // The debug console's newest line.
   static std::string last_debug_line() {
@@ -178,7 +178,7 @@ TEST_F(FrameInput, ClickOutsideGuisAndKeysBecomeScriptEvents) {
   keys.type(1, 'a');
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 3, 3, 0}, {1, 2, 'A', 0}}));
-  EXPECT_EQ(play_state.replay_timestamp, 1);
+  EXPECT_EQ(script::play_state.replay_timestamp, 1);
   EXPECT_EQ(program_pointer, 1008);
 }
 
@@ -188,10 +188,10 @@ TEST_F(FrameInput, ExtendedKeysAndCodesAbove300) {
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 2, 434, 0}}));
   // A 0 code (a replay can hold one) reads a second key, plus 300.
   host.events.clear();
-  play_state.playback = 1;
+  script::play_state.playback = 1;
   ui::replay_buffer.words = {1, 4, 2, 5, 0, 3, 5, 'B', 9, 111};
   ui::replay_buffer.present = true;
-  play_state.replay_timestamp = 0;
+  script::play_state.replay_timestamp = 0;
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 2, 'B' + 300, 0}}));
 }
@@ -225,7 +225,7 @@ TEST_F(FrameInput, HeldSliderFiresEveryFrame) {
 TEST_F(FrameInput, ReleaseWithTheInterfaceDisabledOnlyRunsOnEvent) {
   add_gui(ui::kControlButton);
   press_on_gui(0);
-  play_state.disabled_user_interface = 1;
+  script::play_state.disabled_user_interface = 1;
   mouse.hold(0);
   frame();
   EXPECT_TRUE(host.events.empty());
@@ -262,7 +262,7 @@ TEST_F(FrameInput, InventoryRelease) {
       if (l.rfind("inv click", 0) != 0 && l.rfind("up", 0) != 0) got.push_back(l);
     EXPECT_EQ(got, c.expect_log) << c.mode << " " << c.slot;
     EXPECT_EQ(host.events, c.expect_events);
-    if (c.slot >= 0) EXPECT_EQ(play_state.inv_activated, c.slot);
+    if (c.slot >= 0) EXPECT_EQ(script::play_state.inv_activated, c.slot);
   }
 }
 
@@ -302,21 +302,21 @@ TEST_F(FrameInput, WaitSkips) {
     bool by_click, by_key;
   } cases[] = {{0, false, false}, {1, false, true}, {3, true, true}};
   for (const Case& c : cases) {
-    play_state.wait_skip_type = static_cast<uint8_t>(c.skip_type);
-    play_state.wait_counter = 10;
+    script::play_state.wait_skip_type = static_cast<uint8_t>(c.skip_type);
+    script::play_state.wait_counter = 10;
     mouse.press(0);
     frame();
-    EXPECT_EQ(play_state.wait_counter == -1, c.by_click) << c.skip_type;
-    play_state.wait_counter = 10;
+    EXPECT_EQ(script::play_state.wait_counter == -1, c.by_click) << c.skip_type;
+    script::play_state.wait_counter = 10;
     keys.type(1, 'a');
     frame();
-    EXPECT_EQ(play_state.wait_counter == -1, c.by_key) << c.skip_type;
+    EXPECT_EQ(script::play_state.wait_counter == -1, c.by_key) << c.skip_type;
   }
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 3, 1, 0}, {1, 2, 'A', 0}, {1, 3, 1, 0}}));
   // With the interface disabled keys still reach on_key_press; clicks do not.
   host.events.clear();
-  play_state.disabled_user_interface = 1;
-  play_state.wait_counter = 0;
+  script::play_state.disabled_user_interface = 1;
+  script::play_state.wait_counter = 0;
   mouse.press(0);
   keys.type(1, 'q');
   frame();
@@ -335,8 +335,8 @@ TEST_F(FrameInput, SpeechSkips) {
     host.events.clear();
     host.log.clear();
     host.text_overlays = 1;
-    play_state.skip_speech_flags = c.flags;
-    play_state.skip_speech_specific_key = c.specific;
+    script::play_state.skip_speech_flags = c.flags;
+    script::play_state.skip_speech_specific_key = c.specific;
     keys.type(c.key == 434 ? 58 : 1, c.key == 434 ? 0 : c.key);
     frame();
     EXPECT_EQ(host.text_overlays == 0, c.removed) << c.key;
@@ -345,12 +345,12 @@ TEST_F(FrameInput, SpeechSkips) {
   // A click while text is shown and mouse skipping is off does nothing.
   host.events.clear();
   host.text_overlays = 1;
-  play_state.skip_speech_flags = 2;
+  script::play_state.skip_speech_flags = 2;
   mouse.press(0);
   frame();
   EXPECT_TRUE(host.events.empty());
   EXPECT_EQ(host.text_overlays, 1);
-  play_state.skip_speech_flags = 4;
+  script::play_state.skip_speech_flags = 4;
   mouse.press(0);
   frame();
   EXPECT_EQ(host.text_overlays, 0);
@@ -368,7 +368,7 @@ TEST_F(FrameInput, TextBoxesTakePrintableKeys) {
     frame();
   }
   EXPECT_EQ(host.events, (std::vector<Event>{{4, 0, 0, 0}, {1, 2, '[', 0}, {1, 2, 372, 0}}));
-  in_script_count = 1;
+  script::in_script_count = 1;
   keys.type(1, 'z');
   frame();
   EXPECT_EQ(last_debug_line(), "Keypress 122 ignored (game blocked)");
@@ -376,13 +376,13 @@ TEST_F(FrameInput, TextBoxesTakePrintableKeys) {
 }
 
 TEST_F(FrameInput, OneEdgeEventPerFrameAfterLeavingTheEntryEdge) {
-  play_state.entered_edge = 0;
+  script::play_state.entered_edge = 0;
   player.x = 5;  // on the left edge it came in by
   frame();
   EXPECT_TRUE(host.events.empty());
   player.x = 100;
   frame();
-  EXPECT_EQ(play_state.entered_edge, -10);
+  EXPECT_EQ(script::play_state.entered_edge, -10);
   player.x = 5;
   player.y = 190;  // left and bottom: y wins
   frame();
@@ -393,10 +393,10 @@ TEST_F(FrameInput, OneEdgeEventPerFrameAfterLeavingTheEntryEdge) {
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 2, 'X', 0}}));
   host.events.clear();
-  play_state.ground_level_areas_disabled = 1;
+  script::play_state.ground_level_areas_disabled = 1;
   frame();
   host.room_pending = true;
-  play_state.ground_level_areas_disabled = 0;
+  script::play_state.ground_level_areas_disabled = 0;
   frame();
   EXPECT_TRUE(host.events.empty());
   // Before the first room no edge can be crossed.
@@ -410,24 +410,24 @@ TEST_F(FrameInput, ReplayHotKeyAndCutsceneSkip) {
   keys.type(18, 0);  // Alt+R
   frame();
   EXPECT_EQ(ui::start_recording_requested, 1);
-  play_state.cutscene_skip_mode = 1;
+  script::play_state.cutscene_skip_mode = 1;
   keys.type(1, 'a');
   frame();
-  EXPECT_EQ(play_state.skipping_cutscene, 0);
+  EXPECT_EQ(script::play_state.skipping_cutscene, 0);
   keys.type(59, 27);
   frame();
-  EXPECT_EQ(play_state.skipping_cutscene, 1);
-  play_state.skipping_cutscene = 0;
-  play_state.cutscene_skip_mode = 5;
+  EXPECT_EQ(script::play_state.skipping_cutscene, 1);
+  script::play_state.skipping_cutscene = 0;
+  script::play_state.cutscene_skip_mode = 5;
   mouse.press(1);
   frame();
-  EXPECT_EQ(play_state.skipping_cutscene, 1);
+  EXPECT_EQ(script::play_state.skipping_cutscene, 1);
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 2, 318, 0}, {1, 2, 'A', 0}}));
 }
 
 TEST_F(FrameInput, ScriptOrderEntriesOutsideTheGuisAreSkipped) {
   add_gui(ui::kControlButton);
-  play_state.gui_draw_order[0] = 12345;
+  script::play_state.gui_draw_order[0] = 12345;
   mouse.press(0);
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 3, 1, 0}}));

@@ -66,11 +66,11 @@ class InputLayer : public ::testing::Test {
   }
   // Starts playback of the given words straight from memory.
   void play(std::vector<int16_t> words) {
-    play_state.playback = 1;
+    script::play_state.playback = 1;
     ui::replay_buffer.words = std::move(words);
     ui::replay_buffer.present = true;
     ui::replay_buffer.position = 0;
-    play_state.replay_timestamp = 0;
+    script::play_state.replay_timestamp = 0;
     ui::mouse_polling_suspended = 1;
   }
   std::string exit_message(const std::function<void()>& f) {
@@ -122,9 +122,9 @@ TEST_F(InputLayer, AltXAbortsOnlyInARoom) {
 }
 
 TEST_F(InputLayer, RecordingWritesTypedRecords) {
-  play_state.random_seed = 77;
+  script::play_state.random_seed = 77;
   ui::init_replay_recording();
-  play_state.recording = 1;
+  script::play_state.recording = 1;
   EXPECT_EQ(ui::known_key_states[5], -1);
   keys.type(1, 'a');
   EXPECT_EQ(ui::input_kbhit(), 1);    // stamp 0: type 4
@@ -141,12 +141,12 @@ TEST_F(InputLayer, RecordingWritesTypedRecords) {
   ASSERT_EQ(ui::replay_buffer.position, static_cast<int>(expect.size()));
   EXPECT_EQ(std::vector<int16_t>(ui::replay_buffer.words.begin(), ui::replay_buffer.words.begin() + expect.size()),
             expect);
-  EXPECT_EQ(play_state.replay_timestamp, 6);
+  EXPECT_EQ(script::play_state.replay_timestamp, 6);
 }
 
 TEST_F(InputLayer, BufferGrowsNearItsCapacity) {
   ui::init_replay_recording();
-  play_state.recording = 1;
+  script::play_state.recording = 1;
   ASSERT_EQ(ui::replay_buffer.words.size(), 10000u);
   // Each key-waiting record takes 2 words; the buffer grows when the position
   // reaches capacity - 100.
@@ -160,26 +160,26 @@ TEST_F(InputLayer, BufferGrowsNearItsCapacity) {
 }
 
 TEST_F(InputLayer, PlaybackAndRecordingTogetherIsAnError) {
-  play_state.playback = 1;
+  script::play_state.playback = 1;
   EXPECT_EQ(exit_message([] { ui::init_replay_recording(); }),
             "!playback and recording of replay selected simultaneously");
-  EXPECT_EQ(play_state.playback, 0);
-  EXPECT_EQ(play_state.recording, 0);
+  EXPECT_EQ(script::play_state.playback, 0);
+  EXPECT_EQ(script::play_state.recording, 0);
 }
 
 TEST_F(InputLayer, MatchingNeedsStampAndType) {
   play({0, 4, 5, 5, 'x', 7, 111});
   EXPECT_FALSE(ui::replay_record_matches(5));  // right stamp, wrong type
   EXPECT_TRUE(ui::replay_record_matches(4));
-  play_state.replay_timestamp = 1;
+  script::play_state.replay_timestamp = 1;
   EXPECT_FALSE(ui::replay_record_matches(4));  // wrong stamp
-  play_state.replay_timestamp = 0;
+  script::play_state.replay_timestamp = 0;
   EXPECT_EQ(ui::input_kbhit(), 1);
-  EXPECT_EQ(play_state.replay_timestamp, 1);  // the advance adds one
+  EXPECT_EQ(script::play_state.replay_timestamp, 1);  // the advance adds one
   EXPECT_EQ(ui::input_kbhit(), 0);       // the next record is at stamp 5
-  play_state.replay_timestamp = 5;
+  script::play_state.replay_timestamp = 5;
   EXPECT_EQ(ui::input_getch(), 'x');
-  EXPECT_EQ(play_state.playback, 0);  // the advance landed on the end record
+  EXPECT_EQ(script::play_state.playback, 0);  // the advance landed on the end record
   EXPECT_EQ(ui::mouse_polling_suspended, 0);
   EXPECT_FALSE(ui::replay_buffer.present);
 }
@@ -191,7 +191,7 @@ TEST_F(InputLayer, TheEndRecordCountsOnlyOnAnAdvance) {
     EXPECT_EQ(ui::input_mouse_click(), -1);
     EXPECT_EQ(ui::input_kbhit(), 0);
   }
-  EXPECT_EQ(play_state.playback, 1);
+  EXPECT_EQ(script::play_state.playback, 1);
 }
 
 TEST_F(InputLayer, GetchOutOfSync) {
@@ -201,15 +201,15 @@ TEST_F(InputLayer, GetchOutOfSync) {
 
 TEST_F(InputLayer, ClickOutOfSyncWhenARecordWasMissed) {
   play({2, 1, 0, 10, 10});
-  play_state.replay_timestamp = 1;
+  script::play_state.replay_timestamp = 1;
   EXPECT_EQ(ui::input_mouse_click(), -1);
-  play_state.replay_timestamp = 3;
+  script::play_state.replay_timestamp = 3;
   EXPECT_EQ(exit_message([] { ui::input_mouse_click(); }), "Playback error: out of sync");
 }
 
 TEST_F(InputLayer, ClickMovesTheMouseAndPollsOnce) {
   play({4, 1, 1, 120, 80, 9, 2, 30, 40, 20, 111});
-  play_state.replay_timestamp = 4;
+  script::play_state.replay_timestamp = 4;
   EXPECT_EQ(ui::input_mouse_click(), 1);
   EXPECT_EQ(ui::mouse_x, 120);
   EXPECT_EQ(ui::mouse_y, 80);
@@ -217,7 +217,7 @@ TEST_F(InputLayer, ClickMovesTheMouseAndPollsOnce) {
   mouse.move_to(0, 0);
   ui::input_mouse_update(5);  // no matching record: a live poll changes nothing
   EXPECT_EQ(ui::mouse_x, 120);
-  play_state.replay_timestamp = 9;
+  script::play_state.replay_timestamp = 9;
   ui::input_mouse_update(5);
   EXPECT_EQ(ui::mouse_x, 30);
   EXPECT_EQ(ui::mouse_y, 40);
@@ -227,17 +227,17 @@ TEST_F(InputLayer, ClickMovesTheMouseAndPollsOnce) {
 // the 16-bit difference.
 TEST_F(InputLayer, StampWrap) {
   play({-32768, 1, 0, 5, 5, -32766, 4, 10, 5, 'z', 20, 111});
-  play_state.replay_timestamp = 32765;
+  script::play_state.replay_timestamp = 32765;
   EXPECT_EQ(ui::input_mouse_click(), -1);  // the record lies 3 stamps ahead
   ui::count_replay_frame();
   ui::count_replay_frame();
   ui::count_replay_frame();
-  EXPECT_EQ(play_state.replay_timestamp, -32768);
+  EXPECT_EQ(script::play_state.replay_timestamp, -32768);
   EXPECT_EQ(ui::input_mouse_click(), 0);
   ui::count_replay_frame();
   EXPECT_EQ(ui::input_kbhit(), 1);
-  EXPECT_EQ(play_state.playback, 1);
-  play_state.replay_timestamp = 12;
+  EXPECT_EQ(script::play_state.playback, 1);
+  script::play_state.replay_timestamp = 12;
   EXPECT_EQ(exit_message([] { ui::input_mouse_click(); }), "Playback error: out of sync");
 }
 
@@ -248,7 +248,7 @@ TEST_F(InputLayer, EscapeStopsPlaybackOtherKeysAreDropped) {
   EXPECT_FALSE(keys.keypressed());
   keys.type(59, 27);
   EXPECT_EQ(ui::input_kbhit(), 0);
-  EXPECT_EQ(play_state.playback, 0);
+  EXPECT_EQ(script::play_state.playback, 0);
   keys.type(1, 'q');
   EXPECT_EQ(ui::input_kbhit(), 1);  // live again
 }
@@ -268,13 +268,13 @@ TEST_F(InputLayer, KeyAndButtonStatesPersistBetweenRecords) {
 TEST_F(InputLayer, WheelAndSpeech) {
   data::game_definition.options[21] = 1;
   ui::init_replay_recording();
-  play_state.recording = 1;
+  script::play_state.recording = 1;
   EXPECT_EQ(ui::input_mouse_wheel(), 0);  // the wheel stays still by default
   EXPECT_EQ(ui::replay_buffer.position, 0);
   EXPECT_EQ(ui::input_speech_done(), 1);  // no speech plays: done, and recorded
   EXPECT_EQ(ui::replay_buffer.position, 2);
   EXPECT_EQ(ui::replay_buffer.words[1], ui::kReplaySpeechDone);
-  play_state.recording = 0;
+  script::play_state.recording = 0;
   ui::replay_stop_playback();
   play({0, 7, -1, 1, 8, 2, 111});
   EXPECT_EQ(ui::input_speech_done(), 0);  // stamp 0 holds the wheel: not done yet
@@ -288,11 +288,11 @@ TEST_F(InputLayer, CutRecordsEndPlayback) {
     play(words);
     EXPECT_EQ(ui::input_kbhit(), 1);
     EXPECT_EQ(ui::input_mouse_click(), -1);
-    EXPECT_EQ(play_state.playback, 0) << words.size();
+    EXPECT_EQ(script::play_state.playback, 0) << words.size();
   }
   play({0, 1, 0, 10});
   EXPECT_EQ(ui::input_mouse_click(), -1);  // too short to be a click
-  EXPECT_EQ(play_state.playback, 1);
+  EXPECT_EQ(script::play_state.playback, 1);
 }
 
 TEST(ReplayName, PlainNamesInTheCurrentFolder) {
@@ -311,9 +311,9 @@ TEST(ReplayName, PlainNamesInTheCurrentFolder) {
 TEST_F(InputLayer, RecordThenPlayBackThroughTheFile) {
   testkit::TempDir dir;
   testkit::ScopedChdir cd(dir.path());
-  play_state.random_seed = 99;
+  script::play_state.random_seed = 99;
   ui::init_replay_recording();
-  play_state.recording = 1;
+  script::play_state.recording = 1;
   int32_t first = platform::random_next();
   keys.type(1, 'k');
   ui::count_replay_frame();
@@ -323,16 +323,16 @@ TEST_F(InputLayer, RecordThenPlayBackThroughTheFile) {
   mouse.press(0);
   ui::input_mouse_click();
   ui::stop_replay_recording();  // no text window to ask in: the default name
-  EXPECT_EQ(play_state.recording, 0);
+  EXPECT_EQ(script::play_state.recording, 0);
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(data::read_whole_file(dir.file("Untitled.qvr"), bytes));
 
   ui::reset_input_layer();
   ui::set_input_environment(&env);
   snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "Untitled.qvr");
-  play_state.playback = 1;
+  script::play_state.playback = 1;
   EXPECT_FALSE(ui::open_replay_playback());
-  EXPECT_EQ(play_state.random_seed, 99);
+  EXPECT_EQ(script::play_state.random_seed, 99);
   EXPECT_EQ(platform::random_next(), first);
   EXPECT_EQ(ui::mouse_polling_suspended, 1);
   ui::count_replay_frame();
@@ -340,7 +340,7 @@ TEST_F(InputLayer, RecordThenPlayBackThroughTheFile) {
   EXPECT_EQ(ui::input_getch(), 'k');
   ui::count_replay_frame();
   EXPECT_EQ(ui::input_mouse_click(), 0);
-  EXPECT_EQ(play_state.playback, 0);  // the end record
+  EXPECT_EQ(script::play_state.playback, 0);  // the end record
 }
 
 class ReplayReading : public InputLayer {
@@ -351,7 +351,7 @@ class ReplayReading : public InputLayer {
     w.bytes(bytes);
     EXPECT_TRUE(w.save(dir.file("r.qvr")));
     snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "%s", dir.file("r.qvr").c_str());
-    play_state.playback = 1;
+    script::play_state.playback = 1;
     return exit_message([] { ui::open_replay_playback(); });
   }
   testkit::TempDir dir;
@@ -363,9 +363,9 @@ TEST_F(ReplayReading, Formats) {
   for (int format : {1, 2, 3}) {
     s.format = format;
     EXPECT_EQ(open(s), "") << format;
-    EXPECT_EQ(play_state.playback, 1);
+    EXPECT_EQ(script::play_state.playback, 1);
     EXPECT_EQ(ui::replay_buffer.words, s.words) << format;
-    EXPECT_EQ(play_state.random_seed, 42);
+    EXPECT_EQ(script::play_state.random_seed, 42);
     ui::replay_stop_playback();
   }
   // Formats 1 and 2: the rest of the file, an odd last byte dropped.
@@ -390,7 +390,7 @@ TEST_F(ReplayReading, TheEngineWriterMatchesTheTestkitWriter) {
   std::vector<uint8_t> hand = {'Q', 'A', 'V', 'R', 'e', 'c', 'o', 'r', 'd', 'i', 'n', 'g', '2', '.', '6', '1',
                                '.', '7', '4', '7', 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 4, 0};
   EXPECT_EQ(open_bytes(hand), "");
-  EXPECT_EQ(play_state.random_seed, 5);
+  EXPECT_EQ(script::play_state.random_seed, 5);
   EXPECT_EQ(ui::replay_buffer.words, (std::vector<int16_t>{0, 4}));
 }
 
@@ -450,7 +450,7 @@ TEST_F(ReplayReading, CutFilesAreCleanErrors) {
     std::string m = open_bytes(std::vector<uint8_t>(whole.begin(), whole.begin() + n));
     if (n < 12) {
       EXPECT_EQ(m, "") << n;  // no signature: a message box, playback off
-      EXPECT_EQ(play_state.playback, 0);
+      EXPECT_EQ(script::play_state.playback, 0);
     } else {
       EXPECT_FALSE(m.empty()) << n;
     }
@@ -464,7 +464,7 @@ TEST_F(ReplayReading, WrongSignatureOnlyShowsAMessage) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(open(s), "");
   const std::string shown = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(play_state.playback, 0);
+  EXPECT_EQ(script::play_state.playback, 0);
   EXPECT_EQ(occurrences(shown, "ERROR: Invalid recorded data file\n"), 1) << shown;
 }
 
@@ -472,7 +472,7 @@ TEST_F(ReplayReading, ADifferentVersionWarnsAndReseeds) {
   testkit::ReplaySpec s;
   s.version = "2.60.1";
   s.record(0, 4);
-  play_state.replay_timestamp = 7;
+  script::play_state.replay_timestamp = 7;
   testing::internal::CaptureStderr();
   EXPECT_EQ(open(s), "");
   const std::string shown = testing::internal::GetCapturedStderr();
@@ -480,15 +480,15 @@ TEST_F(ReplayReading, ADifferentVersionWarnsAndReseeds) {
       << shown;
   EXPECT_THAT(shown, ::testing::Not(HasSubstr("ERROR")));
   EXPECT_EQ(data::game_definition.options[9], 1);  // restored
-  EXPECT_EQ(play_state.playback, 1);
-  EXPECT_EQ(play_state.replay_timestamp, 0);
+  EXPECT_EQ(script::play_state.playback, 1);
+  EXPECT_EQ(script::play_state.replay_timestamp, 0);
 }
 
 TEST_F(InputLayer, StartRecordingCommandAndMidGameStart) {
   EXPECT_EQ(exit_message([] { ui::script_StartRecording(); }), "!StartRecording: not et suppotreD");
   ui::start_recording_requested = 1;
   EXPECT_FALSE(ui::start_replay_recording());  // no saved-game writer: no recording
-  EXPECT_EQ(play_state.recording, 0);
+  EXPECT_EQ(script::play_state.recording, 0);
   EXPECT_EQ(ui::start_recording_requested, 0);
 }
 

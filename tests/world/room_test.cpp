@@ -84,11 +84,11 @@ class RoomChangeTest : public ::testing::Test {
     displayed_room = kNoRoomYet;
     current_room_state = nullptr;
     new_room_edge_code = 0;
-    play_state.dialog_request_state = 0;
-    play_state.debug_mode = 0;
-    play_state.room_width = play_state.bg_frame_speed = 0;
-    play_state.entry_x = play_state.entered_edge = 0;
-    play_state.room_script_call_done = 0;
+    script::play_state.dialog_request_state = 0;
+    script::play_state.debug_mode = 0;
+    script::play_state.room_width = script::play_state.bg_frame_speed = 0;
+    script::play_state.entry_x = script::play_state.entered_edge = 0;
+    script::play_state.room_script_call_done = 0;
     set_room_host(&host);
     set_room_step_trace(&host.calls);
     // Sprite 10 stands 12 units high; sprite 11 has no height.
@@ -102,8 +102,8 @@ class RoomChangeTest : public ::testing::Test {
       c.x = 160;
       c.y = 100;
     }
-    characters = chars;
-    player_character = &chars[0];
+    script::characters = chars;
+    script::player_character = &chars[0];
     data::game_definition.character_count = 2;
   }
   void TearDown() override {
@@ -114,11 +114,11 @@ class RoomChangeTest : public ::testing::Test {
     set_room_step_trace(nullptr);
     set_room_host(nullptr);
     end_script_run();
-    in_rep_exec_always = 0;
+    script::in_rep_exec_always = 0;
     gfx::sprite_height[10] = 0;
     free_room_states();
-    characters = nullptr;
-    player_character = nullptr;
+    script::characters = nullptr;
+    script::player_character = nullptr;
     data::game_definition.character_count = 0;
     set_exit_handler(nullptr);
   }
@@ -137,20 +137,20 @@ class RoomChangeTest : public ::testing::Test {
     }
     return "";
   }
-  uint8_t* script_data() { return script_memory().host(room_script_instance->global_data); }
+  uint8_t* script_data() { return script::script_memory().host(script::room_script_instance->global_data); }
   // A script run in progress: one level on the run stack, whose requests the
   // room commands write.
-  static ExecutingScript& start_script_run() {
-    executing_scripts[0].init();
-    executing_script_count = 1;
-    current_executing_script = &executing_scripts[0];
-    in_script_count = 1;
-    return executing_scripts[0];
+  static script::ExecutingScript& start_script_run() {
+    script::executing_scripts[0].init();
+    script::executing_script_count = 1;
+    script::current_executing_script = &script::executing_scripts[0];
+    script::in_script_count = 1;
+    return script::executing_scripts[0];
   }
   static void end_script_run() {
-    executing_script_count = 0;
-    current_executing_script = nullptr;
-    in_script_count = 0;
+    script::executing_script_count = 0;
+    script::current_executing_script = nullptr;
+    script::in_script_count = 0;
   }
 
   testkit::TempDir dir;
@@ -189,7 +189,7 @@ RoomSpec room_with_things(int script_data_size = 8) {
 
 TEST_F(RoomChangeTest, FirstVisitFillsTheStateFromTheRoomFile) {
   write_room(1, room_with_things());
-  load_and_enter_room(1, player_character);
+  load_and_enter_room(1, script::player_character);
   EXPECT_EQ(displayed_room, 1);
   EXPECT_EQ(new_room_state, kRoomEnteredFirstTime);
   EXPECT_EQ(current_room_state, &room_states[1]);
@@ -210,12 +210,12 @@ TEST_F(RoomChangeTest, FirstVisitFillsTheStateFromTheRoomFile) {
   EXPECT_EQ(room_states[1].region_enabled[15], 1);
   EXPECT_EQ(room_states[1].hotspot_interactions[1].has_commands[0], 1u);
   EXPECT_EQ(room_states[1].hotspot_interactions[1].has_commands[1], 0u);
-  EXPECT_NE(room_script_instance, nullptr);
-  EXPECT_NE(room_script_fork, nullptr);
-  EXPECT_EQ(player_character->room, 1);
-  EXPECT_EQ(player_character->view, 3);
-  EXPECT_EQ(play_state.room_width, 320);
-  EXPECT_EQ(play_state.bg_frame_speed, 5);
+  EXPECT_NE(script::room_script_instance, nullptr);
+  EXPECT_NE(script::room_script_fork, nullptr);
+  EXPECT_EQ(script::player_character->room, 1);
+  EXPECT_EQ(script::player_character->view, 3);
+  EXPECT_EQ(script::play_state.room_width, 320);
+  EXPECT_EQ(script::play_state.bg_frame_speed, 5);
   ASSERT_NE(walkable_mask_saved, nullptr);
   EXPECT_EQ(getpixel(walkable_mask_saved, 3, 3), 1);
   EXPECT_TRUE(host.has("cursor 0 on"));
@@ -227,7 +227,7 @@ TEST_F(RoomChangeTest, FirstVisitFillsTheStateFromTheRoomFile) {
 TEST_F(RoomChangeTest, ReturnVisitRestoresWhatWasLeft) {
   write_room(1, room_with_things());
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, player_character);
+  load_and_enter_room(1, script::player_character);
   current_room_objects[0].x = 77;
   current_room_objects[1].on = 0;
   current_room_state->hotspot_enabled[1] = 0;
@@ -238,13 +238,13 @@ TEST_F(RoomChangeTest, ReturnVisitRestoresWhatWasLeft) {
   int32_t value = 0x12345678;
   std::memcpy(script_data(), &value, 4);
 
-  change_room(2, player_character);
+  change_room(2, script::player_character);
   EXPECT_EQ(displayed_room, 2);
   EXPECT_EQ(room_states[1].script_data_size, 8);
   EXPECT_EQ(room_states[1].has_script_data, 1u);
   EXPECT_EQ(room_states[1].interaction_variable_values[0], 42);
 
-  change_room(1, player_character);
+  change_room(1, script::player_character);
   EXPECT_EQ(new_room_state, kRoomEntered);
   EXPECT_EQ(current_room_objects[0].x, 77);
   EXPECT_EQ(current_room_objects[1].on, 0);
@@ -256,15 +256,15 @@ TEST_F(RoomChangeTest, ReturnVisitRestoresWhatWasLeft) {
   int32_t back = 0;
   std::memcpy(&back, script_data(), 4);
   EXPECT_EQ(back, 0x12345678);
-  EXPECT_EQ(player_character->prev_room, 2);
+  EXPECT_EQ(script::player_character->prev_room, 2);
 }
 
 TEST_F(RoomChangeTest, ChangeRoomOrder) {
   write_room(1, room_with_things());
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, player_character);
+  load_and_enter_room(1, script::player_character);
   host.calls.clear();
-  change_room(2, player_character);
+  change_room(2, script::player_character);
   int leaves = host.index_of("room event 8");
   int on_event = host.index_of("on_event 1 1");
   int plugin = host.index_of("plugin 128 1");
@@ -282,18 +282,18 @@ TEST_F(RoomChangeTest, ChangeRoomOrder) {
 TEST_F(RoomChangeTest, WithoutScriptsTheRoomGetsNoScriptInstance) {
   write_room(1, room_with_things());
   host.no_script = true;
-  load_and_enter_room(1, player_character);
-  EXPECT_EQ(room_script_instance, nullptr);
-  EXPECT_EQ(room_script_fork, nullptr);
+  load_and_enter_room(1, script::player_character);
+  EXPECT_EQ(script::room_script_instance, nullptr);
+  EXPECT_EQ(script::room_script_fork, nullptr);
   EXPECT_EQ(room_states[1].visited, 1);
 }
 
 TEST_F(RoomChangeTest, HighRoomNumbersAreAlwaysAFirstVisit) {
   write_room(300, room_with_things());
-  load_and_enter_room(300, player_character);
+  load_and_enter_room(300, script::player_character);
   EXPECT_EQ(current_room_state, &spare_room_state);
   current_room_objects[0].x = 5;
-  change_room(300, player_character);
+  change_room(300, script::player_character);
   EXPECT_EQ(new_room_state, kRoomEnteredFirstTime);
   EXPECT_EQ(current_room_objects[0].x, 30);
   EXPECT_EQ(HasPlayerBeenInRoom(300), 0);
@@ -303,7 +303,7 @@ TEST_F(RoomChangeTest, RoomZeroIsTheIntro) {
   EXPECT_EQ(room_file_name(0), "intro.zol");
   EXPECT_EQ(room_file_name(12), "room12.zol");
   write_room(0, testkit::minimal_room(22));
-  load_and_enter_room(0, player_character);
+  load_and_enter_room(0, script::player_character);
   EXPECT_EQ(displayed_room, 0);
   EXPECT_EQ(current_room_state, &room_states[0]);
 }
@@ -311,17 +311,17 @@ TEST_F(RoomChangeTest, RoomZeroIsTheIntro) {
 TEST_F(RoomChangeTest, NewRoomRequests) {
   write_room(1, testkit::minimal_room(22));
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, player_character);
+  load_and_enter_room(1, script::player_character);
 
-  ExecutingScript& run = start_script_run();
+  script::ExecutingScript& run = start_script_run();
   NewRoom(2);
   EXPECT_EQ(run.new_room, 2);
   EXPECT_EQ(displayed_room, 1);
   EXPECT_EQ(fatal_of([] { NewRoom(2); }), "!NewRoom: requested 2 room changes within one script");
 
-  in_rep_exec_always = 1;
+  script::in_rep_exec_always = 1;
   EXPECT_EQ(fatal_of([] { NewRoom(3); }), "!This command cannot be used within repeatedly_execute_always");
-  in_rep_exec_always = 0;
+  script::in_rep_exec_always = 0;
 
   host.enters_screen = true;
   NewRoom(3);
@@ -333,11 +333,11 @@ TEST_F(RoomChangeTest, NewRoomRequests) {
   EXPECT_TRUE(host.has("inventory room 4"));
   host.inventory_open = false;
 
-  play_state.dialog_request_state = 1;
+  script::play_state.dialog_request_state = 1;
   NewRoom(5);
-  EXPECT_EQ(play_state.dialog_request_state, 105);
+  EXPECT_EQ(script::play_state.dialog_request_state, 105);
   EXPECT_EQ(fatal_of([] { NewRoom(5); }), "!NewRoom: two NewRoom/RunDialog/StopDialog requests within dialog");
-  play_state.dialog_request_state = 0;
+  script::play_state.dialog_request_state = 0;
 
   end_script_run();
   NewRoom(2);
@@ -347,13 +347,13 @@ TEST_F(RoomChangeTest, NewRoomRequests) {
 TEST_F(RoomChangeTest, NewRoomExPlacesThePlayer) {
   write_room(1, testkit::minimal_room(22));
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, player_character);
+  load_and_enter_room(1, script::player_character);
   new_room_edge_code = 3050;
   NewRoomEx(2, 33, 144);
-  EXPECT_EQ(player_character->x, 33);
-  EXPECT_EQ(player_character->y, 144);
-  EXPECT_EQ(play_state.entry_x, 33);
-  EXPECT_EQ(play_state.entered_edge, -1);
+  EXPECT_EQ(script::player_character->x, 33);
+  EXPECT_EQ(script::player_character->y, 144);
+  EXPECT_EQ(script::play_state.entry_x, 33);
+  EXPECT_EQ(script::play_state.entered_edge, -1);
 }
 
 struct EdgeCase {
@@ -365,7 +365,7 @@ TEST_F(RoomChangeTest, EdgeCodesPlaceThePlayer) {
   RoomSpec s = testkit::minimal_room(22);  // edges: left 0, right 317, top 40, bottom 199
   write_room(1, s);
   write_room(2, s);
-  load_and_enter_room(1, player_character);
+  load_and_enter_room(1, script::player_character);
   const EdgeCase cases[] = {
       {3000, 160, 198, 3, 2},  // bottom edge, along it half the width
       {3100, 100, 198, 3, 2},
@@ -378,14 +378,14 @@ TEST_F(RoomChangeTest, EdgeCodesPlaceThePlayer) {
   };
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(c.code);
-    player_character->x = 160;
-    player_character->y = 100;
+    script::player_character->x = 160;
+    script::player_character->y = 100;
     new_room_edge_code = c.code;
-    change_room(displayed_room == 1 ? 2 : 1, player_character);
-    EXPECT_EQ(player_character->x, c.x);
-    EXPECT_EQ(player_character->y, c.y);
-    EXPECT_EQ(player_character->loop, c.loop);
-    EXPECT_EQ(play_state.entered_edge, c.edge);
+    change_room(displayed_room == 1 ? 2 : 1, script::player_character);
+    EXPECT_EQ(script::player_character->x, c.x);
+    EXPECT_EQ(script::player_character->y, c.y);
+    EXPECT_EQ(script::player_character->loop, c.loop);
+    EXPECT_EQ(script::play_state.entered_edge, c.edge);
     EXPECT_EQ(new_room_edge_code, 0);
   }
 }
@@ -398,24 +398,24 @@ TEST_F(RoomChangeTest, EdgeSearchFindsTheNearestWalkablePoint) {
   s.walkable_mask.pixels[41 * 320 + 200] = 1;  // the top edge: only further right
   write_room(1, s);
   new_room_edge_code = 3000;
-  load_and_enter_room(1, player_character);
-  EXPECT_EQ(player_character->x, 152);
-  EXPECT_EQ(player_character->y, 198);
+  load_and_enter_room(1, script::player_character);
+  EXPECT_EQ(script::player_character->x, 152);
+  EXPECT_EQ(script::player_character->y, 198);
   new_room_edge_code = 4000;
-  change_room(1, player_character);
-  EXPECT_EQ(player_character->x, 200);
+  change_room(1, script::player_character);
+  EXPECT_EQ(script::player_character->x, 200);
   // Codes 1 to 999 place nothing.
-  player_character->x = 7;
+  script::player_character->x = 7;
   new_room_edge_code = 500;
-  change_room(1, player_character);
-  EXPECT_EQ(player_character->x, 7);
+  change_room(1, script::player_character);
+  EXPECT_EQ(script::player_character->x, 7);
 }
 
 TEST_F(RoomChangeTest, ResetRoomAndVisitQueries) {
   write_room(1, room_with_things());
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, player_character);
-  change_room(2, player_character);
+  load_and_enter_room(1, script::player_character);
+  change_room(2, script::player_character);
   ASSERT_EQ(room_states[1].script_data_size, 8);
   ResetRoom(1);
   EXPECT_EQ(room_states[1].visited, 0);
@@ -433,27 +433,27 @@ TEST_F(RoomChangeTest, ResetRoomAndVisitQueries) {
 
 TEST_F(RoomChangeTest, ResetRoomRefusesTheDisplayedHighRoom) {
   write_room(400, testkit::minimal_room(22));
-  load_and_enter_room(400, player_character);
+  load_and_enter_room(400, script::player_character);
   EXPECT_EQ(fatal_of([] { ResetRoom(400); }), "!ResetRoom: cannot reset current room");
 }
 
 TEST_F(RoomChangeTest, ChangedScriptDataSizeIsFatal) {
   write_room(1, room_with_things(8));
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, player_character);
-  change_room(2, player_character);
+  load_and_enter_room(1, script::player_character);
+  change_room(2, script::player_character);
   write_room(1, room_with_things(12));
-  EXPECT_EQ(fatal_of([] { change_room(1, player_character); }), "room script data segment size has changed");
+  EXPECT_EQ(fatal_of([] { change_room(1, script::player_character); }), "room script data segment size has changed");
 }
 
 TEST_F(RoomChangeTest, RunningRoomScriptOutlivesTheRoomChange) {
   write_room(1, room_with_things());
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, player_character);
-  ScriptInstance* old = room_script_instance;
+  load_and_enter_room(1, script::player_character);
+  script::ScriptInstance* old = script::room_script_instance;
   old->busy = true;  // a run of it waits below a blocking command
-  change_room(2, player_character);
-  EXPECT_EQ(room_script_instance, nullptr);
+  change_room(2, script::player_character);
+  EXPECT_EQ(script::room_script_instance, nullptr);
   EXPECT_EQ(retired_room_script_count(), 1u);
   EXPECT_EQ(old->global_data_size, 8);  // still readable
   release_retired_room_scripts();
@@ -465,14 +465,14 @@ TEST_F(RoomChangeTest, RunningRoomScriptOutlivesTheRoomChange) {
 
 TEST_F(RoomChangeTest, CallRoomScriptQueuesOnCall) {
   EXPECT_EQ(fatal_of([] { CallRoomScript(4); }), "!CallRoomScript: not inside a script???");
-  ExecutingScript& run = start_script_run();
-  play_state.room_script_call_done = 1;
+  script::ExecutingScript& run = start_script_run();
+  script::play_state.room_script_call_done = 1;
   CallRoomScript(4);
   ASSERT_EQ(run.queued_call_count, 1);
   EXPECT_STREQ(run.queued_call_names[0], "$on_call");
   EXPECT_EQ(run.queued_call_first[0], 4);
   EXPECT_EQ(run.queued_call_second[0], 0);
-  EXPECT_EQ(play_state.room_script_call_done, 0);
+  EXPECT_EQ(script::play_state.room_script_call_done, 0);
 }
 
 TEST_F(RoomChangeTest, SetRestartPointSavesSlot999) {
@@ -489,46 +489,46 @@ TEST_F(RoomChangeTest, RoomOptionsOnEntry) {
   s.options[data::kRoomOptionPlayerHidden] = 1;
   s.options[data::kRoomOptionPlayerView] = 6;
   write_room(1, s);
-  player_character->on = 1;
-  load_and_enter_room(1, player_character);
+  script::player_character->on = 1;
+  load_and_enter_room(1, script::player_character);
   EXPECT_TRUE(host.has("music 4"));
   EXPECT_TRUE(host.has("cursor 0 off"));
-  EXPECT_EQ(player_character->on, 0);
-  EXPECT_EQ(player_character->view, 5);
+  EXPECT_EQ(script::player_character->on, 0);
+  EXPECT_EQ(script::player_character->view, 5);
   // A locked view stays.
-  player_character->flags |= data::kCharacterViewLocked;
-  player_character->view = 9;
-  change_room(1, player_character);
-  EXPECT_EQ(player_character->view, 9);
+  script::player_character->flags |= data::kCharacterViewLocked;
+  script::player_character->view = 9;
+  change_room(1, script::player_character);
+  EXPECT_EQ(script::player_character->view, 9);
 }
 
 TEST_F(RoomChangeTest, FollowersWaitingToReappearJoinTheirLeader) {
   write_room(1, testkit::minimal_room(22));
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, player_character);
+  load_and_enter_room(1, script::player_character);
   chars[1].following = 0;
   chars[1].room = -1;
-  change_room(1, player_character);  // the player's previous room is this one
+  change_room(1, script::player_character);  // the player's previous room is this one
   EXPECT_EQ(chars[1].room, 1);
   chars[1].room = -1;
-  change_room(2, player_character);  // the leader was elsewhere: its room
+  change_room(2, script::player_character);  // the leader was elsewhere: its room
   EXPECT_EQ(chars[1].room, 1);
 }
 
 TEST_F(RoomChangeTest, CommandsAreCallableByName) {
-  clear_symbol_table();
-  clear_native_functions();
-  register_engine_symbols({world::room_script_commands()});
+  script::clear_symbol_table();
+  script::clear_native_functions();
+  script::register_engine_symbols({world::room_script_commands()});
   room_states[7].visited = 1;
   for (const char* name : {"NewRoom", "NewRoomEx", "ResetRoom", "SetRestartPoint", "CallRoomScript"})
-    EXPECT_NE(symbol_table_get_address(script_symbols, name), 0u) << name;
-  uint32_t handle = symbol_table_get_address(script_symbols, "HasPlayerBeenInRoom");
+    EXPECT_NE(symbol_table_get_address(script::script_symbols, name), 0u) << name;
+  uint32_t handle = symbol_table_get_address(script::script_symbols, "HasPlayerBeenInRoom");
   int32_t args[1] = {7};
-  EXPECT_EQ(call_native_function(handle, 1, args, 0), 1);
+  EXPECT_EQ(script::call_native_function(handle, 1, args, 0), 1);
   args[0] = 8;
-  EXPECT_EQ(call_native_function(handle, 1, args, 0), 0);
-  clear_native_functions();
-  clear_symbol_table();
+  EXPECT_EQ(script::call_native_function(handle, 1, args, 0), 0);
+  script::clear_native_functions();
+  script::clear_symbol_table();
 }
 
 TEST(RoomStateLayout, CountersOnlyCopies) {

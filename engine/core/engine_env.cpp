@@ -31,7 +31,7 @@ std::string running_script_name() {
     case ScriptKind::kGlobal:
       return "Global";
     case ScriptKind::kRoom:
-      return "Room " + std::to_string(::displayed_room);
+      return "Room " + std::to_string(world::displayed_room);
     default:
       return "Unknown";
   }
@@ -40,7 +40,7 @@ std::string running_script_name() {
 base::DiagnosticsContext diagnostics_context() {
   base::DiagnosticsContext c;
   c.debug_mode = script::play_state.debug_mode != 0;
-  c.room = ::displayed_room;
+  c.room = world::displayed_room;
   const char* prefix = nullptr;
   switch (script_kind_of(script::current_script_instance)) {
     case ScriptKind::kNone:
@@ -77,8 +77,8 @@ bool EngineInputEnvironment::restore_game_state(FILE* file, const std::string& n
 
 // ---- EngineScriptHooks
 
-int EngineScriptHooks::displayed_room() { return ::displayed_room; }
-void EngineScriptHooks::change_room(int room) { ::change_room(room, script::player_character); }
+int EngineScriptHooks::displayed_room() { return world::displayed_room; }
+void EngineScriptHooks::change_room(int room) { world::change_room(room, script::player_character); }
 void EngineScriptHooks::inventory_screen() { ui::inventory_screen(); }
 void EngineScriptHooks::run_dialog(int topic) { ui::run_dialog(topic); }
 void EngineScriptHooks::restore_game_dialog() { ui::restore_game_dialog(); }

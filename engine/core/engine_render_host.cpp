@@ -37,7 +37,7 @@ constexpr int kOptionDisabledGuis = 8;  // how GUIs look while the interface is 
 constexpr int kHotspotMouseOver = 6;    // the hotspot interaction event
 constexpr int kFrameSoundPriority = 2;
 
-bool room_shown() { return ::displayed_room >= 0; }
+bool room_shown() { return world::displayed_room >= 0; }
 
 // The mouse position in game units.
 void mouse_in_game_units(int& x, int& y) {
@@ -49,7 +49,7 @@ void mouse_in_game_units(int& x, int& y) {
 
 // ---- The room now shown.
 
-int EngineRenderHost::displayed_room() { return ::displayed_room; }
+int EngineRenderHost::displayed_room() { return world::displayed_room; }
 int EngineRenderHost::room_width() { return room_shown() ? data::current_room.width : 0; }
 int EngineRenderHost::room_height() { return room_shown() ? data::current_room.height : 0; }
 
@@ -64,17 +64,17 @@ BITMAP* EngineRenderHost::room_background() {
 BITMAP* EngineRenderHost::walkbehind_mask() { return room_shown() ? data::current_room.walkbehind_mask : nullptr; }
 
 const int16_t* EngineRenderHost::walkbehind_baselines() {
-  return current_room_state ? current_room_state->walkbehind_baselines : nullptr;
+  return world::current_room_state ? world::current_room_state->walkbehind_baselines : nullptr;
 }
 
 int EngineRenderHost::room_object_count() {
-  return current_room_state ? std::min<int>(current_room_state->object_count, kRoomStateObjects) : 0;
+  return world::current_room_state ? std::min<int>(world::current_room_state->object_count, world::kRoomStateObjects) : 0;
 }
 
 gfx::RenderObject EngineRenderHost::room_object(int n) {
   gfx::RenderObject o;
-  if (!current_room_state || n < 0 || n >= kRoomStateObjects) return o;
-  const RoomObject& r = current_room_state->objects[n];
+  if (!world::current_room_state || n < 0 || n >= world::kRoomStateObjects) return o;
+  const world::RoomObject& r = world::current_room_state->objects[n];
   o.x = r.x, o.y = r.y, o.transparency = r.transparency, o.sprite = r.sprite, o.baseline = r.baseline;
   o.view = r.view, o.loop = r.loop, o.frame = r.frame, o.on = r.on, o.flags = r.flags;
   return o;
@@ -92,7 +92,7 @@ int EngineRenderHost::region_at(int x, int y) { return world::region_at(x, y); }
 int EngineRenderHost::walkable_area_at(int x, int y) { return world::walkable_area_at(x, y); }
 bool EngineRenderHost::area_scaled(int area) { return world::walkable_area_scaled(area); }
 int EngineRenderHost::area_zoom_at_y(int area, int y) { return world::area_zoom_at_y(area, y); }
-int EngineRenderHost::new_room_state() { return ::new_room_state; }
+int EngineRenderHost::new_room_state() { return world::new_room_state; }
 
 // ---- Settings of the run.
 

@@ -8,7 +8,7 @@
 
 namespace core {
 
-class EngineRoomHost : public RoomHost {
+class EngineRoomHost : public world::RoomHost {
  public:
   void begin_room_load() override;
   void end_skip_until_character_stops() override;

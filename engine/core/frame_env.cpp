@@ -67,10 +67,10 @@ int FrameEnv::debug_flags() { return ::debug_flags; }
 
 // ---- Room change and the world.
 
-int FrameEnv::displayed_room() { return ::displayed_room; }
+int FrameEnv::displayed_room() { return world::displayed_room; }
 int FrameEnv::starting_room() { return core::starting_room; }
-int FrameEnv::new_room_state() { return ::new_room_state; }
-void FrameEnv::set_new_room_state(int state) { ::new_room_state = state; }
+int FrameEnv::new_room_state() { return world::new_room_state; }
+void FrameEnv::set_new_room_state(int state) { world::new_room_state = state; }
 int FrameEnv::player_character() { return data::game_definition.player_character; }
 
 void FrameEnv::player_position(int* x, int* y) {
@@ -83,7 +83,7 @@ int FrameEnv::region_at(int x, int y) { return world::region_at(x, y); }
 void FrameEnv::update_objects_and_characters() { world::update_objects_and_characters(); }
 int FrameEnv::background_count() { return data::current_room.frame_count; }
 void FrameEnv::set_background_frame(int frame) { world::show_background_frame(frame); }
-void FrameEnv::new_room(int room) { NewRoom(room); }
+void FrameEnv::new_room(int room) { world::NewRoom(room); }
 
 void FrameEnv::refresh_location_under_mouse() {
   int x = 0, y = 0;
@@ -102,7 +102,7 @@ int FrameEnv::in_rep_exec_always() { return script::in_rep_exec_always; }
 
 void FrameEnv::notify_script_alive() {
   script::notify_script_alive();
-  release_retired_room_scripts();
+  world::release_retired_room_scripts();
 }
 
 void FrameEnv::run_rep_exec_always_all() { script::run_rep_exec_always_all(); }
@@ -121,7 +121,7 @@ void FrameEnv::queue_script_call(const char* name, bool, int value) {
 
 void FrameEnv::run_on_event(int event, int data) { script::dispatch_on_event(event, data); }
 void FrameEnv::run_hotspot_interaction(int hotspot, int event) { world::run_hotspot_event(hotspot, event); }
-void FrameEnv::run_room_interaction(int event) { run_room_event(event); }
+void FrameEnv::run_room_interaction(int event) { world::run_room_event(event); }
 void FrameEnv::run_region_interaction(int region, int event) { world::run_region_event(region, event); }
 const char* FrameEnv::interaction_target_format() { return g_target_format.c_str(); }
 int FrameEnv::interaction_target_id() { return g_target_id; }

@@ -98,8 +98,8 @@ void unload_game_file() {
   base::plugin_shutdown_hook();
   script::clear_symbol_table();
   gfx::free_game_fonts();
-  ::free_room_states();
-  ::allocate_room_states();
+  world::free_room_states();
+  world::allocate_room_states();
 }
 
 void run_qav_game(int /*mode*/) { QAV_NOT_BUILT("core::run_qav_game"); }

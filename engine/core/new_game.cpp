@@ -96,7 +96,7 @@ void reset_characters() {
     c.z = 0;
     if (i < script::kPlayStateCharacterSlots) {
       script::play_state.char_zoom[i] = 100;
-      script::play_state.pending_x[i] = kNoPendingPosition;
+      script::play_state.pending_x[i] = world::kNoPendingPosition;
     }
     if (c.view >= 0) {
       // The view comes from the file: one the game lacks counts as one whose
@@ -192,7 +192,7 @@ void reset_game_state_after_load() {
   }
   trace_step("world::update_inventory");
   world::update_inventory();
-  displayed_room = kNoRoomYet;
+  world::displayed_room = world::kNoRoomYet;
 }
 
 void begin_new_game() {
@@ -206,13 +206,13 @@ void begin_new_game() {
   program_pointer = -3;
 
   // "game_start" may have changed the room itself.
-  if (displayed_room < 0) {
+  if (world::displayed_room < 0) {
     if (!script::player_character) shutdown_with_message("begin_new_game: the game has no player character");
     gfx::room_exit_transition();
-    load_and_enter_room(script::player_character->room, script::player_character);
+    world::load_and_enter_room(script::player_character->room, script::player_character);
   }
 
-  starting_room = displayed_room;
+  starting_room = world::displayed_room;
   fps_second = static_cast<int>(env.calendar_seconds());
   fps_frame_mark = 0;
   loop_counter = 0;
@@ -221,7 +221,7 @@ void begin_new_game() {
   // The room's entry events are queued and run over the first frames.
   game_cycle_with_wait();
   game_cycle_with_wait();
-  while (new_room_state != 0 || frame_new_room_state != 0) game_cycle_with_wait();
+  while (world::new_room_state != 0 || frame_new_room_state != 0) game_cycle_with_wait();
 
   trace_step("core::save_game_slot 999");
   save_game_slot(999, "restart game position");

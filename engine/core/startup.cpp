@@ -625,7 +625,7 @@ void program_shutdown(const std::string& message) {
     library_started = false;
   }
   program_pointer = 9903;
-  ::free_room_states();
+  world::free_room_states();
   delete_temporary_files();
   exited_properly = 1;
   program_pointer = 9904;
@@ -799,7 +799,7 @@ int engine_main(int argc, char** argv) {
 
   // 12, 13. The replay's temporary start state, the room states.
   std::remove("~replay.tmp");
-  ::allocate_room_states();
+  world::allocate_room_states();
 
   // 14, 15. The speech and music archives.
   if (!open_speech_archive()) return kExitFailure;
@@ -941,9 +941,9 @@ int engine_main(int argc, char** argv) {
   }
 
   // 32. A new game, unless the replay restored one.
-  if (!restored && displayed_room < 0) {
+  if (!restored && world::displayed_room < 0) {
     core::begin_new_game();
-    trace("new game in room %d", displayed_room);
+    trace("new game in room %d", world::displayed_room);
   }
 
   // 33. The main loop, and a switch to another game that a script asked for.

@@ -36,7 +36,7 @@ void player_position(int* x, int* y) {
 
 // Before the first room no edge can be crossed.
 void room_edges(int* left, int* right, int* top, int* bottom) {
-  if (displayed_room < 0) {
+  if (world::displayed_room < 0) {
     *left = *top = -1000;
     *right = *bottom = 100000;
     return;

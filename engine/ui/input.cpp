@@ -175,7 +175,7 @@ int replay_record_values(int type) {
 int read_key_translated() {
   platform::KeySource* ks = keys();
   int code = key_code_from_raw(ks ? ks->readkey() : 0);
-  if (code == kKeyAltX && displayed_room >= 0) shutdown_with_message("!|");
+  if (code == kKeyAltX && world::displayed_room >= 0) shutdown_with_message("!|");
   return code;
 }
 

@@ -33,6 +33,8 @@
 #include "world/characters_update.h"
 #include "world/objects.h"
 
+namespace world {
+
 int displayed_room = kNoRoomYet;
 RoomState* current_room_state = nullptr;
 RoomObject* current_room_objects = nullptr;
@@ -191,13 +193,9 @@ void set_room_host(RoomHost* h) { host = h; }
 RoomHost& room_host() { return H(); }
 void set_room_step_trace(std::vector<std::string>* trace) { step_trace = trace; }
 
-namespace world {
-
 void set_up_letterbox(data::RoomDefinition& /*room*/) { QAV_NOT_BUILT("world::set_up_letterbox"); }
 
 void apply_room_palette(data::RoomDefinition& /*room*/) { QAV_NOT_BUILT("world::apply_room_palette"); }
-
-}  // namespace world
 
 std::string room_file_name(int room) {
   if (room == 0) return "intro.zol";
@@ -573,3 +571,5 @@ void CallRoomScript(int value) {
   script::play_state.room_script_call_done = 0;
   script::request_record().queue_script_call("$on_call", value, 0);
 }
+
+}  // namespace world

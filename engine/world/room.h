@@ -19,6 +19,8 @@ namespace data {
 struct Character;
 }  // namespace data
 
+namespace world {
+
 // displayed_room below 0: no room is loaded; -10 before the first one.
 constexpr int kNoRoomYet = -10;
 
@@ -111,7 +113,6 @@ std::string room_file_name(int room);
 // Places the player at the edge that new_room_edge_code names.
 void place_player_at_edge(data::Character& player, int edge_code);
 
-namespace world {
 // Steps of the room load that are not built yet; they say so and change
 // nothing.
 // The letterbox switch (with the setup's letterbox setting): the display
@@ -120,7 +121,6 @@ void set_up_letterbox(data::RoomDefinition& room);
 // The game palette takes the colours the room supplies, the frames take the
 // rest; then the smooth-scaling colour table when that is on.
 void apply_room_palette(data::RoomDefinition& room);
-}  // namespace world
 
 // The room commands (bound by name in the script interface).
 void NewRoom(int room);
@@ -131,3 +131,5 @@ int SetRestartPoint();
 void CallRoomScript(int value);
 // The interaction interpreter's form: a room outside 0 to 299 is fatal.
 int HasBeenToRoom(int room);
+
+}  // namespace world

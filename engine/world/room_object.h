@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #pragma pack(push, 1)
+
+namespace world {
+
 struct RoomObject {
   int32_t x;  // left edge, room coordinates in game units
   int32_t y;  // bottom edge
@@ -35,3 +38,5 @@ static_assert(offsetof(RoomObject, moving) == 40, "layout");
 static_assert(offsetof(RoomObject, cycling) == 42, "layout");
 static_assert(offsetof(RoomObject, on) == 44, "layout");
 static_assert(offsetof(RoomObject, flags) == 45, "layout");
+
+}  // namespace world

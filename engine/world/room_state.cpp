@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+namespace world {
+
 RoomState* room_states = nullptr;
 RoomState spare_room_state;
 
@@ -65,3 +67,5 @@ void copy_interaction_counts(InteractionCounts& copy, const data::NewInteraction
 void restore_times_run(data::NewInteraction& to, const InteractionCounts& copy) {
   for (int i = 0; i < data::kMaxInteractionEvents; i++) to.times_run[i] = copy.times_run[i];
 }
+
+}  // namespace world

@@ -13,6 +13,8 @@
 #include "data/interactions.h"
 #include "world/room_object.h"
 
+namespace world {
+
 constexpr int kMaxRoomStates = 300;
 constexpr int kRoomStateObjects = 20;
 constexpr int kRoomStateHotspots = 20;
@@ -86,3 +88,5 @@ void clear_room_script_data(RoomState& state);
 // The counters of a loaded interaction record into its copy, and back.
 void copy_interaction_counts(InteractionCounts& copy, const data::NewInteraction& from);
 void restore_times_run(data::NewInteraction& to, const InteractionCounts& copy);
+
+}  // namespace world

@@ -26,8 +26,8 @@ TEST(EngineDiagnosticsContext, NamesTheRunningScriptItsLineAndTheRoom) {
   script::global_script_fork = &global_fork;
   script::room_script_instance = &room;
   script::room_script_fork = &room_fork;
-  const int saved_room = displayed_room;
-  displayed_room = 4;
+  const int saved_room = world::displayed_room;
+  world::displayed_room = 4;
   struct Case {
     script::ScriptInstance* running;
     int line;
@@ -47,7 +47,7 @@ TEST(EngineDiagnosticsContext, NamesTheRunningScriptItsLineAndTheRoom) {
   script::play_state.debug_mode = 0;
   EXPECT_FALSE(core::diagnostics_context().debug_mode);
   data::current_script_line = 0;
-  displayed_room = saved_room;
+  world::displayed_room = saved_room;
   script::global_script_instance = saved[0];
   script::global_script_fork = saved[1];
   script::room_script_instance = saved[2];
@@ -81,8 +81,8 @@ TEST(EngineScriptHooks, TheMouseInGameUnits) {
 // The frame's environment answers from the engine's own state by default.
 TEST(EngineFrameEnv, TheDefaultsReadTheWorld) {
   core::FrameEnv& env = core::frame_env();
-  const int saved_room = displayed_room;
-  displayed_room = 3;
+  const int saved_room = world::displayed_room;
+  world::displayed_room = 3;
   data::Character chars[2] = {};
   chars[0].room = 3;
   chars[0].x = 40;
@@ -111,7 +111,7 @@ TEST(EngineFrameEnv, TheDefaultsReadTheWorld) {
   script::characters = nullptr;
   script::player_character = nullptr;
   data::game_definition.character_count = 0;
-  displayed_room = saved_room;
+  world::displayed_room = saved_room;
 }
 
 }  // namespace

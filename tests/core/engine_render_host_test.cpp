@@ -46,8 +46,8 @@ TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
   BITMAP* frames[3] = {create_bitmap_ex(8, 4, 4), nullptr, create_bitmap_ex(8, 4, 4)};
   for (int i = 0; i < 3; i++) data::current_room.frames[i] = frames[i];
   data::current_room.frame_count = 3;
-  const int saved_room = displayed_room;
-  displayed_room = 2;
+  const int saved_room = world::displayed_room;
+  world::displayed_room = 2;
   struct Case {
     int frame;
     BITMAP* shown;
@@ -58,10 +58,10 @@ TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
     EXPECT_EQ(host.room_background(), c.shown) << c.frame;
   }
   EXPECT_EQ(host.room_width(), data::current_room.width);
-  displayed_room = kNoRoomYet;
+  world::displayed_room = world::kNoRoomYet;
   EXPECT_EQ(host.room_background(), nullptr);
   EXPECT_EQ(host.room_width(), 0);
-  displayed_room = saved_room;
+  world::displayed_room = saved_room;
   script::play_state.bg_frame = 0;
   for (int i = 0; i < 3; i++) {
     if (frames[i]) destroy_bitmap(frames[i]);
@@ -74,15 +74,15 @@ TEST(EngineRenderHost, ObjectsComeFromTheRoomsStateAtMostTwenty) {
   core::EngineRenderHost host;
   EXPECT_EQ(host.room_object_count(), 0);  // no room state: no objects
   EXPECT_EQ(host.walkbehind_baselines(), nullptr);
-  auto state = std::make_unique<RoomState>();
+  auto state = std::make_unique<world::RoomState>();
   state->object_count = 25;
-  RoomObject& o = state->objects[3];
+  world::RoomObject& o = state->objects[3];
   o.x = 12, o.y = 40, o.transparency = 30, o.sprite = 7, o.baseline = 55;
   o.view = 2, o.loop = 1, o.frame = 4, o.on = 1, o.flags = 2;
   state->walkbehind_baselines[5] = 99;
-  RoomState* saved = current_room_state;
-  current_room_state = state.get();
-  EXPECT_EQ(host.room_object_count(), kRoomStateObjects);
+  world::RoomState* saved = world::current_room_state;
+  world::current_room_state = state.get();
+  EXPECT_EQ(host.room_object_count(), world::kRoomStateObjects);
   const gfx::RenderObject r = host.room_object(3);
   EXPECT_EQ(r.x, 12);
   EXPECT_EQ(r.y, 40);
@@ -94,10 +94,10 @@ TEST(EngineRenderHost, ObjectsComeFromTheRoomsStateAtMostTwenty) {
   EXPECT_EQ(r.frame, 4);
   EXPECT_EQ(r.on, 1);
   EXPECT_EQ(r.flags, 2);
-  EXPECT_EQ(host.room_object(kRoomStateObjects).on, 0);  // past the state's objects: none
+  EXPECT_EQ(host.room_object(world::kRoomStateObjects).on, 0);  // past the state's objects: none
   EXPECT_EQ(host.room_object(-1).on, 0);
   EXPECT_EQ(host.walkbehind_baselines()[5], 99);
-  current_room_state = saved;
+  world::current_room_state = saved;
 }
 
 // Presenting waits for the retrace only while a script asks for it and the

@@ -51,12 +51,12 @@ class GameLoadTest : public ::testing::Test {
   void SetUp() override {
     set_throwing_exit_handler();
     data::open_archive(nullptr);
-    ::allocate_room_states();  // as start-up does
+    world::allocate_room_states();  // as start-up does
     core::set_step_trace(&steps);
   }
   void TearDown() override {
     core::unload_game_file();
-    ::free_room_states();
+    world::free_room_states();
     core::set_step_trace(nullptr);
     script::set_hung_loop_limit(0);
     data::open_archive(nullptr);
@@ -129,7 +129,7 @@ TEST_F(GameLoadTest, AScriptCountsAsHungAfter150000BackwardJumps) {
 
 TEST_F(GameLoadTest, UnloadUndoesTheLoad) {
   ASSERT_EQ(load(game_with_script()), 0) << data::script_error_text;
-  room_states[5].hotspot_enabled[0] = 1;
+  world::room_states[5].hotspot_enabled[0] = 1;
   steps.clear();
 
   core::unload_game_file();
@@ -147,8 +147,8 @@ TEST_F(GameLoadTest, UnloadUndoesTheLoad) {
   EXPECT_TRUE(data::dialog_topics.empty());
   EXPECT_EQ(data::game_definition.message(983), nullptr);
   // Fresh room states.
-  ASSERT_NE(room_states, nullptr);
-  EXPECT_EQ(room_states[5].hotspot_enabled[0], 0);
+  ASSERT_NE(world::room_states, nullptr);
+  EXPECT_EQ(world::room_states[5].hotspot_enabled[0], 0);
   EXPECT_EQ(steps, (std::vector<std::string>{"ui::destroy_gui_bitmaps", "base::plugin_shutdown_hook"}));
 }
 

@@ -238,7 +238,7 @@ TEST_F(NewGameState, TheGameStateRecordTakesItsStartValuesFromTheOptions) {
   data::game_definition.options[16] = 1;  // fonts at their design size
   debug_flags = kDebugTestMode;
   script::play_state.global_ints[3] = 77;
-  displayed_room = 4;
+  world::displayed_room = 4;
 
   core::reset_game_state_after_load();
 
@@ -247,7 +247,7 @@ TEST_F(NewGameState, TheGameStateRecordTakesItsStartValuesFromTheOptions) {
   EXPECT_EQ(ui::gui_disabled_mode, ui::kGuiDisabledHideGuis);
   EXPECT_EQ(gfx::text_scale, 1);
   EXPECT_EQ(script::play_state.global_ints[3], 77);  // not touched
-  EXPECT_EQ(displayed_room, kNoRoomYet);
+  EXPECT_EQ(world::displayed_room, world::kNoRoomYet);
 }
 
 TEST_F(NewGameState, TheTranslationIsLoadedOnlyWhenTheSetupNamesOne) {

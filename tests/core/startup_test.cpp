@@ -312,14 +312,14 @@ TEST(Shutdown, ScriptLineAndCrashReport) {
   // The room script runs line 17 in room 4.
   script::ScriptInstance room_script;
   script::ScriptInstance* const saved_room_script = script::room_script_instance;
-  const int saved_room = displayed_room;
+  const int saved_room = world::displayed_room;
   script::room_script_instance = script::current_script_instance = &room_script;
-  displayed_room = 4;
+  world::displayed_room = 4;
   data::current_script_line = 17;
   EXPECT_EQ(current_script_line_text(), "(Room 4 script line 17)\n");
   script::current_script_instance = nullptr;
   script::room_script_instance = saved_room_script;
-  displayed_room = saved_room;
+  world::displayed_room = saved_room;
   EXPECT_EQ(current_script_line_text(), "");
   data::current_script_line = 0;
 

@@ -116,7 +116,7 @@ class FrameInput : public ::testing::Test {
     player = data::Character{};
     player.x = player.y = 100;
     script::player_character = &player;
-    displayed_room = 1;
+    world::displayed_room = 1;
     saved_edges = {data::current_room.left, data::current_room.right, data::current_room.top, data::current_room.bottom};
     data::current_room.left = 10;
     data::current_room.right = 300;
@@ -130,7 +130,7 @@ class FrameInput : public ::testing::Test {
     platform::set_mouse_device(nullptr);
     platform::set_key_source(nullptr);
     script::player_character = nullptr;
-    displayed_room = -1;
+    world::displayed_room = -1;
     data::current_room.left = saved_edges[0];
     data::current_room.right = saved_edges[1];
     data::current_room.top = saved_edges[2];
@@ -401,7 +401,7 @@ TEST_F(FrameInput, OneEdgeEventPerFrameAfterLeavingTheEntryEdge) {
   EXPECT_TRUE(host.events.empty());
   // Before the first room no edge can be crossed.
   host.room_pending = false;
-  displayed_room = -1;
+  world::displayed_room = -1;
   frame();
   EXPECT_TRUE(host.events.empty());
 }

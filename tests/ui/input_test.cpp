@@ -54,7 +54,7 @@ class InputLayer : public ::testing::Test {
     std::snprintf(data::game_definition.game_name, sizeof data::game_definition.game_name, "Test Game");
     data::game_definition.unique_id = 1234;
     data::game_definition.options[9] = 1;
-    displayed_room = -1;
+    world::displayed_room = -1;
   }
   void TearDown() override {
     ui::reset_input_layer();
@@ -62,7 +62,7 @@ class InputLayer : public ::testing::Test {
     platform::set_mouse_device(nullptr);
     platform::set_key_source(nullptr);
     data::game_definition.reset();
-    displayed_room = -1;
+    world::displayed_room = -1;
   }
   // Starts playback of the given words straight from memory.
   void play(std::vector<int16_t> words) {
@@ -116,7 +116,7 @@ TEST(KeyCodes, IsKeyPressedIndices) {
 TEST_F(InputLayer, AltXAbortsOnlyInARoom) {
   keys.type(24, 0);
   EXPECT_EQ(ui::read_key_translated(), 324);
-  displayed_room = 0;
+  world::displayed_room = 0;
   keys.type(24, 0);
   EXPECT_EQ(exit_message([] { ui::read_key_translated(); }), "!|");
 }

@@ -34,7 +34,7 @@ using testkit::RoomSpec;
 // Records what the room change asks of the core and the interface; the steps
 // it takes in the parts below (script runs, plug-in hooks, transitions,
 // music) land in the same list through the room change's step trace.
-class FakeHost : public RoomHost {
+class FakeHost : public world::RoomHost {
  public:
   std::vector<std::string> calls;
   bool enters_screen = false;
@@ -80,17 +80,17 @@ class RoomChangeTest : public ::testing::Test {
     testkit::start_allegro_headless();
     set_throwing_exit_handler();
     data::open_archive(nullptr);
-    allocate_room_states();
-    displayed_room = kNoRoomYet;
-    current_room_state = nullptr;
-    new_room_edge_code = 0;
+    world::allocate_room_states();
+    world::displayed_room = world::kNoRoomYet;
+    world::current_room_state = nullptr;
+    world::new_room_edge_code = 0;
     script::play_state.dialog_request_state = 0;
     script::play_state.debug_mode = 0;
     script::play_state.room_width = script::play_state.bg_frame_speed = 0;
     script::play_state.entry_x = script::play_state.entered_edge = 0;
     script::play_state.room_script_call_done = 0;
     set_room_host(&host);
-    set_room_step_trace(&host.calls);
+    world::set_room_step_trace(&host.calls);
     // Sprite 10 stands 12 units high; sprite 11 has no height.
     gfx::resolution_multiplier_y = 1;
     gfx::sprite_height[10] = 12;
@@ -107,16 +107,16 @@ class RoomChangeTest : public ::testing::Test {
     data::game_definition.character_count = 2;
   }
   void TearDown() override {
-    leave_current_room();
-    release_retired_room_scripts();
-    displayed_room = kNoRoomYet;
-    current_room_state = nullptr;
-    set_room_step_trace(nullptr);
-    set_room_host(nullptr);
+    world::leave_current_room();
+    world::release_retired_room_scripts();
+    world::displayed_room = world::kNoRoomYet;
+    world::current_room_state = nullptr;
+    world::set_room_step_trace(nullptr);
+    world::set_room_host(nullptr);
     end_script_run();
     script::in_rep_exec_always = 0;
     gfx::sprite_height[10] = 0;
-    free_room_states();
+    world::free_room_states();
     script::characters = nullptr;
     script::player_character = nullptr;
     data::game_definition.character_count = 0;
@@ -126,7 +126,7 @@ class RoomChangeTest : public ::testing::Test {
   void write_room(int number, const RoomSpec& spec) {
     data::DataWriter w;
     w.bytes(testkit::write_room_file(spec));
-    ASSERT_TRUE(w.save(dir.file(room_file_name(number))));
+    ASSERT_TRUE(w.save(dir.file(world::room_file_name(number))));
   }
   // The message `f` ends the game with, or "" when it returns.
   static std::string fatal_of(const std::function<void()>& f) {
@@ -189,67 +189,67 @@ RoomSpec room_with_things(int script_data_size = 8) {
 
 TEST_F(RoomChangeTest, FirstVisitFillsTheStateFromTheRoomFile) {
   write_room(1, room_with_things());
-  load_and_enter_room(1, script::player_character);
-  EXPECT_EQ(displayed_room, 1);
-  EXPECT_EQ(new_room_state, kRoomEnteredFirstTime);
-  EXPECT_EQ(current_room_state, &room_states[1]);
-  EXPECT_EQ(current_room_objects, room_states[1].objects);
-  EXPECT_EQ(room_states[1].visited, 1);
-  EXPECT_EQ(room_states[1].object_count, 2);
-  const RoomObject& o = current_room_objects[0];
+  world::load_and_enter_room(1, script::player_character);
+  EXPECT_EQ(world::displayed_room, 1);
+  EXPECT_EQ(world::new_room_state, world::kRoomEnteredFirstTime);
+  EXPECT_EQ(world::current_room_state, &world::room_states[1]);
+  EXPECT_EQ(world::current_room_objects, world::room_states[1].objects);
+  EXPECT_EQ(world::room_states[1].visited, 1);
+  EXPECT_EQ(world::room_states[1].object_count, 2);
+  const world::RoomObject& o = world::current_room_objects[0];
   EXPECT_EQ(o.x, 30);
   EXPECT_EQ(o.y, 112);  // the top edge plus the sprite's height
   EXPECT_EQ(o.sprite, 10);
   EXPECT_EQ(o.view, -1);
   EXPECT_EQ(o.moving, -1);
   EXPECT_EQ(o.baseline, -1);
-  EXPECT_EQ(current_room_objects[1].baseline, 150);
-  EXPECT_EQ(current_room_objects[1].y, 100);
-  EXPECT_EQ(room_states[1].walkbehind_baselines[1], 120);
-  EXPECT_EQ(room_states[1].hotspot_enabled[19], 1);
-  EXPECT_EQ(room_states[1].region_enabled[15], 1);
-  EXPECT_EQ(room_states[1].hotspot_interactions[1].has_commands[0], 1u);
-  EXPECT_EQ(room_states[1].hotspot_interactions[1].has_commands[1], 0u);
+  EXPECT_EQ(world::current_room_objects[1].baseline, 150);
+  EXPECT_EQ(world::current_room_objects[1].y, 100);
+  EXPECT_EQ(world::room_states[1].walkbehind_baselines[1], 120);
+  EXPECT_EQ(world::room_states[1].hotspot_enabled[19], 1);
+  EXPECT_EQ(world::room_states[1].region_enabled[15], 1);
+  EXPECT_EQ(world::room_states[1].hotspot_interactions[1].has_commands[0], 1u);
+  EXPECT_EQ(world::room_states[1].hotspot_interactions[1].has_commands[1], 0u);
   EXPECT_NE(script::room_script_instance, nullptr);
   EXPECT_NE(script::room_script_fork, nullptr);
   EXPECT_EQ(script::player_character->room, 1);
   EXPECT_EQ(script::player_character->view, 3);
   EXPECT_EQ(script::play_state.room_width, 320);
   EXPECT_EQ(script::play_state.bg_frame_speed, 5);
-  ASSERT_NE(walkable_mask_saved, nullptr);
-  EXPECT_EQ(getpixel(walkable_mask_saved, 3, 3), 1);
+  ASSERT_NE(world::walkable_mask_saved, nullptr);
+  EXPECT_EQ(getpixel(world::walkable_mask_saved, 3, 3), 1);
   EXPECT_TRUE(host.has("cursor 0 on"));
   EXPECT_TRUE(host.has("plugin 256 1"));
-  EXPECT_EQ(HasPlayerBeenInRoom(1), 1);
-  EXPECT_EQ(HasPlayerBeenInRoom(2), 0);
+  EXPECT_EQ(world::HasPlayerBeenInRoom(1), 1);
+  EXPECT_EQ(world::HasPlayerBeenInRoom(2), 0);
 }
 
 TEST_F(RoomChangeTest, ReturnVisitRestoresWhatWasLeft) {
   write_room(1, room_with_things());
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, script::player_character);
-  current_room_objects[0].x = 77;
-  current_room_objects[1].on = 0;
-  current_room_state->hotspot_enabled[1] = 0;
-  current_room_state->region_enabled[2] = 0;
+  world::load_and_enter_room(1, script::player_character);
+  world::current_room_objects[0].x = 77;
+  world::current_room_objects[1].on = 0;
+  world::current_room_state->hotspot_enabled[1] = 0;
+  world::current_room_state->region_enabled[2] = 0;
   data::current_room.hotspot_interactions[1]->times_run[0] = 5;
   data::current_room.room_interaction->times_run[3] = 2;
   data::current_room.local_variables[0].value = 42;
   int32_t value = 0x12345678;
   std::memcpy(script_data(), &value, 4);
 
-  change_room(2, script::player_character);
-  EXPECT_EQ(displayed_room, 2);
-  EXPECT_EQ(room_states[1].script_data_size, 8);
-  EXPECT_EQ(room_states[1].has_script_data, 1u);
-  EXPECT_EQ(room_states[1].interaction_variable_values[0], 42);
+  world::change_room(2, script::player_character);
+  EXPECT_EQ(world::displayed_room, 2);
+  EXPECT_EQ(world::room_states[1].script_data_size, 8);
+  EXPECT_EQ(world::room_states[1].has_script_data, 1u);
+  EXPECT_EQ(world::room_states[1].interaction_variable_values[0], 42);
 
-  change_room(1, script::player_character);
-  EXPECT_EQ(new_room_state, kRoomEntered);
-  EXPECT_EQ(current_room_objects[0].x, 77);
-  EXPECT_EQ(current_room_objects[1].on, 0);
-  EXPECT_EQ(current_room_state->hotspot_enabled[1], 0);
-  EXPECT_EQ(current_room_state->region_enabled[2], 0);
+  world::change_room(1, script::player_character);
+  EXPECT_EQ(world::new_room_state, world::kRoomEntered);
+  EXPECT_EQ(world::current_room_objects[0].x, 77);
+  EXPECT_EQ(world::current_room_objects[1].on, 0);
+  EXPECT_EQ(world::current_room_state->hotspot_enabled[1], 0);
+  EXPECT_EQ(world::current_room_state->region_enabled[2], 0);
   EXPECT_EQ(data::current_room.hotspot_interactions[1]->times_run[0], 5);
   EXPECT_EQ(data::current_room.room_interaction->times_run[3], 2);
   EXPECT_EQ(data::current_room.local_variables[0].value, 42);
@@ -262,9 +262,9 @@ TEST_F(RoomChangeTest, ReturnVisitRestoresWhatWasLeft) {
 TEST_F(RoomChangeTest, ChangeRoomOrder) {
   write_room(1, room_with_things());
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, script::player_character);
+  world::load_and_enter_room(1, script::player_character);
   host.calls.clear();
-  change_room(2, script::player_character);
+  world::change_room(2, script::player_character);
   int leaves = host.index_of("room event 8");
   int on_event = host.index_of("on_event 1 1");
   int plugin = host.index_of("plugin 128 1");
@@ -282,74 +282,74 @@ TEST_F(RoomChangeTest, ChangeRoomOrder) {
 TEST_F(RoomChangeTest, WithoutScriptsTheRoomGetsNoScriptInstance) {
   write_room(1, room_with_things());
   host.no_script = true;
-  load_and_enter_room(1, script::player_character);
+  world::load_and_enter_room(1, script::player_character);
   EXPECT_EQ(script::room_script_instance, nullptr);
   EXPECT_EQ(script::room_script_fork, nullptr);
-  EXPECT_EQ(room_states[1].visited, 1);
+  EXPECT_EQ(world::room_states[1].visited, 1);
 }
 
 TEST_F(RoomChangeTest, HighRoomNumbersAreAlwaysAFirstVisit) {
   write_room(300, room_with_things());
-  load_and_enter_room(300, script::player_character);
-  EXPECT_EQ(current_room_state, &spare_room_state);
-  current_room_objects[0].x = 5;
-  change_room(300, script::player_character);
-  EXPECT_EQ(new_room_state, kRoomEnteredFirstTime);
-  EXPECT_EQ(current_room_objects[0].x, 30);
-  EXPECT_EQ(HasPlayerBeenInRoom(300), 0);
+  world::load_and_enter_room(300, script::player_character);
+  EXPECT_EQ(world::current_room_state, &world::spare_room_state);
+  world::current_room_objects[0].x = 5;
+  world::change_room(300, script::player_character);
+  EXPECT_EQ(world::new_room_state, world::kRoomEnteredFirstTime);
+  EXPECT_EQ(world::current_room_objects[0].x, 30);
+  EXPECT_EQ(world::HasPlayerBeenInRoom(300), 0);
 }
 
 TEST_F(RoomChangeTest, RoomZeroIsTheIntro) {
-  EXPECT_EQ(room_file_name(0), "intro.zol");
-  EXPECT_EQ(room_file_name(12), "room12.zol");
+  EXPECT_EQ(world::room_file_name(0), "intro.zol");
+  EXPECT_EQ(world::room_file_name(12), "room12.zol");
   write_room(0, testkit::minimal_room(22));
-  load_and_enter_room(0, script::player_character);
-  EXPECT_EQ(displayed_room, 0);
-  EXPECT_EQ(current_room_state, &room_states[0]);
+  world::load_and_enter_room(0, script::player_character);
+  EXPECT_EQ(world::displayed_room, 0);
+  EXPECT_EQ(world::current_room_state, &world::room_states[0]);
 }
 
 TEST_F(RoomChangeTest, NewRoomRequests) {
   write_room(1, testkit::minimal_room(22));
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, script::player_character);
+  world::load_and_enter_room(1, script::player_character);
 
   script::ExecutingScript& run = start_script_run();
-  NewRoom(2);
+  world::NewRoom(2);
   EXPECT_EQ(run.new_room, 2);
-  EXPECT_EQ(displayed_room, 1);
-  EXPECT_EQ(fatal_of([] { NewRoom(2); }), "!NewRoom: requested 2 room changes within one script");
+  EXPECT_EQ(world::displayed_room, 1);
+  EXPECT_EQ(fatal_of([] { world::NewRoom(2); }), "!NewRoom: requested 2 room changes within one script");
 
   script::in_rep_exec_always = 1;
-  EXPECT_EQ(fatal_of([] { NewRoom(3); }), "!This command cannot be used within repeatedly_execute_always");
+  EXPECT_EQ(fatal_of([] { world::NewRoom(3); }), "!This command cannot be used within repeatedly_execute_always");
   script::in_rep_exec_always = 0;
 
   host.enters_screen = true;
-  NewRoom(3);
+  world::NewRoom(3);
   EXPECT_TRUE(host.has("queue 5 3 -1000 0"));
   host.enters_screen = false;
 
   host.inventory_open = true;
-  NewRoom(4);
+  world::NewRoom(4);
   EXPECT_TRUE(host.has("inventory room 4"));
   host.inventory_open = false;
 
   script::play_state.dialog_request_state = 1;
-  NewRoom(5);
+  world::NewRoom(5);
   EXPECT_EQ(script::play_state.dialog_request_state, 105);
-  EXPECT_EQ(fatal_of([] { NewRoom(5); }), "!NewRoom: two NewRoom/RunDialog/StopDialog requests within dialog");
+  EXPECT_EQ(fatal_of([] { world::NewRoom(5); }), "!NewRoom: two NewRoom/RunDialog/StopDialog requests within dialog");
   script::play_state.dialog_request_state = 0;
 
   end_script_run();
-  NewRoom(2);
-  EXPECT_EQ(displayed_room, 2);
+  world::NewRoom(2);
+  EXPECT_EQ(world::displayed_room, 2);
 }
 
 TEST_F(RoomChangeTest, NewRoomExPlacesThePlayer) {
   write_room(1, testkit::minimal_room(22));
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, script::player_character);
-  new_room_edge_code = 3050;
-  NewRoomEx(2, 33, 144);
+  world::load_and_enter_room(1, script::player_character);
+  world::new_room_edge_code = 3050;
+  world::NewRoomEx(2, 33, 144);
   EXPECT_EQ(script::player_character->x, 33);
   EXPECT_EQ(script::player_character->y, 144);
   EXPECT_EQ(script::play_state.entry_x, 33);
@@ -365,7 +365,7 @@ TEST_F(RoomChangeTest, EdgeCodesPlaceThePlayer) {
   RoomSpec s = testkit::minimal_room(22);  // edges: left 0, right 317, top 40, bottom 199
   write_room(1, s);
   write_room(2, s);
-  load_and_enter_room(1, script::player_character);
+  world::load_and_enter_room(1, script::player_character);
   const EdgeCase cases[] = {
       {3000, 160, 198, 3, 2},  // bottom edge, along it half the width
       {3100, 100, 198, 3, 2},
@@ -380,13 +380,13 @@ TEST_F(RoomChangeTest, EdgeCodesPlaceThePlayer) {
     SCOPED_TRACE(c.code);
     script::player_character->x = 160;
     script::player_character->y = 100;
-    new_room_edge_code = c.code;
-    change_room(displayed_room == 1 ? 2 : 1, script::player_character);
+    world::new_room_edge_code = c.code;
+    world::change_room(world::displayed_room == 1 ? 2 : 1, script::player_character);
     EXPECT_EQ(script::player_character->x, c.x);
     EXPECT_EQ(script::player_character->y, c.y);
     EXPECT_EQ(script::player_character->loop, c.loop);
     EXPECT_EQ(script::play_state.entered_edge, c.edge);
-    EXPECT_EQ(new_room_edge_code, 0);
+    EXPECT_EQ(world::new_room_edge_code, 0);
   }
 }
 
@@ -397,77 +397,77 @@ TEST_F(RoomChangeTest, EdgeSearchFindsTheNearestWalkablePoint) {
   s.walkable_mask.pixels[198 * 320 + 168] = 1;
   s.walkable_mask.pixels[41 * 320 + 200] = 1;  // the top edge: only further right
   write_room(1, s);
-  new_room_edge_code = 3000;
-  load_and_enter_room(1, script::player_character);
+  world::new_room_edge_code = 3000;
+  world::load_and_enter_room(1, script::player_character);
   EXPECT_EQ(script::player_character->x, 152);
   EXPECT_EQ(script::player_character->y, 198);
-  new_room_edge_code = 4000;
-  change_room(1, script::player_character);
+  world::new_room_edge_code = 4000;
+  world::change_room(1, script::player_character);
   EXPECT_EQ(script::player_character->x, 200);
   // Codes 1 to 999 place nothing.
   script::player_character->x = 7;
-  new_room_edge_code = 500;
-  change_room(1, script::player_character);
+  world::new_room_edge_code = 500;
+  world::change_room(1, script::player_character);
   EXPECT_EQ(script::player_character->x, 7);
 }
 
 TEST_F(RoomChangeTest, ResetRoomAndVisitQueries) {
   write_room(1, room_with_things());
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, script::player_character);
-  change_room(2, script::player_character);
-  ASSERT_EQ(room_states[1].script_data_size, 8);
-  ResetRoom(1);
-  EXPECT_EQ(room_states[1].visited, 0);
-  EXPECT_EQ(room_states[1].script_data_size, 0);
-  EXPECT_EQ(room_states[1].has_script_data, 0u);
-  EXPECT_EQ(HasPlayerBeenInRoom(1), 0);
-  EXPECT_EQ(HasBeenToRoom(2), 1);
-  EXPECT_EQ(HasPlayerBeenInRoom(-1), 0);
-  EXPECT_EQ(HasPlayerBeenInRoom(300), 0);
-  EXPECT_EQ(fatal_of([] { ResetRoom(2); }), "!ResetRoom: cannot reset current room");
-  EXPECT_EQ(fatal_of([] { ResetRoom(300); }), "!ResetRoom: invalid room number");
-  EXPECT_EQ(fatal_of([] { ResetRoom(-1); }), "!ResetRoom: invalid room number");
-  EXPECT_EQ(fatal_of([] { HasBeenToRoom(300); }), "!HasBeenToRoom: invalid room number specified");
+  world::load_and_enter_room(1, script::player_character);
+  world::change_room(2, script::player_character);
+  ASSERT_EQ(world::room_states[1].script_data_size, 8);
+  world::ResetRoom(1);
+  EXPECT_EQ(world::room_states[1].visited, 0);
+  EXPECT_EQ(world::room_states[1].script_data_size, 0);
+  EXPECT_EQ(world::room_states[1].has_script_data, 0u);
+  EXPECT_EQ(world::HasPlayerBeenInRoom(1), 0);
+  EXPECT_EQ(world::HasBeenToRoom(2), 1);
+  EXPECT_EQ(world::HasPlayerBeenInRoom(-1), 0);
+  EXPECT_EQ(world::HasPlayerBeenInRoom(300), 0);
+  EXPECT_EQ(fatal_of([] { world::ResetRoom(2); }), "!ResetRoom: cannot reset current room");
+  EXPECT_EQ(fatal_of([] { world::ResetRoom(300); }), "!ResetRoom: invalid room number");
+  EXPECT_EQ(fatal_of([] { world::ResetRoom(-1); }), "!ResetRoom: invalid room number");
+  EXPECT_EQ(fatal_of([] { world::HasBeenToRoom(300); }), "!HasBeenToRoom: invalid room number specified");
 }
 
 TEST_F(RoomChangeTest, ResetRoomRefusesTheDisplayedHighRoom) {
   write_room(400, testkit::minimal_room(22));
-  load_and_enter_room(400, script::player_character);
-  EXPECT_EQ(fatal_of([] { ResetRoom(400); }), "!ResetRoom: cannot reset current room");
+  world::load_and_enter_room(400, script::player_character);
+  EXPECT_EQ(fatal_of([] { world::ResetRoom(400); }), "!ResetRoom: cannot reset current room");
 }
 
 TEST_F(RoomChangeTest, ChangedScriptDataSizeIsFatal) {
   write_room(1, room_with_things(8));
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, script::player_character);
-  change_room(2, script::player_character);
+  world::load_and_enter_room(1, script::player_character);
+  world::change_room(2, script::player_character);
   write_room(1, room_with_things(12));
-  EXPECT_EQ(fatal_of([] { change_room(1, script::player_character); }), "room script data segment size has changed");
+  EXPECT_EQ(fatal_of([] { world::change_room(1, script::player_character); }), "room script data segment size has changed");
 }
 
 TEST_F(RoomChangeTest, RunningRoomScriptOutlivesTheRoomChange) {
   write_room(1, room_with_things());
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, script::player_character);
+  world::load_and_enter_room(1, script::player_character);
   script::ScriptInstance* old = script::room_script_instance;
   old->busy = true;  // a run of it waits below a blocking command
-  change_room(2, script::player_character);
+  world::change_room(2, script::player_character);
   EXPECT_EQ(script::room_script_instance, nullptr);
-  EXPECT_EQ(retired_room_script_count(), 1u);
+  EXPECT_EQ(world::retired_room_script_count(), 1u);
   EXPECT_EQ(old->global_data_size, 8);  // still readable
-  release_retired_room_scripts();
-  EXPECT_EQ(retired_room_script_count(), 1u);
+  world::release_retired_room_scripts();
+  EXPECT_EQ(world::retired_room_script_count(), 1u);
   old->busy = false;
-  release_retired_room_scripts();
-  EXPECT_EQ(retired_room_script_count(), 0u);
+  world::release_retired_room_scripts();
+  EXPECT_EQ(world::retired_room_script_count(), 0u);
 }
 
 TEST_F(RoomChangeTest, CallRoomScriptQueuesOnCall) {
-  EXPECT_EQ(fatal_of([] { CallRoomScript(4); }), "!CallRoomScript: not inside a script???");
+  EXPECT_EQ(fatal_of([] { world::CallRoomScript(4); }), "!CallRoomScript: not inside a script???");
   script::ExecutingScript& run = start_script_run();
   script::play_state.room_script_call_done = 1;
-  CallRoomScript(4);
+  world::CallRoomScript(4);
   ASSERT_EQ(run.queued_call_count, 1);
   EXPECT_STREQ(run.queued_call_names[0], "$on_call");
   EXPECT_EQ(run.queued_call_first[0], 4);
@@ -476,10 +476,10 @@ TEST_F(RoomChangeTest, CallRoomScriptQueuesOnCall) {
 }
 
 TEST_F(RoomChangeTest, SetRestartPointSavesSlot999) {
-  EXPECT_EQ(SetRestartPoint(), 0);
+  EXPECT_EQ(world::SetRestartPoint(), 0);
   EXPECT_TRUE(host.has("save 999 restart game position"));
-  set_room_host(nullptr);
-  EXPECT_EQ(fatal_of([] { SetRestartPoint(); }), "room change: no room host installed");
+  world::set_room_host(nullptr);
+  EXPECT_EQ(fatal_of([] { world::SetRestartPoint(); }), "room change: no room host installed");
   set_room_host(&host);
 }
 
@@ -490,7 +490,7 @@ TEST_F(RoomChangeTest, RoomOptionsOnEntry) {
   s.options[data::kRoomOptionPlayerView] = 6;
   write_room(1, s);
   script::player_character->on = 1;
-  load_and_enter_room(1, script::player_character);
+  world::load_and_enter_room(1, script::player_character);
   EXPECT_TRUE(host.has("music 4"));
   EXPECT_TRUE(host.has("cursor 0 off"));
   EXPECT_EQ(script::player_character->on, 0);
@@ -498,20 +498,20 @@ TEST_F(RoomChangeTest, RoomOptionsOnEntry) {
   // A locked view stays.
   script::player_character->flags |= data::kCharacterViewLocked;
   script::player_character->view = 9;
-  change_room(1, script::player_character);
+  world::change_room(1, script::player_character);
   EXPECT_EQ(script::player_character->view, 9);
 }
 
 TEST_F(RoomChangeTest, FollowersWaitingToReappearJoinTheirLeader) {
   write_room(1, testkit::minimal_room(22));
   write_room(2, testkit::minimal_room(22));
-  load_and_enter_room(1, script::player_character);
+  world::load_and_enter_room(1, script::player_character);
   chars[1].following = 0;
   chars[1].room = -1;
-  change_room(1, script::player_character);  // the player's previous room is this one
+  world::change_room(1, script::player_character);  // the player's previous room is this one
   EXPECT_EQ(chars[1].room, 1);
   chars[1].room = -1;
-  change_room(2, script::player_character);  // the leader was elsewhere: its room
+  world::change_room(2, script::player_character);  // the leader was elsewhere: its room
   EXPECT_EQ(chars[1].room, 1);
 }
 
@@ -519,7 +519,7 @@ TEST_F(RoomChangeTest, CommandsAreCallableByName) {
   script::clear_symbol_table();
   script::clear_native_functions();
   script::register_engine_symbols({world::room_script_commands()});
-  room_states[7].visited = 1;
+  world::room_states[7].visited = 1;
   for (const char* name : {"NewRoom", "NewRoomEx", "ResetRoom", "SetRestartPoint", "CallRoomScript"})
     EXPECT_NE(symbol_table_get_address(script::script_symbols, name), 0u) << name;
   uint32_t handle = symbol_table_get_address(script::script_symbols, "HasPlayerBeenInRoom");
@@ -537,7 +537,7 @@ TEST(RoomStateLayout, CountersOnlyCopies) {
   rec.event_types[1] = 7;
   rec.times_run[1] = 3;
   rec.responses[1] = new data::NewInteractionCommandList();
-  InteractionCounts copy{};
+  world::InteractionCounts copy{};
   copy_interaction_counts(copy, rec);
   EXPECT_EQ(copy.event_count, 2);
   EXPECT_EQ(copy.event_types[1], 7);

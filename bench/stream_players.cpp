@@ -50,7 +50,7 @@ void BM_Mp3Player(benchmark::State& state) {
   }
   const auto& f = mp3_file();
   for (auto _ : state) {
-    Mp3MemoryPlayer* p = mp3_player_create(f.data(), static_cast<int>(f.size()));
+    audio::Mp3MemoryPlayer* p = audio::mp3_player_create(f.data(), static_cast<int>(f.size()));
     mp3_player_play(p, 16384, 255, 128);
     while (mp3_player_poll(p) == 0) sound_capture::pull(sound_capture::kBlockFrames);
     mp3_player_destroy(p);
@@ -86,7 +86,7 @@ void BM_OggPlayer(benchmark::State& state) {
   }
   const auto& f = ogg_file();
   for (auto _ : state) {
-    OggMemoryPlayer* p = ogg_player_create(f.data(), static_cast<int>(f.size()));
+    audio::OggMemoryPlayer* p = audio::ogg_player_create(f.data(), static_cast<int>(f.size()));
     ogg_player_play(p, 32768, 255, 128);
     while (ogg_player_poll(p) == 0) sound_capture::pull(sound_capture::kBlockFrames);
     ogg_player_destroy(p);

@@ -28,7 +28,7 @@ void check_list(const data::NewInteractionCommandList* list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = (set_throwing_exit_handler(), true);
+  static bool ready = (base::set_throwing_exit_handler(), true);
   (void)ready;
   if (size < 1) return 0;
   data::DataReader in(data + 1, size - 1);
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   } catch (const data::DataError&) {
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
   }
   return 0;
 }

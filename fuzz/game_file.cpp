@@ -34,7 +34,7 @@ void check_loaded() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = (set_throwing_exit_handler(), true);
+  static bool ready = (base::set_throwing_exit_handler(), true);
   (void)ready;
   // The game file as the one member of an archive in the scratch folder.
   testkit::ArchiveSpec archive;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data::open_archive(path.c_str()) != 0) std::abort();
   try {
     if (data::LoadGame() == 0) check_loaded();
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
   }
   data::unload_game();
   data::open_archive(nullptr);

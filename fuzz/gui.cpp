@@ -10,7 +10,7 @@
 #include "data/gui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = (set_throwing_exit_handler(), true);
+  static bool ready = (base::set_throwing_exit_handler(), true);
   (void)ready;
   static auto game = std::make_unique<data::GameDefinition>();
   static data::GUIMain gui_array[data::kMaxGuis];
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   } catch (const data::DataError&) {
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
   }
   return 0;
 }

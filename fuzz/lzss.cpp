@@ -9,7 +9,7 @@
 #include "testkit/image_encoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool once = (set_throwing_exit_handler(), true);
+  static bool once = (base::set_throwing_exit_handler(), true);
   (void)once;
   if (size < 4) return 0;
   int32_t cap;
@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (out.size() > out.produced() || (cap > 0 && out.size() > cap)) __builtin_trap();
     volatile uint8_t sink = 0;
     for (int64_t i = 0; i < out.size(); i += 4096) sink = sink ^ out.data()[i];
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
   }
   try {
     data::LzssOutput out = data::lzss_expand_to_memory(data, size, cap);
     (void)out;
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
   }
   return 0;
 }

@@ -12,7 +12,7 @@
 #include "testkit/image_encoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool once = (install_allegro(SYSTEM_NONE, &errno, atexit), set_throwing_exit_handler(), true);
+  static bool once = (install_allegro(SYSTEM_NONE, &errno, atexit), base::set_throwing_exit_handler(), true);
   (void)once;
   if (size < 1) return 0;
   int bpp = 1 + data[0] % 4;
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     int64_t end = read_lzw_background(in, bmp, pal, bpp);
     if (end != in.pos() || !bmp || data::bytes_per_pixel(bmp) != bpp) __builtin_trap();
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
   } catch (const data::DataError&) {
   }
   if (bmp) destroy_bitmap(bmp);

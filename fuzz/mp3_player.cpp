@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode & 1) {
     size_t chunk = std::max<size_t>(64, (static_cast<size_t>(mode >> 1) + 1) * 256);
     size_t first = std::min(chunk, size);
-    Mp3FeedPlayer* p = mp3_feed_create(data, static_cast<int>(first), first == size);
+    audio::Mp3FeedPlayer* p = audio::mp3_feed_create(data, static_cast<int>(first), first == size);
     if (!p) return 0;
     mp3_feed_length_ms(p, static_cast<int>(size));
     size_t pos = first;
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mp3_feed_destroy(p);
     return 0;
   }
-  Mp3MemoryPlayer* p = mp3_player_create(data, static_cast<int>(size));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(data, static_cast<int>(size));
   if (!p) return 0;
   int length = mp3_player_length_ms(p);
   if (mode & 2) mp3_player_seek_ms(p, length / 2);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode & 1) {
     size_t block = (static_cast<size_t>(mode >> 1) + 1) * 512;
     size_t first = std::min(block, size);
-    OggFeedPlayer* p = ogg_feed_create(data, static_cast<int>(first), first == size);
+    audio::OggFeedPlayer* p = audio::ogg_feed_create(data, static_cast<int>(first), first == size);
     if (!p) return 0;
     size_t pos = first;
     if (ogg_feed_play(p, 4096, 200, 128) == 0) {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ogg_feed_destroy(p);
     return 0;
   }
-  OggMemoryPlayer* p = ogg_player_create(data, static_cast<int>(size));
+  audio::OggMemoryPlayer* p = audio::ogg_player_create(data, static_cast<int>(size));
   if (!p) return 0;
   int length = ogg_player_length_ms(p);
   if (mode & 2) ogg_player_seek_ms(p, length / 2);

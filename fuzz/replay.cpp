@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzEnv env;
   static platform::ScriptedMouseDevice mouse;
   static platform::ScriptedKeySource keys;
-  set_throwing_exit_handler();
+  base::set_throwing_exit_handler();
   ui::reset_input_layer();
   ui::mouse_reset_state();
   ui::set_input_environment(&env);
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ui::input_key_state(frame % ui::kKnownKeyCount);
       ui::input_speech_done();
     }
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
   }
   ui::replay_stop_playback();
   return 0;

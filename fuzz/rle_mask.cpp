@@ -11,14 +11,14 @@
 #include "testkit/image_encoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool once = (install_allegro(SYSTEM_NONE, &errno, atexit), set_throwing_exit_handler(), true);
+  static bool once = (install_allegro(SYSTEM_NONE, &errno, atexit), base::set_throwing_exit_handler(), true);
   (void)once;
   data::DataReader in(data, size);
   BITMAP* mask = nullptr;
   try {
     int64_t end = read_rle_mask(in, mask);
     if (end != in.pos() || !mask || bitmap_color_depth(mask) != 8) __builtin_trap();
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
   } catch (const data::DataError&) {
     if (mask) __builtin_trap();
   }

@@ -15,14 +15,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static data::RoomDefinition* room = [] {
     testkit::start_allegro_headless();
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     return new data::RoomDefinition();
   }();
   static const std::string path = fuzz_scratch_dir() + "/room1.zol";
   fuzz_write_file(path, data, size);
   try {
     load_room(path.c_str(), *room);
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
     return 0;
   }
   // Whatever loaded stays within its tables.

@@ -31,7 +31,7 @@ int32_t put(const char* text) {
 
 const Scratch& scratch() {
   static Scratch s = [] {
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     if (chdir(fuzz_scratch_dir().c_str()) != 0) std::abort();
     Scratch t;
     t.name = put("in.dat");
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
       }
     }
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
   }
   script::close_all_script_files();
   return 0;

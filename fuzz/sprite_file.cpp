@@ -13,7 +13,7 @@
 #include "testkit/sprite_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool once = (install_allegro(SYSTEM_NONE, &errno, atexit), set_throwing_exit_handler(), true);
+  static bool once = (install_allegro(SYSTEM_NONE, &errno, atexit), base::set_throwing_exit_handler(), true);
   (void)once;
   static gfx::SpriteCache cache(300);
   gfx::display_depth = 32;
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       cache.get(1);
       cache.evict_all();
     }
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
   }
   cache.reset();
   return 0;

@@ -31,7 +31,7 @@ void setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  set_throwing_exit_handler();
+  base::set_throwing_exit_handler();
   script::register_native_function("Sum", sum_args);
   script::register_native_function("Refuse", refuse);
   script::register_native_function("StrLen", text_length);
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script::ScriptInstance* inst = nullptr;
   try {
     inst = script::new_script_instance(script.get());
-  } catch (const EngineExit&) {
+  } catch (const base::EngineExit&) {
     return 0;  // a far call through an empty import slot ends the game
   }
   if (inst == nullptr) return 0;

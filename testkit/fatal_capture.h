@@ -13,7 +13,7 @@ namespace testkit {
 inline std::string fatal_message_of(const std::function<void()>& f) {
   try {
     f();
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     return e.message;
   }
   return "";

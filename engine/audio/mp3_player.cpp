@@ -8,7 +8,9 @@
 
 #include "audio/mpeg_frame.h"
 
-using mpeg::DecodeResult;
+namespace audio {
+
+using audio::DecodeResult;
 
 namespace {
 
@@ -38,15 +40,15 @@ DecodeResult decode_step(Mp3Stream& s, const Source& src, size_t pos, size_t* fe
     size_t at = pos + *fed;
     if (at >= src.end || *fed >= max_feed) return DecodeResult::kNeedMore;
     size_t piece = s.xing ? kXingPiece : static_cast<size_t>(std::max(s.frame_size, 4));
-    if (mpeg::header_valid_at(src.data, src.end, at)) {
-      piece = static_cast<size_t>(mpeg::frame_bytes(mpeg::header_word(src.data + at)));
+    if (audio::header_valid_at(src.data, src.end, at)) {
+      piece = static_cast<size_t>(audio::frame_bytes(audio::header_word(src.data + at)));
     }
     size_t n = std::min(piece, src.end - at);
     r = s.decoder->decode(src.data + at, n, s.scratch, pcm);
     *fed += n;
   }
   if (r == DecodeResult::kError) return r;
-  if (!mpeg::header_valid(s.decoder->header()) || s.decoder->frame_size() < 1) return DecodeResult::kError;
+  if (!audio::header_valid(s.decoder->header()) || s.decoder->frame_size() < 1) return DecodeResult::kError;
   return DecodeResult::kFrame;
 }
 
@@ -54,16 +56,16 @@ DecodeResult decode_step(Mp3Stream& s, const Source& src, size_t pos, size_t* fe
 // valid header follows it.
 bool frame_confirmed(const Mp3Stream& s, const Source& src, size_t pos) {
   size_t next = pos + static_cast<size_t>(s.decoder->frame_size()) + 4;
-  return next >= src.end || mpeg::header_valid_at(src.data, src.end, next);
+  return next >= src.end || audio::header_valid_at(src.data, src.end, next);
 }
 
 // Decodes at pos with a fresh decoder; true when the frame is believed. The
 // candidate must decode from its own bytes, so a false sync costs one frame's
 // feed, not the rest of the data.
 bool try_frame_at(Mp3Stream& s, const Source& src, size_t pos, size_t* fed, int* pcm) {
-  if (!mpeg::header_valid_at(src.data, src.end, pos)) return false;
+  if (!audio::header_valid_at(src.data, src.end, pos)) return false;
   if (!s.decoder->reset()) return false;
-  size_t own = static_cast<size_t>(mpeg::frame_bytes(mpeg::header_word(src.data + pos)));
+  size_t own = static_cast<size_t>(audio::frame_bytes(audio::header_word(src.data + pos)));
   return decode_step(s, src, pos, fed, pcm, own) == DecodeResult::kFrame && frame_confirmed(s, src, pos);
 }
 
@@ -80,12 +82,12 @@ bool find_first_frame(Mp3Stream& s, const Source& window, size_t* offset, int* p
   return false;
 }
 
-uint32_t be32(const uint8_t* p) { return mpeg::header_word(p); }
+uint32_t be32(const uint8_t* p) { return audio::header_word(p); }
 
 // Reads the Xing header of the first frame at data[0..end). Every field must
 // lie inside the data; counts that do not fit an int are not believed.
 std::unique_ptr<Xing> read_xing(const uint8_t* frame, size_t end) {
-  size_t at = static_cast<size_t>(mpeg::xing_offset(mpeg::header_word(frame)));
+  size_t at = static_cast<size_t>(audio::xing_offset(audio::header_word(frame)));
   auto need = [&](size_t n) { return at <= end && end - at >= n; };
   if (!need(8) || std::memcmp(frame + at, "Xing", 4) != 0) return nullptr;
   std::unique_ptr<Xing> x(new (std::nothrow) Xing{});
@@ -123,16 +125,16 @@ std::unique_ptr<Xing> read_xing(const uint8_t* frame, size_t end) {
 // Fills the format fields from the first frame the decoder has just decoded.
 bool take_format(Mp3Stream& s, int pcm) {
   uint32_t h = s.decoder->header();
-  s.layer = mpeg::layer(h);
+  s.layer = audio::layer(h);
   if (s.layer < 1) s.layer = -1;
   if ((s.layer != 2 && s.layer != 3) || s.decoder->frame_size() <= 0) return false;
-  s.frequency = mpeg::frequency(h);
-  s.stereo = !mpeg::is_mono(h);
+  s.frequency = audio::frequency(h);
+  s.stereo = !audio::is_mono(h);
   s.bits = 16;
   int channels = s.stereo ? 2 : 1;
-  s.pcm_bytes_per_frame = pcm > 0 ? pcm : mpeg::samples_per_frame(h) * 2 * channels;
+  s.pcm_bytes_per_frame = pcm > 0 ? pcm : audio::samples_per_frame(h) * 2 * channels;
   s.frame_size = s.decoder->frame_size() + 4;
-  s.bit_rate = mpeg::bitrate_kbps(h) * 1000;
+  s.bit_rate = audio::bitrate_kbps(h) * 1000;
   return s.frequency > 0;
 }
 
@@ -277,7 +279,7 @@ Mp3MemoryPlayer* mp3_player_create(const uint8_t* data, int length) {
   }
   std::unique_ptr<Mp3MemoryPlayer> p(new (std::nothrow) Mp3MemoryPlayer);
   if (!p) return nullptr;
-  p->s.decoder = mpeg::Decoder::create();
+  p->s.decoder = audio::Decoder::create();
   if (!p->s.decoder) return nullptr;
   const uint8_t* base = data + skip;
   size_t rest = len - skip;
@@ -447,7 +449,7 @@ Mp3FeedPlayer* mp3_feed_create(const uint8_t* chunk, int chunk_size, int last) {
   p->chunk_a.reset(new (std::nothrow) uint8_t[size]);
   p->chunk_b.reset(new (std::nothrow) uint8_t[size]);
   p->work.reset(new (std::nothrow) uint8_t[2 * size]);
-  p->s.decoder = mpeg::Decoder::create();
+  p->s.decoder = audio::Decoder::create();
   if (!p->chunk_a || !p->chunk_b || !p->work || !p->s.decoder) return nullptr;
   std::memcpy(p->chunk_a.get(), chunk, size);
   Source window{p->chunk_a.get(), std::min(size, kScanWindow)};
@@ -590,3 +592,5 @@ void mp3_feed_destroy(Mp3FeedPlayer* p) {
   stop_stream(p->s);
   delete p;
 }
+
+}  // namespace audio

@@ -19,6 +19,8 @@
 
 #include "audio/mpeg_decoder.h"
 
+namespace audio {
+
 // The Xing header of a first frame, as the players keep it.
 struct Xing {
   int32_t flags;        // 1 frame count, 2 byte count, 4 table, 8 quality
@@ -31,7 +33,7 @@ static_assert(sizeof(Xing) == 116, "Xing record is 116 bytes");
 
 // Format and play state both variants share.
 struct Mp3Stream {
-  std::unique_ptr<mpeg::Decoder> decoder;
+  std::unique_ptr<audio::Decoder> decoder;
   std::unique_ptr<Xing> xing;
   bool reset_decoder = false;
   int pcm_bytes_per_frame = 0;
@@ -45,7 +47,7 @@ struct Mp3Stream {
   int bits = 16;
   int frames_per_buffer = 0;
   int end_countdown = 0;
-  uint8_t scratch[mpeg::Decoder::kOutputBytes];  // one decoded frame
+  uint8_t scratch[audio::Decoder::kOutputBytes];  // one decoded frame
 };
 
 struct Mp3MemoryPlayer {
@@ -111,3 +113,5 @@ int mp3_ms_per_frame(const Mp3Stream& s);
 // Byte offset from the first frame of `frame` by the Xing table, or -1 when
 // the record cannot answer; always within 0..data_length.
 int64_t mp3_xing_lookup(const Xing& x, int64_t data_length, int frame);
+
+}  // namespace audio

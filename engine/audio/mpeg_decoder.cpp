@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace mpeg {
+namespace audio {
 
 namespace {
 
@@ -82,4 +82,4 @@ DecodeResult Decoder::decode(const uint8_t* data, size_t size, uint8_t* out, int
   return DecodeResult::kFrame;
 }
 
-}  // namespace mpeg
+}  // namespace audio

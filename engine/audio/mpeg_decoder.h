@@ -9,7 +9,7 @@
 
 struct mpg123_handle_struct;
 
-namespace mpeg {
+namespace audio {
 
 enum class DecodeResult { kFrame, kNeedMore, kError };
 
@@ -43,4 +43,4 @@ class Decoder {
   int frame_size_ = 0;
 };
 
-}  // namespace mpeg
+}  // namespace audio

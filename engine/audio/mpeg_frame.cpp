@@ -1,6 +1,6 @@
 #include "audio/mpeg_frame.h"
 
-namespace mpeg {
+namespace audio {
 
 uint32_t header_word(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
@@ -60,9 +60,9 @@ int xing_offset(uint32_t word) {
   return is_mono(word) ? 13 : 21;
 }
 
-}  // namespace mpeg
+}  // namespace audio
 
-namespace mpeg {
+namespace audio {
 
 int frame_bytes(uint32_t word) {
   int f = frequency(word);
@@ -72,4 +72,4 @@ int frame_bytes(uint32_t word) {
   return coeff * bitrate_kbps(word) * 1000 / f + padding;
 }
 
-}  // namespace mpeg
+}  // namespace audio

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mpeg {
+namespace audio {
 
 // A 4-byte header: sync (0xFF, top three bits of the next byte), a version
 // other than the reserved one, Layer III, a bit-rate index other than free (0)
@@ -26,9 +26,9 @@ int samples_per_frame(uint32_t word);
 // Offset of the Xing header from the frame start: after the side information.
 int xing_offset(uint32_t word);
 
-}  // namespace mpeg
+}  // namespace audio
 
-namespace mpeg {
+namespace audio {
 // Whole frame length in bytes (header included) from a valid header word.
 int frame_bytes(uint32_t word);
-}  // namespace mpeg
+}  // namespace audio

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+namespace audio {
+
 namespace {
 
 constexpr int kMinBuffer = 4096;
@@ -406,3 +408,5 @@ void ogg_feed_destroy(OggFeedPlayer* p) {
   if (p->vf_open) ov_clear(&p->vf);
   delete p;
 }
+
+}  // namespace audio

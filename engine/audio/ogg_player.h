@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+namespace audio {
+
 struct OggMemoryPlayer {
   const uint8_t* data = nullptr;
   size_t read = 0;
@@ -86,3 +88,5 @@ void ogg_feed_stop(OggFeedPlayer* p);
 int ogg_feed_position_ms(OggFeedPlayer* p);
 AUDIOSTREAM* ogg_feed_audio_stream(const OggFeedPlayer* p);
 void ogg_feed_destroy(OggFeedPlayer* p);
+
+}  // namespace audio

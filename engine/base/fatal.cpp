@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace base {
+
 int program_pointer = 0;
 
 namespace {
@@ -80,3 +82,5 @@ std::string shutdown_report(const std::string& message, const std::string& scrip
   }
   return report + body + "\n";
 }
+
+}  // namespace base

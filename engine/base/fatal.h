@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace base {
+
 // Thrown by the exit handler that tests install.
 struct EngineExit {
   std::string message;
@@ -47,3 +49,5 @@ class ProgressGuard {
  private:
   int saved_;
 };
+
+}  // namespace base

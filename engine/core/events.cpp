@@ -26,7 +26,7 @@ constexpr int kScriptFunctionCount = sizeof kScriptFunctionNames / sizeof kScrip
 
 void run_script_event(FrameEnv& env, const QueuedEvent& e) {
   data::script_error_flag = 0;
-  if (e.data1 <= 0 || e.data1 >= kScriptFunctionCount) shutdown_with_message("process_event: unknown script function");
+  if (e.data1 <= 0 || e.data1 >= kScriptFunctionCount) base::shutdown_with_message("process_event: unknown script function");
   const char* name = kScriptFunctionNames[e.data1];
   bool has_argument = e.data2 > kNoScriptArgument;
   if (env.in_script_count() != 0) {
@@ -57,7 +57,7 @@ void run_interaction_event(FrameEnv& env, const QueuedEvent& e) {
     }
     env.run_room_interaction(e.data3);
   } else {
-    shutdown_with_message("process_event: RunEvBlock: unknown evb type");
+    base::shutdown_with_message("process_event: RunEvBlock: unknown evb type");
   }
   env.set_interaction_target(saved_format, saved_id);
   if (before_fade_in) in_enters_screen--;
@@ -73,7 +73,7 @@ void transition_in(FrameEnv& env) {
   } else if (effect == 0) {
     env.fade_in_screen(5);
   } else {
-    if (effect == 4 && env.colour_depth() == 8) shutdown_with_message("!Cannot use crossfade screen transition in 256-colour games");
+    if (effect == 4 && env.colour_depth() == 8) base::shutdown_with_message("!Cannot use crossfade screen transition in 256-colour games");
     env.run_transition_in(effect);
   }
 }
@@ -87,7 +87,7 @@ struct ListGuard {
 }  // namespace
 
 void queue_event(int type, int data1, int data2, int data3) {
-  if (event_queue_count >= kMaxQueuedEvents) shutdown_with_message("too many events posted");
+  if (event_queue_count >= kMaxQueuedEvents) base::shutdown_with_message("too many events posted");
   event_queue[event_queue_count++] = QueuedEvent{type, data1, data2, data3, frame_env().player_character()};
 }
 
@@ -110,7 +110,7 @@ void process_event(const QueuedEvent& e) {
       env.process_interface(e.data1, e.data2);
       break;
     default:
-      shutdown_with_message("process_event: unknown event to process");
+      base::shutdown_with_message("process_event: unknown event to process");
   }
 }
 
@@ -146,15 +146,15 @@ void script_UnPauseGame() {
 int script_IsGamePaused() { return pause_level > 0 ? 1 : 0; }
 
 void script_StartCutscene(int skip_mode) {
-  if (script::play_state.cutscene_skip_mode != 0) shutdown_with_message("!StartCutscene: already in a cutscene");
-  if (skip_mode < 1 || skip_mode > 5) shutdown_with_message("!StartCutscene: invalid argument, must be 1 to 5.");
+  if (script::play_state.cutscene_skip_mode != 0) base::shutdown_with_message("!StartCutscene: already in a cutscene");
+  if (skip_mode < 1 || skip_mode > 5) base::shutdown_with_message("!StartCutscene: invalid argument, must be 1 to 5.");
   end_skip_until_char_stops();
   script::play_state.cutscene_skip_mode = skip_mode;
   clear_music_after_skip();
 }
 
 int script_EndCutscene() {
-  if (script::play_state.cutscene_skip_mode == 0) shutdown_with_message("!EndCutscene: not in a cutscene");
+  if (script::play_state.cutscene_skip_mode == 0) base::shutdown_with_message("!EndCutscene: not in a cutscene");
   int result = script::play_state.skipping_cutscene;
   script::play_state.cutscene_skip_mode = 0;
   end_skipping();
@@ -163,11 +163,11 @@ int script_EndCutscene() {
 
 void script_SkipUntilCharacterStops(int character) {
   FrameEnv& env = frame_env();
-  if (!env.character_index_valid(character)) shutdown_with_message("!SkipUntilCharacterStops: invalid character specified");
+  if (!env.character_index_valid(character)) base::shutdown_with_message("!SkipUntilCharacterStops: invalid character specified");
   if (env.character_room(character) != env.displayed_room())
-    shutdown_with_message("!SkipUntilCharacterStops: specified character not in current room");
+    base::shutdown_with_message("!SkipUntilCharacterStops: specified character not in current room");
   if (!env.character_walking(character)) return;
-  if (script::play_state.cutscene_skip_mode != 0) shutdown_with_message("!SkipUntilCharacterStops: cannot be used within a cutscene");
+  if (script::play_state.cutscene_skip_mode != 0) base::shutdown_with_message("!SkipUntilCharacterStops: cannot be used within a cutscene");
   clear_music_after_skip();
   script::play_state.skipping_cutscene = 2;
   script::play_state.skip_until_char_stops = character;

@@ -36,7 +36,7 @@ constexpr int kWaitCursor = 7;
 void check_enters_screen(FrameEnv& env) {
   if (in_enters_screen <= 0) return;
   if (env.displayed_room() == env.starting_room())
-    shutdown_with_message(
+    base::shutdown_with_message(
         "!A text script run in the Player Enters Screen event caused the\n"
         "screen to be updated. If you need to use Wait(), do so in After Fadein");
   if (enters_screen_wait_warned == 0) {
@@ -118,7 +118,7 @@ bool wait_has_ended(FrameEnv& env) {
     case kWaitInt16Zero:
       return read_int16(w) == 0;
     default:
-      shutdown_with_message("loop_until: unknown until event");
+      base::shutdown_with_message("loop_until: unknown until event");
   }
 }
 
@@ -139,12 +139,12 @@ void run_room_entry_event() {
 
 void render_frame() {
   FrameEnv& env = frame_env();
-  program_pointer = 3;
+  base::program_pointer = 3;
   env.collect_room_sprites();
   env.poll_playing_clips();
-  program_pointer = 4;
+  base::program_pointer = 4;
   env.draw_things();
-  program_pointer = 5;
+  base::program_pointer = 5;
   env.present_frame();
 }
 
@@ -153,17 +153,17 @@ void game_frame() {
   env.poll_playing_clips();
   if (env.take_abort_request()) {
     env.set_exited_properly();
-    shutdown_with_message("||exit!");
+    base::shutdown_with_message("||exit!");
   }
   env.notify_script_alive();
-  program_pointer = 1;
+  base::program_pointer = 1;
   platform::frame_timer_ticks.store(0, std::memory_order_release);
   check_enters_screen(env);
-  if (env.in_rep_exec_always()) shutdown_with_message("!A blocking function was called from within repeatedly_execute_always");
+  if (env.in_rep_exec_always()) base::shutdown_with_message("!A blocking function was called from within repeatedly_execute_always");
   if (script::play_state.no_hicolour_fade_in && data::game_definition.options[kOptionRoomTransition] == 0) script::play_state.screen_faded_out = 0;
-  program_pointer = 1014;
+  base::program_pointer = 1014;
   env.update_gui_disabled_state();
-  program_pointer = 1004;
+  base::program_pointer = 1004;
 
   // Script events of every frame; none while a room is being entered.
   if (env.new_room_state() == 0) {
@@ -172,7 +172,7 @@ void game_frame() {
     queue_event(kEventInteraction, kBlockRoom, 0, kRoomRepeatedly);
   }
   run_room_entry_event();
-  program_pointer = 1005;
+  base::program_pointer = 1005;
   ground_level_events(env);
   ui::gui_under_mouse = -1;
   poll_step_debugger_keys();
@@ -183,7 +183,7 @@ void game_frame() {
   }
 
   // The world, the GUIs' animated buttons, the sound, the picture.
-  program_pointer = 2;
+  base::program_pointer = 2;
   if (!(env.debug_flags() & kDebugNoUpdate) && pause_level <= 0) env.update_objects_and_characters();
   advance_button_animations(env);
   env.update_sound_and_music();
@@ -191,7 +191,7 @@ void game_frame() {
 
   // The queued events; a room entered now gets its transition in this frame
   // and its first-time and after-fade-in events in the next.
-  program_pointer = 6;
+  base::program_pointer = 6;
   frame_new_room_state = env.new_room_state();
   if (frame_new_room_state > 0) queue_event(kEventTransitionIn, 0, 0, 0);
   env.set_new_room_state(0);
@@ -200,7 +200,7 @@ void game_frame() {
     if (frame_new_room_state == 2) queue_event(kEventInteraction, kBlockRoom, 0, kRoomFirstTimeEnters);
     if (frame_new_room_state != 3) queue_event(kEventInteraction, kBlockRoom, 0, kRoomEntersAfterFadeIn);
   }
-  program_pointer = 7;
+  base::program_pointer = 7;
   env.poll_sound_channels();
 
   // Counters.
@@ -216,7 +216,7 @@ void game_frame() {
 
   // A skipped cutscene runs its frames back to back.
   if (script::play_state.skipping_cutscene) return;
-  program_pointer = 72;
+  base::program_pointer = 72;
   long now = env.calendar_seconds();
   if (now != fps_second) {
     fps_second = static_cast<int>(now);
@@ -229,7 +229,7 @@ void game_frame() {
 
 int game_cycle_with_wait() {
   FrameEnv& env = frame_env();
-  if (env.displayed_room() < 0) shutdown_with_message("!A blocking function was called before the first room has been loaded");
+  if (env.displayed_room() < 0) base::shutdown_with_message("!A blocking function was called before the first room has been loaded");
   game_frame();
   env.refresh_location_under_mouse();
   if (script::play_state.cursor_location >= 0 && script::play_state.cursor_location != script::play_state.location_under_mouse && ui::gui_under_mouse < 0 &&
@@ -239,10 +239,10 @@ int game_cycle_with_wait() {
     env.set_mouse_cursor(script::play_state.restore_cursor_image);
     if (script::play_state.debug_mode) base::debug_message("Restore mouse to mode %d cursor %d", script::play_state.restore_cursor_mode, script::play_state.restore_cursor_image);
   }
-  program_pointer = 76;
+  base::program_pointer = 76;
   if (wait_condition.kind != kWaitNone && wait_has_ended(env)) {
     wait_condition.kind = kWaitNone;
-    program_pointer = 77;
+    base::program_pointer = 77;
     env.set_default_cursor();
     data::guis_changed = 1;
     script::play_state.disabled_user_interface--;
@@ -251,19 +251,19 @@ int game_cycle_with_wait() {
         wait_condition.restriction = 0;
         return -1;
       case 2:
-        shutdown_with_message("err: for_script obsolete (v2.1 and earlier only)");
+        base::shutdown_with_message("err: for_script obsolete (v2.1 and earlier only)");
       default:
-        shutdown_with_message("Unknown user_disabled_for in end restrict_until");
+        base::shutdown_with_message("Unknown user_disabled_for in end restrict_until");
     }
   }
-  program_pointer = 78;
+  base::program_pointer = 78;
   return 0;
 }
 
 void enter_blocking_wait(int kind, const void* watched, int) {
   // Engine code names the value; a kind that watches one without it would
   // read through null.
-  if (kind_watches_a_value(kind) && watched == nullptr) shutdown_with_message("loop_until: no value to watch");
+  if (kind_watches_a_value(kind) && watched == nullptr) base::shutdown_with_message("loop_until: no value to watch");
   FrameEnv& env = frame_env();
   script::play_state.disabled_user_interface++;
   data::guis_changed = 1;
@@ -287,7 +287,7 @@ void set_game_speed(int fps) {
   if (fps > kMaxGameSpeed) fps = kMaxGameSpeed;
   game_speed_fps = fps;
   frame_period_ms = 1000 / fps;
-  if (!platform::frame_clock().install(frame_period_ms)) shutdown_with_message("Unable to install the frame timer");
+  if (!platform::frame_clock().install(frame_period_ms)) base::shutdown_with_message("Unable to install the frame timer");
 }
 
 void reset_game_frame() {

@@ -40,7 +40,7 @@ void move_loaded_characters_into_script_memory() {
   const int count = data::game_definition.character_count;
   script::characters = loaded.empty() ? nullptr : loaded.data();
   if (!script::move_characters_into_script_memory(count, data::game_definition.player_character)) {
-    shutdown_with_messagef("Unable to place %d characters in script memory", count);
+    base::shutdown_with_messagef("Unable to place %d characters in script memory", count);
   }
   loaded.clear();
   loaded.shrink_to_fit();
@@ -57,7 +57,7 @@ int load_game_file() {
   trace_step("ui::clear_popup_gui");
   ui::clear_popup_gui();
 
-  program_pointer = -18;
+  base::program_pointer = -18;
   register_script_interface();
   const int read = data::LoadGame();
   if (read != 0) return read;
@@ -65,18 +65,18 @@ int load_game_file() {
   trace_step("ui::update_gui_zorder");
   ui::update_gui_zorder();
 
-  program_pointer = -22;
+  base::program_pointer = -22;
   load_fonts();
   gfx::set_text_background_mode(0);  // transparent
   script::play_state.fade_effect = data::game_definition.options[data::kOptionStartTransition];
 
-  program_pointer = -21;
+  base::program_pointer = -21;
   move_loaded_characters_into_script_memory();
 
-  program_pointer = -23;
+  base::program_pointer = -23;
   trace_step("base::plugin_startup_hook");
   base::plugin_startup_hook();
-  program_pointer = -24;
+  base::program_pointer = -24;
   script::set_hung_loop_limit(kHungLoopLimit);
 
   // The instance publishes the script's exports; the fork comes with it.
@@ -85,7 +85,7 @@ int load_game_file() {
 }
 
 void unload_game_file() {
-  if (global_script_running()) shutdown_with_message("Error: unload_game called while script still running");
+  if (global_script_running()) base::shutdown_with_message("Error: unload_game called while script still running");
   script::free_global_script_instances();
   gfx::allocate_character_image_caches(0);  // the caches go
   trace_step("ui::destroy_gui_bitmaps");

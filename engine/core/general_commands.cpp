@@ -11,7 +11,7 @@ std::function<bool()> quit_confirm_dialog;
 
 void QuitGame(int ask) {
   if (ask != 0 && quit_confirm_dialog && !quit_confirm_dialog()) return;
-  shutdown_with_message("|You have exited.");
+  base::shutdown_with_message("|You have exited.");
 }
 
 int Random(int max) {

@@ -179,11 +179,11 @@ void reset_game_state_after_load() {
   scale_cursors();
   if (script::player_character && script::player_character->view >= 0) preload_view_sprites(script::player_character->view);
   gfx::free_object_image_caches();
-  program_pointer = -6;
+  base::program_pointer = -6;
   reset_game_palette();
   reset_characters();
   scale_guis();
-  program_pointer = -5;
+  base::program_pointer = -5;
   give_starting_items();
   reset_play_state();
   if (!setup_config.translation.empty()) {
@@ -201,13 +201,13 @@ void begin_new_game() {
   ui::mouse_set_position(160, 100);
   env.play_new_music(0);
 
-  program_pointer = -42;
+  base::program_pointer = -42;
   run_script_function_noargs(script::global_script_instance, "game_start");
-  program_pointer = -3;
+  base::program_pointer = -3;
 
   // "game_start" may have changed the room itself.
   if (world::displayed_room < 0) {
-    if (!script::player_character) shutdown_with_message("begin_new_game: the game has no player character");
+    if (!script::player_character) base::shutdown_with_message("begin_new_game: the game has no player character");
     gfx::room_exit_transition();
     world::load_and_enter_room(script::player_character->room, script::player_character);
   }

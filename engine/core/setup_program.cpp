@@ -241,7 +241,7 @@ void SetupTextUi::draw_box(int left, int top, int right, int bottom, uint8_t a) 
 }
 
 void SetupTextUi::open_box(int left, int top, int right, int bottom, uint8_t a) {
-  if (open_boxes() >= kMaxBoxes) shutdown_with_message("Setup program: too many boxes open at once.");
+  if (open_boxes() >= kMaxBoxes) base::shutdown_with_message("Setup program: too many boxes open at once.");
   saved_.push_back(screen().save(left, top, right + 1, bottom + 1));
   draw_box(left, top, right, bottom, a);
 }

@@ -591,10 +591,10 @@ void program_shutdown(const std::string& message) {
     std::exit(kExitFailure);
   }
   shutting_down = true;
-  program_pointer = 9900;
+  base::program_pointer = 9900;
   ui::stop_replay_recording();
   audio::stop_cd_audio();
-  program_pointer = 9016;
+  base::program_pointer = 9016;
   base::plugin_shutdown_hook();
   gfx::warn_undeleted_dynamic_sprites();
   if (real_screen) screen = real_screen;
@@ -605,30 +605,30 @@ void program_shutdown(const std::string& message) {
     letterbox_screen = nullptr;
   }
   text_mode();
-  program_pointer = 9917;
+  base::program_pointer = 9917;
   set_game_option(24, 0);  // no music crossfade on the way out
   audio::stop_current_music();
   if (setup_config.module_player_on) audio::remove_module_player();
   if (library_started) remove_sound();
-  program_pointer = 9901;
-  const std::string report = shutdown_report(message, current_script_line_text());
-  program_pointer = 9919;
+  base::program_pointer = 9901;
+  const std::string report = base::shutdown_report(message, current_script_line_text());
+  base::program_pointer = 9919;
   ttf_exit();
-  program_pointer = 9902;
+  base::program_pointer = 9902;
   text_mode();
   print(report.c_str());
-  program_pointer = 9907;
+  base::program_pointer = 9907;
   data::free_translation();
-  program_pointer = 9908;
+  base::program_pointer = 9908;
   if (library_started) {
     allegro_exit();
     library_started = false;
   }
-  program_pointer = 9903;
+  base::program_pointer = 9903;
   world::free_room_states();
   delete_temporary_files();
   exited_properly = 1;
-  program_pointer = 9904;
+  base::program_pointer = 9904;
   trace("shutdown %s", message.c_str());
   std::exit(kExitFailure);
 }
@@ -640,7 +640,7 @@ void exit_handler() {
         "Program pointer: %+03d  (write this number down), TVX version 2.61.747\n"
         "If you see a list of numbers above, please write them down and contact\n"
         "Brannoch. Otherwise, note down any other information displayed.\n",
-        program_pointer);
+        base::program_pointer);
   }
   speech_archive_path.clear();
   music_archive_path.clear();
@@ -675,7 +675,7 @@ void catch_quit_signals() {
 void report_display_lost() {
   exited_properly = 1;
   ui::stop_replay_recording();
-  print(shutdown_report("The connection to the display was lost.", current_script_line_text()).c_str());
+  print(base::shutdown_report("The connection to the display was lost.", current_script_line_text()).c_str());
   delete_temporary_files();
 }
 
@@ -710,7 +710,7 @@ void report_load_failure(int result) {
 
 int engine_main(int argc, char** argv) {
   data::archive_open_mode = 2;
-  set_exit_handler(program_shutdown);
+  base::set_exit_handler(program_shutdown);
 
   // 1. The command line; "?" and "-updatereg" end here.
   CommandLine line;
@@ -821,7 +821,7 @@ int engine_main(int argc, char** argv) {
   }
 
   // 18. From here every end is either controlled or reported.
-  program_pointer = -10;
+  base::program_pointer = -10;
   std::atexit(exit_handler);
   std::remove("warnings.log");
   script::play_state.random_seed = static_cast<int32_t>(std::time(nullptr));
@@ -834,12 +834,12 @@ int engine_main(int argc, char** argv) {
   core::set_game_speed(40);
   clear_object_images();
 #ifndef NDEBUG
-  if (const char* m = std::getenv("QAV_TEST_SHUTDOWN")) shutdown_with_message(m);
+  if (const char* m = std::getenv("QAV_TEST_SHUTDOWN")) base::shutdown_with_message(m);
   if (probe_fails("uncontrolled")) return 3;
 #endif
 
   // 19. The game data.
-  program_pointer = -20;
+  base::program_pointer = -20;
   int loaded = core::load_game_file();
   if (loaded != 0) {
     exited_properly = 1;
@@ -850,7 +850,7 @@ int engine_main(int argc, char** argv) {
   trace("game loaded");
 
   // 20. The game's name and the module player.
-  program_pointer = -91;
+  base::program_pointer = -91;
   set_window_title(data::game_definition.game_name);
   if (game_option(98)) setup_config.module_player_on = 0;
   if (setup_config.module_player_on && audio::install_module_player() != 0) {
@@ -903,20 +903,20 @@ int engine_main(int argc, char** argv) {
   // 25 to 28. The back buffer, the loaded data at this resolution, "system",
   // the mouse and the draw target.
   back_buffer = create_bitmap_ex(bitmap_color_depth(screen), screen_width, screen_height);
-  if (!back_buffer) shutdown_with_messagef("Unable to create a %d x %d back buffer", screen_width, screen_height);
+  if (!back_buffer) base::shutdown_with_messagef("Unable to create a %d x %d back buffer", screen_width, screen_height);
   clear_bitmap(back_buffer);
   draw_target = screen;
-  program_pointer = -7;
+  base::program_pointer = -7;
   clear_object_images();
   core::reset_game_state_after_load();
   fill_system_info(system_info);
   ui::mouse_set_limits(0, 0, setup_config.base_width - 1, setup_config.base_height - 1);
   core::frame_env().set_cursor_mode(0);
-  program_pointer = -4;
+  base::program_pointer = -4;
   ui::mouse_y = 100;
   gfx::dirty_init(gfx_mode_height);
   set_draw_target(back_buffer);
-  program_pointer = -41;
+  base::program_pointer = -41;
 
   // 29. A card whose 16-bit layout the engine cannot use directly.
   if (fix_16bit_channels) {
@@ -963,5 +963,5 @@ int engine_main(int argc, char** argv) {
   }
 
   // 34.
-  shutdown_with_message("|bye!");
+  base::shutdown_with_message("|bye!");
 }

@@ -92,14 +92,14 @@ LzssOutput lzss_expand(const uint8_t* in, size_t len, int64_t cap) {
   LzssOutput out;
   size_t total = static_cast<size_t>(kLzssRingSize + limit + kSlack);
   out.buf_.reset(new (std::nothrow) uint8_t[total]);
-  if (!out.buf_) shutdown_with_message("compress: unable to decompress: insufficient memory");
+  if (!out.buf_) base::shutdown_with_message("compress: unable to decompress: insufficient memory");
   std::memset(out.buf_.get(), 0, kLzssRingSize);
   Expansion e = expand_into(in, len, out.buf_.get() + kLzssRingSize, capped ? limit : bound);
   out.produced_ = e.produced;
   out.size_ = capped && e.produced > cap ? cap : e.produced;
   out.consumed_ = e.consumed;
   out.truncated_ = e.truncated;
-  if (capped && e.truncated) shutdown_with_message(kCorruptImage);
+  if (capped && e.truncated) base::shutdown_with_message(kCorruptImage);
   return out;
 }
 
@@ -107,11 +107,11 @@ LzssOutput lzss_expand_to_memory(const uint8_t* in, size_t len, int64_t cap) {
   if (cap <= 0) {
     // The image's header words give its size: expand those first.
     LzssOutput head = lzss_expand(in, len, 8);
-    if (head.size() < 8) shutdown_with_message(kCorruptImage);
+    if (head.size() < 8) base::shutdown_with_message(kCorruptImage);
     int32_t row_length = static_cast<int32_t>(load_le32(head.data()));
     int32_t height = static_cast<int32_t>(load_le32(head.data() + 4));
     int64_t need = 8 + static_cast<int64_t>(row_length) * height;
-    if (row_length <= 0 || height <= 0 || need > kMaxExpandedImage) shutdown_with_message(kCorruptImage);
+    if (row_length <= 0 || height <= 0 || need > kMaxExpandedImage) base::shutdown_with_message(kCorruptImage);
     cap = need;
   }
   return lzss_expand(in, len, cap);
@@ -128,18 +128,18 @@ int64_t read_lzw_background(DataReader& in, BITMAP*& bitmap, RGB* palette, int b
   block.read(packed.data(), packed.size());
 
   LzssOutput image = lzss_expand_to_memory(packed.data(), packed.size(), cap);
-  if (image.size() < 8) shutdown_with_message(kCorruptImage);
+  if (image.size() < 8) base::shutdown_with_message(kCorruptImage);
   int32_t row_length = static_cast<int32_t>(load_le32(image.data()));
   int32_t height = static_cast<int32_t>(load_le32(image.data() + 4));
   int32_t width = row_length / bpp;
   if (row_length <= 0 || height <= 0 || width <= 0 ||
       8 + static_cast<int64_t>(row_length) * height > image.size()) {
-    shutdown_with_message(kCorruptImage);
+    base::shutdown_with_message(kCorruptImage);
   }
 
   if (bitmap) destroy_bitmap(bitmap);
   bitmap = create_bitmap_ex(bpp * 8, width, height);
-  if (!bitmap) shutdown_with_message("!load_room: not enough memory to load room background");
+  if (!bitmap) base::shutdown_with_message("!load_room: not enough memory to load room background");
   // A row length that is not a whole number of pixels leaves its tail out.
   size_t copy = static_cast<size_t>(width) * static_cast<size_t>(bpp);
   const uint8_t* src = image.data() + 8;
@@ -185,7 +185,7 @@ int64_t read_rle_mask(DataReader& in, BITMAP*& mask) {
     in.fail("mask: " + std::to_string(width) + " x " + std::to_string(height) + " does not fit the data");
   }
   mask = create_bitmap_ex(8, width, height);
-  if (!mask) shutdown_with_message("!load_room: not enough memory to decompress masks");
+  if (!mask) base::shutdown_with_message("!load_room: not enough memory to decompress masks");
   try {
     for (int y = 0; y < height; y++) {
       if (rle_decode_row(mask->line[y], width, in) != 0) {

@@ -56,7 +56,7 @@ std::unique_ptr<GUIMain[]> g_gui_storage;
 // A count from the file: above `limit` the named fatal error when there is
 // one; otherwise outside 0..limit a corrupt file.
 void check_count(DataReader& in, int64_t value, int64_t limit, const char* what, const char* too_many_message) {
-  if (value > limit && too_many_message) shutdown_with_message(too_many_message);
+  if (value > limit && too_many_message) base::shutdown_with_message(too_many_message);
   in.check_count(value, limit, what);
 }
 
@@ -116,7 +116,7 @@ void GameFileReader::read_header_and_fonts() {
   in_.read(static_cast<GameHeader*>(&g), sizeof(GameHeader));
   g.game_name[sizeof g.game_name - 1] = 0;
   if (g.font_count > kMaxFonts) {
-    shutdown_with_message("!This game requires a newer version of QAV. Too many fonts for this version to handle.");
+    base::shutdown_with_message("!This game requires a newer version of QAV. Too many fonts for this version to handle.");
   }
   check_count(in_, g.font_count, kMaxFonts, "font", nullptr);
   in_.read(g.font_flags, static_cast<size_t>(g.font_count));
@@ -148,7 +148,7 @@ void GameFileReader::read_items_cursors_interactions() {
   // The per-character tables (interactions, properties) hold 150 entries.
   check_count(in_, g.character_count, kMaxCharacters, "character", nullptr);
   if (g.character_count > 0 && (g.player_character < 0 || g.player_character >= g.character_count)) {
-    shutdown_with_messagef("Error in game file: the player character %d is not one of the %d characters",
+    base::shutdown_with_messagef("Error in game file: the player character %d is not one of the %d characters",
                            g.player_character, g.character_count);
   }
   for (int i = 0; i < g.character_count; i++) g.character_interactions[i] = read_interaction_or_empty(in_);
@@ -178,7 +178,7 @@ void GameFileReader::read_dictionary_and_script() {
 
 void GameFileReader::read_views() {
   GameDefinition& g = game_definition;
-  program_pointer = -15;
+  base::program_pointer = -15;
   // Checked before the views are read, not after them.
   check_count(in_, g.view_count, kMaxViews, "view", "LoadGame: too many views: need newer version?");
   views.resize(static_cast<size_t>(g.view_count));
@@ -201,7 +201,7 @@ void GameFileReader::read_views() {
 
 void GameFileReader::read_characters() {
   GameDefinition& g = game_definition;
-  program_pointer = -14;
+  base::program_pointer = -14;
   g_character_storage.assign(static_cast<size_t>(g.character_count), Character{});
   in_.read(g_character_storage.data(), g_character_storage.size() * sizeof(Character));
   for (Character& c : g_character_storage) {
@@ -234,7 +234,7 @@ void GameFileReader::read_messages() {
 
 void GameFileReader::read_dialogs() {
   GameDefinition& g = game_definition;
-  program_pointer = -13;
+  base::program_pointer = -13;
   in_.check_fits(g.dialog_count, sizeof(DialogTopic), "dialog topic");
   dialog_topics.resize(static_cast<size_t>(g.dialog_count));
   in_.read(dialog_topics.data(), dialog_topics.size() * sizeof(DialogTopic));
@@ -260,7 +260,7 @@ void GameFileReader::read_dialogs() {
 
 void GameFileReader::read_dialog_lines() {
   GameDefinition& g = game_definition;
-  program_pointer = -12;
+  base::program_pointer = -12;
   check_count(in_, g.dialog_line_count, kMaxDialogLines, "dialog line", "Error in game file: too many dialog lines");
   dialog_lines.resize(static_cast<size_t>(g.dialog_line_count));
   for (auto& line : dialog_lines) line = version_ >= 26 ? read_scrambled_string(in_) : read_string(in_);
@@ -280,7 +280,7 @@ void GameFileReader::read_properties() {
   if (version_ < 24) return;
   GameDefinition& g = game_definition;
   if (read_property_schema(g.property_schema, in_) != 0) {
-    shutdown_with_message("load room: unable to deserialize prop schema");
+    base::shutdown_with_message("load room: unable to deserialize prop schema");
   }
   bool failed = false;
   // The sets follow one another, so the first bad one makes the rest unreadable.
@@ -290,7 +290,7 @@ void GameFileReader::read_properties() {
   for (int i = 0; i < g.inventory_count && !failed; i++) {
     failed = read_property_values(g.inventory_properties[i], in_) != 0;
   }
-  if (failed) shutdown_with_message("LoadGame: errors encountered reading custom props");
+  if (failed) base::shutdown_with_message("LoadGame: errors encountered reading custom props");
 }
 
 void GameFileReader::read_view_names() {
@@ -351,7 +351,7 @@ void set_default_message(int number, const char* text) {
 }
 
 int skip_plugin_data(DataReader& in) {
-  if (in.i32() != 1) shutdown_with_message("ERROR: unable to load game, invalid version of plugin data");
+  if (in.i32() != 1) base::shutdown_with_message("ERROR: unable to load game, invalid version of plugin data");
   int32_t count = in.i32();
   // Each plug-in takes at least its name's NUL and the data size.
   in.check_fits(count, 5, "plug-in");
@@ -372,7 +372,7 @@ int LoadGame() {
   if (!read_game_file(data)) return -1;
   DataReader in(data.data(), data.size(), "mw2game.dta");
 
-  program_pointer = -16;
+  base::program_pointer = -16;
 
   try {
     in.skip(30);  // the signature, which is not compared
@@ -412,13 +412,13 @@ int LoadGame() {
     r.read_properties();
     r.read_view_names();
   } catch (const DataError& e) {
-    shutdown_with_messagef("Error in game file: %s", e.what());
+    base::shutdown_with_messagef("Error in game file: %s", e.what());
   }
   data.clear();
 
   if (game_definition.font_count == 0) return -2;
 
-  program_pointer = -11;
+  base::program_pointer = -11;
   fix_up_characters();
   for (int i = 0; i < game_definition.gui_count; i++) {
     GUIMain& g = guis[i];

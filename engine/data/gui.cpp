@@ -29,13 +29,13 @@ int32_t visible_colour(int32_t c) { return c == 0 ? 16 : c; }
 
 void GUIMain::rebuild_array() {
   if (control_count < 0 || control_count > kMaxGuiControls) {
-    shutdown_with_message("GUIMain: rebuild array failed (invalid control count)");
+    base::shutdown_with_message("GUIMain: rebuild array failed (invalid control count)");
   }
   for (int i = 0; i < control_count; i++) {
     int type = control_refs[i] >> 16;
     int index = control_refs[i] & 0xffff;
-    if (index > kMaxControlsPerKind) shutdown_with_message("GUIMain: rebuild array failed (invalid object index)");
-    if (type < kGuiButton || type > kGuiListBox) shutdown_with_message("guimain: unknown control type found on gui");
+    if (index > kMaxControlsPerKind) base::shutdown_with_message("GUIMain: rebuild array failed (invalid object index)");
+    if (type < kGuiButton || type > kGuiListBox) base::shutdown_with_message("guimain: unknown control type found on gui");
   }
 }
 
@@ -179,7 +179,7 @@ namespace {
 template <typename T>
 void read_controls(DataReader& in, int version, T* array, int& count) {
   int32_t n = in.i32();
-  if (!DataReader::count_ok(n, kMaxControlsPerKind)) shutdown_with_message("read_gui: Too many controls, old version?");
+  if (!DataReader::count_ok(n, kMaxControlsPerKind)) base::shutdown_with_message("read_gui: Too many controls, old version?");
   count = n;
   for (int i = 0; i < n; i++) array[i].read_from_file(in, version);
 }
@@ -193,7 +193,7 @@ void write_controls(DataWriter& out, const T* array, int count) {
 }  // namespace
 
 void read_gui(DataReader& in, GUIMain* gui_array, GameDefinition& game) {
-  if (in.u32() != kGuiBlockMagic) shutdown_with_message("read_gui: file is corrupt");
+  if (in.u32() != kGuiBlockMagic) base::shutdown_with_message("read_gui: file is corrupt");
   int32_t version = in.i32();
   int32_t count;
   if (version < 100) {
@@ -201,14 +201,14 @@ void read_gui(DataReader& in, GUIMain* gui_array, GameDefinition& game) {
     count = version;
     version = 0;
   } else {
-    if (version > kGuiBlockVersion) shutdown_with_message("read_gui: this game requires a newer version of QAV");
+    if (version > kGuiBlockVersion) base::shutdown_with_message("read_gui: this game requires a newer version of QAV");
     count = in.i32();
   }
-  if (count < 0) shutdown_with_message("read_gui: file is corrupt");
+  if (count < 0) base::shutdown_with_message("read_gui: file is corrupt");
   game.gui_count = count;
   if (count > kMaxGuis) {
     game.gui_count = 0;
-    shutdown_with_message("read_gui: too many GUIs, possibly newer version");
+    base::shutdown_with_message("read_gui: too many GUIs, possibly newer version");
   }
   in.read(gui_array, static_cast<size_t>(count) * sizeof(GUIMain));
   for (int i = 0; i < count; i++) {

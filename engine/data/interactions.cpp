@@ -68,7 +68,7 @@ std::unique_ptr<NewInteraction> read_interaction(DataReader& in) {
   auto rec = std::make_unique<NewInteraction>();
   int32_t events = in.i32();
   if (events > kMaxInteractionEvents) {
-    shutdown_with_message("Error: this interaction was saved with a newer version of QAV");
+    base::shutdown_with_message("Error: this interaction was saved with a newer version of QAV");
   }
   in.check_count(events, kMaxInteractionEvents, "interaction event");
   rec->event_count = events;

@@ -24,7 +24,7 @@ constexpr int kKeyLength = sizeof(qav_keys::kTextKeyPhrase) - 1;
 // A count of the main block checked against its table. Above the table the
 // stored message of a newer editor; a negative count is corrupt data.
 int checked_count(DataReader& in, int32_t value, int limit, const char* too_many, const char* what) {
-  if (value > limit) shutdown_with_message(too_many);
+  if (value > limit) base::shutdown_with_message(too_many);
   in.check_count(value, limit, what);
   return static_cast<int>(value);
 }
@@ -111,20 +111,20 @@ void read_background_frames(RoomDefinition& room, DataReader& in, int version) {
 }
 
 void read_properties_block(RoomDefinition& room, DataReader& in) {
-  if (in.i32() != 1) shutdown_with_message("LoadRoom: unknown Custom Properties block encounreted");
+  if (in.i32() != 1) base::shutdown_with_message("LoadRoom: unknown Custom Properties block encounreted");
   if (read_property_values(room.room_properties, in) != 0)
-    shutdown_with_message("LoadRoom: error reading custom properties block");
+    base::shutdown_with_message("LoadRoom: error reading custom properties block");
   int errors = 0;
   for (int i = 0; i < room.hotspot_count; i++) errors += read_property_values(room.hotspot_properties[i], in) != 0;
   for (int i = 0; i < room.object_count; i++) errors += read_property_values(room.object_properties[i], in) != 0;
-  if (errors > 0) shutdown_with_message("LoadRoom: errors encountered reading custom props");
+  if (errors > 0) base::shutdown_with_message("LoadRoom: errors encountered reading custom props");
 }
 
 // Reads one block; `main_seen` tells the blocks that use the main block's
 // counts whether those are this file's.
 void read_block(RoomDefinition& room, int type, DataReader& in, int version, const char* path, bool& main_seen) {
   auto need_main = [&] {
-    if (!main_seen) shutdown_with_messagef("Load_room: block %d comes before the main block in '%s'", type, path);
+    if (!main_seen) base::shutdown_with_messagef("Load_room: block %d comes before the main block in '%s'", type, path);
   };
   switch (type) {
     case kRoomBlockMain:
@@ -144,10 +144,10 @@ void read_block(RoomDefinition& room, int type, DataReader& in, int version, con
     }
     case kRoomBlockOldFormat1:
     case kRoomBlockOldFormat2:
-      shutdown_with_message("Load_room: old room format. Please upgrade the room.");
+      base::shutdown_with_message("Load_room: old room format. Please upgrade the room.");
     case kRoomBlockObjectNames: {
       need_main();
-      if (in.u8() != room.object_count) shutdown_with_message("Load_room: inconsistent blocks for object names");
+      if (in.u8() != room.object_count) base::shutdown_with_message("Load_room: inconsistent blocks for object names");
       for (int i = 0; i < room.object_count; i++) in.fixed_string(room.object_names[i], kRoomNameSize);
       break;
     }
@@ -157,7 +157,7 @@ void read_block(RoomDefinition& room, int type, DataReader& in, int version, con
       break;
     case kRoomBlockCompiledScript: {
       auto script = read_compiled_script(in);
-      if (!script) shutdown_with_messagef("Load_room: the room script in '%s' cannot be read: %s", path, script_error_text);
+      if (!script) base::shutdown_with_messagef("Load_room: the room script in '%s' cannot be read: %s", path, script_error_text);
       room.script = std::move(script);
       break;
     }
@@ -166,7 +166,7 @@ void read_block(RoomDefinition& room, int type, DataReader& in, int version, con
       read_properties_block(room, in);
       break;
     default:
-      shutdown_with_messagef("LoadRoom: unknown block type %d encountered in '%s'", type, path);
+      base::shutdown_with_messagef("LoadRoom: unknown block type %d encountered in '%s'", type, path);
   }
 }
 
@@ -229,7 +229,7 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
   room.color_depth = in.i32();
   if (room.color_depth < 1) room.color_depth = 1;
   if (room.color_depth > 4)
-    shutdown_with_messagef("load_room: bad colour depth %d in '%s'", room.color_depth, path);
+    base::shutdown_with_messagef("load_room: bad colour depth %d in '%s'", room.color_depth, path);
   room.walkbehind_count = static_cast<int16_t>(checked_count(
       in, in.i16(), kMaxWalkBehinds, "!room newer than this version - too many walk-behinds", "walk-behind"));
   for (int i = 0; i < room.walkbehind_count; i++) room.walkbehind_baselines[i] = in.i16();
@@ -364,7 +364,7 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
   if (version < 21) {
     destroy(room.region_mask);
     room.region_mask = create_bitmap_ex(8, room.walkable_mask->w, room.walkable_mask->h);
-    if (!room.region_mask) shutdown_with_message("!load_room: not enough memory to decompress masks");
+    if (!room.region_mask) base::shutdown_with_message("!load_room: not enough memory to decompress masks");
     blit(room.walkable_mask, room.region_mask, 0, 0, 0, 0, room.walkable_mask->w, room.walkable_mask->h);
     for (int i = 0; i < kMaxRegions; i++) {
       room.region_light[i] = room.area_light[i];
@@ -380,7 +380,7 @@ void load_room(const char* path, RoomDefinition& room) {
   {
     std::unique_ptr<FILE, FileCloser> f(archive_fopen(path, "rb"));
     if (!f) {
-      shutdown_with_messagef(
+      base::shutdown_with_messagef(
           "Load_room: Unable to load the room file '%s'\nMake sure that you saved the room to the correct folder (it "
           "should be\nin your game's sub-folder of the QAV directory).\nAlso check that the player character's "
           "starting room is set correctly.\n",
@@ -395,14 +395,14 @@ void load_room(const char* path, RoomDefinition& room) {
   const char* bad_file =
       "Load_Room: Bad packed file. Either the file requires a newer or older version of\nthis program or the file is "
       "corrupt.\n";
-  if (in.remaining() < 2) shutdown_with_message(bad_file);
+  if (in.remaining() < 2) base::shutdown_with_message(bad_file);
   int version = in.i16();
-  if (version < kMinRoomVersion || version > kMaxRoomVersion) shutdown_with_message(bad_file);
+  if (version < kMinRoomVersion || version > kMaxRoomVersion) base::shutdown_with_message(bad_file);
 
   bool main_seen = false;
   try {
     for (;;) {
-      if (in.at_end()) shutdown_with_message("LoadRoom: unexpected end of file while loading room");
+      if (in.at_end()) base::shutdown_with_message("LoadRoom: unexpected end of file while loading room");
       int type = in.u8();
       if (type == kRoomBlockEnd) break;
       int32_t length = in.i32();
@@ -413,9 +413,9 @@ void load_room(const char* path, RoomDefinition& room) {
       read_block(room, type, block, version, path, main_seen);
     }
   } catch (const DataError& e) {
-    shutdown_with_messagef("LoadRoom: error in room file '%s': %s", path, e.what());
+    base::shutdown_with_messagef("LoadRoom: error in room file '%s': %s", path, e.what());
   }
-  if (!main_seen) shutdown_with_messagef("Load_room: the room file '%s' has no main block", path);
+  if (!main_seen) base::shutdown_with_messagef("Load_room: the room file '%s' has no main block", path);
 
   std::memcpy(room.frame_palettes[0], room.palette, sizeof(PALETTE));
 }

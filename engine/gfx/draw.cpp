@@ -156,7 +156,7 @@ BITMAP* convert_bitmap_for_display(BITMAP* src) {
   if (!src) return nullptr;
   int depth = bitmap_color_depth(src);
   if (depth <= 16) {
-    if (!_get_vtable(15)) shutdown_with_message("unable to get 15-bit bitmap vtable");
+    if (!_get_vtable(15)) base::shutdown_with_message("unable to get 15-bit bitmap vtable");
     if (depth != 16 || !is_memory_bitmap(src)) return blit_to_depth(src, 15);
     BITMAP* out = create_bitmap_ex(15, src->w, src->h);
     if (!out) return nullptr;
@@ -175,7 +175,7 @@ BITMAP* convert_bitmap_for_display(BITMAP* src) {
   // Only a 4-byte source can give up its top byte; a 3-byte source read as
   // 4-byte pixels would run past its rows.
   if (target == 24 && depth == 32 && is_memory_bitmap(src)) {
-    if (!_get_vtable(24)) shutdown_with_message("unable to get 24-bit bitmap vtable");
+    if (!_get_vtable(24)) base::shutdown_with_message("unable to get 24-bit bitmap vtable");
     BITMAP* out = create_bitmap_ex(24, src->w, src->h);
     if (!out) return nullptr;
     for (int y = 0; y < src->h; y++) {

@@ -229,7 +229,7 @@ void draw_text(int x, int y, const Font* font, const char* text) {
       ttf_textout(draw_target, font->ttf, text, x, y - 1, text_colour);
     return;
   }
-  ProgressGuard progress(415);
+  base::ProgressGuard progress(415);
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++)
     x += draw_wfn_char(x, y, font, *p);
 }

@@ -102,7 +102,7 @@ void set_pixel_at_depth(BITMAP* bmp, int x, int y, int colour) {
       _putpixel32(bmp, x, y, colour);
       break;
     default:
-      shutdown_with_message("!Sprite colour depth >32 ??");
+      base::shutdown_with_message("!Sprite colour depth >32 ??");
   }
 }
 
@@ -120,7 +120,7 @@ int RenderHost::sprite_flags(int n) {
 void set_render_host(RenderHost* h) { host = h; }
 
 RenderHost& render_host() {
-  if (!host) shutdown_with_message("The renderer was used before the engine installed its host");
+  if (!host) base::shutdown_with_message("The renderer was used before the engine installed its host");
   return *host;
 }
 
@@ -140,7 +140,7 @@ void fit_room_to_screen(data::RoomDefinition& room) {
   }
   const BITMAP* first = room.frames[0];
   if (!first || first->w < screen_width || first->h < screen_height)
-    shutdown_with_message(
+    base::shutdown_with_message(
         "!The background scene for this room is smaller than the game resolution. The game cannot continue.");
 }
 
@@ -195,8 +195,8 @@ void free_render_images() {
 void clear_sprite_list() { sprite_list_count = 0; }
 
 void add_to_sprite_list(BITMAP* bmp, int x, int y, int baseline, int transparency, int sprite_number) {
-  if (!bmp) shutdown_with_message("add_to_sprite_list: attempted to draw NULL sprite");
-  if (sprite_list_count >= kMaxSpriteListCount) shutdown_with_message("ad_to_sprite_list: roo many sprite added");
+  if (!bmp) base::shutdown_with_message("add_to_sprite_list: attempted to draw NULL sprite");
+  if (sprite_list_count >= kMaxSpriteListCount) base::shutdown_with_message("ad_to_sprite_list: roo many sprite added");
   if (sprite_number >= 0 && (H().sprite_flags(sprite_number) & kSpriteAlphaFlag)) transparency = kTransparencyAlpha;
   sprite_list[sprite_list_count++] = DrawListEntry{bmp, baseline, x, y, transparency};
 }
@@ -204,7 +204,7 @@ void add_to_sprite_list(BITMAP* bmp, int x, int y, int baseline, int transparenc
 void clear_draw_list() { draw_list_count = 0; }
 
 void add_thing_to_draw(BITMAP* bmp, int x, int y, int transparency) {
-  if (draw_list_count >= kMaxDrawListCount) shutdown_with_message("add_thing_to_draw: too many things added");
+  if (draw_list_count >= kMaxDrawListCount) base::shutdown_with_message("add_thing_to_draw: too many things added");
   draw_list[draw_list_count++] = DrawListEntry{bmp, 0, x, y, transparency};
 }
 
@@ -278,9 +278,9 @@ void sort_out_walk_behinds(BITMAP* sprite, int x, int y, int baseline) {
   const int16_t* baselines = H().walkbehind_baselines();
   if (walkbehind_columns.none || !mask || !baselines || !sprite) return;
   if (!is_linear_bitmap(mask) || !is_linear_bitmap(sprite))
-    shutdown_with_message("!sort_out_walk_behinds: wb bitmap not linear");
+    base::shutdown_with_message("!sort_out_walk_behinds: wb bitmap not linear");
   const int depth = bitmap_color_depth(sprite);
-  if (depth > 32) shutdown_with_message("!Sprite colour depth >32 ??");
+  if (depth > 32) base::shutdown_with_message("!Sprite colour depth >32 ??");
   const int mask_colour = bitmap_mask_color(sprite);
   const int columns = std::min(mask->w, static_cast<int>(walkbehind_columns.columns.size()));
   // The sprite's columns that meet a column holding walk-behind pixels, and
@@ -365,7 +365,7 @@ void prepare_object_image(int n) {
 }
 
 void collect_room_objects() {
-  program_pointer = 32;
+  base::program_pointer = 32;
   const int count = std::min(H().room_object_count(), kRoomObjectSlots);
   const int room_width = H().room_width();
   for (int n = 0; n < count; n++) {
@@ -506,7 +506,7 @@ BITMAP* light_character_image(BITMAP* image, const CharacterLook& look) {
 
 void collect_character(int n, data::Character& c) {
   if (c.view < 0) {
-    shutdown_with_messagef(
+    base::shutdown_with_messagef(
         "!The character '%.40s' was turned on in the current room (room %d) but has not been assigned a view number.",
         c.name, H().displayed_room());
   }
@@ -557,7 +557,7 @@ void collect_character(int n, data::Character& c) {
   } else {
     image = build_character_image(image, sprite, w, h, zoom != 100, mirrored, sprite_number);
     if (!image) return;
-    program_pointer = 335;
+    base::program_pointer = 335;
     const bool lighting_wanted = look.light != 0 || look.tint;
     const bool eight_bit_brightening = game_depth() == 8 && (look.light > 0 || look.tint);
     if (lighting_wanted && !eight_bit_brightening && bitmap_color_depth(image) == display_depth)
@@ -577,7 +577,7 @@ void collect_character(int n, data::Character& c) {
     }
   }
 
-  program_pointer = 336;
+  base::program_pointer = 336;
   y -= c.z * resolution_multiplier_y;
   int baseline = character_baseline(c);
   if (c.flags & data::kCharacterIgnoresWalkBehinds) {
@@ -585,7 +585,7 @@ void collect_character(int n, data::Character& c) {
   } else {
     sort_out_walk_behinds(image, x + viewport_x + c.pic_x_offset, y + viewport_y + c.pic_y_offset, baseline);
   }
-  program_pointer = 337;
+  base::program_pointer = 337;
   add_to_sprite_list(image, x + c.pic_x_offset, y + c.pic_y_offset, baseline, c.transparency, sprite_number);
   c.last_x = static_cast<int16_t>(x + viewport_x);
   c.last_y = static_cast<int16_t>(y + viewport_y);
@@ -594,7 +594,7 @@ void collect_character(int n, data::Character& c) {
 }  // namespace
 
 void collect_room_characters() {
-  program_pointer = 33;
+  base::program_pointer = 33;
   if (!script::characters) return;
   const int count = std::min(data::game_definition.character_count, kCharacterTableSlots);
   const int room = H().displayed_room();
@@ -614,7 +614,7 @@ void collect_room_sprites() {
     clear_draw_list();
     return;
   }
-  program_pointer = 30;
+  base::program_pointer = 30;
   const int base_w = screen_width / std::max(resolution_multiplier_x, 1);
   const int base_h = screen_height / std::max(resolution_multiplier_y, 1);
   if (H().room_width() > base_w || H().room_height() > base_h) {
@@ -627,7 +627,7 @@ void collect_room_sprites() {
     viewport_x = 0;
     viewport_y = 0;
   }
-  program_pointer = 31;
+  base::program_pointer = 31;
   if (viewport_x != last_viewport_x || viewport_y != last_viewport_y) {
     dirty_all();
     // The overlay a blocking text display waits on stays put in the room.
@@ -650,11 +650,11 @@ void collect_room_sprites() {
     collect_room_objects();
     collect_room_characters();
     if (!(debug & kRenderNoSpriteDraw)) {
-      program_pointer = 34;
+      base::program_pointer = 34;
       sort_sprite_list();
     }
   }
-  program_pointer = 36;
+  base::program_pointer = 36;
 }
 
 // ---- The second render step.
@@ -721,18 +721,18 @@ void redraw_guis(int gui_count) {
                                std::max(gui.width, 1), std::max(gui.height, 1));
     image.reset(b);
     if (!b) continue;
-    program_pointer = 370;
+    base::program_pointer = 370;
     clear_to_color(b, bitmap_mask_color(b));
     {
       DrawTargetGuard guard(b);
-      program_pointer = 372;
+      base::program_pointer = 372;
       H().draw_gui(g, b);
     }
-    program_pointer = 373;
+    base::program_pointer = 373;
     if (gui_background_has_alpha(gui)) {
       if (BITMAP* picture = H().sprite(gui.background_sprite)) copy_gui_background_alpha(b, picture);
     }
-    program_pointer = 374;
+    base::program_pointer = 374;
   }
 }
 
@@ -761,14 +761,14 @@ void add_guis() {
 }
 
 void draw_list_entries() {
-  program_pointer = 1099;
+  base::program_pointer = 1099;
   for (int i = 0; i < draw_list_count; i++) {
     const DrawListEntry& e = draw_list[i];
     if (e.transparency == kTransparencyPluginHook && !e.bitmap) {
       H().plugin_event(kPluginDrawHook, 0);
       continue;
     }
-    if (!e.bitmap) shutdown_with_message("Null pointer added to draw list");
+    if (!e.bitmap) base::shutdown_with_message("Null pointer added to draw list");
     dirty_add_bitmap(e.x, e.y, e.bitmap);
     if (e.transparency == kTransparencyAlpha) {
       set_alpha_blender();
@@ -776,7 +776,7 @@ void draw_list_entries() {
     } else if (e.transparency == kTransparencyCopy) {
       blit(e.bitmap, draw_target, 0, 0, e.x, e.y, e.bitmap->w, e.bitmap->h);
     } else if (e.transparency >= 256 || e.transparency < 0) {
-      shutdown_with_message("!Draw_things: Unknown transparency entry in list");
+      base::shutdown_with_message("!Draw_things: Unknown transparency entry in list");
     } else {
       pending_transparency = e.transparency;
       draw_sprite_blended(e.x, e.y, e.bitmap);
@@ -785,7 +785,7 @@ void draw_list_entries() {
 }
 
 void draw_diagnostics() {
-  program_pointer = 1100;
+  base::program_pointer = 1100;
   const int font = script::play_state.speech_font;
   char text[64];
   if (H().fps_shown()) {
@@ -808,7 +808,7 @@ void draw_diagnostics() {
     dirty_all();
     H().draw_step_debugger();
   }
-  program_pointer = 1101;
+  base::program_pointer = 1101;
 }
 
 }  // namespace
@@ -817,13 +817,13 @@ void Draw_things() {
   if (!back_buffer) return;
   add_thing_to_draw(nullptr, 64, 0, kTransparencyPluginHook);
   add_overlays();
-  program_pointer = 35;
+  base::program_pointer = 35;
   saved_gui_layer = -1;
   if (!(H().debug_flags() & kRenderNoInterface)) {
     if (script::player_character) {
       const int item = script::player_character->active_inventory;
       if (item > kMaxActiveInventory) {
-        shutdown_with_message(
+        base::shutdown_with_message(
             "!The player.activeinv variable has been corrupted, probably as a result\nof an incorrect assignment in "
             "the game script.");
       }
@@ -831,7 +831,7 @@ void Draw_things() {
     } else {
       active_inventory_sprite = -1;
     }
-    program_pointer = 37;
+    base::program_pointer = 37;
     add_guis();
   }
   DrawTargetGuard guard(back_buffer);

@@ -184,7 +184,7 @@ int64_t SpriteCache::load_sprite(int n) {
     }
     evict_oldest();
   }
-  if (!in_range(n)) shutdown_with_message("sprite cache array index out of bounds");
+  if (!in_range(n)) base::shutdown_with_message("sprite cache array index out of bounds");
   if (!reader_ || offsets[n] <= 0) return 0;
 
   data::DataReader& in = *reader_;
@@ -299,7 +299,7 @@ BITMAP* SpriteCache::release_image(int n) {
 }
 
 void add_dynamic_sprite(int n, BITMAP* image) {
-  if (!sprite_cache.in_range(n) || !image) shutdown_with_message("add_dynamic_sprite: invalid slot number");
+  if (!sprite_cache.in_range(n) || !image) base::shutdown_with_message("add_dynamic_sprite: invalid slot number");
   if (BITMAP* old = sprite_cache.release_image(n)) destroy_bitmap(old);
   sprite_cache.offsets[n] = SpriteCache::kNotFromFile;
   sprite_cache.set_image(n, image);
@@ -313,9 +313,9 @@ void add_dynamic_sprite(int n, BITMAP* image) {
 }
 
 int DeleteSprite(int slot) {
-  if (!sprite_cache.in_range(slot)) shutdown_with_message("!FreeDynamicSprite: invalid slot number");
+  if (!sprite_cache.in_range(slot)) base::shutdown_with_message("!FreeDynamicSprite: invalid slot number");
   if (!(sprite_flags()[slot] & SPRITE_DYNAMIC)) {
-    shutdown_with_message("!DeleteSprite: Attempted to free a static sprite that was not loaded by the script");
+    base::shutdown_with_message("!DeleteSprite: Attempted to free a static sprite that was not loaded by the script");
   }
   if (BITMAP* b = sprite_cache.release_image(slot)) destroy_bitmap(b);
   sprite_flags()[slot] = 0;

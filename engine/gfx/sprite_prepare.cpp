@@ -62,8 +62,8 @@ BITMAP* convert_sprite_depth_with_alpha(BITMAP* src) {
 }
 
 void initialize_sprite(SpriteCache& cache, int n) {
-  if (!cache.in_range(n) || !cache.images[n]) shutdown_with_message("initialize_sprite: no sprite in that slot");
-  ProgressGuard progress(4300);
+  if (!cache.in_range(n) || !cache.images[n]) base::shutdown_with_message("initialize_sprite: no sprite in that slot");
+  base::ProgressGuard progress(4300);
   uint8_t& flags = sprite_flags()[n];
   // Stripped on an earlier load: strip it the same way again.
   if (flags & SPRITE_ALPHA_STRIPPED) flags |= SPRITE_ALPHA;
@@ -73,7 +73,7 @@ void initialize_sprite(SpriteCache& cache, int n) {
   scaled_sprite_size(n, bmp->w, bmp->h, width, height);
   if (width != bmp->w || height != bmp->h) {
     BITMAP* scaled = create_bitmap_ex(bitmap_color_depth(bmp), width, height);
-    if (!scaled) shutdown_with_message(kNoSpriteMemory);
+    if (!scaled) base::shutdown_with_message(kNoSpriteMemory);
     clear_to_color(scaled, bitmap_mask_color(scaled));
     stretch_sprite(scaled, bmp, 0, 0, width, height);
     destroy_bitmap(bmp);
@@ -99,7 +99,7 @@ void initialize_sprite(SpriteCache& cache, int n) {
     converted = alpha ? convert_sprite_depth_with_alpha(bmp) : convert_bitmap_for_display(bmp);
   }
   if (convert) {
-    if (!converted) shutdown_with_message(kNoSpriteMemory);
+    if (!converted) base::shutdown_with_message(kNoSpriteMemory);
     destroy_bitmap(bmp);
     bmp = converted;
     cache.images[n] = bmp;

@@ -29,7 +29,7 @@ int slots_used = 0;
 
 ScriptFile& file_of(int32_t handle, const char* command) {
   if (handle < 1 || handle > kScriptFileSlots || slots[handle - 1].file == nullptr) {
-    shutdown_with_messagef("!%s: invalid file handle; file not previously opened", command);
+    base::shutdown_with_messagef("!%s: invalid file handle; file not previously opened", command);
   }
   return slots[handle - 1];
 }
@@ -172,7 +172,7 @@ int32_t FileOpen(ScriptString name, ScriptString mode) {
   if (file == nullptr) return 0;
   if (slot == kScriptFileSlots) {
     std::fclose(file);
-    shutdown_with_message("!FileOpen: tried to open more than 10 files simultaneously - close some first");
+    base::shutdown_with_message("!FileOpen: tried to open more than 10 files simultaneously - close some first");
   }
   if (slot == slots_used) slots_used++;
   slots[slot] = ScriptFile{};
@@ -208,7 +208,7 @@ void FileWriteInt(int32_t handle, int32_t value) {
 
 void FileRead(int32_t handle, int32_t buffer) {
   if (script_address_is_null(buffer)) {
-    shutdown_with_message("!String argument was null: make sure you pass a string, not an int, as a buffer");
+    base::shutdown_with_message("!String argument was null: make sure you pass a string, not an int, as a buffer");
   }
   ScriptFile& f = file_of(handle, "FileRead");
   uint32_t limit = script_string_limit(buffer);
@@ -220,7 +220,7 @@ void FileRead(int32_t handle, int32_t buffer) {
   }
   int32_t length = 0;
   if (!read_i32(f, &length) || length <= 0 || length >= kFileWriteLengthLimit) {
-    shutdown_with_message("!FileRead: file was not written by FileWrite");
+    base::shutdown_with_message("!FileRead: file was not written by FileWrite");
   }
   // The whole record is read so that the next read starts after it, even
   // where the buffer (a character's name) takes fewer bytes. A file cut short
@@ -235,7 +235,7 @@ void FileRead(int32_t handle, int32_t buffer) {
 int32_t FileReadInt(int32_t handle) {
   ScriptFile& f = file_of(handle, "FileReadInt");
   if (f.eof) return -1;
-  if (read_byte(f) != 'I') shutdown_with_message("!FileReadInt: File read back in wrong order");
+  if (read_byte(f) != 'I') base::shutdown_with_message("!FileReadInt: File read back in wrong order");
   int32_t v;
   return read_i32(f, &v) ? v : -1;
 }

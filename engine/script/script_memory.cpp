@@ -61,7 +61,7 @@ ScriptMemory::ScriptMemory()
       general_(0x12000000, kScriptMemoryEnd),
       code_(kCodeSpaceBase, kCodeSpaceEnd) {
   void* p = mmap(nullptr, kScriptMemoryEnd, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) shutdown_with_message("Unable to reserve the script address space");
+  if (p == MAP_FAILED) base::shutdown_with_message("Unable to reserve the script address space");
   base_ = static_cast<uint8_t*>(p);
   // The null guard is never mapped: a stray access through a host pointer
   // faults instead of reading zeros.

@@ -28,7 +28,7 @@ int in_script_count = 0;
 int in_rep_exec_always = 0;
 
 void forbid_in_rep_exec_always() {
-  if (in_rep_exec_always) shutdown_with_message("!This command cannot be used within repeatedly_execute_always");
+  if (in_rep_exec_always) base::shutdown_with_message("!This command cannot be used within repeatedly_execute_always");
 }
 int claim_state = 0;
 char prepared_function_name[kPreparedFunctionNameSize];
@@ -107,7 +107,7 @@ void run_queued_call(const ExecutingScript& done, int i) {
 // requests. The order matters: what can change the room comes first, and a
 // room change or a switch drops what was asked after it.
 void finish_script_run(int depth, uint32_t epoch) {
-  if (data::script_error_flag) shutdown_with_message(data::script_error_text);
+  if (data::script_error_flag) base::shutdown_with_message(data::script_error_text);
   if (epoch != g_abort_epoch || depth != executing_script_count || depth <= 0) {
     // The stack was emptied under this run: its requests went with it.
     if (in_script_count > 0) in_script_count--;
@@ -205,7 +205,7 @@ bool ExecutingScript::queue_script_call(const char* prefixed_name, int32_t first
 void set_engine_hooks(EngineHooks* hooks) { g_hooks = hooks; }
 
 EngineHooks& engine_hooks() {
-  if (g_hooks == nullptr) shutdown_with_message("Script runs need the engine's hooks, and none are installed");
+  if (g_hooks == nullptr) base::shutdown_with_message("Script runs need the engine's hooks, and none are installed");
   return *g_hooks;
 }
 
@@ -226,7 +226,7 @@ int prepare_script(ScriptInstance* instance, const char** name) {
   if (result != 0) return result;
   size_t n = std::strlen(*name);
   if (executing_script_count >= kMaxNestedScriptRuns) {
-    shutdown_with_message("too many nested text script instances created");
+    base::shutdown_with_message("too many nested text script instances created");
   }
   ExecutingScript& level = executing_scripts[executing_script_count++];
   level.init();
@@ -241,7 +241,7 @@ int prepare_script(ScriptInstance* instance, const char** name) {
 
 int run_text_script1(ScriptInstance* instance, const char* name, int count, int32_t a, int32_t b, int32_t c) {
   if (count < 0 || count > kMaxQueuedScriptCalls) {
-    shutdown_with_message("Too many parameters to run_script_function_if_exist");
+    base::shutdown_with_message("Too many parameters to run_script_function_if_exist");
   }
   int saved_flag = data::script_error_flag;
   const char* prepared = name;
@@ -259,7 +259,7 @@ int run_text_script1(ScriptInstance* instance, const char* name, int count, int3
   const int32_t args[3] = {a, b, c};
   int result = call_script_function(instance, function, count, args);
   if (result != 0 && result != -2 && result != 100) {
-    shutdown_with_messagef("run_text_script1: error %d (%s) running function '%s'", result, data::script_error_text,
+    base::shutdown_with_messagef("run_text_script1: error %d (%s) running function '%s'", result, data::script_error_text,
                            function);
   }
   finish_script_run(depth, epoch);
@@ -273,7 +273,7 @@ int run_script_function_noargs(ScriptInstance* instance, const char* name) {
   // A missing room script (none was loaded) skips the event like a missing
   // global function; a room script without the function ends the game.
   if (result == kRunNotPrepared && instance != nullptr && instance == room_script_instance) {
-    shutdown_with_messagef("prepare_script: error %d (%s) trying to run '%s'   (Room %d)", result, data::script_error_text,
+    base::shutdown_with_messagef("prepare_script: error %d (%s) trying to run '%s'   (Room %d)", result, data::script_error_text,
                            name, engine_hooks().displayed_room());
   }
   return result;
@@ -321,7 +321,7 @@ void run_rep_exec(ScriptInstance* fork, int32_t& has_function) {
     return;
   }
   if (result == 0 || result == 100) return;
-  shutdown_with_messagef("run_rep_exec: error %d (%s) running function '%s'", result, data::script_error_text, kName);
+  base::shutdown_with_messagef("run_rep_exec: error %d (%s) running function '%s'", result, data::script_error_text, kName);
 }
 
 void run_rep_exec_always_all() {
@@ -343,12 +343,12 @@ void create_room_script_instance(data::CompiledScript* script) {
   room_script_instance = new_script_instance(script, ScriptPool::RoomScript);
   if (room_script_instance == nullptr || data::script_error_flag) {
     free_room_script_instances();
-    shutdown_with_messagef("Unable to create local script: %s", data::script_error_text);
+    base::shutdown_with_messagef("Unable to create local script: %s", data::script_error_text);
   }
   room_script_fork = fork_script_instance(room_script_instance);
   if (room_script_fork == nullptr) {
     free_room_script_instances();
-    shutdown_with_message("Unable to create forked room instance");
+    base::shutdown_with_message("Unable to create forked room instance");
   }
   room_fork_has_rep_exec = 1;
 }
@@ -383,7 +383,7 @@ void free_global_script_instances() {
 }
 
 int32_t ClaimEvent() {
-  if (claim_state == 0) shutdown_with_message("!ClaimEvent: no event to claim");
+  if (claim_state == 0) base::shutdown_with_message("!ClaimEvent: no event to claim");
   claim_state = 2;
   return 0;
 }

@@ -41,7 +41,7 @@ uint32_t ScriptSymbolTable::address(const char* name) const {
 }
 
 int ScriptSymbolTable::is_script_import(const char* name) const {
-  if (name == nullptr) shutdown_with_message("is_script_import: NULL pointer passed");
+  if (name == nullptr) base::shutdown_with_message("is_script_import: NULL pointer passed");
   int i = find(name);
   return i < 0 ? 0 : entries_[static_cast<size_t>(i)].flag;
 }

@@ -148,7 +148,7 @@ void held_gui_button(FrameInputHost& host) {
           release_on_inventory(host, g, c, button);
           break;
         default:
-          shutdown_with_message("clicked on unknown control type");
+          base::shutdown_with_message("clicked on unknown control type");
       }
       if (host.gui(g).popup_style == 1) host.close_popup_gui(g);
     }
@@ -299,7 +299,7 @@ void check_cutscene_skip_key(FrameInputHost& host, int key) {
 
 void handle_frame_input(FrameInputHost& host) {
   int events_before = host.event_count();
-  program_pointer = 1007;
+  base::program_pointer = 1007;
   count_replay_frame();
   find_gui_under_mouse(host);
   close_popup_below(host);
@@ -310,7 +310,7 @@ void handle_frame_input(FrameInputHost& host) {
   if (wheel > 0) host.queue_event(kEventScript, kScriptOnMouseClick, 8, 0);
   key_press(host);
   edge_events(host, events_before);
-  program_pointer = 1008;
+  base::program_pointer = 1008;
 }
 
 int script_IsKeyPressed(int code) {
@@ -323,7 +323,7 @@ int script_IsKeyPressed(int code) {
 }
 
 int script_IsButtonDown(int button) {
-  if (button != 1 && button != 2) shutdown_with_message("!IsButtonDown: requires LEFT or RIGHT as input");
+  if (button != 1 && button != 2) base::shutdown_with_message("!IsButtonDown: requires LEFT or RIGHT as input");
   return input_mouse_button_state(button - 1) ? 1 : 0;
 }
 

@@ -175,7 +175,7 @@ int replay_record_values(int type) {
 int read_key_translated() {
   platform::KeySource* ks = keys();
   int code = key_code_from_raw(ks ? ks->readkey() : 0);
-  if (code == kKeyAltX && world::displayed_room >= 0) shutdown_with_message("!|");
+  if (code == kKeyAltX && world::displayed_room >= 0) base::shutdown_with_message("!|");
   return code;
 }
 
@@ -238,7 +238,7 @@ void replay_stop_playback() {
 
 int input_getch() {
   if (script::play_state.playback) {
-    if (!replay_record_matches(kReplayKeyRead)) shutdown_with_message("out of sync in playback in getch");
+    if (!replay_record_matches(kReplayKeyRead)) base::shutdown_with_message("out of sync in playback in getch");
     int code = word_at(2);
     replay_advance(3);
     return code;
@@ -320,7 +320,7 @@ int input_mouse_click() {
     // to -32768 is no gap.
     if (b.position >= 0 && static_cast<size_t>(b.position) < b.words.size() && now <= 32765) {
       int16_t behind = static_cast<int16_t>(static_cast<uint16_t>(word_at(0)) - static_cast<uint16_t>(now));
-      if (behind < 0) shutdown_with_message("Playback error: out of sync");
+      if (behind < 0) base::shutdown_with_message("Playback error: out of sync");
     }
     tick_replay_clock();
     if (!replay_record_matches(kReplayClick)) return -1;
@@ -400,7 +400,7 @@ void init_replay_recording() {
   if (script::play_state.playback) {
     script::play_state.playback = 0;
     script::play_state.recording = 0;
-    shutdown_with_message("!playback and recording of replay selected simultaneously");
+    base::shutdown_with_message("!playback and recording of replay selected simultaneously");
   }
   platform::random_seed(script::play_state.random_seed);
   script::play_state.replay_timestamp = 0;
@@ -508,9 +508,9 @@ bool open_replay_playback() {
   bool restored = false;
   try {
     reader.version(h);
-    if (h.version.empty() || h.version[0] != '2') shutdown_with_message("!Replay file is from an old version of QAV");
+    if (h.version.empty() || h.version[0] != '2') base::shutdown_with_message("!Replay file is from an old version of QAV");
     if (strcmp(h.version.c_str(), kReplayOldestVersion) < 0)
-      shutdown_with_message("!Replay file was recorded with an older incompatible version");
+      base::shutdown_with_message("!Replay file was recorded with an older incompatible version");
     if (h.version != kReplayEngineVersion) {
       char text[200];
       snprintf(text, sizeof text,
@@ -527,10 +527,10 @@ bool open_replay_playback() {
     }
     reader.format(h);
     if (h.format < kReplayFormatMin || h.format > kReplayFormatMax)
-      shutdown_with_message("!Unsupported Replay file version");
+      base::shutdown_with_message("!Unsupported Replay file version");
     reader.game(h);
     if (h.format >= 2 && (h.game_name != game_name() || h.game_id != data::game_definition.unique_id))
-      shutdown_with_messagef("!This replay is meant for the game '%s' and will not work correctly with this game.",
+      base::shutdown_with_messagef("!This replay is meant for the game '%s' and will not work correctly with this game.",
                              h.game_name.c_str());
     reader.seed(h);
     script::play_state.random_seed = h.seed;
@@ -544,19 +544,19 @@ bool open_replay_playback() {
     if (reader.has_start_state(h) == 1) {
       if (fseeko(f.get(), reader.position(), SEEK_SET) != 0 ||
           !env.restore_game_state(f.get(), replay_file_name))
-        shutdown_with_message("!Error running replay... could be incorrect game version");
+        base::shutdown_with_message("!Error running replay... could be incorrect game version");
       replay_seconds_base = env.loop_counter();
       restored = true;
     }
   } catch (const data::DataError& e) {
     replay_stop_playback();
-    shutdown_with_messagef("!Replay file is damaged: %s", e.what());
+    base::shutdown_with_messagef("!Replay file is damaged: %s", e.what());
   }
   return restored;
 }
 
 int script_StartRecording() {
-  shutdown_with_message("!StartRecording: not et suppotreD");
+  base::shutdown_with_message("!StartRecording: not et suppotreD");
 }
 
 void reset_input_layer() {

@@ -19,7 +19,7 @@ int user_to_internal_skip_speech(int value) {
     case 4:
       return kSkipOnTime | kSkipOnMouse;
     default:
-      shutdown_with_message("user_to_internal_skip_speech: unknown userval");
+      base::shutdown_with_message("user_to_internal_skip_speech: unknown userval");
   }
 }
 

@@ -52,7 +52,7 @@ RoomHost* host = nullptr;
 std::vector<std::string>* step_trace = nullptr;
 
 RoomHost& H() {
-  if (!host) shutdown_with_message("room change: no room host installed");
+  if (!host) base::shutdown_with_message("room change: no room host installed");
   return *host;
 }
 
@@ -112,13 +112,13 @@ void free_instances(script::ScriptInstance* instance, script::ScriptInstance* fo
 void recreate_mask_copy(BITMAP*& copy, BITMAP* from) {
   if (copy) destroy_bitmap(copy);
   copy = from ? create_bitmap_ex(8, from->w, from->h) : nullptr;
-  if (from && !copy) shutdown_with_message("!load_room: not enough memory to copy the walkable areas");
+  if (from && !copy) base::shutdown_with_message("!load_room: not enough memory to copy the walkable areas");
 }
 
 BITMAP* blank_bitmap(BITMAP* old) {
   if (old) destroy_bitmap(old);
   BITMAP* b = create_bitmap_ex(8, 320, 200);
-  if (!b) shutdown_with_message("!load_room: not enough memory to load room background");
+  if (!b) base::shutdown_with_message("!load_room: not enough memory to load room background");
   clear_bitmap(b);
   return b;
 }
@@ -178,11 +178,11 @@ void first_visit(RoomState& state, const data::RoomDefinition& room) {
 void restore_script_data(script::ScriptInstance* instance, const RoomState& state) {
   if (!instance || state.script_data_size <= 0) return;
   if (state.script_data_size != instance->global_data_size)
-    shutdown_with_message("room script data segment size has changed");
+    base::shutdown_with_message("room script data segment size has changed");
   const std::vector<uint8_t>& data = room_script_data(state);
   if (data.size() < static_cast<size_t>(state.script_data_size) ||
       !script::ScriptMemory::valid(instance->global_data, static_cast<uint32_t>(state.script_data_size)))
-    shutdown_with_message("room script data segment size has changed");
+    base::shutdown_with_message("room script data segment size has changed");
   std::memcpy(script::script_memory().host(instance->global_data), data.data(), static_cast<size_t>(state.script_data_size));
   refix_data_pointers(instance);
 }
@@ -365,10 +365,10 @@ void load_and_enter_room(int room, data::Character* player) {
   std::string name = room_file_name(room);
   data::current_room.walkbehind_mask = blank_bitmap(data::current_room.walkbehind_mask);
   data::current_room.frames[0] = blank_bitmap(data::current_room.frames[0]);
-  program_pointer = 200;
+  base::program_pointer = 200;
   load_room(name.c_str(), data::current_room);
   data::room_load_poll_sound();
-  program_pointer = 201;
+  base::program_pointer = 201;
 
   script::play_state.room_width = data::current_room.width;
   script::play_state.room_height = data::current_room.height;
@@ -376,22 +376,22 @@ void load_and_enter_room(int room, data::Character* player) {
   script::play_state.bg_frame_delay = data::current_room.frame_speed;
   gfx::convert_room_backgrounds(data::current_room);
   data::room_load_poll_sound();
-  program_pointer = 202;
+  base::program_pointer = 202;
   world::set_up_letterbox(data::current_room);
   h.reset_mouse_bounds();
-  program_pointer = 203;
+  base::program_pointer = 203;
   new_room_state = kRoomEntered;
 
   recreate_mask_copy(route_scratch_mask, data::current_room.walkable_mask);
   recreate_mask_copy(walkable_mask_saved, data::current_room.walkable_mask);
-  program_pointer = 204;
+  base::program_pointer = 204;
   if (walkable_mask_saved)
     blit(data::current_room.walkable_mask, walkable_mask_saved, 0, 0, 0, 0, walkable_mask_saved->w, walkable_mask_saved->h);
   world::rebuild_walkable_mask();
   gfx::fit_room_to_screen(data::current_room);
   if (gfx::display_depth > 0) set_color_depth(gfx::display_depth);
 
-  program_pointer = 205;
+  base::program_pointer = 205;
   if (player) {
     spare_room_state.visited = 0;
     clear_room_script_data(spare_room_state);
@@ -415,11 +415,11 @@ void load_and_enter_room(int room, data::Character* player) {
   if (state.object_count < 0 || state.object_count > kRoomStateObjects) state.object_count = 0;
   sync_room_interaction_counts();
   current_room_objects = state.objects;
-  program_pointer = 206;
+  base::program_pointer = 206;
 
   world::apply_room_palette(data::current_room);
-  program_pointer = 210;
-  program_pointer = 211;
+  base::program_pointer = 210;
+  base::program_pointer = 211;
 
   if (player) {
     int previous = player->room;
@@ -441,7 +441,7 @@ void load_and_enter_room(int room, data::Character* player) {
     restore_script_data(script::room_script_instance, state);
   }
 
-  program_pointer = 207;
+  base::program_pointer = 207;
   script::play_state.entered_edge = -1;
   if (player && new_room_edge_code > 0) place_player_at_edge(*player, new_room_edge_code);
   new_room_edge_code = 0;
@@ -459,7 +459,7 @@ void load_and_enter_room(int room, data::Character* player) {
     trace_step("music", {data::current_room.options[data::kRoomOptionStartMusic]});
     audio::play_music(data::current_room.options[data::kRoomOptionStartMusic]);
   }
-  program_pointer = 208;
+  base::program_pointer = 208;
 
   if (player) {
     bool hidden = data::current_room.options[data::kRoomOptionPlayerHidden] != 0;
@@ -482,7 +482,7 @@ void load_and_enter_room(int room, data::Character* player) {
   script::play_state.region_under_player = 0;
   h.flush_input();
   h.restore_game_palette();
-  program_pointer = 220;
+  base::program_pointer = 220;
   data::room_load_poll_sound();
   if (debug_mode()) base::debug_message("Now in room %d", room);
   data::guis_changed = 1;
@@ -511,7 +511,7 @@ void NewRoom(int room) {
       script::play_state.dialog_request_state = room + 100;
       return;
     }
-    shutdown_with_message("!NewRoom: two NewRoom/RunDialog/StopDialog requests within dialog");
+    base::shutdown_with_message("!NewRoom: two NewRoom/RunDialog/StopDialog requests within dialog");
   }
   if (h.in_enters_screen()) {
     h.queue_event(kEventNewRoom, room, -1000, 0);
@@ -527,7 +527,7 @@ void NewRoom(int room) {
   }
   // The running script carries the change out when it returns.
   script::ExecutingScript& level = script::request_record();
-  if (level.new_room >= 0) shutdown_with_message("!NewRoom: requested 2 room changes within one script");
+  if (level.new_room >= 0) base::shutdown_with_message("!NewRoom: requested 2 room changes within one script");
   level.new_room = room;
 }
 
@@ -541,8 +541,8 @@ void NewRoomEx(int room, int x, int y) {
 }
 
 void ResetRoom(int room) {
-  if (room == displayed_room) shutdown_with_message("!ResetRoom: cannot reset current room");
-  if (room < 0 || room >= kMaxRoomStates || !room_states) shutdown_with_message("!ResetRoom: invalid room number");
+  if (room == displayed_room) base::shutdown_with_message("!ResetRoom: cannot reset current room");
+  if (room < 0 || room >= kMaxRoomStates || !room_states) base::shutdown_with_message("!ResetRoom: invalid room number");
   RoomState& s = room_states[room];
   if (s.visited) clear_room_script_data(s);
   s.visited = 0;
@@ -556,7 +556,7 @@ int HasPlayerBeenInRoom(int room) {
 
 int HasBeenToRoom(int room) {
   if (room < 0 || room >= kMaxRoomStates || !room_states)
-    shutdown_with_message("!HasBeenToRoom: invalid room number specified");
+    base::shutdown_with_message("!HasBeenToRoom: invalid room number specified");
   return room_states[room].visited ? 1 : 0;
 }
 
@@ -567,7 +567,7 @@ int SetRestartPoint() {
 
 void CallRoomScript(int value) {
   script::forbid_in_rep_exec_always();
-  if (script::in_script_count == 0) shutdown_with_message("!CallRoomScript: not inside a script???");
+  if (script::in_script_count == 0) base::shutdown_with_message("!CallRoomScript: not inside a script???");
   script::play_state.room_script_call_done = 0;
   script::request_record().queue_script_call("$on_call", value, 0);
 }

@@ -14,7 +14,7 @@
 namespace {
 
 using testkit::Mp3FrameSpec;
-using Mp3Feeder = ChunkFeeder<Mp3FeedPlayer, mp3_feed_next_buffer, mp3_feed_buffer_filled>;
+using Mp3Feeder = ChunkFeeder<audio::Mp3FeedPlayer, audio::mp3_feed_next_buffer, audio::mp3_feed_buffer_filled>;
 
 const std::vector<uint8_t>& tone660() {
   static const std::vector<uint8_t> file = testkit::mp3_tone({});
@@ -23,7 +23,7 @@ const std::vector<uint8_t>& tone660() {
 
 // Polls until the player reports something other than "playing"; returns it
 // and the number of polls that said 0 after the stream's data ran out.
-int poll_to_end(Mp3MemoryPlayer* p, std::vector<int16_t>* out = nullptr, int max_frames = 44100 * 10) {
+int poll_to_end(audio::Mp3MemoryPlayer* p, std::vector<int16_t>* out = nullptr, int max_frames = 44100 * 10) {
   int result = 0;
   std::vector<int16_t> pcm = testkit::capture_until(max_frames, [&] {
     result = mp3_player_poll(p);
@@ -50,10 +50,10 @@ TEST(MpegFrame, HeaderTestTable) {
       {0xffdb9064, false},  // sync short of 11 bits
       {0xfefb9064, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(mpeg::header_valid(c.word), c.valid) << std::hex << c.word;
+  for (const Case& c : cases) EXPECT_EQ(audio::header_valid(c.word), c.valid) << std::hex << c.word;
   const uint8_t bytes[] = {0x00, 0xff, 0xfb, 0x90};
-  EXPECT_FALSE(mpeg::header_valid_at(bytes, sizeof bytes, 1));  // only 3 bytes left
-  EXPECT_FALSE(mpeg::header_valid_at(bytes, sizeof bytes, 9));
+  EXPECT_FALSE(audio::header_valid_at(bytes, sizeof bytes, 1));  // only 3 bytes left
+  EXPECT_FALSE(audio::header_valid_at(bytes, sizeof bytes, 9));
 }
 
 TEST(MpegFrame, FrameSizesAndRatesMatchTheWriter) {
@@ -61,40 +61,40 @@ TEST(MpegFrame, FrameSizesAndRatesMatchTheWriter) {
                                 {2, 64, 22050, false, false},  {25, 8, 8000, true, false},  {25, 32, 11025, false, true}};
   for (const Mp3FrameSpec& s : specs) {
     uint32_t h = testkit::mp3_header(s);
-    ASSERT_TRUE(mpeg::header_valid(h)) << std::hex << h;
-    EXPECT_EQ(mpeg::frame_bytes(h), testkit::mp3_frame_bytes(s));
-    EXPECT_EQ(mpeg::frequency(h), s.rate);
-    EXPECT_EQ(mpeg::bitrate_kbps(h), s.kbps);
-    EXPECT_EQ(mpeg::is_mono(h), s.mono);
-    EXPECT_EQ(mpeg::samples_per_frame(h), s.rate < 24000 ? 576 : 1152);
+    ASSERT_TRUE(audio::header_valid(h)) << std::hex << h;
+    EXPECT_EQ(audio::frame_bytes(h), testkit::mp3_frame_bytes(s));
+    EXPECT_EQ(audio::frequency(h), s.rate);
+    EXPECT_EQ(audio::bitrate_kbps(h), s.kbps);
+    EXPECT_EQ(audio::is_mono(h), s.mono);
+    EXPECT_EQ(audio::samples_per_frame(h), s.rate < 24000 ? 576 : 1152);
   }
 }
 
 TEST(MpegDecoder, DecodesHandMadeFramesOneByOne) {
-  auto d = mpeg::Decoder::create();
+  auto d = audio::Decoder::create();
   ASSERT_TRUE(d);
   std::vector<uint8_t> frames = testkit::mp3_silent_frames({}, 5);
-  uint8_t out[mpeg::Decoder::kOutputBytes];
+  uint8_t out[audio::Decoder::kOutputBytes];
   int pcm = 0;
   int decoded = 0;
   for (int i = 0; i < 5; i++) {
-    ASSERT_EQ(d->decode(frames.data() + 417 * i, 417, out, &pcm), mpeg::DecodeResult::kFrame) << i;
+    ASSERT_EQ(d->decode(frames.data() + 417 * i, 417, out, &pcm), audio::DecodeResult::kFrame) << i;
     EXPECT_EQ(pcm, 4608);
     EXPECT_EQ(d->header(), 0xfffb9000u);
     EXPECT_EQ(d->frame_size(), 413);
     decoded++;
   }
-  EXPECT_EQ(d->decode(nullptr, 0, out, &pcm), mpeg::DecodeResult::kNeedMore);
+  EXPECT_EQ(d->decode(nullptr, 0, out, &pcm), audio::DecodeResult::kNeedMore);
   EXPECT_EQ(decoded, 5);
   std::vector<uint8_t> junk(600, 0x55);
   d->reset();
-  EXPECT_NE(d->decode(junk.data(), junk.size(), out, &pcm), mpeg::DecodeResult::kFrame);
+  EXPECT_NE(d->decode(junk.data(), junk.size(), out, &pcm), audio::DecodeResult::kFrame);
 }
 
 TEST(Mp3MemoryPlayer, A660HzToneComesOutAt660HzAndEnds) {
   REQUIRE_CAPTURE_SOUND();
   const std::vector<uint8_t>& file = tone660();
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->s.frequency, 44100);
   EXPECT_TRUE(p->s.stereo);
@@ -117,7 +117,7 @@ TEST(Mp3MemoryPlayer, A660HzToneComesOutAt660HzAndEnds) {
 TEST(Mp3MemoryPlayer, ReportsTheEndTwoPollsAfterTheLastDataWentOut) {
   REQUIRE_CAPTURE_SOUND();
   std::vector<uint8_t> file = testkit::mp3_silent_frames({}, 6);
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(mp3_player_play(p, 3 * 4608, 255, 128), 0);
   std::vector<int> results;
@@ -134,14 +134,14 @@ TEST(Mp3MemoryPlayer, ReportsTheEndTwoPollsAfterTheLastDataWentOut) {
 // The silence the encoder put at the start and end of a file: decoded
 // straight, frame by frame.
 long encoder_silence(const std::vector<uint8_t>& file) {
-  auto d = mpeg::Decoder::create();
+  auto d = audio::Decoder::create();
   std::vector<int16_t> left;
-  uint8_t out[mpeg::Decoder::kOutputBytes];
+  uint8_t out[audio::Decoder::kOutputBytes];
   size_t at = 0;
-  while (mpeg::header_valid_at(file.data(), file.size(), at)) {
-    size_t n = static_cast<size_t>(mpeg::frame_bytes(mpeg::header_word(file.data() + at)));
+  while (audio::header_valid_at(file.data(), file.size(), at)) {
+    size_t n = static_cast<size_t>(audio::frame_bytes(audio::header_word(file.data() + at)));
     int pcm = 0;
-    if (at + n > file.size() || d->decode(file.data() + at, n, out, &pcm) != mpeg::DecodeResult::kFrame) break;
+    if (at + n > file.size() || d->decode(file.data() + at, n, out, &pcm) != audio::DecodeResult::kFrame) break;
     const int16_t* s = reinterpret_cast<const int16_t*>(out);
     for (int i = 0; i < pcm / 2; i += 2) left.push_back(s[i]);
     at += n;
@@ -155,7 +155,7 @@ long encoder_silence(const std::vector<uint8_t>& file) {
 TEST(Mp3MemoryPlayer, LoopingPlaysOnWithoutAGapAndNeverEnds) {
   REQUIRE_CAPTURE_SOUND();
   const std::vector<uint8_t>& file = tone660();
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(mp3_player_start(p, 16384, 255, 128, 1000, 1), 0);
   bool ended = false;
@@ -174,7 +174,7 @@ TEST(Mp3MemoryPlayer, LoopingPlaysOnWithoutAGapAndNeverEnds) {
 TEST(Mp3MemoryPlayer, SeekingAConstantBitRateFileLandsOnTheFrame) {
   REQUIRE_CAPTURE_SOUND();
   const std::vector<uint8_t>& file = tone660();
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   int per = mp3_ms_per_frame(p->s);
   EXPECT_EQ(per, 26);  // 26.12 truncated
@@ -201,7 +201,7 @@ TEST(Mp3MemoryPlayer, TagsAreSkippedAndNeverDecoded) {
   std::vector<uint8_t> frames = testkit::mp3_silent_frames({}, 4);
   testkit::append(file, frames);
   testkit::append(file, testkit::id3v1_tag());
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->skipped, 1020u);
   EXPECT_EQ(p->id3v1_length, 128);
@@ -218,17 +218,17 @@ TEST(Mp3MemoryPlayer, TagSizesAreMaskedAndBounded) {
   file[7] |= 0x80;
   file[8] |= 0x80;
   testkit::append(file, frames);
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->skipped, 210u);
   mp3_player_destroy(p);
   // A size beyond the data, and data too short for the ID3v1 test.
   std::vector<uint8_t> huge = {'I', 'D', '3', 3, 0, 0, 0x7f, 0x7f, 0x7f, 0x7f};
   testkit::append(huge, frames);
-  EXPECT_EQ(mp3_player_create(huge.data(), static_cast<int>(huge.size())), nullptr);
+  EXPECT_EQ(audio::mp3_player_create(huge.data(), static_cast<int>(huge.size())), nullptr);
   const uint8_t tiny[] = {'T', 'A', 'G'};
-  EXPECT_EQ(mp3_player_create(tiny, 3), nullptr);
-  EXPECT_EQ(mp3_player_create(huge.data(), 0), nullptr);
+  EXPECT_EQ(audio::mp3_player_create(tiny, 3), nullptr);
+  EXPECT_EQ(audio::mp3_player_create(huge.data(), 0), nullptr);
 }
 
 TEST(Mp3MemoryPlayer, FalseSyncsAndJunkBeforeTheFirstFrameArePassedOver) {
@@ -241,13 +241,13 @@ TEST(Mp3MemoryPlayer, FalseSyncsAndJunkBeforeTheFirstFrameArePassedOver) {
   file.push_back(0xfb);
   size_t expected = file.size();
   testkit::append(file, testkit::mp3_silent_frames({}, 3));
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->skipped, expected);
   mp3_player_destroy(p);
 
   std::vector<uint8_t> junk(30000, 0xff);
-  EXPECT_EQ(mp3_player_create(junk.data(), static_cast<int>(junk.size())), nullptr);
+  EXPECT_EQ(audio::mp3_player_create(junk.data(), static_cast<int>(junk.size())), nullptr);
 }
 
 TEST(Mp3MemoryPlayer, ResynchronisesOverJunkBetweenFrames) {
@@ -260,7 +260,7 @@ TEST(Mp3MemoryPlayer, ResynchronisesOverJunkBetweenFrames) {
   junk[103] = 0x00;
   testkit::append(file, junk);
   testkit::append(file, testkit::mp3_silent_frames({}, 3));
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(mp3_player_play(p, 4608, 255, 128), 0);
   int frames = 0;
@@ -281,7 +281,7 @@ TEST(Mp3MemoryPlayer, DataThatStopsDecodingEndsWithMinus2) {
   REQUIRE_CAPTURE_SOUND();
   std::vector<uint8_t> file = testkit::mp3_silent_frames({}, 2);
   testkit::append(file, std::vector<uint8_t>(20000, 0x44));
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(mp3_player_start(p, 4608, 255, 128, 1000, 1), 0);
   EXPECT_EQ(poll_to_end(p), -2);
@@ -292,7 +292,7 @@ TEST(Mp3MemoryPlayer, DataThatStopsDecodingEndsWithMinus2) {
 
 TEST(Mp3MemoryPlayer, ABufferSmallerThanOneFrameIsRefused) {
   std::vector<uint8_t> file = testkit::mp3_silent_frames({}, 3);
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(mp3_player_play(p, 4607, 255, 128), -1);
   EXPECT_EQ(mp3_player_audio_stream(p), nullptr);
@@ -305,7 +305,7 @@ TEST(Mp3MemoryPlayer, ALaterFrameLargerThanTheFirstStaysInsideTheBuffer) {
   // after it decode to 4608.
   std::vector<uint8_t> file = testkit::mp3_silent_frames({1, 128, 44100, true, false}, 2);
   testkit::append(file, testkit::mp3_silent_frames({}, 4));
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_FALSE(p->s.stereo);
   EXPECT_EQ(p->s.pcm_bytes_per_frame, 2304);
@@ -332,7 +332,7 @@ TEST(Mp3MemoryPlayer, XingHeaderIsFoundAfterTheSideInformation) {
     std::vector<uint8_t> file = testkit::mp3_xing_frame(c.frame, x);
     ASSERT_EQ(std::memcmp(file.data() + c.offset, "Xing", 4), 0);
     testkit::append(file, testkit::mp3_silent_frames(c.frame, 8));
-    Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+    audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
     ASSERT_NE(p, nullptr) << c.offset;
     ASSERT_TRUE(p->s.xing) << c.offset;
     EXPECT_EQ(p->s.xing->flags, 15);
@@ -355,7 +355,7 @@ TEST(Mp3MemoryPlayer, XingRecordRunningPastItsFrameIsNotRead) {
   const uint8_t xing[] = {'X', 'i', 'n', 'g', 0, 0, 0, 5, 0, 0, 0, 9};
   std::memcpy(file.data() + 13, xing, sizeof xing);
   testkit::append(file, testkit::mp3_silent_frames(small, 4));
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_FALSE(p->s.xing);
   EXPECT_EQ(p->s.total_frames, 5);
@@ -364,7 +364,7 @@ TEST(Mp3MemoryPlayer, XingRecordRunningPastItsFrameIsNotRead) {
 }
 
 TEST(Mp3Xing, LookupTable) {
-  Xing x{};
+  audio::Xing x{};
   x.flags = 15;
   x.frame_count = 1000;
   for (int i = 0; i < 100; i++) x.toc[i] = static_cast<uint8_t>(i * 256 / 100);
@@ -398,7 +398,7 @@ TEST(Mp3MemoryPlayer, XingSeekStaysInsideTheData) {
   x.frames = 0x7ffffff0;  // far more frames than the data holds
   std::vector<uint8_t> file = testkit::mp3_xing_frame({}, x);
   testkit::append(file, testkit::mp3_silent_frames({}, 10));
-  Mp3MemoryPlayer* p = mp3_player_create(file.data(), static_cast<int>(file.size()));
+  audio::Mp3MemoryPlayer* p = audio::mp3_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   for (int ms : {0, 1000, 100000, INT_MAX}) {
     mp3_player_seek_ms(p, ms);
@@ -410,11 +410,11 @@ TEST(Mp3MemoryPlayer, XingSeekStaysInsideTheData) {
 
 // ---- feed ----
 
-Mp3FeedPlayer* create_feed(const std::vector<uint8_t>& file, const Mp3Feeder& f) {
-  return mp3_feed_create(file.data(), static_cast<int>(std::min(f.chunk, file.size())), f.first_is_last() ? 1 : 0);
+audio::Mp3FeedPlayer* create_feed(const std::vector<uint8_t>& file, const Mp3Feeder& f) {
+  return audio::mp3_feed_create(file.data(), static_cast<int>(std::min(f.chunk, file.size())), f.first_is_last() ? 1 : 0);
 }
 
-int feed_to_end(Mp3FeedPlayer* p, Mp3Feeder& f, std::vector<int16_t>* out, std::vector<int>* results = nullptr) {
+int feed_to_end(audio::Mp3FeedPlayer* p, Mp3Feeder& f, std::vector<int16_t>* out, std::vector<int>* results = nullptr) {
   int r = 0;
   std::vector<int16_t> pcm = testkit::capture_until(44100 * 10, [&] {
     f.feed(p);
@@ -430,7 +430,7 @@ TEST(Mp3FeedPlayer, A660HzToneFedInChunksComesOutAt660HzAndEnds) {
   REQUIRE_CAPTURE_SOUND();
   const std::vector<uint8_t>& file = tone660();
   Mp3Feeder f(file, 4096);
-  Mp3FeedPlayer* p = create_feed(file, f);
+  audio::Mp3FeedPlayer* p = create_feed(file, f);
   ASSERT_NE(p, nullptr);
   EXPECT_NEAR(mp3_feed_length_ms(p, static_cast<int>(file.size())), 1000, 60);
   ASSERT_EQ(mp3_feed_play(p, 4096 * 4, 255, 128), 0);
@@ -449,7 +449,7 @@ TEST(Mp3FeedPlayer, FramesCrossingChunkBordersAllDecode) {
   testkit::append(file, testkit::id3v1_tag());
   for (size_t chunk : {1000u, 417u * 4u, 1251u}) {
     Mp3Feeder f(file, chunk);
-    Mp3FeedPlayer* p = create_feed(file, f);
+    audio::Mp3FeedPlayer* p = create_feed(file, f);
     ASSERT_NE(p, nullptr) << chunk;
     ASSERT_EQ(mp3_feed_play(p, 4608, 255, 128), 0);
     EXPECT_EQ(feed_to_end(p, f, nullptr), 1) << chunk;
@@ -462,7 +462,7 @@ TEST(Mp3FeedPlayer, AStarvedFeedSaysMinus3OnceThenMinus1) {
   REQUIRE_CAPTURE_SOUND();
   std::vector<uint8_t> file = testkit::mp3_silent_frames({}, 30);
   Mp3Feeder f(file, 2000);
-  Mp3FeedPlayer* p = create_feed(file, f);
+  audio::Mp3FeedPlayer* p = create_feed(file, f);
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(mp3_feed_play(p, 4608, 255, 128), 0);
   f.stopped = true;
@@ -477,7 +477,7 @@ TEST(Mp3FeedPlayer, AFileOfExactlyWholeChunksEndsWithAnEmptyLastChunk) {
   REQUIRE_CAPTURE_SOUND();
   std::vector<uint8_t> file = testkit::mp3_silent_frames({}, 8);  // 3336 bytes
   Mp3Feeder f(file, 417 * 2);
-  Mp3FeedPlayer* p = create_feed(file, f);
+  audio::Mp3FeedPlayer* p = create_feed(file, f);
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(mp3_feed_play(p, 4608, 255, 128), 0);
   EXPECT_EQ(feed_to_end(p, f, nullptr), 1);
@@ -490,7 +490,7 @@ TEST(Mp3FeedPlayer, AFileShorterThanOneFramesPcmPlaysAndEnds) {
   REQUIRE_CAPTURE_SOUND();
   std::vector<uint8_t> file = testkit::mp3_silent_frames({}, 2);  // 834 bytes, far under 4608
   Mp3Feeder f(file, 32768);
-  Mp3FeedPlayer* p = create_feed(file, f);
+  audio::Mp3FeedPlayer* p = create_feed(file, f);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(mp3_feed_next_buffer(p), nullptr);  // the only chunk is the last
   ASSERT_EQ(mp3_feed_play(p, static_cast<int>(file.size()), 255, 128), 0);
@@ -501,7 +501,7 @@ TEST(Mp3FeedPlayer, AFileShorterThanOneFramesPcmPlaysAndEnds) {
 
 TEST(Mp3FeedPlayer, BadHandOversAreClampedToTheChunk) {
   std::vector<uint8_t> file = testkit::mp3_silent_frames({}, 8);
-  Mp3FeedPlayer* p = mp3_feed_create(file.data(), 1000, 0);
+  audio::Mp3FeedPlayer* p = audio::mp3_feed_create(file.data(), 1000, 0);
   ASSERT_NE(p, nullptr);
   ASSERT_NE(mp3_feed_next_buffer(p), nullptr);
   mp3_feed_buffer_filled(p, 5000);
@@ -511,8 +511,8 @@ TEST(Mp3FeedPlayer, BadHandOversAreClampedToTheChunk) {
   EXPECT_EQ(p->last_count, 1000);
   mp3_feed_destroy(p);
   std::vector<uint8_t> junk(5000, 0x12);
-  EXPECT_EQ(mp3_feed_create(junk.data(), 5000, 1), nullptr);
-  EXPECT_EQ(mp3_feed_create(junk.data(), 0, 1), nullptr);
+  EXPECT_EQ(audio::mp3_feed_create(junk.data(), 5000, 1), nullptr);
+  EXPECT_EQ(audio::mp3_feed_create(junk.data(), 0, 1), nullptr);
 }
 
 }  // namespace

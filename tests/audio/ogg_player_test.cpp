@@ -11,7 +11,7 @@
 
 namespace {
 
-using OggFeeder = ChunkFeeder<OggFeedPlayer, ogg_feed_next_buffer, ogg_feed_buffer_filled>;
+using OggFeeder = ChunkFeeder<audio::OggFeedPlayer, audio::ogg_feed_next_buffer, audio::ogg_feed_buffer_filled>;
 
 const std::vector<uint8_t>& tone440() {
   static const std::vector<uint8_t> file = testkit::ogg_tone({});
@@ -27,7 +27,7 @@ const std::vector<uint8_t>& long_tone440() {
   return file;
 }
 
-int poll_to_end(OggMemoryPlayer* p, std::vector<int16_t>* out = nullptr) {
+int poll_to_end(audio::OggMemoryPlayer* p, std::vector<int16_t>* out = nullptr) {
   int r = 0;
   std::vector<int16_t> pcm = testkit::capture_until(44100 * 10, [&] {
     r = ogg_player_poll(p);
@@ -37,11 +37,11 @@ int poll_to_end(OggMemoryPlayer* p, std::vector<int16_t>* out = nullptr) {
   return r;
 }
 
-OggFeedPlayer* create_feed(const std::vector<uint8_t>& file, const OggFeeder& f) {
-  return ogg_feed_create(file.data(), static_cast<int>(std::min(f.chunk, file.size())), f.first_is_last() ? 1 : 0);
+audio::OggFeedPlayer* create_feed(const std::vector<uint8_t>& file, const OggFeeder& f) {
+  return audio::ogg_feed_create(file.data(), static_cast<int>(std::min(f.chunk, file.size())), f.first_is_last() ? 1 : 0);
 }
 
-int feed_to_end(OggFeedPlayer* p, OggFeeder& f, std::vector<int16_t>* out = nullptr) {
+int feed_to_end(audio::OggFeedPlayer* p, OggFeeder& f, std::vector<int16_t>* out = nullptr) {
   int r = 0;
   std::vector<int16_t> pcm = testkit::capture_until(44100 * 10, [&] {
     f.feed(p);
@@ -55,7 +55,7 @@ int feed_to_end(OggFeedPlayer* p, OggFeeder& f, std::vector<int16_t>* out = null
 TEST(OggMemoryPlayer, A440HzToneComesOutAt440HzAndEnds) {
   REQUIRE_CAPTURE_SOUND();
   const std::vector<uint8_t>& file = tone440();
-  OggMemoryPlayer* p = ogg_player_create(file.data(), static_cast<int>(file.size()));
+  audio::OggMemoryPlayer* p = audio::ogg_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->stereo);
   EXPECT_EQ(p->frequency, 44100);
@@ -73,7 +73,7 @@ TEST(OggMemoryPlayer, A440HzToneComesOutAt440HzAndEnds) {
 TEST(OggMemoryPlayer, BufferSizes) {
   REQUIRE_CAPTURE_SOUND();
   const std::vector<uint8_t>& file = tone440();
-  OggMemoryPlayer* p = ogg_player_create(file.data(), static_cast<int>(file.size()));
+  audio::OggMemoryPlayer* p = audio::ogg_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(ogg_player_play(p, 4095, 255, 128), -1);
   EXPECT_EQ(ogg_player_audio_stream(p), nullptr);
@@ -88,7 +88,7 @@ TEST(OggMemoryPlayer, BufferSizes) {
 TEST(OggMemoryPlayer, LoopingWrapsWithinOneBufferAndNeverEnds) {
   REQUIRE_CAPTURE_SOUND();
   const std::vector<uint8_t>& file = tone440();
-  OggMemoryPlayer* p = ogg_player_create(file.data(), static_cast<int>(file.size()));
+  audio::OggMemoryPlayer* p = audio::ogg_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(ogg_player_start(p, 32768, 255, 128, 1000, 1), 0);
   bool ended = false;
@@ -106,7 +106,7 @@ TEST(OggMemoryPlayer, LoopingWrapsWithinOneBufferAndNeverEnds) {
 TEST(OggMemoryPlayer, SeekingLandsWithinOneFrameAndRewindGoesBack) {
   REQUIRE_CAPTURE_SOUND();
   const std::vector<uint8_t>& file = tone440();
-  OggMemoryPlayer* p = ogg_player_create(file.data(), static_cast<int>(file.size()));
+  audio::OggMemoryPlayer* p = audio::ogg_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   for (int target : {100, 500, 900}) {
     ogg_player_seek_ms(p, target);
@@ -124,17 +124,17 @@ TEST(OggMemoryPlayer, SeekingLandsWithinOneFrameAndRewindGoesBack) {
 
 TEST(OggMemoryPlayer, DataThatIsNotOggVorbisIsRefused) {
   std::vector<uint8_t> junk(5000, 0x4f);
-  EXPECT_EQ(ogg_player_create(junk.data(), static_cast<int>(junk.size())), nullptr);
+  EXPECT_EQ(audio::ogg_player_create(junk.data(), static_cast<int>(junk.size())), nullptr);
   const std::vector<uint8_t>& file = tone440();
-  EXPECT_EQ(ogg_player_create(file.data(), 200), nullptr);  // cut inside the headers
-  EXPECT_EQ(ogg_player_create(file.data(), 0), nullptr);
+  EXPECT_EQ(audio::ogg_player_create(file.data(), 200), nullptr);  // cut inside the headers
+  EXPECT_EQ(audio::ogg_player_create(file.data(), 0), nullptr);
 }
 
 TEST(OggMemoryPlayer, DamageInsideTheAudioNeverCrashes) {
   REQUIRE_CAPTURE_SOUND();
   std::vector<uint8_t> file = long_tone440();
   for (size_t i = file.size() / 2; i < file.size() / 2 + 2000; i++) file[i] ^= 0x5a;
-  OggMemoryPlayer* p = ogg_player_create(file.data(), static_cast<int>(file.size()));
+  audio::OggMemoryPlayer* p = audio::ogg_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(ogg_player_play(p, 32768, 255, 128), 0);
   int r = poll_to_end(p);
@@ -149,7 +149,7 @@ TEST(OggMemoryPlayer, MonoStaysMono) {
   spec.channels = 1;
   spec.rate = 22050;
   std::vector<uint8_t> file = testkit::ogg_tone(spec);
-  OggMemoryPlayer* p = ogg_player_create(file.data(), static_cast<int>(file.size()));
+  audio::OggMemoryPlayer* p = audio::ogg_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_FALSE(p->stereo);
   EXPECT_EQ(p->frequency, 22050);
@@ -171,7 +171,7 @@ TEST(OggMemoryPlayer, SixChannelsAreMixedDownToStereo) {
   spec.quality = 0.5f;
   spec.channel_hz = {300, 0, 700, 300, 700, 0};
   std::vector<uint8_t> file = testkit::ogg_tone(spec);
-  OggMemoryPlayer* p = ogg_player_create(file.data(), static_cast<int>(file.size()));
+  audio::OggMemoryPlayer* p = audio::ogg_player_create(file.data(), static_cast<int>(file.size()));
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->stereo);
   ASSERT_EQ(ogg_player_play(p, 32768, 255, 128), 0);
@@ -192,7 +192,7 @@ TEST(OggFeedPlayer, A440HzToneFedInBlocksComesOutAt440HzAndEnds) {
   const std::vector<uint8_t>& file = tone440();
   for (size_t block : {8192u, 32768u}) {
     OggFeeder f(file, block);
-    OggFeedPlayer* p = create_feed(file, f);
+    audio::OggFeedPlayer* p = create_feed(file, f);
     ASSERT_NE(p, nullptr) << block;
     ASSERT_EQ(ogg_feed_play(p, 32768, 255, 128), 0);
     std::vector<int16_t> pcm;
@@ -209,7 +209,7 @@ TEST(OggFeedPlayer, AStarvedFeedSaysMinus3OnceThenMinus1) {
   const std::vector<uint8_t>& file = long_tone440();
   ASSERT_GT(file.size(), 2 * 4096u);
   OggFeeder f(file, 4096);
-  OggFeedPlayer* p = create_feed(file, f);
+  audio::OggFeedPlayer* p = create_feed(file, f);
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(ogg_feed_play(p, 4096, 255, 128), 0);
   f.stopped = true;
@@ -226,7 +226,7 @@ TEST(OggFeedPlayer, AFileOfExactlyWholeBlocksEndsWithAnEmptyLastBlock) {
   const size_t block = 4096;
   file.resize((file.size() + block - 1) / block * block, 0);
   OggFeeder f(file, block);
-  OggFeedPlayer* p = create_feed(file, f);
+  audio::OggFeedPlayer* p = create_feed(file, f);
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(ogg_feed_play(p, 32768, 255, 128), 0);
   std::vector<int16_t> pcm;
@@ -241,20 +241,20 @@ TEST(OggFeedPlayer, HeadersLargerThanTheFirstBlockAreRefused) {
   spec.seconds = 0.2;
   spec.comment_bytes = 40000;
   std::vector<uint8_t> file = testkit::ogg_tone(spec);
-  EXPECT_EQ(ogg_feed_create(file.data(), 32768, 0), nullptr);
+  EXPECT_EQ(audio::ogg_feed_create(file.data(), 32768, 0), nullptr);
   // The memory player reads them fine.
-  OggMemoryPlayer* p = ogg_player_create(file.data(), static_cast<int>(file.size()));
+  audio::OggMemoryPlayer* p = audio::ogg_player_create(file.data(), static_cast<int>(file.size()));
   EXPECT_NE(p, nullptr);
   ogg_player_destroy(p);
   std::vector<uint8_t> junk(4096, 1);
-  EXPECT_EQ(ogg_feed_create(junk.data(), 4096, 1), nullptr);
-  EXPECT_EQ(ogg_feed_create(junk.data(), 0, 1), nullptr);
+  EXPECT_EQ(audio::ogg_feed_create(junk.data(), 4096, 1), nullptr);
+  EXPECT_EQ(audio::ogg_feed_create(junk.data(), 0, 1), nullptr);
 }
 
 TEST(OggFeedPlayer, BufferRequestsAndHandOvers) {
   const std::vector<uint8_t>& file = long_tone440();
   ASSERT_GT(file.size(), 8192u);
-  OggFeedPlayer* p = ogg_feed_create(file.data(), 8192, 0);
+  audio::OggFeedPlayer* p = audio::ogg_feed_create(file.data(), 8192, 0);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(ogg_feed_play(p, 4095, 255, 128), -1);
   uint8_t* b = ogg_feed_next_buffer(p);

@@ -23,19 +23,19 @@
 namespace {
 
 TEST(EngineRenderHost, TheWiringInstallsItAndRenderingWithoutAHostIsFatal) {
-  set_throwing_exit_handler();
+  base::set_throwing_exit_handler();
   gfx::set_render_host(nullptr);
   std::string message;
   try {
     gfx::render_host();
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     message = e.message;
   }
   EXPECT_EQ(message, "The renderer was used before the engine installed its host");
   core::install_engine_wiring();
   EXPECT_NE(dynamic_cast<core::EngineRenderHost*>(&gfx::render_host()), nullptr);
   gfx::set_render_host(nullptr);
-  set_exit_handler(nullptr);
+  base::set_exit_handler(nullptr);
 }
 
 // The frame shown is the game state's background frame; a number the room

@@ -211,7 +211,7 @@ class FrameTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     ui::reset_frame_input();
     put_frame_start_values();
     data::game_definition.reset();
@@ -231,7 +231,7 @@ class FrameTest : public ::testing::Test {
     current_env() = nullptr;
     platform::set_frame_clock(nullptr);
     core::reset_events();
-    set_exit_handler(nullptr);
+    base::set_exit_handler(nullptr);
   }
   // The wait counter as the waits watch it (the record is packed).
   static const void* wait_counter_address() { return script::play_state_field<int16_t>(offsetof(script::PlayState, wait_counter)); }
@@ -239,7 +239,7 @@ class FrameTest : public ::testing::Test {
   static std::string fatal_of(const std::function<void()>& f) {
     try {
       f();
-    } catch (const EngineExit& e) {
+    } catch (const base::EngineExit& e) {
       return e.message;
     }
     return "(no fatal error)";

@@ -45,7 +45,7 @@ TEST_F(GameFrame, NormalFrameRunsItsStepsInOrder) {
                            kFrameEnd}));
   EXPECT_EQ(core::loop_counter, 1);
   EXPECT_EQ(core::event_queue_count, 0);
-  EXPECT_EQ(program_pointer, 72);
+  EXPECT_EQ(base::program_pointer, 72);
 }
 
 TEST_F(GameFrame, RoomEntryFrameAndTheFrameAfterIt) {

@@ -49,7 +49,7 @@ const char kGlobalScript[] =
 class GameLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     data::open_archive(nullptr);
     world::allocate_room_states();  // as start-up does
     core::set_step_trace(&steps);
@@ -60,7 +60,7 @@ class GameLoadTest : public ::testing::Test {
     core::set_step_trace(nullptr);
     script::set_hung_loop_limit(0);
     data::open_archive(nullptr);
-    set_exit_handler(nullptr);
+    base::set_exit_handler(nullptr);
   }
 
   // The game in an archive with a bitmap font (every font falls back to
@@ -116,7 +116,7 @@ TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
   // The steps that have nothing to show yet, in their order.
   EXPECT_EQ(steps, (std::vector<std::string>{"ui::clear_popup_gui", "ui::update_gui_zorder",
                                              "base::plugin_startup_hook"}));
-  EXPECT_EQ(program_pointer, -24);
+  EXPECT_EQ(base::program_pointer, -24);
 }
 
 TEST_F(GameLoadTest, AScriptCountsAsHungAfter150000BackwardJumps) {
@@ -168,7 +168,7 @@ TEST_F(GameLoadTest, ReadFailuresKeepTheirCodesAndStopTheLoad) {
   testkit::write_archive(dir.path(), "empty.qav", archive);
   ASSERT_EQ(data::open_archive(dir.file("empty.qav").c_str()), 0);
   EXPECT_EQ(core::load_game_file(), -1);
-  EXPECT_EQ(program_pointer, -18);  // the script interface's step; reading sets -16 once the file is open
+  EXPECT_EQ(base::program_pointer, -18);  // the script interface's step; reading sets -16 once the file is open
 }
 
 TEST_F(GameLoadTest, GlobalScriptFaultsReturnMinus3) {
@@ -209,7 +209,7 @@ TEST_F(GameLoadTest, UnloadWhileTheGlobalScriptRunsIsFatal) {
   try {
     core::unload_game_file();
     ADD_FAILURE() << "unloaded under a running script";
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     EXPECT_EQ(e.message, "Error: unload_game called while script still running");
   }
   script::global_script_instance->busy = false;

@@ -11,15 +11,15 @@ namespace {
 
 class QuitGameTest : public ::testing::Test {
  protected:
-  void SetUp() override { set_throwing_exit_handler(); }
+  void SetUp() override { base::set_throwing_exit_handler(); }
   void TearDown() override {
     core::quit_confirm_dialog = nullptr;
-    set_exit_handler(nullptr);
+    base::set_exit_handler(nullptr);
   }
   static std::string quit(int ask) {
     try {
       core::QuitGame(ask);
-    } catch (const EngineExit& e) {
+    } catch (const base::EngineExit& e) {
       return e.message;
     }
     return "returned";

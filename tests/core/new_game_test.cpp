@@ -30,7 +30,7 @@ namespace {
 class NewGameState : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     data::game_definition.reset();
     data::game_definition.options[7] = 0;
     data::views.clear();
@@ -57,7 +57,7 @@ class NewGameState : public ::testing::Test {
     data::guis = nullptr;
     data::views.clear();
     core::set_step_trace(nullptr);
-    set_exit_handler(nullptr);
+    base::set_exit_handler(nullptr);
   }
 
   // The traced steps that begin with `prefix`.
@@ -278,12 +278,12 @@ TEST_F(NewGameState, TheRoomObjectImageCachesAreFreed) {
 TEST(TextModes, SkipSpeechValuesBecomeFlags) {
   const int expected[] = {7, 3, 1, 6, 5};
   for (int v = 0; v < 5; v++) EXPECT_EQ(ui::user_to_internal_skip_speech(v), expected[v]) << v;
-  set_throwing_exit_handler();
+  base::set_throwing_exit_handler();
   EXPECT_EQ(testkit::fatal_message_of([] { ui::user_to_internal_skip_speech(5); }),
             "user_to_internal_skip_speech: unknown userval");
   EXPECT_EQ(testkit::fatal_message_of([] { ui::user_to_internal_skip_speech(-1); }),
             "user_to_internal_skip_speech: unknown userval");
-  set_exit_handler(nullptr);
+  base::set_exit_handler(nullptr);
 }
 
 TEST(TextModes, DisabledGuiStylesBecomeModes) {

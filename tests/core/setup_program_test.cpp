@@ -375,7 +375,7 @@ TEST(SetupTextUi, HelpLinesMarkTheCharacterAfterTheBar) {
 }
 
 TEST(SetupTextUi, NestedBoxesPutBackWhatWasUnder) {
-  set_throwing_exit_handler();
+  base::set_throwing_exit_handler();
   ScriptedConsole c({});
   TextScreen& s = c.screen();
   for (int r = 1; r <= kRows; r++) s.fill(1, r, kColumns, r, static_cast<uint8_t>('A' + r), static_cast<uint8_t>(r));
@@ -389,7 +389,7 @@ TEST(SetupTextUi, NestedBoxesPutBackWhatWasUnder) {
   EXPECT_EQ(s.at(73, 10).ch, 0xDB);  // the last box's shadow, right
   EXPECT_EQ(s.at(73, 17).ch, 0xDB);  // and below
   EXPECT_EQ(s.at(74, 17), before.at(74, 17));
-  EXPECT_THROW(ui.open_box(1, 1, 5, 5, 0x1F), EngineExit);
+  EXPECT_THROW(ui.open_box(1, 1, 5, 5, 0x1F), base::EngineExit);
   for (int i = SetupTextUi::kMaxBoxes - 1; i >= 0; i--) {
     ui.close_box();
     for (int r = 1; r <= kRows; r++) ASSERT_EQ(s.row_text(r), stages[static_cast<size_t>(i)].row_text(r)) << i;

@@ -323,7 +323,7 @@ TEST(Shutdown, ScriptLineAndCrashReport) {
   EXPECT_EQ(current_script_line_text(), "");
   data::current_script_line = 0;
 
-  program_pointer = -19;
+  base::program_pointer = -19;
   exited_properly = 0;
   testing::internal::CaptureStdout();
   exit_handler();
@@ -332,7 +332,7 @@ TEST(Shutdown, ScriptLineAndCrashReport) {
             "Program pointer: -19  (write this number down), TVX version 2.61.747\n"
             "If you see a list of numbers above, please write them down and contact\n"
             "Brannoch. Otherwise, note down any other information displayed.\n");
-  program_pointer = 5;
+  base::program_pointer = 5;
   testing::internal::CaptureStdout();
   exit_handler();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Program pointer: +05  "), std::string::npos);
@@ -341,7 +341,7 @@ TEST(Shutdown, ScriptLineAndCrashReport) {
   exit_handler();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   exited_properly = 0;
-  program_pointer = 0;
+  base::program_pointer = 0;
 }
 
 TEST(Shutdown, WindowCloseAsksToQuit) {

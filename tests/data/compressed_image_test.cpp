@@ -20,7 +20,7 @@ class CompressedImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::start_allegro_headless();
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
   }
   void TearDown() override {
     if (bmp) destroy_bitmap(bmp);

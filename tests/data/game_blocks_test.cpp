@@ -110,10 +110,10 @@ TEST(Interactions, OtherVersionsReadNothing) {
 }
 
 TEST(Interactions, BadCountsAndNesting) {
-  set_throwing_exit_handler();
+  base::set_throwing_exit_handler();
   InteractionSpec s;
   s.event_types.assign(31, 1);
-  EXPECT_THROW(read_back(s), EngineExit);
+  EXPECT_THROW(read_back(s), base::EngineExit);
   s.event_types.assign(30, 1);
   EXPECT_NE(read_back(s), nullptr);
 
@@ -143,7 +143,7 @@ TEST(Interactions, BadCountsAndNesting) {
   };
   EXPECT_NE(read_back(deep(data::kMaxInteractionNesting)), nullptr);
   EXPECT_THROW(read_back(deep(data::kMaxInteractionNesting + 1)), data::DataError);
-  set_exit_handler(nullptr);
+  base::set_exit_handler(nullptr);
 }
 
 TEST(Interactions, ResetClearAndCopyTimesRun) {

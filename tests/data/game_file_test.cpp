@@ -22,13 +22,13 @@ namespace {
 class GameFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     data::open_archive(nullptr);
   }
   void TearDown() override {
     data::unload_game();
     data::open_archive(nullptr);
-    set_exit_handler(nullptr);
+    base::set_exit_handler(nullptr);
   }
 
   // Writes the game into an archive, makes it current and loads it.
@@ -44,7 +44,7 @@ class GameFileTest : public ::testing::Test {
   std::string fatal_message(const GameSpec& game) {
     try {
       load(game);
-    } catch (const EngineExit& e) {
+    } catch (const base::EngineExit& e) {
       return e.message;
     }
     return "";
@@ -422,13 +422,13 @@ TEST_F(GameFileTest, NegativeSkipSizesAreCorrupt) {
       {
         try {
           load_bytes(patched(g, "SOURCE", 4));
-        } catch (const EngineExit& e) {
+        } catch (const base::EngineExit& e) {
           EXPECT_EQ(offsets_hidden(e.message),
                     "Error in game file: mw2game.dta at offset #: a dialog script source has a negative length -8");
           throw;
         }
       },
-      EngineExit);
+      base::EngineExit);
   data::unload_game();
 
   g = testkit::minimal_game(26);
@@ -437,13 +437,13 @@ TEST_F(GameFileTest, NegativeSkipSizesAreCorrupt) {
       {
         try {
           load_bytes(patched(g, "PLUGIN", -7));
-        } catch (const EngineExit& e) {
+        } catch (const base::EngineExit& e) {
           EXPECT_EQ(offsets_hidden(e.message),
                     "Error in game file: mw2game.dta at offset #: plug-in data has a negative length -8");
           throw;
         }
       },
-      EngineExit);
+      base::EngineExit);
 }
 
 TEST_F(GameFileTest, TruncatedFileIsCorrupt) {
@@ -454,7 +454,7 @@ TEST_F(GameFileTest, TruncatedFileIsCorrupt) {
     try {
       load_bytes(part);
       ADD_FAILURE() << "loaded a cut file";
-    } catch (const EngineExit& e) {
+    } catch (const base::EngineExit& e) {
       // The short read names the file and where it stopped.
       EXPECT_EQ(e.message.rfind("Error in game file: mw2game.dta at offset ", 0), 0u) << e.message;
     }

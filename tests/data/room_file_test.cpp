@@ -29,10 +29,10 @@ class RoomFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::start_allegro_headless();
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     data::open_archive(nullptr);
   }
-  void TearDown() override { set_exit_handler(nullptr); }
+  void TearDown() override { base::set_exit_handler(nullptr); }
 
   void load_bytes(const Bytes& bytes, data::RoomDefinition& room) {
     std::string path = dir.file("room1.zol");
@@ -46,7 +46,7 @@ class RoomFileTest : public ::testing::Test {
     data::RoomDefinition room;
     try {
       load_bytes(bytes, room);
-    } catch (const EngineExit& e) {
+    } catch (const base::EngineExit& e) {
       return e.message;
     }
     return "";
@@ -513,7 +513,7 @@ TEST_F(RoomFileTest, MissingFile) {
   try {
     load_room(path.c_str(), room);
     FAIL();
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     EXPECT_EQ(e.message.rfind("Load_room: Unable to load the room file '" + path + "'\nMake sure", 0), 0u);
   }
 }

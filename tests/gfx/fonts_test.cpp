@@ -315,9 +315,9 @@ TEST_F(FontsTest, AntiAliasingCanBeHeldOff) {
 TEST_F(FontsTest, ProgressPointerDuringWfnDrawingIsPutBack) {
   Font* font = load_wfn_bytes(testkit::build_wfn(testkit::patterned_wfn(6, 8)));
   ASSERT_NE(font, nullptr);
-  program_pointer = 7;
+  base::program_pointer = 7;
   draw_text(0, 0, font, "abc");
-  EXPECT_EQ(program_pointer, 7);
+  EXPECT_EQ(base::program_pointer, 7);
   free_font(font);
 }
 

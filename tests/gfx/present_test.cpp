@@ -41,7 +41,7 @@ class PresentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::start_allegro_headless();
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     set_screen_globals(64, 40, 32, 20);  // multiplier 2
     display_depth = 32;
     data::game_definition.reset();
@@ -72,7 +72,7 @@ class PresentTest : public ::testing::Test {
     draw_target = nullptr;
     screen_tint_request = 0;
     palette_reapply_request = 0;
-    set_exit_handler(nullptr);
+    base::set_exit_handler(nullptr);
   }
   int shown_at(int x, int y) { return getpixel(host.shown.get(), x, y) & 0xFFFFFF; }
   int back_at(int x, int y) { return getpixel(back.get(), x, y) & 0xFFFFFF; }

@@ -156,7 +156,7 @@ template <typename F>
 std::string exit_message(F f) {
   try {
     f();
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     return e.message;
   }
   return "no exit";
@@ -224,7 +224,7 @@ class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::start_allegro_headless();
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     set_render_host(&host);
     reset_render_state_fields();
     data::game_definition.reset();
@@ -241,7 +241,7 @@ class RenderTest : public ::testing::Test {
     back.reset();
     back_buffer = nullptr;
     draw_target = nullptr;
-    set_exit_handler(nullptr);
+    base::set_exit_handler(nullptr);
   }
 
   // A room of base x base*5/8 game units at multiplier m and depth `depth`.

@@ -21,7 +21,7 @@ class SpriteTestEnv : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::start_allegro_headless();
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     data::game_definition.reset();
     data::game_definition.color_depth = 4;
     gfx::display_depth = 32;

@@ -29,10 +29,10 @@ TEST_F(ScriptTest, EngineEntriesWinOverScriptExports) {
   EXPECT_EQ(is_script_import(script::script_symbols, "score"), 0);
   symbol_table_add(script::script_symbols, "score", 0x300, script::kSymbolScript);
   EXPECT_EQ(symbol_table_get_address(script::script_symbols, "score"), 0x200u);
-  EXPECT_THROW(is_script_import(script::script_symbols, nullptr), EngineExit);
+  EXPECT_THROW(is_script_import(script::script_symbols, nullptr), base::EngineExit);
   try {
     is_script_import(script::script_symbols, nullptr);
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     EXPECT_EQ(e.message, "is_script_import: NULL pointer passed");
   }
 }
@@ -141,7 +141,7 @@ TEST_F(ScriptTest, EmptyImportSlotsResolveToZeroUnlessUsed) {
   script::ScriptInstance* inst = link(".import \"\"\n.code\n.func f$0\nret\n");
   ASSERT_NE(inst, nullptr);
   // A far call through an empty slot asks the symbol table about a null name.
-  EXPECT_THROW(link(".import \"\"\n.code\n$mov ax, 0\n$farcall ax\n.fixup 4, 2\n"), EngineExit);
+  EXPECT_THROW(link(".import \"\"\n.code\n$mov ax, 0\n$farcall ax\n.fixup 4, 2\n"), base::EngineExit);
 }
 
 TEST_F(ScriptTest, ExportsArePublishedAndRemoved) {

@@ -42,7 +42,7 @@ bool exists(const std::string& path) {
 std::string exit_message(const std::function<void()>& f) {
   try {
     f();
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     return e.message;
   }
   return "(the game went on)";
@@ -53,7 +53,7 @@ std::string exit_message(const std::function<void()>& f) {
 class ScriptFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     script::close_all_script_files();
     data::script_error_flag = 0;
     data::script_error_text[0] = 0;

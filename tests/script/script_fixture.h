@@ -18,7 +18,7 @@
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     script::clear_symbol_table();
     script::clear_native_functions();
     script::set_hung_loop_limit(0);

@@ -243,7 +243,7 @@ TEST_F(ScriptRunTest, RunsNestNineDeepAndTheTenthEndsTheGame) {
   try {
     run_text_script1(g_chain[0], "f", 1, 1);
     FAIL() << "a tenth nested run was allowed";
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     EXPECT_EQ(e.message, "too many nested text script instances created");
   }
 }
@@ -275,7 +275,7 @@ TEST_F(ScriptRunTest, ClaimEventOutsideARoomHandlerEndsTheGame) {
   try {
     run_script_function_noargs(script::global_script_instance, "f");
     FAIL();
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     EXPECT_EQ(e.message, "!ClaimEvent: no event to claim");
   }
 }
@@ -300,7 +300,7 @@ TEST_F(ScriptRunTest, GameChangingCommandsAreRefusedInRepExecAlways) {
   std::string message;
   try {
     script::forbid_in_rep_exec_always();
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     message = e.message;
   }
   script::in_rep_exec_always = 0;
@@ -343,7 +343,7 @@ TEST_F(ScriptRunTest, ARunWithoutTheEnginesHooksIsFatal) {
   try {
     run_script_function_noargs(script::global_script_instance, "f");
     FAIL() << "a run went without the engine's hooks";
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     EXPECT_EQ(e.message, "Script runs need the engine's hooks, and none are installed");
   }
   set_engine_hooks(&hooks_);
@@ -409,7 +409,7 @@ TEST_F(ScriptRunTest, FatalRunFailures) {
     try {
       c.run();
       ADD_FAILURE() << "no fatal error";
-    } catch (const EngineExit& e) {
+    } catch (const base::EngineExit& e) {
       EXPECT_EQ(e.message, c.message);
     }
   }

@@ -101,7 +101,7 @@ void put_input_start_values() {
 class FrameInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     ui::reset_input_layer();
     ui::reset_frame_input();
     ui::mouse_reset_state();
@@ -179,7 +179,7 @@ TEST_F(FrameInput, ClickOutsideGuisAndKeysBecomeScriptEvents) {
   frame();
   EXPECT_EQ(host.events, (std::vector<Event>{{1, 3, 3, 0}, {1, 2, 'A', 0}}));
   EXPECT_EQ(script::play_state.replay_timestamp, 1);
-  EXPECT_EQ(program_pointer, 1008);
+  EXPECT_EQ(base::program_pointer, 1008);
 }
 
 TEST_F(FrameInput, ExtendedKeysAndCodesAbove300) {
@@ -273,7 +273,7 @@ TEST_F(FrameInput, UnknownControlTypeIsFatal) {
   try {
     frame();
     FAIL();
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     EXPECT_EQ(e.message, "clicked on unknown control type");
   }
 }
@@ -448,7 +448,7 @@ TEST_F(FrameInput, IsKeyPressedAndIsButtonDown) {
   try {
     ui::script_IsButtonDown(3);
     FAIL();
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     EXPECT_EQ(e.message, "!IsButtonDown: requires LEFT or RIGHT as input");
   }
 }

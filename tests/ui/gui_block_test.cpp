@@ -15,10 +15,10 @@ namespace {
 class GuiBlockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     game = std::make_unique<data::GameDefinition>();
   }
-  void TearDown() override { set_exit_handler(nullptr); }
+  void TearDown() override { base::set_exit_handler(nullptr); }
 
   void read(const std::vector<uint8_t>& bytes) {
     data::DataReader in(bytes.data(), bytes.size());
@@ -30,7 +30,7 @@ class GuiBlockTest : public ::testing::Test {
   std::string fatal(const GuiBlockSpec& spec) {
     try {
       read(testkit::gui_block_bytes(spec));
-    } catch (const EngineExit& e) {
+    } catch (const base::EngineExit& e) {
       return e.message;
     } catch (const data::DataError& e) {
       std::string m = e.what();
@@ -220,7 +220,7 @@ TEST_F(GuiBlockTest, NegativeCountsAreFatal) {
     try {
       read(w.data());
       ADD_FAILURE();
-    } catch (const EngineExit& e) {
+    } catch (const base::EngineExit& e) {
       EXPECT_EQ(e.message, "read_gui: file is corrupt");
     }
   }
@@ -232,7 +232,7 @@ TEST_F(GuiBlockTest, NegativeCountsAreFatal) {
   try {
     read(c.data());
     ADD_FAILURE();
-  } catch (const EngineExit& e) {
+  } catch (const base::EngineExit& e) {
     EXPECT_EQ(e.message, "read_gui: Too many controls, old version?");
   }
 }

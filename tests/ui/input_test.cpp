@@ -41,7 +41,7 @@ int occurrences(const std::string& all, const std::string& text) {
 class InputLayer : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     ui::reset_input_layer();
     ui::mouse_reset_state();
     ui::set_input_environment(&env);
@@ -76,7 +76,7 @@ class InputLayer : public ::testing::Test {
   std::string exit_message(const std::function<void()>& f) {
     try {
       f();
-    } catch (const EngineExit& e) {
+    } catch (const base::EngineExit& e) {
       return e.message;
     }
     return "";

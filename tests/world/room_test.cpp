@@ -78,7 +78,7 @@ class RoomChangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::start_allegro_headless();
-    set_throwing_exit_handler();
+    base::set_throwing_exit_handler();
     data::open_archive(nullptr);
     world::allocate_room_states();
     world::displayed_room = world::kNoRoomYet;
@@ -120,7 +120,7 @@ class RoomChangeTest : public ::testing::Test {
     script::characters = nullptr;
     script::player_character = nullptr;
     data::game_definition.character_count = 0;
-    set_exit_handler(nullptr);
+    base::set_exit_handler(nullptr);
   }
 
   void write_room(int number, const RoomSpec& spec) {
@@ -132,7 +132,7 @@ class RoomChangeTest : public ::testing::Test {
   static std::string fatal_of(const std::function<void()>& f) {
     try {
       f();
-    } catch (const EngineExit& e) {
+    } catch (const base::EngineExit& e) {
       return e.message;
     }
     return "";

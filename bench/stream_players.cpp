@@ -52,7 +52,7 @@ void BM_Mp3Player(benchmark::State& state) {
   for (auto _ : state) {
     audio::Mp3MemoryPlayer* p = audio::mp3_player_create(f.data(), static_cast<int>(f.size()));
     mp3_player_play(p, 16384, 255, 128);
-    while (mp3_player_poll(p) == 0) sound_capture::pull(sound_capture::kBlockFrames);
+    while (mp3_player_poll(p) == 0) platform::pull(platform::kBlockFrames);
     mp3_player_destroy(p);
   }
   real_time(state);
@@ -88,7 +88,7 @@ void BM_OggPlayer(benchmark::State& state) {
   for (auto _ : state) {
     audio::OggMemoryPlayer* p = audio::ogg_player_create(f.data(), static_cast<int>(f.size()));
     ogg_player_play(p, 32768, 255, 128);
-    while (ogg_player_poll(p) == 0) sound_capture::pull(sound_capture::kBlockFrames);
+    while (ogg_player_poll(p) == 0) platform::pull(platform::kBlockFrames);
     ogg_player_destroy(p);
   }
   real_time(state);

@@ -9,18 +9,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int> input;
   for (size_t i = 0; i < size; i++) {
     if (data[i] == 0xFF && i + 1 < size && data[i + 1] == 0) {
-      input.push_back(console::ByteSource::kTimeout);
+      input.push_back(platform::ByteSource::kTimeout);
       i++;
     } else {
       input.push_back(data[i]);
     }
   }
-  console::ScriptedBytes in(input);
+  platform::ScriptedBytes in(input);
   // Every key takes at least one item, so the input ends within its length.
   for (size_t keys = 0; keys <= input.size(); keys++) {
-    const int key = console::decode_key(in);
-    if (key == console::kInputEnded) return 0;
-    if (key < 0 || key > console::kExtendedKey + 255) std::abort();
+    const int key = platform::decode_key(in);
+    if (key == platform::kInputEnded) return 0;
+    if (key < 0 || key > platform::kExtendedKey + 255) std::abort();
   }
   std::abort();
 }

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           mp3_feed_buffer_filled(p, n == chunk ? -1 : static_cast<int>(n));
         }
         if (mp3_feed_poll(p) != 0) break;
-        sound_capture::pull(sound_capture::kBlockFrames);
+        platform::pull(platform::kBlockFrames);
       }
     }
     mp3_feed_position_ms(p);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < polls; i++) {
       if (mp3_player_poll(p) != 0) break;
       if (i == polls / 2 && (mode & 16)) mp3_player_seek_ms(p, length / 3);
-      sound_capture::pull(sound_capture::kBlockFrames);
+      platform::pull(platform::kBlockFrames);
     }
   }
   mp3_player_position_ms(p);

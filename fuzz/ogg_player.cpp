@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           ogg_feed_buffer_filled(p, n == block ? -1 : static_cast<int>(n));
         }
         if (ogg_feed_poll(p) != 0) break;
-        sound_capture::pull(sound_capture::kBlockFrames);
+        platform::pull(platform::kBlockFrames);
       }
     }
     ogg_feed_position_ms(p);
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < polls; i++) {
       if (ogg_player_poll(p) != 0) break;
       if (i == polls / 2 && (mode & 16)) ogg_player_rewind(p);
-      sound_capture::pull(sound_capture::kBlockFrames);
+      platform::pull(platform::kBlockFrames);
     }
   }
   ogg_player_position_ms(p);

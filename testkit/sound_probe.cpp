@@ -13,12 +13,12 @@ namespace testkit {
 bool start_capture_sound() {
   static const bool ok = [] {
     if (!system_driver && install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return false;
-    sound_capture::register_driver();
-    if (!digi_driver || digi_driver->id != sound_capture::kDriverId) {
+    platform::register_driver();
+    if (!digi_driver || digi_driver->id != platform::kDriverId) {
       remove_sound();
-      if (install_sound(sound_capture::kDriverId, MIDI_NONE, nullptr) != 0) return false;
+      if (install_sound(platform::kDriverId, MIDI_NONE, nullptr) != 0) return false;
     }
-    return sound_capture::active();
+    return platform::active();
   }();
   return ok;
 }
@@ -32,9 +32,9 @@ std::vector<int16_t> capture(int frames, const std::function<void()>& poll) {
 
 std::vector<int16_t> capture_until(int max_frames, const std::function<bool()>& poll) {
   std::vector<int16_t> out;
-  for (int done = 0; done < max_frames; done += sound_capture::kBlockFrames) {
+  for (int done = 0; done < max_frames; done += platform::kBlockFrames) {
     if (!poll()) break;
-    std::vector<int16_t> block = sound_capture::pull(sound_capture::kBlockFrames);
+    std::vector<int16_t> block = platform::pull(platform::kBlockFrames);
     out.insert(out.end(), block.begin(), block.end());
   }
   return out;

@@ -89,13 +89,13 @@ std::string replace_file_name_in_path(const std::string& path, const std::string
 
 void load_setup_file(const std::string& program_path) {
   SetupConfig& c = setup_config;
-  const std::string in_cwd = files::find_file_ci(kSetupFileName);
+  const std::string in_cwd = platform::find_file_ci(kSetupFileName);
   if (!in_cwd.empty()) {
     char cwd[PATH_MAX];
     setup_file_path = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + in_cwd : in_cwd;
   } else {
     setup_file_path = replace_file_name_in_path(program_path, kSetupFileName);
-    const std::string beside = files::find_file_ci(setup_file_path);
+    const std::string beside = platform::find_file_ci(setup_file_path);
     if (!beside.empty()) setup_file_path = beside;
   }
   c.data_dir = ".";

@@ -10,8 +10,8 @@
 #include "base/fatal.h"
 #include "platform/sound_drivers.h"
 
-using console::attr;
-using sound_drivers::four_cc;
+using platform::attr;
+using platform::four_cc;
 
 const std::vector<SetupDriverEntry> setup_digital_drivers = {
     {"Autodetect sound card", -1},
@@ -46,18 +46,18 @@ constexpr uint8_t kFullBlock = 0xDB;
 constexpr uint8_t kTopLeft = 0xC9, kTopRight = 0xBB, kBottomLeft = 0xC8, kBottomRight = 0xBC;
 constexpr uint8_t kHorizontal = 0xCD, kVertical = 0xBA;
 
-const uint8_t kTitleAttr = attr(console::kBlack, console::kLightGrey);
-const uint8_t kBackdropAttr = attr(console::kBlue, console::kLightGrey);
-const uint8_t kSettingsAttr = attr(console::kBlack, console::kCyan);
-const uint8_t kMenuAttr = attr(console::kWhite, console::kBlue);
-const uint8_t kSelectedAttr = attr(console::kBlue, console::kLightGrey);
-const uint8_t kHelpAttr = attr(console::kBlack, console::kLightGrey);
-const uint8_t kHelpMarkAttr = attr(console::kRed, console::kLightGrey);
-const uint8_t kAlertAttr = attr(console::kWhite, console::kRed);
-const uint8_t kShadowAttr = attr(console::kDarkGrey, console::kBlack);
-const uint8_t kPlainAttr = attr(console::kLightGrey, console::kBlack);
+const uint8_t kTitleAttr = attr(platform::kBlack, platform::kLightGrey);
+const uint8_t kBackdropAttr = attr(platform::kBlue, platform::kLightGrey);
+const uint8_t kSettingsAttr = attr(platform::kBlack, platform::kCyan);
+const uint8_t kMenuAttr = attr(platform::kWhite, platform::kBlue);
+const uint8_t kSelectedAttr = attr(platform::kBlue, platform::kLightGrey);
+const uint8_t kHelpAttr = attr(platform::kBlack, platform::kLightGrey);
+const uint8_t kHelpMarkAttr = attr(platform::kRed, platform::kLightGrey);
+const uint8_t kAlertAttr = attr(platform::kWhite, platform::kRed);
+const uint8_t kShadowAttr = attr(platform::kDarkGrey, platform::kBlack);
+const uint8_t kPlainAttr = attr(platform::kLightGrey, platform::kBlack);
 
-constexpr int kHelpRow = console::kRows;
+constexpr int kHelpRow = platform::kRows;
 constexpr int kMenuCentreColumn = 40;
 constexpr int kMenuCentreRow = 13;
 
@@ -111,16 +111,16 @@ Choices read_choices(const SetupProgramEnv& env) {
   return c;
 }
 
-void draw_title_screen(console::TextScreen& s) {
+void draw_title_screen(platform::TextScreen& s) {
   s.set_cursor_visible(false);
   s.clear(kTitleAttr);
   s.write(2, 1, "Mosswood Workshop Setup", kTitleAttr);
   const std::string right = "Sound and screen settings";
-  s.write(console::kColumns - static_cast<int>(right.size()), 1, right, kTitleAttr);
-  s.fill(1, 2, console::kColumns, 24, kLightShade, kBackdropAttr);
+  s.write(platform::kColumns - static_cast<int>(right.size()), 1, right, kTitleAttr);
+  s.fill(1, 2, platform::kColumns, 24, kLightShade, kBackdropAttr);
 }
 
-void draw_settings(console::TextScreen& s, const Choices& c) {
+void draw_settings(platform::TextScreen& s, const Choices& c) {
   const char* values[3] = {setup_digital_drivers[c.digital].name, setup_midi_drivers[c.midi].name,
                            setup_resolutions[c.resolution].c_str()};
   const char* labels[3] = {"Digital sound:", "MIDI music:", "Screen resolution:"};
@@ -226,7 +226,7 @@ std::string setup_file_text(int digital_index, int digital_id, int midi_index, i
 // Boxes and menus
 
 void SetupTextUi::draw_box(int left, int top, int right, int bottom, uint8_t a) {
-  console::TextScreen& s = screen();
+  platform::TextScreen& s = screen();
   s.fill(left, top, right, bottom, ' ', a);
   s.fill(left + 1, top, right - 1, top, kHorizontal, a);
   s.fill(left + 1, bottom, right - 1, bottom, kHorizontal, a);
@@ -254,14 +254,14 @@ void SetupTextUi::close_box() {
 
 int SetupTextUi::read_key() {
   const int key = console_.read_key();
-  if (key == console::kInputEnded) throw SetupInputEnded{};
+  if (key == platform::kInputEnded) throw SetupInputEnded{};
   return key;
 }
 
 void SetupTextUi::message_box(const std::vector<std::string>& lines, uint8_t a) {
   size_t longest = 0;
   for (const std::string& l : lines) longest = std::max(longest, l.size());
-  const int width = std::min(static_cast<int>(longest) + 6, console::kColumns - 1);
+  const int width = std::min(static_cast<int>(longest) + 6, platform::kColumns - 1);
   const int height = static_cast<int>(lines.size()) + 4;
   const int left = std::max(1, kMenuCentreColumn - width / 2);
   const int top = std::max(1, 12 - height / 2);
@@ -281,19 +281,19 @@ int SetupTextUi::text_menu(const std::vector<std::string>& entries, const std::v
   if (count == 0) return -1;
   size_t longest = 0;
   for (const std::string& e : entries) longest = std::max(longest, e.size());
-  const int width = std::min(static_cast<int>(longest) + 8, console::kColumns);
+  const int width = std::min(static_cast<int>(longest) + 8, platform::kColumns);
   const int shown = std::min(count, kMaxShownEntries);
   const int height = shown + 2;
   const int left = std::max(1, kMenuCentreColumn - width / 2);
-  const int right = std::min(console::kColumns, left + width - 1);
+  const int right = std::min(platform::kColumns, left + width - 1);
   // The box stays clear of the help row.
   const int top = std::max(1, std::min(kMenuCentreRow - height / 2 + row_offset, kHelpRow - 1 - height));
   const int bottom = top + height - 1;
   const int text_width = std::max(0, right - left - 7);
 
-  console::TextScreen& s = screen();
+  platform::TextScreen& s = screen();
   const bool has_help = !help.empty();
-  const console::CellBlock help_row = s.save(1, kHelpRow, console::kColumns, kHelpRow);
+  const platform::CellBlock help_row = s.save(1, kHelpRow, platform::kColumns, kHelpRow);
   open_box(left, top, right, bottom, kMenuAttr);
 
   int sel = std::clamp(selected, 0, count - 1);
@@ -310,7 +310,7 @@ int SetupTextUi::text_menu(const std::vector<std::string>& entries, const std::v
       s.write(left + 4, row, entries[static_cast<size_t>(index)].substr(0, static_cast<size_t>(text_width)), a);
     }
     if (has_help) {
-      s.fill(1, kHelpRow, console::kColumns, kHelpRow, ' ', kHelpAttr);
+      s.fill(1, kHelpRow, platform::kColumns, kHelpRow, ' ', kHelpAttr);
       const std::string line = static_cast<size_t>(sel) < help.size() ? help[static_cast<size_t>(sel)] : "";
       int col = 2;
       for (size_t i = 0; i < line.size(); i++) {
@@ -322,14 +322,14 @@ int SetupTextUi::text_menu(const std::vector<std::string>& entries, const std::v
       }
     }
     switch (read_key()) {
-      case console::kKeyUp: sel = std::max(0, sel - 1); break;
-      case console::kKeyDown: sel = std::min(count - 1, sel + 1); break;
-      case console::kKeyPageUp: sel = std::max(0, sel - shown); break;
-      case console::kKeyPageDown: sel = std::min(count - 1, sel + shown); break;
-      case console::kKeyHome: sel = 0; break;
-      case console::kKeyEnd: sel = count - 1; break;
-      case console::kKeyEnter: result = sel; done = true; break;
-      case console::kKeyEscape: result = -1; done = true; break;
+      case platform::kKeyUp: sel = std::max(0, sel - 1); break;
+      case platform::kKeyDown: sel = std::min(count - 1, sel + 1); break;
+      case platform::kKeyPageUp: sel = std::max(0, sel - shown); break;
+      case platform::kKeyPageDown: sel = std::min(count - 1, sel + shown); break;
+      case platform::kKeyHome: sel = 0; break;
+      case platform::kKeyEnd: sel = count - 1; break;
+      case platform::kKeyEnter: result = sel; done = true; break;
+      case platform::kKeyEscape: result = -1; done = true; break;
       default: break;  // every other key is dropped
     }
   }
@@ -342,7 +342,7 @@ int SetupTextUi::text_menu(const std::vector<std::string>& entries, const std::v
 // The program
 
 SetupOutcome run_setup_program(const SetupProgramEnv& env) {
-  console::TextScreen& s = env.console->screen();
+  platform::TextScreen& s = env.console->screen();
   SetupTextUi ui(*env.console);
   draw_title_screen(s);
   Choices c = read_choices(env);
@@ -362,13 +362,13 @@ SetupOutcome run_setup_program(const SetupProgramEnv& env) {
 }
 
 int launch_setup_program(const std::string& setup_file_path, const SetupIntReader& read_setup_int) {
-  std::unique_ptr<console::TextConsole> terminal = console::open_terminal_console(STDIN_FILENO, STDOUT_FILENO);
+  std::unique_ptr<platform::TextConsole> terminal = platform::open_terminal_console(STDIN_FILENO, STDOUT_FILENO);
   SetupProgramEnv env;
   env.console = terminal.get();
   env.setup_file_path = setup_file_path;
   env.read_setup_int = read_setup_int;
-  env.digital_present = sound_drivers::digital_driver_present;
-  env.midi_present = sound_drivers::midi_driver_present;
+  env.digital_present = platform::digital_driver_present;
+  env.midi_present = platform::midi_driver_present;
   run_setup_program(env);
   return 0;
 }

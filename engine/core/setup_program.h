@@ -28,7 +28,7 @@ extern const std::vector<std::string> setup_resolutions;
 using SetupIntReader = std::function<int(const char* section, const char* key)>;
 
 struct SetupProgramEnv {
-  console::TextConsole* console = nullptr;
+  platform::TextConsole* console = nullptr;
   // Where the setup file is; it is read (when it exists) and replaced.
   std::string setup_file_path;
   // The setup-file reader for the existing file. Empty: every choice starts
@@ -60,9 +60,9 @@ class SetupTextUi {
   static constexpr int kMaxBoxes = 5;        // nested boxes at one time
   static constexpr int kMaxShownEntries = 18;
 
-  explicit SetupTextUi(console::TextConsole& c) : console_(c) {}
+  explicit SetupTextUi(platform::TextConsole& c) : console_(c) {}
 
-  console::TextScreen& screen() { return console_.screen(); }
+  platform::TextScreen& screen() { return console_.screen(); }
 
   // A framed box filled with `a`, with its one-cell shadow of full blocks on
   // the right and below; the cells under it are saved.
@@ -87,8 +87,8 @@ class SetupTextUi {
   int read_key();
 
  private:
-  console::TextConsole& console_;
-  std::vector<console::CellBlock> saved_;
+  platform::TextConsole& console_;
+  std::vector<platform::CellBlock> saved_;
 };
 
 // Raised when the console's input ends; the setup program then ends without

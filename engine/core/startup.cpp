@@ -231,7 +231,7 @@ void install_keyboard_timer_and_sound() {
       if (c.digital_driver != 0 && c.midi_driver != 0) {
         printf_out("\nUnable to initialize your audio hardware.\n[Problem: %s]\n", allegro_error);
         print("Press a key to continue without sound...\n");
-        console::wait_key();
+        platform::wait_key();
       }
       reserve_voices(0, 0);
       install_sound(DIGI_NONE, MIDI_NONE, nullptr);
@@ -253,7 +253,7 @@ bool open_speech_archive() {
   script::play_state.voice_mode = -2;
   if (setup_config.no_speech_archive) return true;
   speech_archive_path = data::make_data_file_path(setup_config.data_dir.c_str(), "speech.vox");
-  std::string found = files::find_file_ci(speech_archive_path);
+  std::string found = platform::find_file_ci(speech_archive_path);
   if (found.empty()) return true;
   if (data::open_archive(found.c_str()) != 0) {
     print("Unable to initialize speech sample file - check for corruption and that\nit belongs to this game.\n");
@@ -289,7 +289,7 @@ bool open_music_archive() {
   script::play_state.music_vox_available = 0;
   if (setup_config.no_music_archive) return true;
   music_archive_path = data::make_data_file_path(setup_config.data_dir.c_str(), "music.vox");
-  std::string found = files::find_file_ci(music_archive_path);
+  std::string found = platform::find_file_ci(music_archive_path);
   if (found.empty()) return true;
   if (data::open_archive(found.c_str()) != 0) {
     print("Unable to initialize music library - check for corruption and that\nit belongs to this game.\n");
@@ -326,8 +326,8 @@ void show_preload_image() {
 }
 
 void delete_temporary_files() {
-  for (const std::string& name : files::find_files(".", "~mw*.tmp")) std::remove(name.c_str());
-  files::remove_ci("qavsave.999");
+  for (const std::string& name : platform::find_files(".", "~mw*.tmp")) std::remove(name.c_str());
+  platform::remove_ci("qavsave.999");
 }
 
 bool equals_ci(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
@@ -434,7 +434,7 @@ int find_game_archive(const CommandLine& line, const std::string& program_path) 
       result = data::open_archive(game_file_path.c_str());
     }
   } else {
-    c.data_file = files::base_of(game_file_path);
+    c.data_file = platform::base_of(game_file_path);
     size_t sep = game_file_path.rfind('/');
     if (sep == std::string::npos) sep = game_file_path.rfind('\\');
     if (sep != std::string::npos && c.data_dir == ".") c.data_dir = game_file_path.substr(0, sep);
@@ -469,7 +469,7 @@ unsigned megabytes_of(int64_t bytes) {
   return mb > UINT_MAX ? UINT_MAX : static_cast<unsigned>(mb);
 }
 
-unsigned free_disk_megabytes() { return megabytes_of(files::free_disk_space(".")); }
+unsigned free_disk_megabytes() { return megabytes_of(platform::free_disk_space(".")); }
 
 int test_current_dir_writable() {
   if (probe_fails("nowrite")) return 0;
@@ -719,7 +719,7 @@ int engine_main(int argc, char** argv) {
   if (debug_flags & kDebugUpdateRegistry) return 0;
   mode_hicolor = line.hicolor;
   mode_force_depth = line.force_depth;
-  const std::string program = files::program_path();
+  const std::string program = platform::program_path();
 
   // 2. The setup file.
   load_setup_file(program);
@@ -767,7 +767,7 @@ int engine_main(int argc, char** argv) {
   if (audio::detect_cd_audio() == 0) print("CD-ROM Audio support enabled.\n");
 
   // 8. The processor: older ones cannot decode MP3 or play modules fast enough.
-  int family = machine::cpu_family();
+  int family = platform::cpu_family();
   if (family > 6) family = 6;
   if (const char* name = cpu_name(family)) printf_out("%s CPU detected.\n", name);
   if (family <= 4) setup_config.mp3_player_on = 0;
@@ -817,7 +817,7 @@ int engine_main(int argc, char** argv) {
         "the engine passes a point where it is crashing on you normally.\n"
         "[Debug flags enabled: 0x%02X]\nPress a key to continue.\n",
         debug_flags);
-    console::wait_key();
+    platform::wait_key();
   }
 
   // 18. From here every end is either controlled or reported.

@@ -126,13 +126,13 @@ int read_archive_directory(ArchiveDirectory& d, DataReader& in, int version) {
 }
 
 int parse_archive(const char* path, LoadedArchive& a) {
-  FILE* f = files::open_ci(path, "rb");
+  FILE* f = platform::open_ci(path, "rb");
   if (!f) return -1;
   struct Closer {
     FILE* f;
     ~Closer() { fclose(f); }
   } closer{f};
-  DataReader in(f, -1, files::base_of(path));
+  DataReader in(f, -1, platform::base_of(path));
   ArchiveDirectory& d = a.dir;
   int64_t start = 0;
   try {
@@ -163,8 +163,8 @@ int parse_archive(const char* path, LoadedArchive& a) {
   }
   if (version != 6 && version != 10 && version != 11) return -3;
 
-  std::string file_name = files::base_of(path);
-  std::string dir = files::dir_of(path);
+  std::string file_name = platform::base_of(path);
+  std::string dir = platform::dir_of(path);
   a.base_dir = dir.empty() ? "." : dir;
   a.name = file_name;
 
@@ -213,7 +213,7 @@ int parse_archive(const char* path, LoadedArchive& a) {
 }
 
 bool cache_key_for(const char* path, CacheKey& key) {
-  std::string real = files::find_ci(path);
+  std::string real = platform::find_ci(path);
   struct stat st;
   if (real.empty() || stat(real.c_str(), &st) != 0) return false;
   key = {st.st_dev, st.st_ino, st.st_size,
@@ -296,7 +296,7 @@ const PACKFILE_VTABLE kMemberVtable = {mw_fclose, mw_getc, mw_ungetc, mw_fread, 
 FILE* open_member_at(const LoadedArchive& a, int i, const char* mode) {
   const ArchiveDirectory& d = a.dir;
   std::string path = a.base_dir + "/" + d.container_names[d.member_containers[i]];
-  FILE* f = files::open_ci(path, mode);
+  FILE* f = platform::open_ci(path, mode);
   if (!f) return nullptr;
   int64_t end = d.member_offsets[i] + static_cast<int64_t>(d.member_lengths[i]);
   if (fseeko(f, 0, SEEK_END) != 0 || ftello(f) < end || fseeko(f, d.member_offsets[i], SEEK_SET) != 0) {
@@ -379,7 +379,7 @@ std::string archive_container_path(const char* name) {
 
 FILE* archive_open_member(const char* name, const char* mode) {
   int i = archive_find_file(name);
-  if (i < 0) return files::open_ci(name, mode);
+  if (i < 0) return platform::open_ci(name, mode);
   return open_member_at(*g_current, i, mode);
 }
 
@@ -389,7 +389,7 @@ FILE* archive_fopen(const char* name, const char* mode) {
   FILE* f = nullptr;
   bool member = false;
   if (mode[0] == 'r') {
-    f = files::open_ci(name, mode);
+    f = platform::open_ci(name, mode);
     if (!f) {
       int i = archive_find_file(name);
       if (i >= 0) {
@@ -401,7 +401,7 @@ FILE* archive_fopen(const char* name, const char* mode) {
       }
     }
   } else {
-    f = files::open_ci(name, mode);
+    f = platform::open_ci(name, mode);
   }
   if (f && !member) {
     int64_t len = file_length(f);
@@ -432,10 +432,10 @@ PACKFILE* archive_pack_fopen(const char* name, const char* mode) {
   const LoadedArchive& a = borrowed ? *borrowed : *g_current;
   int i = find_in(a, member.c_str());
   // The library's own open is given plain files only (it cannot open a folder).
-  std::string real = files::find_file_ci(member);
+  std::string real = platform::find_file_ci(member);
   if (!real.empty() || i < 0) {
     if (real.empty()) {
-      if (mode[0] == 'r' || files::exists_ci(member)) return nullptr;
+      if (mode[0] == 'r' || platform::exists_ci(member)) return nullptr;
       real = member;
     }
     return pack_fopen(real.c_str(), mode);

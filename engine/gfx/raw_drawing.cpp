@@ -15,7 +15,7 @@ int SaveScreenShot(const char* file_name) {
   std::string name = file_name;
   if (name.find('.') == std::string::npos) name += ".bmp";
   // Scripts name the file: it may only land in the game's directory.
-  if (!files::is_plain_name(name)) return 0;
+  if (!platform::is_plain_name(name)) return 0;
   PALETTE pal;
   get_palette(pal);
   return save_bitmap(name.c_str(), back_buffer, pal) == 0 ? 1 : 0;

@@ -3,7 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace console {
+namespace platform {
 
 int wait_key() {
   if (!isatty(STDIN_FILENO)) return -1;
@@ -22,4 +22,4 @@ int wait_key() {
   return n == 1 ? c : -1;
 }
 
-}  // namespace console
+}  // namespace platform

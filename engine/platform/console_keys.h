@@ -2,11 +2,11 @@
 // graphics mode exists (the window's keyboard sees nothing until then).
 #pragma once
 
-namespace console {
+namespace platform {
 
 // Reads one key from standard input, unbuffered and unechoed when it is a
 // terminal. Returns at once, with -1, when standard input is not a terminal
 // or has ended, so that runs without a player never block.
 int wait_key();
 
-}  // namespace console
+}  // namespace platform

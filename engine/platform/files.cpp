@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace files {
+namespace platform {
 namespace {
 
 bool exists_exact(const std::string& p) {
@@ -161,4 +161,4 @@ bool is_plain_name(const std::string& name) {
   return true;
 }
 
-}  // namespace files
+}  // namespace platform

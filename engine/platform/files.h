@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace files {
+namespace platform {
 
 // The path of an existing file or folder whose name matches `path` without
 // regard to case (each component tried exactly first); empty when none does.
@@ -41,4 +41,4 @@ std::string base_of(const std::string& path);
 // True for a plain file name: no "/", "\", ":" or "..", not empty.
 bool is_plain_name(const std::string& name);
 
-}  // namespace files
+}  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <allegro.h>
 
-namespace machine {
+namespace platform {
 
 int cpu_family() {
 #if defined(__x86_64__)
@@ -15,4 +15,4 @@ int cpu_family() {
 #endif
 }
 
-}  // namespace machine
+}  // namespace platform

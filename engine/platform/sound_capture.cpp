@@ -4,7 +4,7 @@
 #include <allegro/platform/aintunix.h>
 #include <pthread.h>
 
-namespace sound_capture {
+namespace platform {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::vector<int16_t> pull(int frames) {
   return out;
 }
 
-}  // namespace sound_capture
+}  // namespace platform

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sound_capture {
+namespace platform {
 
 constexpr int kDriverId = AL_ID('C', 'A', 'P', 'T');
 constexpr int kFrequency = 44100;
@@ -24,4 +24,4 @@ bool active();
 // interleaved signed samples; empty while the driver is not installed.
 std::vector<int16_t> pull(int frames);
 
-}  // namespace sound_capture
+}  // namespace platform

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace sound_drivers {
+namespace platform {
 namespace {
 
 // The library's detection answers for an identifier it has no driver of with
@@ -68,4 +68,4 @@ bool midi_driver_present(int id) {
                  detect_midi_driver);
 }
 
-}  // namespace sound_drivers
+}  // namespace platform

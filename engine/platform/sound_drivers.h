@@ -2,7 +2,7 @@
 // asked before the sound system is installed.
 #pragma once
 
-namespace sound_drivers {
+namespace platform {
 
 // The graphics library's four-character driver identifier: the characters from
 // the most significant byte down ("ALSA" is 0x414C5341).
@@ -19,4 +19,4 @@ constexpr int four_cc(char a, char b, char c, char d) {
 bool digital_driver_present(int id);
 bool midi_driver_present(int id);
 
-}  // namespace sound_drivers
+}  // namespace platform

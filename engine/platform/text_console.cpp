@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace console {
+namespace platform {
 
 // ---------------------------------------------------------------------------
 // Cell buffer
@@ -256,4 +256,4 @@ int ScriptedConsole::read_key() {
   return keys_[next_++];
 }
 
-}  // namespace console
+}  // namespace platform

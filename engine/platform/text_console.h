@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace platform {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
@@ -34,7 +34,7 @@ constexpr uint8_t attr(uint8_t foreground, uint8_t background) {
 
 struct Cell {
   uint8_t ch = ' ';
-  uint8_t attr = console::attr(kLightGrey, kBlack);
+  uint8_t attr = platform::attr(kLightGrey, kBlack);
   bool operator==(const Cell& o) const { return ch == o.ch && attr == o.attr; }
   bool operator!=(const Cell& o) const { return !(*this == o); }
 };
@@ -177,4 +177,4 @@ class ScriptedConsole : public TextConsole {
   std::vector<TextScreen> waits_;
 };
 
-}  // namespace console
+}  // namespace platform

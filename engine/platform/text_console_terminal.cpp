@@ -9,7 +9,7 @@
 
 #include "platform/text_console.h"
 
-namespace console {
+namespace platform {
 namespace {
 
 class FdBytes : public ByteSource {
@@ -96,4 +96,4 @@ std::unique_ptr<TextConsole> open_terminal_console(int in_fd, int out_fd) {
   return std::make_unique<TerminalConsole>(in_fd, out_fd);
 }
 
-}  // namespace console
+}  // namespace platform

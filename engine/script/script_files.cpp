@@ -168,7 +168,7 @@ int32_t FileOpen(ScriptString name, ScriptString mode) {
   int slot = 0;
   while (slot < slots_used && slots[slot].file != nullptr) slot++;
 
-  FILE* file = files::open_ci(path, host_mode.c_str());
+  FILE* file = platform::open_ci(path, host_mode.c_str());
   if (file == nullptr) return 0;
   if (slot == kScriptFileSlots) {
     std::fclose(file);

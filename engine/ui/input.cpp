@@ -450,7 +450,7 @@ void stop_replay_recording() {
 
   std::vector<uint8_t> start_state;
   bool with_start = false;
-  if (FILE* tmp = files::open_ci(kReplayStartStateFile, "rb")) {
+  if (FILE* tmp = platform::open_ci(kReplayStartStateFile, "rb")) {
     data::DataReader in(tmp, -1, kReplayStartStateFile);
     start_state.resize(static_cast<size_t>(in.size()));
     try {
@@ -473,10 +473,10 @@ void stop_replay_recording() {
   std::vector<int16_t> words(replay_buffer.words.begin(), replay_buffer.words.begin() + replay_buffer.position);
   data::DataWriter out;
   write_replay_file(out, h, words, with_start ? &start_state : nullptr);
-  FilePtr f(files::open_ci(replay_file_name, "wb"));
+  FilePtr f(platform::open_ci(replay_file_name, "wb"));
   if (!f || fwrite(out.data().data(), 1, out.size(), f.get()) != out.size())
     fprintf(stderr, "Unable to write the replay file %s\n", replay_file_name);
-  if (with_start) files::remove_ci(kReplayStartStateFile);
+  if (with_start) platform::remove_ci(kReplayStartStateFile);
   replay_buffer.words.clear();
   replay_buffer.words.shrink_to_fit();
   replay_buffer.present = false;
@@ -485,7 +485,7 @@ void stop_replay_recording() {
 
 bool open_replay_playback() {
   if (!script::play_state.playback) return false;
-  FilePtr f(files::open_ci(replay_file_name, "rb"));
+  FilePtr f(platform::open_ci(replay_file_name, "rb"));
   if (!f) {
     script::play_state.playback = 0;
     return false;

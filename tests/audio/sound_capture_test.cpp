@@ -1,5 +1,5 @@
 // The capture driver: what plays through the library's mixer comes out of
-// sound_capture::pull, block by block, at the tone's frequency and level.
+// platform::pull, block by block, at the tone's frequency and level.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ SAMPLE* tone_sample(double hz, double seconds) {
 
 TEST(SoundCapture, PullsWholeBlocksOfSilenceWhenNothingPlays) {
   REQUIRE_CAPTURE_SOUND();
-  std::vector<int16_t> out = sound_capture::pull(sound_capture::kBlockFrames + 1);
-  ASSERT_EQ(out.size(), static_cast<size_t>(4 * sound_capture::kBlockFrames));
+  std::vector<int16_t> out = platform::pull(platform::kBlockFrames + 1);
+  ASSERT_EQ(out.size(), static_cast<size_t>(4 * platform::kBlockFrames));
   EXPECT_EQ(testkit::peak(out), 0);
-  EXPECT_TRUE(sound_capture::pull(0).empty());
+  EXPECT_TRUE(platform::pull(0).empty());
 }
 
 TEST(SoundCapture, HearsASampleAtItsFrequencyAndVolume) {
@@ -32,10 +32,10 @@ TEST(SoundCapture, HearsASampleAtItsFrequencyAndVolume) {
   SAMPLE* s = tone_sample(440, 1.0);
   int voice = play_sample(s, 255, 128, 1000, FALSE);
   ASSERT_GE(voice, 0);
-  std::vector<int16_t> loud = sound_capture::pull(44100);
+  std::vector<int16_t> loud = platform::pull(44100);
   stop_sample(s);
   play_sample(s, 64, 128, 1000, FALSE);
-  std::vector<int16_t> quiet = sound_capture::pull(44100);
+  std::vector<int16_t> quiet = platform::pull(44100);
   stop_sample(s);
   destroy_sample(s);
 

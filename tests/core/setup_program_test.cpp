@@ -11,7 +11,7 @@
 #include "base/fatal.h"
 #include "testkit/tempdir.h"
 
-using namespace console;
+using namespace platform;
 
 namespace {
 

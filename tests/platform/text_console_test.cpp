@@ -8,7 +8,7 @@
 
 #include "platform/sound_drivers.h"
 
-using namespace console;
+using namespace platform;
 
 namespace {
 
@@ -181,15 +181,15 @@ TEST(TextConsole, ScriptedBackEndKeepsTheScreenAtEachWait) {
 TEST(SoundDrivers, IdentifiersTheLibraryLacksAreNotPresent) {
   static const int started = install_allegro(SYSTEM_NONE, &errno, atexit);
   ASSERT_EQ(started, 0);
-  using sound_drivers::four_cc;
+  using platform::four_cc;
   EXPECT_EQ(four_cc('A', 'L', 'S', 'A'), 0x414C5341);
-  EXPECT_TRUE(sound_drivers::digital_driver_present(-1));
-  EXPECT_TRUE(sound_drivers::digital_driver_present(0));
-  EXPECT_TRUE(sound_drivers::midi_driver_present(-1));
-  EXPECT_TRUE(sound_drivers::midi_driver_present(0));
+  EXPECT_TRUE(platform::digital_driver_present(-1));
+  EXPECT_TRUE(platform::digital_driver_present(0));
+  EXPECT_TRUE(platform::midi_driver_present(-1));
+  EXPECT_TRUE(platform::midi_driver_present(0));
   // The library's own detection would answer these with its silent driver.
-  EXPECT_FALSE(sound_drivers::digital_driver_present(four_cc('S', 'B', '2', '0')));
-  EXPECT_FALSE(sound_drivers::digital_driver_present(four_cc('E', 'S', 'S', ' ')));
-  EXPECT_FALSE(sound_drivers::midi_driver_present(four_cc('M', 'P', 'U', ' ')));
-  EXPECT_FALSE(sound_drivers::midi_driver_present(four_cc('O', 'P', 'L', '2')));
+  EXPECT_FALSE(platform::digital_driver_present(four_cc('S', 'B', '2', '0')));
+  EXPECT_FALSE(platform::digital_driver_present(four_cc('E', 'S', 'S', ' ')));
+  EXPECT_FALSE(platform::midi_driver_present(four_cc('M', 'P', 'U', ' ')));
+  EXPECT_FALSE(platform::midi_driver_present(four_cc('O', 'P', 'L', '2')));
 }

@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool in_scratch = chdir(fuzz_scratch_dir().c_str()) == 0;
   if (!in_scratch) return 0;
   fuzz_write_file("mwsetup.cfg", data, size);
-  setup_config = SetupConfig();
+  core::setup_config = core::SetupConfig();
   std::memset(&script::play_state, 0, sizeof script::play_state);
-  load_setup_file("/nonexistent/engine");
+  core::load_setup_file("/nonexistent/engine");
   std::string value;
-  read_setup_item("sound", "digiindx", value);
-  read_setup_item("", "", value);
-  read_setup_int("misc", "x");
+  core::read_setup_item("sound", "digiindx", value);
+  core::read_setup_item("", "", value);
+  core::read_setup_int("misc", "x");
   return 0;
 }
 

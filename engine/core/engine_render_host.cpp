@@ -96,7 +96,7 @@ int EngineRenderHost::new_room_state() { return world::new_room_state; }
 
 // ---- Settings of the run.
 
-int EngineRenderHost::debug_flags() { return ::debug_flags; }
+int EngineRenderHost::debug_flags() { return core::debug_flags; }
 bool EngineRenderHost::fps_shown() { return show_fps; }
 bool EngineRenderHost::antialias_option() { return setup_config.antialias != 0; }
 

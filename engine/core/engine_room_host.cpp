@@ -17,7 +17,7 @@ void EngineRoomHost::queue_event(int type, int data1, int data2, int data3) {
   core::queue_event(type, data1, data2, data3);
 }
 void EngineRoomHost::clear_event_queue() { event_queue_count = 0; }
-bool EngineRoomHost::no_script_option() { return (::debug_flags & kDebugNoScript) != 0; }
+bool EngineRoomHost::no_script_option() { return (core::debug_flags & kDebugNoScript) != 0; }
 void EngineRoomHost::save_game_slot(int slot, const char* description) { core::save_game_slot(slot, description); }
 void EngineRoomHost::restore_game_palette() { core::restore_game_palette(); }
 

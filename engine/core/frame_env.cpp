@@ -63,7 +63,7 @@ FrameEnv& frame_env() {
 
 bool FrameEnv::take_abort_request() { return abort_requested.exchange(0) != 0; }
 void FrameEnv::set_exited_properly() { exited_properly = 1; }
-int FrameEnv::debug_flags() { return ::debug_flags; }
+int FrameEnv::debug_flags() { return core::debug_flags; }
 
 // ---- Room change and the world.
 

@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
   platform::set_frame_clock(&frame_clock);
   gfx::sprite_cache_log = [](const std::string& line) { base::write_log_line(line.c_str()); };
   core::install_engine_wiring();
-  return engine_main(argc, argv);
+  return core::engine_main(argc, argv);
 }

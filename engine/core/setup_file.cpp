@@ -11,6 +11,8 @@
 #include "script/play_state.h"
 #include "platform/files.h"
 
+namespace core {
+
 SetupConfig setup_config;
 std::string setup_file_path;
 std::string setup_read_path = "nofile";
@@ -144,3 +146,5 @@ void load_setup_file(const std::string& program_path) {
     script::play_state.playback = 0;
   }
 }
+
+}  // namespace core

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace core {
+
 struct SetupConfig {
   int digital_driver = -1;  // the library's driver identifier; -1 autodetect, 0 none
   int midi_driver = -1;
@@ -58,3 +60,5 @@ int read_setup_int(const char* section, const char* key);
 // Replaces the text after the last "\" or "/" with `file_name`; a path with
 // neither keeps a drive ("C:") and otherwise becomes the file name.
 std::string replace_file_name_in_path(const std::string& path, const std::string& file_name);
+
+}  // namespace core

@@ -10,6 +10,8 @@
 #include "base/fatal.h"
 #include "platform/sound_drivers.h"
 
+namespace core {
+
 using platform::attr;
 using platform::four_cc;
 
@@ -372,3 +374,5 @@ int launch_setup_program(const std::string& setup_file_path, const SetupIntReade
   run_setup_program(env);
   return 0;
 }
+
+}  // namespace core

@@ -10,6 +10,8 @@
 
 #include "platform/text_console.h"
 
+namespace core {
+
 // One entry of a driver menu and the driver identifier it stands for (-1
 // autodetect, 0 none, else the graphics library's four-character identifier).
 struct SetupDriverEntry {
@@ -94,3 +96,5 @@ class SetupTextUi {
 // Raised when the console's input ends; the setup program then ends without
 // saving.
 struct SetupInputEnded {};
+
+}  // namespace core

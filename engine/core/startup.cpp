@@ -60,6 +60,8 @@
 #include "world/room_state.h"
 #include "world/route_finder.h"
 
+namespace core {
+
 using namespace gfx;
 
 int exited_properly = 0;
@@ -965,3 +967,5 @@ int engine_main(int argc, char** argv) {
   // 34.
   base::shutdown_with_message("|bye!");
 }
+
+}  // namespace core

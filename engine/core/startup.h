@@ -11,6 +11,8 @@
 
 // ---- Globals of the run ----------------------------------------------------
 
+namespace core {
+
 // 0 until a controlled end is under way; exit_handler reports any other end.
 extern int exited_properly;
 // Set by the window-close hook, which the library calls from its own thread.
@@ -147,3 +149,5 @@ void on_window_close();
 // ---- The whole run ---------------------------------------------------------
 
 int engine_main(int argc, char** argv);
+
+}  // namespace core

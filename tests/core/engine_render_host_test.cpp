@@ -109,12 +109,12 @@ TEST(EngineRenderHost, RetraceWaitNeedsTheVsyncFieldAndAFullScreen) {
     bool wanted;
   };
   for (Case c : {Case{1, 0, true}, Case{0, 0, false}, Case{-1, 0, false}, Case{1, 1, false}, Case{1, 2, false}}) {
-    system_info.vsync = c.vsync;
-    setup_config.window_mode = c.window_mode;
+    core::system_info.vsync = c.vsync;
+    core::setup_config.window_mode = c.window_mode;
     EXPECT_EQ(host.vsync_wanted(), c.wanted) << c.vsync << " " << c.window_mode;
   }
-  system_info.vsync = 0;
-  setup_config.window_mode = 0;
+  core::system_info.vsync = 0;
+  core::setup_config.window_mode = 0;
 }
 
 TEST(EngineRenderHost, ReplayModeIsTheInputLayersAndGuisFollowTheInterface) {

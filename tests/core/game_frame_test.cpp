@@ -172,12 +172,12 @@ TEST_F(GameFrame, AbortRequestEndsSilently) {
 
 TEST_F(GameFrame, TheDefaultEnvironmentTakesStartUpsWindowCloseRequest) {
   core::set_frame_env(nullptr);
-  exited_properly = 0;
-  abort_requested = 1;
+  core::exited_properly = 0;
+  core::abort_requested = 1;
   EXPECT_EQ(fatal_of([] { core::game_frame(); }), "||exit!");
-  EXPECT_EQ(abort_requested.load(), 0);
-  EXPECT_EQ(exited_properly, 1);
-  exited_properly = 0;
+  EXPECT_EQ(core::abort_requested.load(), 0);
+  EXPECT_EQ(core::exited_properly, 1);
+  core::exited_properly = 0;
 }
 
 TEST_F(GameFrame, ButtonAnimationsThatEndAreRemovedAndTheSlotLookedAtAgain) {

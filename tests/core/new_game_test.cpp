@@ -38,8 +38,8 @@ class NewGameState : public ::testing::Test {
     gfx::resolution_multiplier_x = 2;
     gfx::resolution_multiplier_y = 2;
     gfx::text_scale = 2;
-    setup_config = SetupConfig();
-    debug_flags = 0;
+    core::setup_config = core::SetupConfig();
+    core::debug_flags = 0;
     steps.clear();
     core::set_step_trace(&steps);
     std::memset(gui_storage, 0, sizeof gui_storage);
@@ -236,7 +236,7 @@ TEST_F(NewGameState, TheGameStateRecordTakesItsStartValuesFromTheOptions) {
   data::game_definition.options[7] = 2;   // skip speech by time only
   data::game_definition.options[8] = 3;   // hide GUIs while disabled
   data::game_definition.options[16] = 1;  // fonts at their design size
-  debug_flags = kDebugTestMode;
+  core::debug_flags = core::kDebugTestMode;
   script::play_state.global_ints[3] = 77;
   world::displayed_room = 4;
 
@@ -252,7 +252,7 @@ TEST_F(NewGameState, TheGameStateRecordTakesItsStartValuesFromTheOptions) {
 
 TEST_F(NewGameState, TheTranslationIsLoadedOnlyWhenTheSetupNamesOne) {
   core::reset_game_state_after_load();
-  setup_config.translation = "German";
+  core::setup_config.translation = "German";
   core::reset_game_state_after_load();
   EXPECT_EQ(steps_of("data::load_translation"), std::vector<std::string>{"data::load_translation German"});
   EXPECT_EQ(steps_of("world::update_inventory").size(), 2u);
@@ -260,7 +260,7 @@ TEST_F(NewGameState, TheTranslationIsLoadedOnlyWhenTheSetupNamesOne) {
 
 TEST_F(NewGameState, StepsOfPartsNotBuiltRunInTheirOrder) {
   data::game_definition.gui_count = 1;
-  setup_config.translation = "German";
+  core::setup_config.translation = "German";
   core::reset_game_state_after_load();
   EXPECT_EQ(steps, (std::vector<std::string>{"ui::create_gui_bitmap 0", "audio::reset_channel_sound_numbers",
                                              "data::load_translation German", "world::update_inventory"}));

@@ -16,13 +16,13 @@ class SetupItems : public ::testing::Test {
  protected:
   void use(const std::string& text) {
     testkit::write_file(dir_.file("mwsetup.cfg"), testkit::to_bytes(text));
-    setup_read_path = dir_.file("mwsetup.cfg");
+    core::setup_read_path = dir_.file("mwsetup.cfg");
   }
   std::string item(const char* section, const char* key) {
     std::string v;
-    return read_setup_item(section, key, v) ? v : "<none>";
+    return core::read_setup_item(section, key, v) ? v : "<none>";
   }
-  void TearDown() override { setup_read_path = "nofile"; }
+  void TearDown() override { core::setup_read_path = "nofile"; }
   testkit::TempDir dir_;
 };
 
@@ -62,12 +62,12 @@ TEST_F(SetupItems, SectionsKeysAndValues) {
 
 TEST_F(SetupItems, IntegersAndMissingFile) {
   use("[misc]\nscreenres=2\nrefresh=abc\nbig=99999999999\n");
-  EXPECT_EQ(read_setup_int("misc", "screenres"), 2);
-  EXPECT_EQ(read_setup_int("misc", "refresh"), 0);  // not a number
-  EXPECT_EQ(read_setup_int("misc", "big"), INT_MAX);
-  EXPECT_EQ(read_setup_int("misc", "cachemax"), -1);
-  setup_read_path = dir_.file("gone.cfg");
-  EXPECT_EQ(read_setup_int("misc", "screenres"), -1);
+  EXPECT_EQ(core::read_setup_int("misc", "screenres"), 2);
+  EXPECT_EQ(core::read_setup_int("misc", "refresh"), 0);  // not a number
+  EXPECT_EQ(core::read_setup_int("misc", "big"), INT_MAX);
+  EXPECT_EQ(core::read_setup_int("misc", "cachemax"), -1);
+  core::setup_read_path = dir_.file("gone.cfg");
+  EXPECT_EQ(core::read_setup_int("misc", "screenres"), -1);
 }
 
 TEST_F(SetupItems, LongLinesAreReadInPieces) {
@@ -90,7 +90,7 @@ TEST(ReplaceFileName, Paths) {
       {"engine", "mwsetup.cfg"},
       {"", "mwsetup.cfg"},
   };
-  for (const auto& c : cases) EXPECT_EQ(replace_file_name_in_path(c.path, "mwsetup.cfg"), c.expected) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(core::replace_file_name_in_path(c.path, "mwsetup.cfg"), c.expected) << c.path;
 }
 
 namespace {
@@ -98,19 +98,19 @@ namespace {
 class LoadSetup : public ::testing::Test {
  protected:
   void SetUp() override {
-    setup_config = SetupConfig();
+    core::setup_config = core::SetupConfig();
     std::memset(&script::play_state, 0, sizeof script::play_state);
   }
   void TearDown() override {
-    setup_config = SetupConfig();
+    core::setup_config = core::SetupConfig();
     std::memset(&script::play_state, 0, sizeof script::play_state);
-    setup_read_path = "nofile";
+    core::setup_read_path = "nofile";
   }
   // Loads with `text` as the current directory's setup file (none when null).
   void load(const char* text) {
     if (text) testkit::write_file(dir_.file("mwsetup.cfg"), testkit::to_bytes(text));
     testkit::ScopedChdir cd(dir_.path());
-    load_setup_file(dir_.file("nowhere/engine"));
+    core::load_setup_file(dir_.file("nowhere/engine"));
   }
   testkit::TempDir dir_;
 };
@@ -119,18 +119,18 @@ class LoadSetup : public ::testing::Test {
 
 TEST_F(LoadSetup, MissingFileKeepsTheDefaultsAndTheCommandLine) {
   script::play_state.playback = 1;
-  setup_config.force_letterbox = 1;
+  core::setup_config.force_letterbox = 1;
   load(nullptr);
-  EXPECT_EQ(setup_config.digital_driver, -1);
-  EXPECT_EQ(setup_config.midi_driver, -1);
-  EXPECT_EQ(setup_config.screen_resolution, 0);
-  EXPECT_EQ(setup_config.data_dir, ".");
-  EXPECT_EQ(setup_config.data_file, "mw2game.dat");
-  EXPECT_EQ(setup_config.translation, "");
-  EXPECT_EQ(setup_config.no_music_archive, 0);
+  EXPECT_EQ(core::setup_config.digital_driver, -1);
+  EXPECT_EQ(core::setup_config.midi_driver, -1);
+  EXPECT_EQ(core::setup_config.screen_resolution, 0);
+  EXPECT_EQ(core::setup_config.data_dir, ".");
+  EXPECT_EQ(core::setup_config.data_file, "mw2game.dat");
+  EXPECT_EQ(core::setup_config.translation, "");
+  EXPECT_EQ(core::setup_config.no_music_archive, 0);
   EXPECT_EQ(script::play_state.playback, 1);
-  EXPECT_EQ(setup_config.force_letterbox, 1);
-  EXPECT_EQ(setup_file_path, dir_.file("nowhere/mwsetup.cfg"));
+  EXPECT_EQ(core::setup_config.force_letterbox, 1);
+  EXPECT_EQ(core::setup_file_path, dir_.file("nowhere/mwsetup.cfg"));
 }
 
 TEST_F(LoadSetup, EveryKey) {
@@ -139,7 +139,7 @@ TEST_F(LoadSetup, EveryKey) {
        "[misc]\nscreenres=1\nrefresh=75\nantialias=1\nnotruecolor=-4\nforceletterbox=1\n"
        "datadir=games/data/\ncachemax=2048\nreplay=demo.dat\n"
        "[language]\ntranslation=Deutsch\n[misc]\ndatafile=ignored.qav\n");
-  const SetupConfig& c = setup_config;
+  const core::SetupConfig& c = core::setup_config;
   EXPECT_EQ(c.digital_driver, 0);
   EXPECT_EQ(c.midi_driver, 5);
   EXPECT_EQ(c.no_music_archive, 1);
@@ -159,13 +159,13 @@ TEST_F(LoadSetup, EveryKey) {
 
 TEST_F(LoadSetup, AFileWithoutTheKeysOverridesTheCommandLine) {
   script::play_state.playback = 1;
-  setup_config.force_letterbox = 1;
+  core::setup_config.force_letterbox = 1;
   load("[sound]\ndigiid=0\n");
   EXPECT_EQ(script::play_state.playback, 0);
-  EXPECT_EQ(setup_config.force_letterbox, -1);
-  EXPECT_EQ(setup_config.refresh_rate, -1);
-  EXPECT_EQ(setup_config.no_music_archive, 0);  // a missing "usevox" allows the archive
-  EXPECT_EQ(setup_config.cache_max_bytes, 0);
+  EXPECT_EQ(core::setup_config.force_letterbox, -1);
+  EXPECT_EQ(core::setup_config.refresh_rate, -1);
+  EXPECT_EQ(core::setup_config.no_music_archive, 0);  // a missing "usevox" allows the archive
+  EXPECT_EQ(core::setup_config.cache_max_bytes, 0);
 }
 
 TEST_F(LoadSetup, DataDirectoryAndResolutionLimits) {
@@ -175,9 +175,9 @@ TEST_F(LoadSetup, DataDirectoryAndResolutionLimits) {
   } cases[] = {{"C:\\", "C:\\"}, {"C:\\GAME\\", "C:\\GAME"}, {"D:", "D:"}, {"data/", "data"}};
   for (const auto& c : cases) {
     load((std::string("[misc]\ndatadir=") + c.datadir + "\nscreenres=-3").c_str());
-    EXPECT_EQ(setup_config.data_dir, c.expected) << c.datadir;
-    EXPECT_EQ(setup_config.screen_resolution, 0);
+    EXPECT_EQ(core::setup_config.data_dir, c.expected) << c.datadir;
+    EXPECT_EQ(core::setup_config.screen_resolution, 0);
   }
   load("[misc]\nscreenres=40000\n");
-  EXPECT_EQ(setup_config.screen_resolution, kMaxScreenResolution);
+  EXPECT_EQ(core::setup_config.screen_resolution, core::kMaxScreenResolution);
 }

@@ -57,11 +57,11 @@ struct SetupRun {
   int reads = 0;
   std::vector<int> present_digital, present_midi;
   std::unique_ptr<ScriptedConsole> console;
-  SetupOutcome outcome{};
+  core::SetupOutcome outcome{};
 
-  SetupOutcome go(std::vector<int> keys) {
+  core::SetupOutcome go(std::vector<int> keys) {
     console = std::make_unique<ScriptedConsole>(std::move(keys));
-    SetupProgramEnv env;
+    core::SetupProgramEnv env;
     env.console = console.get();
     env.setup_file_path = path;
     env.read_setup_int = [this](const char* section, const char* key) {
@@ -85,14 +85,14 @@ struct SetupRun {
 }  // namespace
 
 TEST(SetupProgram, FileTextIsExact) {
-  EXPECT_EQ(setup_file_text(2, 0x53423230, 7, 0x4D505520, 1),
+  EXPECT_EQ(core::setup_file_text(2, 0x53423230, 7, 0x4D505520, 1),
             "[sound]\ndigiindx=2\ndigiid=1396847152\nmidiindx=7\nmidiid=1297110304\n\n[misc]\nscreenres=1\n");
 }
 
 TEST(SetupProgram, DriverTablesKeepTheStoredPositions) {
   using Table = std::vector<std::pair<const char*, std::string>>;
   // Names and identifiers; the first two entries are autodetect (-1) and none (0).
-  auto check = [](const std::vector<SetupDriverEntry>& drivers, const Table& want) {
+  auto check = [](const std::vector<core::SetupDriverEntry>& drivers, const Table& want) {
     ASSERT_EQ(drivers.size(), want.size());
     for (size_t i = 0; i < want.size(); i++) {
       EXPECT_STREQ(drivers[i].name, want[i].first);
@@ -101,11 +101,11 @@ TEST(SetupProgram, DriverTablesKeepTheStoredPositions) {
       EXPECT_EQ(drivers[i].id, expected) << want[i].first;
     }
   };
-  check(setup_digital_drivers,
+  check(core::setup_digital_drivers,
         {{"Autodetect sound card", ""}, {"No digital sound", ""}, {"Sound Blaster", "SB20"},
          {"Sound Blaster Pro", "SBP "}, {"Sound Blaster 16/AWE32", "SB16"}, {"ESS Audiodrive", "ESS "},
          {"ALSA digital sound", "ALSA"}});
-  check(setup_midi_drivers,
+  check(core::setup_midi_drivers,
         {{"Autodetect music card", ""}, {"No music", ""}, {"Adlib", "OPL2"}, {"Sound Blaster", "OPL2"},
          {"Sound Blaster Pro-II/SB16", "OPL3"}, {"Sound Blaster AWE32", "AWE "}, {"SB MIDI out", "SB  "},
          {"General MIDI (SB Live!/MPU-401)", "MPU "}, {"Software wavetable synth", "DIGI"},
@@ -156,7 +156,7 @@ TEST(SetupProgram, TitleScreenSettingsBoxAndMainMenu) {
 TEST(SetupProgram, ExitAndSaveWritesExactlyTheKeys) {
   SetupRun run;
   spit(run.path, "[sound]\ndigiid=5\n[language]\ntranslation=Deutsch\n[misc]\ndatadir=C:\\GAME\n");
-  EXPECT_EQ(run.go({End, Enter}), SetupOutcome::saved);
+  EXPECT_EQ(run.go({End, Enter}), core::SetupOutcome::saved);
   EXPECT_EQ(run.file(), "[sound]\ndigiindx=0\ndigiid=-1\nmidiindx=0\nmidiid=-1\n\n[misc]\nscreenres=0\n");
   // The screen is left cleared, light grey on black, with the cursor.
   const TextScreen& last = run.console->screen();
@@ -168,13 +168,13 @@ TEST(SetupProgram, ExitAndSaveWritesExactlyTheKeys) {
 TEST(SetupProgram, EscapeAsksWhetherToSave) {
   struct Case {
     std::vector<int> keys;
-    SetupOutcome outcome;
+    core::SetupOutcome outcome;
     bool written;
   };
   const Case cases[] = {
-      {{Esc, Enter}, SetupOutcome::saved, true},          // Yes
-      {{Esc, Down, Enter}, SetupOutcome::not_saved, false},  // No
-      {{Esc, Esc, Esc, Up, Enter}, SetupOutcome::saved, true},  // back to the menu, then Yes
+      {{Esc, Enter}, core::SetupOutcome::saved, true},          // Yes
+      {{Esc, Down, Enter}, core::SetupOutcome::not_saved, false},  // No
+      {{Esc, Esc, Esc, Up, Enter}, core::SetupOutcome::saved, true},  // back to the menu, then Yes
   };
   for (const Case& c : cases) {
     SetupRun run;
@@ -205,8 +205,8 @@ TEST(SetupProgram, MissingSoundHardwareIsReportedAndTheMenuReopensOnAutodetect) 
   SetupRun run;
   // Digital menu: "No digital sound" (always there), then "Sound Blaster"
   // (absent), a key for the message, then Enter on the entry now selected.
-  EXPECT_EQ(run.go({Enter, Down, Enter, Enter, Down, Enter, 'x', Enter, End, Enter}), SetupOutcome::saved);
-  EXPECT_EQ(run.file(), setup_file_text(0, -1, 0, -1, 0));
+  EXPECT_EQ(run.go({Enter, Down, Enter, Enter, Down, Enter, 'x', Enter, End, Enter}), core::SetupOutcome::saved);
+  EXPECT_EQ(run.file(), core::setup_file_text(0, -1, 0, -1, 0));
   const TextScreen& alert = run.wait(6);
   const int row = row_of(alert, 20, "The chosen sound hardware was not found.");
   ASSERT_GT(row, 0);
@@ -228,7 +228,7 @@ TEST(SetupProgram, MissingMusicHardwareHasItsOwnMessage) {
   const TextScreen& alert = run.wait(5);
   EXPECT_GT(row_of(alert, 20, "The chosen music hardware was not found."), 0);
   // Escape in the reopened menu keeps the choice it fell back to.
-  EXPECT_EQ(run.outcome, SetupOutcome::not_saved);
+  EXPECT_EQ(run.outcome, core::SetupOutcome::not_saved);
   EXPECT_EQ(cells(run.wait(7), 34, 5, 21), "Autodetect music card");
 }
 
@@ -238,8 +238,8 @@ TEST(SetupProgram, PresentDriversAreWrittenWithTheirIdentifiers) {
   run.present_midi = {0x4D505520};
   // ALSA (last digital entry), General MIDI (entry 7), 960 x 600.
   EXPECT_EQ(run.go({Enter, End, Enter, Down, Enter, Home, PgDn, Up, Up, Enter, Down, Enter, End, Enter, End, Enter}),
-            SetupOutcome::saved);
-  EXPECT_EQ(run.file(), setup_file_text(6, 0x414C5341, 7, 0x4D505520, 2));
+            core::SetupOutcome::saved);
+  EXPECT_EQ(run.file(), core::setup_file_text(6, 0x414C5341, 7, 0x4D505520, 2));
   const TextScreen& s = run.console->waits().back();
   EXPECT_EQ(cells(s, 34, 4, 19), "ALSA digital sound ");
   EXPECT_EQ(cells(s, 34, 5, 33), "General MIDI (SB Live!/MPU-401)  ");
@@ -302,20 +302,20 @@ TEST(SetupProgram, StoredChoicesAreReadAndBadOnesFallBack) {
   run.stored = {{"sound/digiindx", 3}, {"sound/midiindx", 2}, {"misc/screenres", 1}};
   spit(run.path, "x");
   run.go({End, Enter});
-  EXPECT_EQ(run.file(), setup_file_text(3, setup_digital_drivers[3].id, 2, setup_midi_drivers[2].id, 1));
+  EXPECT_EQ(run.file(), core::setup_file_text(3, core::setup_digital_drivers[3].id, 2, core::setup_midi_drivers[2].id, 1));
 }
 
 TEST(SetupProgram, AFileThatCannotBeWrittenIsReported) {
   SetupRun run;
   run.path = run.dir.file("missing-folder/mwsetup.cfg");
-  EXPECT_EQ(run.go({End, Enter, Enter}), SetupOutcome::save_failed);
+  EXPECT_EQ(run.go({End, Enter, Enter}), core::SetupOutcome::save_failed);
   EXPECT_GT(row_of(run.wait(2), 22, "The setup file could not be written."), 0);
 }
 
 TEST(SetupProgram, EndOfInputEndsWithoutSaving) {
   for (std::vector<int> keys : {std::vector<int>{}, {Enter}, {Esc}, {Enter, Down, Down, Enter}}) {
     SetupRun run;
-    EXPECT_EQ(run.go(keys), SetupOutcome::not_saved);
+    EXPECT_EQ(run.go(keys), core::SetupOutcome::not_saved);
     EXPECT_EQ(run.file(), "");
     EXPECT_EQ(run.console->screen().at(1, 1), (Cell{' ', attr(kLightGrey, kBlack)}));
     EXPECT_TRUE(run.console->screen().cursor_visible());
@@ -327,11 +327,11 @@ TEST(SetupTextUi, LongMenusScrollAndPageByTheShownCount) {
   for (int i = 0; i < 30; i++) entries.push_back("Entry " + std::to_string(i));
   ScriptedConsole c({PgDn, PgDn, Up, End, PgUp, Home, 'x', kKeyLeft, Down, Enter});
   c.screen().clear(0x07);
-  SetupTextUi ui(c);
+  core::SetupTextUi ui(c);
   EXPECT_EQ(ui.text_menu(entries, {}, 0, 0), 1);
   // A selection outside the list starts on its nearest end.
   ScriptedConsole ends({Enter, Enter});
-  SetupTextUi ends_ui(ends);
+  core::SetupTextUi ends_ui(ends);
   EXPECT_EQ(ends_ui.text_menu({"a", "b", "c"}, {}, 99, 0), 2);
   EXPECT_EQ(ends_ui.text_menu({"a", "b", "c"}, {}, -4, 0), 0);
   // 18 shown, the box 16 wide from column 32, on rows 3 to 22.
@@ -361,7 +361,7 @@ TEST(SetupTextUi, HelpLinesMarkTheCharacterAfterTheBar) {
   ScriptedConsole c({Down, Esc});
   c.screen().clear(attr(kBlack, kLightGrey));
   c.screen().write(2, 25, "underneath", attr(kBlack, kLightGrey));
-  SetupTextUi ui(c);
+  core::SetupTextUi ui(c);
   EXPECT_EQ(ui.text_menu({"One", "Two"}, {"Press |Q to quit", "Only one"}, 0, 0), -1);
   const TextScreen& s = c.waits()[0];
   EXPECT_EQ(cells(s, 1, 25, 16), " Press Q to quit");
@@ -380,9 +380,9 @@ TEST(SetupTextUi, NestedBoxesPutBackWhatWasUnder) {
   TextScreen& s = c.screen();
   for (int r = 1; r <= kRows; r++) s.fill(1, r, kColumns, r, static_cast<uint8_t>('A' + r), static_cast<uint8_t>(r));
   const TextScreen before = s;
-  SetupTextUi ui(c);
+  core::SetupTextUi ui(c);
   std::vector<TextScreen> stages;
-  for (int i = 0; i < SetupTextUi::kMaxBoxes; i++) {
+  for (int i = 0; i < core::SetupTextUi::kMaxBoxes; i++) {
     stages.push_back(s);
     ui.open_box(10 + 3 * i, 5 + i, 60 + 3 * i, 12 + i, static_cast<uint8_t>(0x10 * i + 15));
   }
@@ -390,7 +390,7 @@ TEST(SetupTextUi, NestedBoxesPutBackWhatWasUnder) {
   EXPECT_EQ(s.at(73, 17).ch, 0xDB);  // and below
   EXPECT_EQ(s.at(74, 17), before.at(74, 17));
   EXPECT_THROW(ui.open_box(1, 1, 5, 5, 0x1F), base::EngineExit);
-  for (int i = SetupTextUi::kMaxBoxes - 1; i >= 0; i--) {
+  for (int i = core::SetupTextUi::kMaxBoxes - 1; i >= 0; i--) {
     ui.close_box();
     for (int r = 1; r <= kRows; r++) ASSERT_EQ(s.row_text(r), stages[static_cast<size_t>(i)].row_text(r)) << i;
   }

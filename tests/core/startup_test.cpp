@@ -21,7 +21,7 @@
 
 namespace {
 
-bool read_args(std::vector<const char*> args, CommandLine& line) {
+bool read_args(std::vector<const char*> args, core::CommandLine& line) {
   args.insert(args.begin(), "engine");
   return read_command_line(static_cast<int>(args.size()), args.data(), line);
 }
@@ -31,17 +31,17 @@ class StartupState : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override {
     reset();
-    set_graphics_mode_setter(nullptr);
+    core::set_graphics_mode_setter(nullptr);
     data::open_archive(nullptr);
   }
   static void reset() {
-    setup_config = SetupConfig();
+    core::setup_config = core::SetupConfig();
     std::memset(&script::play_state, 0, sizeof script::play_state);
-    debug_flags = 0;
-    show_fps = false;
-    mode_force_depth = 0;
-    mode_hicolor = false;
-    last_mode_result = -1;
+    core::debug_flags = 0;
+    core::show_fps = false;
+    core::mode_force_depth = 0;
+    core::mode_hicolor = false;
+    core::last_mode_result = -1;
   }
 };
 
@@ -52,15 +52,15 @@ using CommandLineTest = StartupState;
 TEST_F(CommandLineTest, QuestionMarkEndsTheRun) {
   const std::vector<std::vector<const char*>> ending = {{"-?"}, {"/?"}, {"game.qav", "x?"}, {"-noiface", "-?"}};
   for (const auto& args : ending) {
-    CommandLine line;
+    core::CommandLine line;
     EXPECT_FALSE(read_args(args, line)) << args[0];
   }
-  CommandLine line;
+  core::CommandLine line;
   EXPECT_TRUE(read_args({"?"}, line));  // the "?" must be the second character
 }
 
 TEST_F(CommandLineTest, OptionsAndTheGameFile) {
-  CommandLine line;
+  core::CommandLine line;
   ASSERT_TRUE(read_args({"first.qav", "-SHELLLAUNCH", "-windowed", "-hicolor", "-letterbox", "-record", "-playback",
                          "--15bit", "--fps", "-nospr", "-NoScript", "-unknown", "second.qav", "--test"},
                         line));
@@ -69,11 +69,11 @@ TEST_F(CommandLineTest, OptionsAndTheGameFile) {
   EXPECT_TRUE(line.hicolor);
   EXPECT_EQ(line.force_depth, 15);
   EXPECT_EQ(line.game_file, "second.qav");  // the last one wins
-  EXPECT_TRUE(show_fps);
-  EXPECT_EQ(setup_config.force_letterbox, 1);
+  EXPECT_TRUE(core::show_fps);
+  EXPECT_EQ(core::setup_config.force_letterbox, 1);
   EXPECT_EQ(script::play_state.recording, 1);
   EXPECT_EQ(script::play_state.playback, 1);
-  EXPECT_EQ(debug_flags, kDebugNoSprites | kDebugNoScript | kDebugTestMode);
+  EXPECT_EQ(core::debug_flags, core::kDebugNoSprites | core::kDebugNoScript | core::kDebugTestMode);
 }
 
 TEST_F(CommandLineTest, DebugFlagBits) {
@@ -84,29 +84,29 @@ TEST_F(CommandLineTest, DebugFlagBits) {
                {"-nosound", 0x10}, {"-nomusic", 0x20},  {"-noscript", 0x40}, {"-dbgscript", 0x80},
                {"--test", 0x100},  {"-updatereg", 0x200}, {"-novideo", 0x400}};
   for (const auto& c : cases) {
-    CommandLine line;
+    core::CommandLine line;
     ASSERT_TRUE(read_args({c.option}, line));
-    EXPECT_EQ(debug_flags, c.bit) << c.option;
+    EXPECT_EQ(core::debug_flags, c.bit) << c.option;
   }
 }
 
 TEST_F(CommandLineTest, TakeoverAndTestreTakeTheirArguments) {
-  CommandLine line;
+  core::CommandLine line;
   const std::string long_name(80, 'n');
   ASSERT_TRUE(read_args({"--takeover", "42", long_name.c_str(), "-nosound", "--testre", "a.qav", "b.qav"}, line));
   EXPECT_EQ(script::play_state.takeover_data, 42);
   EXPECT_EQ(std::string(script::play_state.takeover_from), std::string(49, 'n'));
-  EXPECT_EQ(debug_flags, kDebugNoSound);
+  EXPECT_EQ(core::debug_flags, core::kDebugNoSound);
   EXPECT_EQ(line.game_file, "");  // what "--testre" takes is not the game file
 
   // With only one argument after it the reading stops there.
   reset();
-  CommandLine cut;
+  core::CommandLine cut;
   ASSERT_TRUE(read_args({"--takeover", "7", }, cut));
   EXPECT_EQ(script::play_state.takeover_data, 0);
-  CommandLine cut2;
+  core::CommandLine cut2;
   ASSERT_TRUE(read_args({"-noiface", "--takeover", "7"}, cut2));
-  EXPECT_EQ(debug_flags, kDebugNoInterface);
+  EXPECT_EQ(core::debug_flags, core::kDebugNoInterface);
   EXPECT_EQ(script::play_state.takeover_data, 0);
 }
 
@@ -116,7 +116,7 @@ TEST_F(StartupState, NamedGameFileDirectoryBecomesCurrent) {
   testkit::ScopedChdir cd(d.path());
   char base[PATH_MAX];
   ASSERT_NE(getcwd(base, sizeof base), nullptr);
-  CommandLine line;
+  core::CommandLine line;
   line.game_file = "a\\b/game.qav";
   enter_game_file_directory(line);
   char now[PATH_MAX];
@@ -125,7 +125,7 @@ TEST_F(StartupState, NamedGameFileDirectoryBecomesCurrent) {
   // The name still reaches the file from the new directory.
   EXPECT_EQ(line.game_file, std::string(base) + "/a/b/game.qav");
 
-  CommandLine plain;
+  core::CommandLine plain;
   plain.game_file = "game.qav";
   enter_game_file_directory(plain);
   ASSERT_NE(getcwd(now, sizeof now), nullptr);
@@ -143,61 +143,61 @@ TEST_F(StartupState, ArchiveSearchFallsBackToTheDataDirectory) {
   testkit::write_file(d.file("host"), testkit::to_bytes("no archive here"));
 
   // The setup file's data file in its data directory.
-  setup_config.data_dir = "data";
-  setup_config.data_file = "story.qav";
-  CommandLine line;
+  core::setup_config.data_dir = "data";
+  core::setup_config.data_file = "story.qav";
+  core::CommandLine line;
   EXPECT_EQ(find_game_archive(line, d.file("host")), 0);
-  EXPECT_EQ(game_file_path, "data/story.qav");
+  EXPECT_EQ(core::game_file_path, "data/story.qav");
   // Then "mw2game.qav" there.
-  setup_config.data_file = "missing.qav";
+  core::setup_config.data_file = "missing.qav";
   EXPECT_EQ(find_game_archive(line, d.file("host")), 0);
-  EXPECT_EQ(game_file_path, "data/mw2game.qav");
-  EXPECT_EQ(setup_config.data_file, "missing.qav");
+  EXPECT_EQ(core::game_file_path, "data/mw2game.qav");
+  EXPECT_EQ(core::setup_config.data_file, "missing.qav");
 
   // A named file that opens gives the data file name and directory.
-  setup_config = SetupConfig();
+  core::setup_config = core::SetupConfig();
   line.game_file = "data/story.qav";
   EXPECT_EQ(find_game_archive(line, d.file("host")), 0);
-  EXPECT_EQ(setup_config.data_file, "story.qav");
-  EXPECT_EQ(setup_config.data_dir, "data");
+  EXPECT_EQ(core::setup_config.data_file, "story.qav");
+  EXPECT_EQ(core::setup_config.data_dir, "data");
   EXPECT_EQ(data::main_archive_path(), "data/story.qav");
 
   // -shelllaunch: no fall-back.
-  setup_config = SetupConfig();
-  setup_config.data_dir = "data";
+  core::setup_config = core::SetupConfig();
+  core::setup_config.data_dir = "data";
   line.game_file = "host";
   line.shell_launch = true;
   EXPECT_EQ(find_game_archive(line, d.file("host")), -2);
-  EXPECT_EQ(setup_config.data_file, "host");
+  EXPECT_EQ(core::setup_config.data_file, "host");
 }
 
 TEST_F(StartupState, ArchiveFailureTexts) {
-  EXPECT_EQ(archive_failure_message(-4), "ERROR: Too many files in data file.");
+  EXPECT_EQ(core::archive_failure_message(-4), "ERROR: Too many files in data file.");
   for (int r : {-2, -3, -5}) {
-    EXPECT_EQ(archive_failure_message(r),
+    EXPECT_EQ(core::archive_failure_message(r),
               "ERROR: The file is corrupt. Make sure you have the correct version of the\n"
               "editor, and that this really is an QAV game.\n");
   }
-  setup_config.data_file = "story.qav";
+  core::setup_config.data_file = "story.qav";
   testkit::TempDir d;
   testkit::ScopedChdir cd(d.path());
   char cwd[256];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  const std::string text = archive_failure_message(-1);
+  const std::string text = core::archive_failure_message(-1);
   EXPECT_EQ(text.substr(text.find("(Unable")), "(Unable to find 'story.qav' in " + std::string(cwd) + ")\n");
 }
 
 TEST(MachineChecks, DiskSpaceIsCountedInMillionsOfBytes) {
-  EXPECT_EQ(megabytes_of(1999999), 1u);  // not enough: more than 1 is needed
-  EXPECT_EQ(megabytes_of(2000000), 2u);
-  EXPECT_EQ(megabytes_of(-1), 0u);
-  EXPECT_EQ(megabytes_of(INT64_MAX), UINT_MAX);
+  EXPECT_EQ(core::megabytes_of(1999999), 1u);  // not enough: more than 1 is needed
+  EXPECT_EQ(core::megabytes_of(2000000), 2u);
+  EXPECT_EQ(core::megabytes_of(-1), 0u);
+  EXPECT_EQ(core::megabytes_of(INT64_MAX), UINT_MAX);
 }
 
 TEST(MachineChecks, CurrentDirectoryWriteTestLeavesNothing) {
   testkit::TempDir d;
   testkit::ScopedChdir cd(d.path());
-  EXPECT_EQ(test_current_dir_writable(), 1);
+  EXPECT_EQ(core::test_current_dir_writable(), 1);
   EXPECT_EQ(access("~tmptest.tmp", F_OK), -1);
 }
 
@@ -218,8 +218,8 @@ struct ScriptedModes {
   std::vector<Attempt> attempts;
   std::function<bool(const Attempt&)> accept;
   void install() {
-    set_graphics_mode_setter([this](int w, int h, int depth) {
-      Attempt a{w, h, depth, setup_config.window_mode};
+    core::set_graphics_mode_setter([this](int w, int h, int depth) {
+      Attempt a{w, h, depth, core::setup_config.window_mode};
       attempts.push_back(a);
       return accept(a) ? 0 : -1;
     });
@@ -233,7 +233,7 @@ using GraphicsMode = StartupState;
 TEST_F(GraphicsMode, OrderOfAttempts) {
   struct Case {
     const char* what;
-    GameScreenSpec game;
+    core::GameScreenSpec game;
     int screenres;
     bool hicolor;
     int force_letterbox;
@@ -254,33 +254,33 @@ TEST_F(GraphicsMode, OrderOfAttempts) {
   };
   for (auto& c : cases) {
     reset();
-    setup_config.screen_resolution = c.screenres;
-    setup_config.force_letterbox = c.force_letterbox;
-    mode_hicolor = c.hicolor;
+    core::setup_config.screen_resolution = c.screenres;
+    core::setup_config.force_letterbox = c.force_letterbox;
+    core::mode_hicolor = c.hicolor;
     ScriptedModes modes;
     modes.accept = [](const Attempt&) { return false; };
     modes.install();
-    GameScreenSpec game = c.game;
+    core::GameScreenSpec game = c.game;
     EXPECT_LT(select_graphics_mode(game), 0) << c.what;
     EXPECT_EQ(modes.attempts, c.expected) << c.what;
   }
 }
 
 TEST_F(GraphicsMode, FirstSuccessEndsTheSearchAndSetsTheScreen) {
-  setup_config.screen_resolution = 2;
+  core::setup_config.screen_resolution = 2;
   ScriptedModes modes;
   modes.accept = [](const Attempt& a) { return a.w == 1024; };
   modes.install();
-  GameScreenSpec game{1, 1, 0};
+  core::GameScreenSpec game{1, 1, 0};
   EXPECT_EQ(select_graphics_mode(game), 0);
   EXPECT_EQ(modes.attempts.size(), 1u);
   EXPECT_EQ(gfx::screen_width, 960);
   EXPECT_EQ(gfx::screen_height, 600);
   EXPECT_EQ(gfx::resolution_multiplier_x, 3);
   EXPECT_EQ(gfx::text_scale, 3);
-  EXPECT_EQ(gfx_mode_width, 1024);
-  EXPECT_EQ(gfx_mode_depth, 8);
-  SystemInfo info;
+  EXPECT_EQ(core::gfx_mode_width, 1024);
+  EXPECT_EQ(core::gfx_mode_depth, 8);
+  core::SystemInfo info;
   fill_system_info(info);
   EXPECT_EQ(info.mode_width, 1024);
   EXPECT_EQ(info.mode_height, 768);
@@ -293,12 +293,12 @@ TEST_F(GraphicsMode, FirstSuccessEndsTheSearchAndSetsTheScreen) {
 }
 
 TEST_F(GraphicsMode, RefusedModesCycleTheWindowChoice) {
-  setup_config.window_mode = 1;
-  mode_force_depth = 24;
+  core::setup_config.window_mode = 1;
+  core::mode_force_depth = 24;
   ScriptedModes modes;
   modes.accept = [](const Attempt& a) { return a.window_mode == 0 && a.h == 240; };
   modes.install();
-  GameScreenSpec game{3, 1, 0};
+  core::GameScreenSpec game{3, 1, 0};
   EXPECT_EQ(select_graphics_mode(game), 0);
   // "--24bit" replaces every depth.
   const std::vector<Attempt> expected = {
@@ -308,7 +308,7 @@ TEST_F(GraphicsMode, RefusedModesCycleTheWindowChoice) {
 }
 
 TEST(Shutdown, ScriptLineAndCrashReport) {
-  EXPECT_EQ(current_script_line_text(), "");
+  EXPECT_EQ(core::current_script_line_text(), "");
   // The room script runs line 17 in room 4.
   script::ScriptInstance room_script;
   script::ScriptInstance* const saved_room_script = script::room_script_instance;
@@ -316,17 +316,17 @@ TEST(Shutdown, ScriptLineAndCrashReport) {
   script::room_script_instance = script::current_script_instance = &room_script;
   world::displayed_room = 4;
   data::current_script_line = 17;
-  EXPECT_EQ(current_script_line_text(), "(Room 4 script line 17)\n");
+  EXPECT_EQ(core::current_script_line_text(), "(Room 4 script line 17)\n");
   script::current_script_instance = nullptr;
   script::room_script_instance = saved_room_script;
   world::displayed_room = saved_room;
-  EXPECT_EQ(current_script_line_text(), "");
+  EXPECT_EQ(core::current_script_line_text(), "");
   data::current_script_line = 0;
 
   base::program_pointer = -19;
-  exited_properly = 0;
+  core::exited_properly = 0;
   testing::internal::CaptureStdout();
-  exit_handler();
+  core::exit_handler();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "\nError: the program has exited without requesting it.\n"
             "Program pointer: -19  (write this number down), TVX version 2.61.747\n"
@@ -334,22 +334,22 @@ TEST(Shutdown, ScriptLineAndCrashReport) {
             "Brannoch. Otherwise, note down any other information displayed.\n");
   base::program_pointer = 5;
   testing::internal::CaptureStdout();
-  exit_handler();
+  core::exit_handler();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Program pointer: +05  "), std::string::npos);
-  exited_properly = 1;
+  core::exited_properly = 1;
   testing::internal::CaptureStdout();
-  exit_handler();
+  core::exit_handler();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  exited_properly = 0;
+  core::exited_properly = 0;
   base::program_pointer = 0;
 }
 
 TEST(Shutdown, WindowCloseAsksToQuit) {
-  quit_requested = 0;
-  abort_requested = 0;
-  on_window_close();
-  EXPECT_EQ(quit_requested, 1);
-  EXPECT_EQ(abort_requested, 1);
-  quit_requested = 0;
-  abort_requested = 0;
+  core::quit_requested = 0;
+  core::abort_requested = 0;
+  core::on_window_close();
+  EXPECT_EQ(core::quit_requested, 1);
+  EXPECT_EQ(core::abort_requested, 1);
+  core::quit_requested = 0;
+  core::abort_requested = 0;
 }

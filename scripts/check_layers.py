@@ -4,7 +4,8 @@ below it (bottom up: base and platform, data, script, gfx and audio, world,
 ui, core).
 
 --includes DIR   every #include "X/..." in DIR/<folder>/ names its own folder
-                 or one below it
+                 or one below it, and the folder's code is in the namespace
+                 named after it
 --links FILE     every symbol a library leaves undefined that another engine
                  library defines comes from a library it links (FILE lists
                  "name archive : deps" a line)
@@ -20,6 +21,7 @@ import sys
 LEVELS = {'base': 0, 'platform': 0, 'data': 1, 'script': 2, 'gfx': 3, 'audio': 3,
           'world': 4, 'ui': 5, 'core': 6}
 INCLUDE = re.compile(r'\s*#\s*include\s*[<"]([A-Za-z_]+)/')
+NAMESPACE = re.compile(r'namespace (\w+) \{$')
 
 
 def check_includes(root):
@@ -37,14 +39,31 @@ def check_includes(root):
                     continue
                 f = os.path.join(dirpath, name)
                 with open(f, errors='replace') as src:
-                    for n, line in enumerate(src, 1):
-                        m = INCLUDE.match(line)
-                        if not m or m.group(1) == folder or m.group(1) not in LEVELS:
-                            continue
-                        if LEVELS[m.group(1)] >= LEVELS[folder]:
-                            bad.append('%s:%d: %s/ includes %s/ (%s)' % (
-                                os.path.relpath(f, os.path.dirname(root)), n, folder,
-                                m.group(1), line.strip()))
+                    lines = src.read().split('\n')
+                rel = os.path.relpath(f, os.path.dirname(root))
+                bad += check_namespaces(rel, folder, lines)
+                for n, line in enumerate(lines, 1):
+                    m = INCLUDE.match(line)
+                    if not m or m.group(1) == folder or m.group(1) not in LEVELS:
+                        continue
+                    if LEVELS[m.group(1)] >= LEVELS[folder]:
+                        bad.append('%s:%d: %s/ includes %s/ (%s)' % (rel, n, folder, m.group(1), line.strip()))
+    return bad
+
+
+def check_namespaces(name, folder, lines):
+    """Each folder's code lives in the namespace named after it (or one of its
+    own inner ones, folder_...); another folder's namespace opens only for a
+    few forward declarations."""
+    bad = []
+    for n, line in enumerate(lines, 1):
+        m = NAMESPACE.match(line)
+        if not m or m.group(1) == folder or m.group(1).startswith(folder + '_'):
+            continue
+        end = next((k for k in range(n, min(n + 6, len(lines))) if lines[k].startswith('}  // namespace ' + m.group(1))), None)
+        if m.group(1) in LEVELS and end is not None:
+            continue
+        bad.append('%s:%d: %s/ code in namespace %s' % (name, n, folder, m.group(1)))
     return bad
 
 
@@ -111,7 +130,9 @@ def self_test():
         ('script', 'allegro', False),
     ]
     failed = 0
+    checked = 0
     for folder, included, offends in cases:
+        checked += 1
         with tempfile.TemporaryDirectory() as root:
             os.makedirs(os.path.join(root, folder))
             with open(os.path.join(root, folder, 'a.cpp'), 'w') as f:
@@ -120,12 +141,22 @@ def self_test():
             if got != offends:
                 print('%s including %s: expected %s' % (folder, included, 'an offence' if offends else 'none'))
                 failed += 1
+    for text, offends in [('namespace gfx {\nint f();\n}  // namespace gfx\n', False),
+                          ('namespace data {\nstruct Room;\n}  // namespace data\n', False),
+                          ('namespace gfx_detail {\n}  // namespace gfx_detail\n', False),
+                          ('namespace pictures {\nint f();\n}  // namespace pictures\n', True)]:
+        checked += 1
+        got = bool(check_namespaces('gfx/a.h', 'gfx', text.split('\n')))
+        if got != offends:
+            print('namespaces %r: expected %s' % (text, 'an offence' if offends else 'none'))
+            failed += 1
+    checked += 1
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, 'extras'))
         if not check_includes(root):
             print('a folder with no layer: expected an offence')
             failed += 1
-    print('%d passed, %d failed' % (len(cases) + 1 - failed, failed))
+    print('%d passed, %d failed' % (checked - failed, failed))
     return 1 if failed else 0
 
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "sample/sample_paint.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
 #include "testkit/game_writer.h"
@@ -28,20 +29,11 @@
 
 namespace {
 
-constexpr int kRoomW = 320, kRoomH = 200;
+using sample::kRoomH;
+using sample::kRoomW;
+using sample::mix;
+using sample::rgb;
 constexpr uint32_t kClear = 0xFF00FF;  // the mask colour of 32-bit sprites
-
-uint32_t rgb(int r, int g, int b) {
-  auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
-  return c(r) << 16 | c(g) << 8 | c(b);
-}
-uint32_t mix(uint32_t a, uint32_t b, double t) {
-  auto ch = [&](int s) {
-    const double x = (a >> s) & 0xFF, y = (b >> s) & 0xFF;
-    return static_cast<int>(std::lround(x + (y - x) * std::clamp(t, 0.0, 1.0)));
-  };
-  return rgb(ch(16), ch(8), ch(0));
-}
 
 // A picture of 0xRRGGBB pixels, and the few shapes the scenes are made of.
 struct Canvas {

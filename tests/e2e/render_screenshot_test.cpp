@@ -66,6 +66,18 @@ std::vector<uint8_t> le_pixels(const Picture& p) {
 testkit::SpriteImage sprite_image(const Picture& p) { return {4, p.w, p.h, le_pixels(p)}; }
 
 // Runs the engine in the game folder; it ends with its normal exit code.
+// A game folder with the game, its sprites and room 2, and a setup file
+// without sound.
+void write_one_room_game(const testkit::TempDir& d, const testkit::GameSpec& game,
+                         const testkit::SpriteFileSpec& sprites, const testkit::RoomSpec& room) {
+  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
+  testkit::ArchiveSpec archive;
+  archive.add("mw2game.dta", testkit::write_game_file(game));
+  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
+  archive.add("room2.zol", testkit::write_room_file(room));
+  testkit::write_archive(d.path(), "mw2game.qav", archive);
+}
+
 void run_engine(const testkit::TempDir& d) {
   std::string cmd = "cd '" + d.path() + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() +
                     "' </dev/null >engine.out 2>&1";
@@ -135,12 +147,7 @@ TEST(RenderScreenshotE2E, ScreenshotAfterAFewFramesMatchesTheExpectedPicture) {
   sprites.slots = {sprite_image(sprite_picture(4, 4, 0x808080)), sprite_image(player), sprite_image(thing)};
 
   testkit::TempDir d;
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  archive.add("mw2game.dta", testkit::write_game_file(game));
-  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
-  archive.add("room2.zol", testkit::write_room_file(room));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  write_one_room_game(d, game, sprites, room);
 
   run_engine(d);
 
@@ -209,12 +216,7 @@ TEST(RenderScreenshotE2E, APlayerMovedAfterTheFirstFrameLeavesNoTraceWhereItStoo
   sprites.slots = {sprite_image(sprite_picture(4, 4, 0x808080)), sprite_image(player)};
 
   testkit::TempDir d;
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  archive.add("mw2game.dta", testkit::write_game_file(game));
-  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
-  archive.add("room2.zol", testkit::write_room_file(room));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  write_one_room_game(d, game, sprites, room);
   run_engine(d);
 
   // The place it left is the bare room again, pixel for pixel, and so is

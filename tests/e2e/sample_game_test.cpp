@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "sample/sample_paint.h"
 #include "e2e/e2e_support.h"
 #include "e2e/screenshot.h"
 #include "testkit/archive_writer.h"
@@ -24,19 +25,10 @@
 
 namespace {
 
-constexpr int kRoomW = 320, kRoomH = 200;
-
-uint32_t rgb(int r, int g, int b) {
-  auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
-  return c(r) << 16 | c(g) << 8 | c(b);
-}
-uint32_t mix(uint32_t a, uint32_t b, double t) {
-  auto ch = [&](int s) {
-    const double x = (a >> s) & 0xFF, y = (b >> s) & 0xFF;
-    return static_cast<int>(std::lround(x + (y - x) * std::clamp(t, 0.0, 1.0)));
-  };
-  return rgb(ch(16), ch(8), ch(0));
-}
+using sample::kRoomH;
+using sample::kRoomW;
+using sample::mix;
+using sample::rgb;
 
 // A room pixel as the builder paints it, for the pixels where it is known;
 // nothing where the test does not look.

@@ -7,26 +7,20 @@
 engine=$1
 dir=$2
 how=$3
+# Under the private display of with-xvfb.sh, which names its server.
+if [ -z "$XVFB_PID" ]; then
+  exec sh "$(dirname "$0")/with-xvfb.sh" sh "$0" "$@"
+fi
+server=$XVFB_PID
 tmp=$(mktemp -d) || exit 1
-Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>"$tmp/display" 2>"$tmp/log" &
-server=$!
-n=0
-while [ ! -s "$tmp/display" ]; do
-  if ! kill -0 "$server" 2>/dev/null || [ $n -ge 200 ]; then
-    echo "no display"
-    exit 1
-  fi
-  n=$((n + 1))
-  sleep 0.05
-done
 cd "$dir" || exit 1
-DISPLAY=:$(tr -d '\n' < "$tmp/display") QAV_TRACE="$tmp/trace" "$engine" </dev/null >engine.out 2>&1 &
+QAV_TRACE="$tmp/trace" "$engine" </dev/null >engine.out 2>&1 &
 pid=$!
 n=0
 until grep -q "^main loop" "$tmp/trace" 2>/dev/null; do
   if ! kill -0 "$pid" 2>/dev/null || [ $n -ge 200 ]; then
     echo "no main loop"
-    kill -9 "$pid" "$server" 2>/dev/null
+    kill -9 "$pid" 2>/dev/null
     exit 1
   fi
   n=$((n + 1))
@@ -53,7 +47,5 @@ else
   wait "$pid"
   echo "rc=$?"
 fi
-kill "$server" 2>/dev/null
-wait "$server" 2>/dev/null
 cp "$tmp/trace" "$dir/trace.txt" 2>/dev/null
 rm -rf "$tmp"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a command on a private virtual X display. The server picks a free
 # display number itself (-displayfd), so parallel tests never race for one.
+# The command finds the server's process in XVFB_PID.
 tmp=$(mktemp -d) || exit 1
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$tmp/display" 2>"$tmp/log" &
 server=$!
@@ -15,7 +16,7 @@ while [ ! -s "$tmp/display" ]; do
   n=$((n + 1))
   sleep 0.05
 done
-DISPLAY=:$(tr -d '\n' < "$tmp/display") "$@"
+XVFB_PID=$server DISPLAY=:$(tr -d '\n' < "$tmp/display") "$@"
 rc=$?
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null

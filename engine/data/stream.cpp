@@ -148,7 +148,8 @@ void DataWriter::patch_i32(size_t at, int32_t v) {
 bool DataWriter::save(const std::string& path) const {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = fwrite(buf_.data(), 1, buf_.size(), f) == buf_.size();
+  // An empty file is written as such: fwrite is never given a null buffer.
+  bool ok = buf_.empty() || fwrite(buf_.data(), 1, buf_.size(), f) == buf_.size();
   return fclose(f) == 0 && ok;
 }
 

@@ -123,8 +123,10 @@ class DataWriter {
   void u32(uint32_t v) { for (int i = 0; i < 4; i++) u8(static_cast<uint8_t>(v >> (8 * i))); }
   void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
   void bytes(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    buf_.insert(buf_.end(), b, b + n);
+    if (n == 0) return;
+    const size_t at = buf_.size();
+    buf_.resize(at + n);
+    std::memcpy(buf_.data() + at, p, n);
   }
   void bytes(const std::vector<uint8_t>& v) { bytes(v.data(), v.size()); }
   void zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }

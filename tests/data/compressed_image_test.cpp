@@ -117,7 +117,9 @@ TEST_F(CompressedImageTest, EncodersRoundTripThroughTheExpander) {
       Bytes s = greedy ? testkit::lzss_encode_greedy(plain) : testkit::lzss_encode_literals(plain.data(), plain.size());
       EXPECT_EQ(expanded(s, 0), plain) << "seed " << seed << " greedy " << greedy;
       EXPECT_EQ(expanded(s, static_cast<int64_t>(plain.size())), plain);
-      if (greedy) EXPECT_LT(s.size(), plain.size());
+      if (greedy) {
+        EXPECT_LT(s.size(), plain.size());
+      }
     }
   }
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/tempdir.h"
+
 namespace {
 
 // The text of the DataError `f` throws, or "" when it throws none.
@@ -64,7 +66,9 @@ TEST(DataReaderErrors, CountsBeyondTheirLimitNameTheCountsOffset) {
     EXPECT_EQ(r.i32(), 7);
     int32_t got = -99;
     EXPECT_EQ(error_of([&] { got = r.count(150, "character"); }), c.message);
-    if (c.message.empty()) EXPECT_EQ(got, c.stored);
+    if (c.message.empty()) {
+      EXPECT_EQ(got, c.stored);
+    }
     EXPECT_EQ(data::DataReader::count_ok(c.stored, 150), c.message.empty());
   }
 }
@@ -183,4 +187,19 @@ TEST(DataReaderWindows, FileWindowsShareTheFile) {
   EXPECT_EQ(b.u8(), '4');
   EXPECT_EQ(r.u16(), '8' | ('9' << 8));
   fclose(f);
+}
+
+TEST(DataWriterSave, WritesWhatItHoldsAndAnEmptyFileAsEmpty) {
+  testkit::TempDir dir;
+  data::DataWriter empty;
+  ASSERT_TRUE(empty.save(dir.file("empty.dat")));
+  std::vector<uint8_t> back{1};
+  ASSERT_TRUE(data::read_whole_file(dir.file("empty.dat"), back));
+  EXPECT_TRUE(back.empty());
+  data::DataWriter w;
+  w.i32(0x01020304);
+  ASSERT_TRUE(w.save(dir.file("four.dat")));
+  ASSERT_TRUE(data::read_whole_file(dir.file("four.dat"), back));
+  EXPECT_EQ(back, (std::vector<uint8_t>{4, 3, 2, 1}));
+  EXPECT_FALSE(w.save(dir.file("no/such/folder/x.dat")));
 }

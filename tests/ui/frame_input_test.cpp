@@ -262,7 +262,9 @@ TEST_F(FrameInput, InventoryRelease) {
       if (l.rfind("inv click", 0) != 0 && l.rfind("up", 0) != 0) got.push_back(l);
     EXPECT_EQ(got, c.expect_log) << c.mode << " " << c.slot;
     EXPECT_EQ(host.events, c.expect_events);
-    if (c.slot >= 0) EXPECT_EQ(script::play_state.inv_activated, c.slot);
+    if (c.slot >= 0) {
+      EXPECT_EQ(script::play_state.inv_activated, c.slot);
+    }
   }
 }
 

@@ -1,6 +1,6 @@
-// Installs the engine's real parts behind the seams that the game frame, the
-// input layer, the script runs and the room change call through. main calls
-// it once before start-up.
+// Installs the hosts through which the lower parts ask the engine above them
+// (the script runs, the input layer, the room change, the renderer) and the
+// diagnostics' view of the game. main calls it once before start-up.
 #pragma once
 
 namespace core {

@@ -1,6 +1,6 @@
 // The engine's entry point; start-up and the main loop live in startup.cpp.
 // The frame clock, the sprite cache's log ("mw.log") and the parts behind
-// every seam (engine_wiring.cpp) are handed over here.
+// the hosts of engine_wiring.cpp are handed over here.
 #include "base/diagnostics.h"
 #include "core/engine_wiring.h"
 #include "core/startup.h"

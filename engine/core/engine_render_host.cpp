@@ -15,6 +15,7 @@
 #include "gfx/overlays.h"
 #include "gfx/scaler.h"
 #include "script/play_state.h"
+#include "script/system_info.h"
 #include "ui/cursors.h"
 #include "ui/gui_draw.h"
 #include "ui/input.h"
@@ -135,7 +136,7 @@ bool EngineRenderHost::debug_console_shown() { return script::play_state.debug_m
 
 // ---- Presenting.
 
-bool EngineRenderHost::vsync_wanted() { return system_info.vsync > 0 && setup_config.window_mode == 0; }
+bool EngineRenderHost::vsync_wanted() { return script::system_info.vsync > 0 && setup_config.window_mode == 0; }
 void EngineRenderHost::restore_game_palette() { core::restore_game_palette(); }
 int EngineRenderHost::current_cursor() { return ui::current_cursor(); }
 void EngineRenderHost::set_pointer_sprite(int sprite) { ui::set_pointer_sprite(sprite); }

@@ -73,7 +73,6 @@ std::string game_file_path;
 std::string speech_archive_path;
 std::string music_archive_path;
 bool show_fps = false;
-SystemInfo system_info{};
 
 int gfx_mode_width = 0, gfx_mode_height = 0, gfx_mode_depth = 0;
 int last_mode_result = -1;
@@ -563,12 +562,12 @@ void finish_graphics_mode() {
   settle_colour_shifts(bitmap_color_depth(screen));
 }
 
-void fill_system_info(SystemInfo& info) {
+void fill_system_info(script::SystemInfo& info) {
   std::memset(&info, 0, sizeof info);
   info.mode_width = gfx_mode_width;
   info.mode_height = gfx_mode_height;
   info.colour_depth = gfx_mode_depth;
-  info.os = 1;
+  info.os = script::kSystemOsDos;
   info.viewport_width = resolution_multiplier_x ? screen_width / resolution_multiplier_x : screen_width;
   info.viewport_height = resolution_multiplier_y ? screen_height / resolution_multiplier_y : screen_height;
   std::snprintf(info.version, sizeof info.version, "%s", kEngineVersion);
@@ -911,7 +910,7 @@ int engine_main(int argc, char** argv) {
   base::program_pointer = -7;
   clear_object_images();
   core::reset_game_state_after_load();
-  fill_system_info(system_info);
+  fill_system_info(script::system_info);
   ui::mouse_set_limits(0, 0, setup_config.base_width - 1, setup_config.base_height - 1);
   core::frame_env().set_cursor_mode(0);
   base::program_pointer = -4;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "script/system_info.h"
+
 // ---- Globals of the run ----------------------------------------------------
 
 namespace core {
@@ -44,29 +46,9 @@ enum DebugFlags : int {
 
 // ---- The "system" record (a script data symbol) ----------------------------
 
-#pragma pack(push, 1)
-struct SystemInfo {
-  int32_t mode_width;
-  int32_t mode_height;
-  int32_t colour_depth;
-  int32_t os;        // 1: DOS
-  int32_t reserved;  // never read
-  int32_t vsync;     // scripts set it to wait for the retrace when presenting
-  int32_t viewport_width;   // game units
-  int32_t viewport_height;  // game units; recomputed at each room entry
-  char version[32];
-};
-#pragma pack(pop)
-static_assert(sizeof(SystemInfo) == 64, "SystemInfo is a script record of 64 bytes");
-static_assert(offsetof(SystemInfo, vsync) == 20, "vsync offset");
-static_assert(offsetof(SystemInfo, viewport_height) == 28, "viewport_height offset");
-static_assert(offsetof(SystemInfo, version) == 32, "version offset");
-
-// The record behind "system". The script address space places it; until
-// that exists the engine keeps it here.
-extern SystemInfo system_info;
-// Fills the record from the mode and screen globals.
-void fill_system_info(SystemInfo& info);
+// Fills script::system_info from the mode and screen globals; start-up calls
+// it once the graphics mode is set.
+void fill_system_info(script::SystemInfo& info);
 
 // ---- Command line ----------------------------------------------------------
 

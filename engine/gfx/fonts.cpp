@@ -7,14 +7,16 @@
 
 #include "base/fatal.h"
 #include "data/archive.h"
+#include "data/game_file.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
 
 namespace gfx {
 
+static_assert(kMaxFonts == data::kMaxFonts, "one font per font the game defines");
+
 const char kWfnSignature[16] = "WGT Font File  ";
 
-FontGameSettings font_game_settings;
 Font* fonts[kMaxFonts] = {};
 int text_colour = 0;
 int text_background_colour = 0;
@@ -27,6 +29,8 @@ constexpr size_t kWfnSignatureLength = 15;
 constexpr size_t kWfnHeaderLength = kWfnSignatureLength + 2;
 // Far beyond any real font; keeps a bad length from allocating the machine.
 constexpr int64_t kMaxFontFileLength = 64 << 20;
+// Game option 25: TrueType text is drawn anti-aliased.
+constexpr int kOptionAntialiasFonts = 25;
 // The probe text whose height is a font's line height.
 constexpr const char* kLineHeightProbe = "ZHwypgfjqhkilIK";
 
@@ -108,6 +112,8 @@ Font* load_wfn(const char* name) {
   return font;
 }
 
+int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
+
 const uint8_t* wfn_record(const Font* font, int code) {
   if (!font || font->is_truetype() || code < 0 || code >= kWfnChars) return nullptr;
   return font->data.data() + font->records[code];
@@ -119,6 +125,12 @@ WfnCharSize wfn_char_size(const Font* font, int code) {
   const uint8_t* rec = wfn_record(font, code);
   if (!rec) return {};
   return {static_cast<int16_t>(rec[0] | (rec[1] << 8)), static_cast<int16_t>(rec[2] | (rec[3] << 8))};
+}
+
+bool fonts_at_design_size() { return game_option(data::kOptionFontsAtDesignSize) != 0; }
+
+int font_outline(int font_number) {
+  return font_number >= 0 && font_number < kMaxFonts ? data::game_definition.font_outlines[font_number] : -1;
 }
 
 Font* load_font_file(const char* name) {
@@ -146,7 +158,7 @@ Font* load_game_font(int n, int font_flags, int screen_res_setting) {
   free_font(fonts[n]);
   int size = font_flags & 0x3F;
   if (size == 0) size = 8;
-  if (!font_game_settings.native_hires_fonts && screen_res_setting >= 1) size *= 2;
+  if (!fonts_at_design_size() && screen_res_setting >= 1) size *= 2;
   char name[32];
   std::snprintf(name, sizeof name, "qavfnt%d.ttf", n);
   Font* font = load_font_sized(name, size);
@@ -253,8 +265,8 @@ int font_line_height(int font_number) {
   const Font* font = font_by_number(font_number);
   if (!font) return 0;
   int h = text_height(kLineHeightProbe, font);
-  if (font_game_settings.outlines[font_number] == kAutoOutline) {
-    if (font->is_truetype() || font_game_settings.native_hires_fonts)
+  if (font_outline(font_number) == kAutoOutline) {
+    if (font->is_truetype() || fonts_at_design_size())
       h += 2;
     else
       h += 2 * resolution_multiplier_y;
@@ -266,8 +278,8 @@ int font_text_width(const char* text, int font_number) {
   const Font* font = font_by_number(font_number);
   if (!font) return 0;
   int w = text_width(text, font);
-  if (font_game_settings.outlines[font_number] == kAutoOutline) {
-    if (font->is_truetype() || font_game_settings.native_hires_fonts)
+  if (font_outline(font_number) == kAutoOutline) {
+    if (font->is_truetype() || fonts_at_design_size())
       w += resolution_multiplier_x;
     else
       w += 2 * resolution_multiplier_y;  // the vertical multiplier, as games have always been laid out
@@ -275,7 +287,7 @@ int font_text_width(const char* text, int font_number) {
   return w;
 }
 
-bool should_antialias_fonts() { return font_game_settings.antialias_fonts && antialias_off_count <= 0; }
+bool should_antialias_fonts() { return game_option(kOptionAntialiasFonts) != 0 && antialias_off_count <= 0; }
 
 namespace {
 

@@ -37,14 +37,14 @@ struct WfnCharSize {
 };
 WfnCharSize wfn_char_size(const Font* font, int code);
 
-// ---- What the font layer reads from the loaded game: the game loader and
-// game start fill it.
-struct FontGameSettings {
-  bool native_hires_fonts = false;  // game option 16
-  bool antialias_fonts = false;     // game option 25
-  int outlines[kMaxFonts] = {};     // a font number, or kAutoOutline
-};
-extern FontGameSettings font_game_settings;
+// ---- What the font layer reads from the loaded game (data::game_definition),
+// as it stands when asked, so that a script's SetGameOption takes effect at
+// once.
+// Game option 16: fonts keep their designed size on high-resolution screens.
+bool fonts_at_design_size();
+// The outline of font n as the game gives it: a font number, -1 for none, or
+// kAutoOutline; -1 for a number outside 0..14.
+int font_outline(int font_number);
 
 extern Font* fonts[kMaxFonts];  // one per font number of the game
 extern int text_colour;             // pixel value
@@ -86,6 +86,8 @@ int draw_wfn_char(int x, int y, const Font* font, int code);
 // By font number (0 for a number without a font).
 int font_line_height(int font_number);
 int font_text_width(const char* text, int font_number);
+// Game option 25 (anti-aliased TrueType text), unless antialias_off_count
+// holds it off.
 bool should_antialias_fonts();
 
 // The outlined text routine of text display; until it installs one, plain

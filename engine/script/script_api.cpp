@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "script/symbol_table.h"
+#include "script/system_info.h"
 
 namespace script {
 
 static_assert(kGameRecordAddress + sizeof(PlayState) <= kMouseRecordAddress, "records do not overlap");
 static_assert(kMouseRecordAddress + kMouseRecordSize <= kPaletteRecordAddress, "records do not overlap");
 static_assert(kPaletteRecordAddress + kPaletteRecordSize <= kSystemRecordAddress, "records do not overlap");
+static_assert(sizeof(SystemInfo) == kSystemRecordSize, "\"system\" is the whole record");
 static_assert(kSystemRecordAddress + kSystemRecordSize <= kZrStatsRecordAddress, "records do not overlap");
 static_assert(kZrStatsRecordAddress + kZrStatsRecordSize <= kZr2StatsRecordAddress, "records do not overlap");
 static_assert(kZr2StatsRecordAddress + kZr2StatsRecordSize <= kCharactersAddress, "records do not overlap");
@@ -55,7 +57,7 @@ const ScriptDataSymbol kScriptDataSymbols[] = {
     {"gs_globals", kGsGlobalsAddress, sizeof(PlayState::gs_globals)},
     {"mouse", kMouseRecordAddress, kMouseRecordSize},
     {"palette", kPaletteRecordAddress, kPaletteRecordSize},
-    {"system", kSystemRecordAddress, kSystemRecordSize},
+    {"system", kSystemRecordAddress, sizeof(SystemInfo)},
     {"savegameindex", kSaveGameIndexAddress, sizeof(PlayState::save_game_index)},
     // The statistics records, registered by register_stats_exports.
     {"zrstats", kZrStatsRecordAddress, kZrStatsRecordSize},

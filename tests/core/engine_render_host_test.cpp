@@ -15,6 +15,7 @@
 #include "data/gui.h"
 #include "data/room_file.h"
 #include "script/play_state.h"
+#include "script/system_info.h"
 #include "testkit/allegro_env.h"
 #include "ui/input.h"
 #include "world/room.h"
@@ -109,11 +110,11 @@ TEST(EngineRenderHost, RetraceWaitNeedsTheVsyncFieldAndAFullScreen) {
     bool wanted;
   };
   for (Case c : {Case{1, 0, true}, Case{0, 0, false}, Case{-1, 0, false}, Case{1, 1, false}, Case{1, 2, false}}) {
-    core::system_info.vsync = c.vsync;
+    script::system_info.vsync = c.vsync;
     core::setup_config.window_mode = c.window_mode;
     EXPECT_EQ(host.vsync_wanted(), c.wanted) << c.vsync << " " << c.window_mode;
   }
-  core::system_info.vsync = 0;
+  script::system_info.vsync = 0;
   core::setup_config.window_mode = 0;
 }
 

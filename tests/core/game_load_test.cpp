@@ -12,11 +12,14 @@
 
 #include "base/fatal.h"
 #include "core/events.h"
+#include "core/setup_file.h"
 #include "core/step_trace.h"
 #include "data/archive.h"
 #include "data/compiled_script.h"
+#include "data/stream.h"
 #include "data/game_file.h"
 #include "data/gui.h"
+#include "gfx/draw.h"
 #include "gfx/fonts.h"
 #include "gfx/render.h"
 #include "script/characters.h"
@@ -26,6 +29,7 @@
 #include "script/script_runs.h"
 #include "script/symbol_table.h"
 #include "script/vm.h"
+#include "testkit/allegro_env.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
 #include "testkit/game_writer.h"
@@ -64,9 +68,8 @@ class GameLoadTest : public ::testing::Test {
   }
 
   // The game in an archive with a bitmap font (every font falls back to
-  // "qavfnt0.wfn"), made current and loaded.
-  int load(const testkit::GameSpec& game) {
-    testkit::ArchiveSpec archive;
+  // "qavfnt0.wfn") and the members of `archive`, made current and loaded.
+  int load(const testkit::GameSpec& game, testkit::ArchiveSpec archive = {}) {
     archive.add("mw2game.dta", testkit::write_game_file(game));
     archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(4, 6)));
     testkit::write_archive(dir.path(), "game.qav", archive);
@@ -117,6 +120,71 @@ TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
   EXPECT_EQ(steps, (std::vector<std::string>{"ui::clear_popup_gui", "ui::update_gui_zorder",
                                              "base::plugin_startup_hook"}));
   EXPECT_EQ(base::program_pointer, -24);
+}
+
+// The game's font settings as the loaded fonts follow them, on a screen of
+// twice the game's size: a TrueType size is doubled unless game option 16
+// keeps fonts at their designed size, option 25 draws TrueType text
+// anti-aliased, and an automatic outline (-10) gives a font's lines and texts
+// room for the outline: 2 rows and the horizontal multiplier for a TrueType
+// font or with option 16, else twice the vertical multiplier.
+TEST_F(GameLoadTest, TheGamesFontSettingsTakeEffect) {
+  std::vector<uint8_t> truetype;
+  ASSERT_TRUE(data::read_whole_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", truetype))
+      << "fonts-dejavu-core is needed";
+  testkit::start_allegro_headless();
+  const int saved_resolution = core::setup_config.screen_resolution;
+  core::setup_config.screen_resolution = 1;
+  gfx::set_screen_globals(640, 400, 320, 200);
+  gfx::text_scale = 1;
+  gfx::BitmapPtr canvas(create_bitmap_ex(32, 120, 40));
+  struct Case {
+    int design_size, antialias;  // options 16 and 25
+    int truetype_size;
+    int outline_rows;  // of the bitmap font 1
+  };
+  for (Case c : {Case{0, 0, 20, 4}, Case{1, 0, 10, 2}, Case{0, 1, 20, 4}, Case{1, 1, 10, 2}}) {
+    SCOPED_TRACE(testing::Message() << "option 16 " << c.design_size << ", option 25 " << c.antialias);
+    testkit::GameSpec g = testkit::minimal_game();
+    g.font_flags = {10, 0, 10};
+    g.font_outlines = {gfx::kAutoOutline, gfx::kAutoOutline, -1};
+    g.header.options[data::kOptionFontsAtDesignSize] = c.design_size;
+    g.header.options[25] = c.antialias;
+    testkit::ArchiveSpec fonts;
+    fonts.add("qavfnt0.ttf", truetype);
+    fonts.add("qavfnt2.ttf", truetype);
+    ASSERT_EQ(load(g, fonts), 0) << data::script_error_text;
+
+    ASSERT_TRUE(gfx::fonts[0] && gfx::fonts[0]->is_truetype());
+    ASSERT_TRUE(gfx::fonts[1] && !gfx::fonts[1]->is_truetype());
+    EXPECT_EQ(gfx::text_height("A", gfx::fonts[0]), c.truetype_size);
+    EXPECT_EQ(gfx::should_antialias_fonts(), c.antialias != 0);
+    EXPECT_EQ(gfx::font_line_height(0), c.truetype_size + 2);
+    EXPECT_EQ(gfx::font_text_width("ab", 0), gfx::text_width("ab", gfx::fonts[0]) + 2);
+    EXPECT_EQ(gfx::font_line_height(1), 6 + c.outline_rows);
+    EXPECT_EQ(gfx::font_text_width("ab", 1), 8 + c.outline_rows);
+    EXPECT_EQ(gfx::font_line_height(2), c.truetype_size);  // no outline
+
+    // Anti-aliased text has pixels of partial coverage; plain text has none.
+    clear_to_color(canvas.get(), 0);
+    gfx::draw_target = canvas.get();
+    gfx::text_colour = 0xFFFFFF;
+    gfx::draw_text(2, 2, gfx::fonts[0], "Wag");
+    int partial = 0, full = 0;
+    for (int y = 0; y < canvas->h; y++) {
+      for (int x = 0; x < canvas->w; x++) {
+        const int p = getpixel(canvas.get(), x, y) & 0xFFFFFF;
+        if (p == 0xFFFFFF) full++;
+        else if (p != 0) partial++;
+      }
+    }
+    gfx::draw_target = nullptr;
+    EXPECT_GT(full, 0);
+    EXPECT_EQ(partial > 0, c.antialias != 0) << partial;
+    core::unload_game_file();
+  }
+  core::setup_config.screen_resolution = saved_resolution;
+  gfx::set_screen_globals(320, 200, 320, 200);
 }
 
 TEST_F(GameLoadTest, AScriptCountsAsHungAfter150000BackwardJumps) {

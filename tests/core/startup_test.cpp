@@ -280,8 +280,9 @@ TEST_F(GraphicsMode, FirstSuccessEndsTheSearchAndSetsTheScreen) {
   EXPECT_EQ(gfx::text_scale, 3);
   EXPECT_EQ(core::gfx_mode_width, 1024);
   EXPECT_EQ(core::gfx_mode_depth, 8);
-  core::SystemInfo info;
-  fill_system_info(info);
+  script::SystemInfo info;
+  info.vsync = 5;
+  core::fill_system_info(info);
   EXPECT_EQ(info.mode_width, 1024);
   EXPECT_EQ(info.mode_height, 768);
   EXPECT_EQ(info.colour_depth, 8);

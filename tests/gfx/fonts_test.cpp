@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "data/archive.h"
+#include "data/game_file.h"
 #include "data/stream.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
@@ -35,7 +36,7 @@ class FontsTest : public ::testing::Test {
     data::open_archive(nullptr);
     text_scale = 1;
     set_screen_globals(320, 200, 320, 200);
-    font_game_settings = FontGameSettings{};
+    data::game_definition.reset();
     antialias_off_count = 0;
     canvas.reset(create_bitmap_ex(32, 200, 60));
     clear_to_color(canvas.get(), 0);
@@ -44,6 +45,7 @@ class FontsTest : public ::testing::Test {
   }
   void TearDown() override {
     free_game_fonts();
+    data::game_definition.reset();
     text_scale = 1;
     draw_target = nullptr;
     data::open_archive(nullptr);
@@ -222,7 +224,7 @@ TEST_F(FontsTest, TrueTypeIsToldByItsNameAndDrawnOnePixelHigher) {
   expect_canvas_equals(want.get());
 
   // With anti-aliasing wanted, the grey form is used at this depth.
-  font_game_settings.antialias_fonts = true;
+  data::game_definition.options[25] = 1;  // anti-aliased fonts
   clear_to_color(canvas.get(), 0);
   draw_text(10, 20, font, "Hello");
   clear_to_color(want.get(), 0);
@@ -251,16 +253,19 @@ TEST_F(FontsTest, LineHeightsAndWidthsWithAnAutomaticOutline) {
   set_screen_globals(640, 400, 320, 200);
   EXPECT_EQ(font_line_height(0), 9);
   EXPECT_EQ(font_text_width("ab", 0), 12);
-  font_game_settings.outlines[0] = font_game_settings.outlines[1] = kAutoOutline;
+  data::game_definition.font_outlines[0] = data::game_definition.font_outlines[1] = kAutoOutline;
   EXPECT_EQ(font_line_height(0), 9 + 4);  // 2 x the vertical multiplier
   EXPECT_EQ(font_text_width("ab", 0), 12 + 4);
   EXPECT_EQ(font_line_height(1), 10 + 2);
   EXPECT_EQ(font_text_width("ab", 1), ttf_text_length(ttf_handle_of(fonts[1]), "ab") + 2);
-  font_game_settings.native_hires_fonts = true;
+  data::game_definition.options[data::kOptionFontsAtDesignSize] = 1;
   EXPECT_EQ(font_line_height(0), 9 + 2);
   EXPECT_EQ(font_text_width("ab", 0), 12 + 2);
   EXPECT_EQ(font_line_height(7), 0);
   EXPECT_EQ(font_line_height(-1), 0);
+  EXPECT_EQ(font_outline(0), kAutoOutline);
+  EXPECT_EQ(font_outline(-1), -1);
+  EXPECT_EQ(font_outline(kMaxFonts), -1);
   EXPECT_EQ(font_text_width("ab", 99), 0);
 }
 
@@ -288,7 +293,7 @@ TEST_F(FontsTest, TheGameLoaderFallsBackFromTrueTypeToWfnToFontZero) {
       {5, 12, 0, false, false, 4},   // neither: font 0
   };
   for (const auto& c : cases) {
-    font_game_settings.native_hires_fonts = c.native;
+    data::game_definition.options[data::kOptionFontsAtDesignSize] = c.native ? 1 : 0;
     Font* f = load_game_font(c.n, c.flags, c.res);
     ASSERT_NE(f, nullptr) << c.n;
     EXPECT_EQ(fonts[c.n], f);
@@ -305,7 +310,7 @@ TEST_F(FontsTest, TheGameLoaderFallsBackFromTrueTypeToWfnToFontZero) {
 
 TEST_F(FontsTest, AntiAliasingCanBeHeldOff) {
   EXPECT_FALSE(should_antialias_fonts());
-  font_game_settings.antialias_fonts = true;
+  data::game_definition.options[25] = 1;  // anti-aliased fonts
   EXPECT_TRUE(should_antialias_fonts());
   antialias_off_count = 1;
   EXPECT_FALSE(should_antialias_fonts());

@@ -9,6 +9,8 @@
 
 #include "base/fatal.h"
 #include "core/engine_render_host.h"
+#include "core/setup_file.h"
+#include "data/compiled_script.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
@@ -17,7 +19,13 @@
 #include "render_test_host.h"
 
 #include "script/play_state.h"
+#include "script/script_api.h"
+#include "script/script_instance.h"
+#include "script/symbol_table.h"
+#include "script/system_info.h"
+#include "script/vm.h"
 #include "testkit/allegro_env.h"
+#include "testkit/assembler.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 
@@ -31,7 +39,9 @@ class PresentHost : public core::EngineRenderHost {
   long counter = 0;
   int palette_restores = 0;
   int plugin_result = 0;
+  int retrace_waits = 0;
   BITMAP* display() override { return shown.get(); }
+  void wait_for_retrace() override { retrace_waits++; }
   long loop_counter() override { return counter; }
   void restore_game_palette() override { palette_restores++; }
   int plugin_event(int event, int) override { return event == kPluginPresentScreen ? plugin_result : 0; }
@@ -160,6 +170,41 @@ TEST_F(PresentTest, NothingReachesTheDisplayWhileFadedOutAndThePaletteWaits) {
   host.plugin_result = 1;
   present_frame();
   EXPECT_EQ(shown_at(30, 30), 0);
+}
+
+// A script that sets the "system" record's vsync field makes presenting wait
+// for the retrace, as long as the game is not windowed; setting it back to 0
+// ends the waits.
+TEST_F(PresentTest, AScriptsVsyncFieldMakesPresentingWaitForTheRetrace) {
+  script::clear_symbol_table();
+  script::register_engine_symbols({});
+  const std::vector<uint8_t> bytes = testkit::assemble_scom(
+      ".import system\n.code\n.func set_vsync$1\narg 0, bx\n"
+      "$mov mar, @import system\n$add mar, 20\n$memwrite bx\nret\n");
+  data::DataReader in(bytes.data(), bytes.size());
+  std::unique_ptr<data::CompiledScript> compiled = data::read_compiled_script(in);
+  ASSERT_NE(compiled, nullptr) << data::script_error_text;
+  script::ScriptInstance* inst = script::new_script_instance(compiled.get());
+  ASSERT_NE(inst, nullptr) << data::script_error_text;
+  const int saved_window_mode = core::setup_config.window_mode;
+
+  struct Case {
+    int32_t vsync;
+    int window_mode;
+    int waits;  // in one frame
+  };
+  for (Case c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{7, 0, 1}, Case{1, 1, 0}, Case{-1, 0, 0}, Case{0, 0, 0}}) {
+    ASSERT_EQ(script::call_script_function(inst, "set_vsync", 1, &c.vsync), 0) << data::script_error_text;
+    EXPECT_EQ(script::system_info.vsync, c.vsync);
+    core::setup_config.window_mode = c.window_mode;
+    host.retrace_waits = 0;
+    present_frame();
+    EXPECT_EQ(host.retrace_waits, c.waits) << c.vsync << " " << c.window_mode;
+    EXPECT_EQ(shown_at(30, 30), back_at(30, 30));  // the frame is shown either way
+  }
+  core::setup_config.window_mode = saved_window_mode;
+  script::free_script_instance(inst);
+  script::clear_symbol_table();
 }
 
 TEST_F(PresentTest, PointerShowsOnTheDisplayButNeverWhenHiddenAndLeavesTheBufferClean) {

@@ -3,12 +3,15 @@
 // adapters.
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "script/play_state.h"
 #include "script/script_api.h"
 #include "script/script_commands.h"
+#include "script/system_info.h"
 #include "script_fixture.h"
 
 namespace {
@@ -101,6 +104,32 @@ TEST_F(ScriptApiTest, ScriptsReadAndWriteTheGameStateInPlace) {
   EXPECT_EQ(script::play_state.text_speed, 30);
   EXPECT_EQ(script::play_state.gs_globals[3], -4);
   EXPECT_EQ(script::play_state.save_game_index[0], 999);
+}
+
+// "system" is the engine's own record: what start-up put there is what a
+// script reads, and what a script writes is what the engine sees.
+TEST_F(ScriptApiTest, ScriptsReadAndWriteTheSystemRecordInPlace) {
+  ASSERT_EQ(reinterpret_cast<uint8_t*>(&script::system_info), script::script_memory().host(script::kSystemRecordAddress));
+  script::system_info.mode_width = 640;
+  script::system_info.mode_height = 400;
+  script::system_info.viewport_height = 200;
+  std::snprintf(script::system_info.version, sizeof script::system_info.version, "%s", "2.61.747");
+  int32_t got = 0;
+  // ax := width * 1000 + height + the version's first character; vsync := 1;
+  // the viewport height := 150.
+  EXPECT_EQ(run(".code\n.func f$0\n$mov mar, @import system\n$memread ax\n$mul ax, 1000\n"
+                "$add mar, 4\n$memread bx\n$$add ax, bx\n"
+                "$mov mar, @import system\n$add mar, 32\n$memread.b bx\n$$add ax, bx\n"
+                "$mov mar, @import system\n$add mar, 20\n$mov bx, 1\n$memwrite bx\n"
+                "$mov mar, @import system\n$add mar, 28\n$mov bx, 150\n$memwrite bx\nret\n",
+                &got),
+            0)
+      << data::script_error_text;
+  EXPECT_EQ(got, 640 * 1000 + 400 + '2');
+  EXPECT_EQ(script::system_info.vsync, 1);
+  EXPECT_EQ(script::system_info.viewport_height, 150);
+  EXPECT_EQ(script::system_info.mode_width, 640);
+  std::memset(&script::system_info, 0, sizeof script::system_info);
 }
 
 TEST_F(ScriptApiTest, StringCommandsOfTheCLibrary) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "base/not_built.h"
 #include "data/archive.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
@@ -291,7 +292,9 @@ bool should_antialias_fonts() { return game_option(kOptionAntialiasFonts) != 0 &
 
 namespace {
 
+// Until text display installs its outlined text routine: plain text.
 void plain_text_drawer(int x, int y, int font_number, const char* text) {
+  QAV_NOT_BUILT("ui::outlined_text");
   draw_text(x, y, font_by_number(font_number), text);
 }
 

@@ -18,10 +18,13 @@ class EngineRoomHost : public world::RoomHost {
   bool no_script_option() override;
   void save_game_slot(int slot, const char* description) override;
   void restore_game_palette() override;
+  bool letterbox_wanted() override;
+  void set_system_game_height(int units) override;
 
   bool inventory_window_open() override;
   void inventory_window_new_room(int room) override;
   void reset_mouse_bounds() override;
+  void screen_size_changed() override;
   void set_cursor_mode_enabled(int mode, bool enabled) override;
   void flush_input() override;
 };

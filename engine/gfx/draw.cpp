@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "data/stream.h"
+#include "script/script_memory.h"
 
 namespace gfx {
 
@@ -106,6 +107,11 @@ void draw_bitmap_at(int x, int y, BITMAP* bmp, bool masked) {
     draw_sprite(draw_target, bmp, x, y);
   else
     blit(bmp, draw_target, 0, 0, x, y, bmp->w, bmp->h);
+}
+
+RGB* game_palette() {
+  static_assert(sizeof(RGB) == 4, "the palette record holds 4 bytes per entry");
+  return reinterpret_cast<RGB*>(script::script_memory().host(script::kPaletteRecordAddress));
 }
 
 void set_palette_entry(int index, int red, int green, int blue, PALETTE pal) {

@@ -92,6 +92,10 @@ BITMAP* grab_region(int x1, int y1, int x2, int y2);
 void draw_bitmap_at(int x, int y, BITMAP* bmp, bool masked);
 
 // ---- Palettes.
+// The game palette: the 256 entries of the "palette" record that scripts
+// see, red, green and blue 0..63 and a filler byte each, at its fixed place
+// in script memory.
+RGB* game_palette();
 // Sets entry `index` (0..255; others are ignored), leaving its filler byte.
 void set_palette_entry(int index, int red, int green, int blue, PALETTE pal);
 // Bounds are taken modulo 256. Direction non-zero: entries first..last-1 move

@@ -85,7 +85,7 @@ void draw_debug_console(RenderHost& host) {
 
 }  // namespace
 
-BITMAP* RenderHost::display() { return letterbox_screen ? letterbox_screen : screen; }
+BITMAP* RenderHost::display() { return screen; }
 void RenderHost::wait_for_retrace() {
   // The library's retrace wait needs a graphics driver.
   if (gfx_driver) vsync();

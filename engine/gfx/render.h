@@ -161,7 +161,8 @@ class RenderHost {
   virtual BITMAP* sprite(int n);
   // The sprite's flag byte from the game data (SPRITE_ALPHA = 0x10).
   virtual int sprite_flags(int n);
-  // The display the frame goes to: the letterbox band when there is one.
+  // The display the frame goes to: the library's display bitmap, which is
+  // the letterbox band while the game screen is lower than the display.
   virtual BITMAP* display();
   // Waits for the vertical retrace (only with a graphics driver).
   virtual void wait_for_retrace();

@@ -1,9 +1,15 @@
 #include "ui/input_flush.h"
 
-#include "base/not_built.h"
+#include "ui/input.h"
 
 namespace ui {
 
-void flush_pending_input() { QAV_NOT_BUILT("ui::flush_pending_input"); }
+void flush_pending_input() {
+  while (input_kbhit()) {
+    if (input_getch() == 0) input_getch();
+  }
+  while (input_mouse_click() >= 0) {
+  }
+}
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 // Reading away what the player typed and clicked before a change of scene,
-// through the input layer (ui/input.h). Not built yet: nothing is read.
+// through the input layer (ui/input.h), so that a recording holds these
+// reads and its playback makes them at the same moments.
 #pragma once
 
 namespace ui {

@@ -1,5 +1,6 @@
 #include "world/room.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -193,9 +194,50 @@ void set_room_host(RoomHost* h) { host = h; }
 RoomHost& room_host() { return H(); }
 void set_room_step_trace(std::vector<std::string>* trace) { step_trace = trace; }
 
-void set_up_letterbox(data::RoomDefinition& /*room*/) { QAV_NOT_BUILT("world::set_up_letterbox"); }
+void set_up_letterbox(data::RoomDefinition& room) {
+  RoomHost& h = H();
+  if (!h.letterbox_wanted() || !gfx::real_screen) return;
+  const bool on_display = gfx::draw_target == screen;
+  const bool on_back_buffer = !on_display && gfx::draw_target == gfx::back_buffer;
+  const int my = gfx::resolution_multiplier_y > 0 ? gfx::resolution_multiplier_y : 1;
+  BITMAP* display = gfx::real_screen;
+  if (room.height * my >= display->h) {
+    screen = display;
+    gfx::screen_height = display->h;
+    gfx::gfx_screen_height = 240 * my;
+  } else {
+    const int bar = 20 * my;
+    rectfill(display, 0, 0, display->w - 1, bar - 1, 0);
+    rectfill(display, 0, display->h - bar, display->w - 1, display->h - 1, 0);
+    // A mode that came out no taller than the game screen has no band.
+    if (gfx::letterbox_screen) screen = gfx::letterbox_screen;
+    gfx::screen_height = gfx::gfx_screen_height = 200 * my;
+  }
+  if (gfx::back_buffer && gfx::back_buffer->h != gfx::screen_height) {
+    BITMAP* fresh = create_bitmap_ex(bitmap_color_depth(gfx::back_buffer), gfx::screen_width, gfx::screen_height);
+    if (!fresh) base::shutdown_with_messagef("Unable to create a %d x %d back buffer", gfx::screen_width, gfx::screen_height);
+    clear_bitmap(fresh);
+    destroy_bitmap(gfx::back_buffer);
+    gfx::back_buffer = fresh;
+  }
+  if (on_display) gfx::draw_target = screen;
+  else if (on_back_buffer) gfx::draw_target = gfx::back_buffer;
+  h.screen_size_changed();
+}
 
-void apply_room_palette(data::RoomDefinition& /*room*/) { QAV_NOT_BUILT("world::apply_room_palette"); }
+void apply_room_palette(data::RoomDefinition& room) {
+  RGB* game = gfx::game_palette();
+  const int frames = std::clamp<int>(room.frame_count, 0, data::kMaxBackgroundFrames);
+  for (int i = 0; i < PAL_SIZE; i++) {
+    if (data::game_definition.palette_uses[i] == kPaletteFromRoom) {
+      game[i] = room.palette[i];
+    } else {
+      for (int f = 0; f < frames; f++) room.frame_palettes[f][i] = game[i];
+    }
+  }
+}
+
+void prepare_smooth_scaling_palette() { QAV_NOT_BUILT("world::prepare_smooth_scaling_palette"); }
 
 std::string room_file_name(int room) {
   if (room == 0) return "intro.zol";
@@ -378,6 +420,7 @@ void load_and_enter_room(int room, data::Character* player) {
   data::room_load_poll_sound();
   base::program_pointer = 202;
   world::set_up_letterbox(data::current_room);
+  h.set_system_game_height(gfx::screen_height / std::max(1, gfx::resolution_multiplier_y));
   h.reset_mouse_bounds();
   base::program_pointer = 203;
   new_room_state = kRoomEntered;
@@ -419,6 +462,7 @@ void load_and_enter_room(int room, data::Character* player) {
 
   world::apply_room_palette(data::current_room);
   base::program_pointer = 210;
+  world::prepare_smooth_scaling_palette();
   base::program_pointer = 211;
 
   if (player) {
@@ -429,6 +473,8 @@ void load_and_enter_room(int room, data::Character* player) {
       data::Character& leader = script::characters[c.following];
       c.room = (&leader == player && previous == room) ? room : leader.room;
     }
+    gfx::viewport_x = 0;
+    gfx::viewport_y = 0;
     player->prev_room = player->room;
     player->room = room;
     player->walking = 0;
@@ -481,7 +527,8 @@ void load_and_enter_room(int room, data::Character* player) {
   script::play_state.frame_countdown = -1;
   script::play_state.region_under_player = 0;
   h.flush_input();
-  h.restore_game_palette();
+  // An 8-bit game shows its palette with the transition in.
+  if (data::game_definition.color_depth > 1) h.restore_game_palette();
   base::program_pointer = 220;
   data::room_load_poll_sound();
   if (debug_mode()) base::debug_message("Now in room %d", room);

@@ -73,6 +73,10 @@ class RoomHost {
   virtual void save_game_slot(int slot, const char* description) = 0;
   // Applies the whole game palette to the display.
   virtual void restore_game_palette() = 0;
+  // The setup's letterbox setting (the game asks for the letterboxed mode).
+  virtual bool letterbox_wanted() = 0;
+  // The game height of the "system" record, in game units.
+  virtual void set_system_game_height(int units) = 0;
 
   // ---- The interface.
   virtual bool inventory_window_open() = 0;
@@ -80,6 +84,9 @@ class RoomHost {
   virtual void inventory_window_new_room(int room) = 0;
   // The mouse bounds back to the whole screen.
   virtual void reset_mouse_bounds() = 0;
+  // The game screen changed its height or its place on the display (the
+  // letterbox switch): the mouse follows it.
+  virtual void screen_size_changed() = 0;
   virtual void set_cursor_mode_enabled(int mode, bool enabled) = 0;
   // Reads away the pending keys and mouse clicks.
   virtual void flush_input() = 0;
@@ -113,14 +120,24 @@ std::string room_file_name(int room);
 // Places the player at the edge that new_room_edge_code names.
 void place_player_at_edge(data::Character& player, int edge_code);
 
-// Steps of the room load that are not built yet; they say so and change
-// nothing.
-// The letterbox switch (with the setup's letterbox setting): the display
-// band and the back buffer for the room's height.
+// Steps of the room load.
+// The letterbox switch, only with the setup's letterbox setting: a room at
+// least as tall as the display (in screen pixels) gets the whole display,
+// with a game screen of the display's height (the drawing layer's copy 240
+// units high); a lower one gets the band of 200 units between two black
+// bars. The back buffer follows the new height, and the draw target follows
+// the display or back buffer it was on.
 void set_up_letterbox(data::RoomDefinition& room);
-// The game palette takes the colours the room supplies, the frames take the
-// rest; then the smooth-scaling colour table when that is on.
+// Palette usage of a colour that each room supplies.
+constexpr int kPaletteFromRoom = 2;
+// The game palette takes the room's colour wherever the game marks the
+// colour as the room's; every other colour of every background frame's
+// palette becomes the game palette's.
 void apply_room_palette(data::RoomDefinition& room);
+// Not built yet: with the setup's smooth scaling on (and not switched off by
+// the game), the game palette held to 63 per component and the library's
+// colour lookup table built from it for the 8-bit smooth scaler.
+void prepare_smooth_scaling_palette();
 
 // The room commands (bound by name in the script interface).
 void NewRoom(int room);

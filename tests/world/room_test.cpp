@@ -25,6 +25,7 @@
 #include "testkit/tempdir.h"
 #include "data/character.h"
 #include "gfx/draw.h"
+#include "gfx/render.h"
 #include "gfx/sprite_cache.h"
 
 namespace {
@@ -40,6 +41,7 @@ class FakeHost : public world::RoomHost {
   bool enters_screen = false;
   bool inventory_open = false;
   bool no_script = false;  // "-noscript"
+  bool letterbox = false;  // the setup's letterbox setting
 
   void log(const std::string& s) { calls.push_back(s); }
   bool has(const std::string& s) const {
@@ -64,14 +66,17 @@ class FakeHost : public world::RoomHost {
   void save_game_slot(int slot, const char* description) override {
     log("save " + std::to_string(slot) + " " + description);
   }
-  void restore_game_palette() override {}
+  void restore_game_palette() override { log("restore palette"); }
+  bool letterbox_wanted() override { return letterbox; }
+  void set_system_game_height(int units) override { log("game height " + std::to_string(units)); }
   bool inventory_window_open() override { return inventory_open; }
   void inventory_window_new_room(int room) override { log("inventory room " + std::to_string(room)); }
-  void reset_mouse_bounds() override {}
+  void reset_mouse_bounds() override { log("mouse bounds"); }
+  void screen_size_changed() override { log("screen changed"); }
   void set_cursor_mode_enabled(int mode, bool on) override {
     log("cursor " + std::to_string(mode) + (on ? " on" : " off"));
   }
-  void flush_input() override {}
+  void flush_input() override { log("flush input"); }
 };
 
 class RoomChangeTest : public ::testing::Test {
@@ -105,6 +110,8 @@ class RoomChangeTest : public ::testing::Test {
     script::characters = chars;
     script::player_character = &chars[0];
     data::game_definition.character_count = 2;
+    data::game_definition.color_depth = 1;
+    std::memset(data::game_definition.palette_uses, 0, sizeof data::game_definition.palette_uses);
   }
   void TearDown() override {
     world::leave_current_room();
@@ -120,6 +127,8 @@ class RoomChangeTest : public ::testing::Test {
     script::characters = nullptr;
     script::player_character = nullptr;
     data::game_definition.character_count = 0;
+    data::game_definition.color_depth = 0;
+    std::memset(data::game_definition.palette_uses, 0, sizeof data::game_definition.palette_uses);
     base::set_exit_handler(nullptr);
   }
 
@@ -529,6 +538,181 @@ TEST_F(RoomChangeTest, CommandsAreCallableByName) {
   EXPECT_EQ(script::call_native_function(handle, 1, args, 0), 0);
   script::clear_native_functions();
   script::clear_symbol_table();
+}
+
+// 256 entries of red, green, blue and filler from a colour function.
+std::vector<uint8_t> palette_bytes(const std::function<RGB(int)>& colour) {
+  std::vector<uint8_t> out;
+  for (int i = 0; i < PAL_SIZE; i++) {
+    RGB c = colour(i);
+    out.insert(out.end(), {c.r, c.g, c.b, 0});
+  }
+  return out;
+}
+
+bool same_colour(const RGB& a, const RGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// The game keeps colours 0 to 15 and the locked colour 200 for itself; every
+// other colour comes from the room. The room's first frame and its second
+// frame each have a palette of their own.
+TEST_F(RoomChangeTest, TheRoomSuppliesOnlyTheColoursTheGameLeavesToIt) {
+  auto room_colour = [](int i) { return RGB{static_cast<unsigned char>(i % 64), static_cast<unsigned char>(63 - i % 64), 7, 0}; };
+  auto frame1_colour = [](int i) { return RGB{static_cast<unsigned char>(i / 4), 1, 2, 0}; };
+  const RGB game_colour{10, 20, 30, 0};
+  for (int i = 0; i < PAL_SIZE; i++)
+    data::game_definition.palette_uses[i] = i < 16 ? 0 : i == 200 ? 1 : world::kPaletteFromRoom;
+  RGB* game = gfx::game_palette();
+  for (int i = 0; i < PAL_SIZE; i++) game[i] = game_colour;
+
+  RoomSpec s = testkit::minimal_room(22);
+  s.palette = palette_bytes(room_colour);
+  s.extra_frames.resize(1);
+  s.extra_frames[0].pixels.assign(320 * 200, 3);
+  s.extra_frame_palettes = {palette_bytes(frame1_colour)};
+  write_room(1, s);
+  world::load_and_enter_room(1, script::player_character);
+  ASSERT_EQ(data::current_room.frame_count, 2);
+
+  for (int i : {0, 5, 15, 16, 17, 100, 199, 200, 201, 255}) {
+    const bool from_room = data::game_definition.palette_uses[i] == world::kPaletteFromRoom;
+    // The game palette takes the room's colour only where the room supplies it.
+    EXPECT_TRUE(same_colour(game[i], from_room ? room_colour(i) : game_colour)) << i;
+    // Each frame keeps its own colour there and takes the game's elsewhere.
+    EXPECT_TRUE(same_colour(data::current_room.frame_palettes[0][i], from_room ? room_colour(i) : game_colour)) << i;
+    EXPECT_TRUE(same_colour(data::current_room.frame_palettes[1][i], from_room ? frame1_colour(i) : game_colour)) << i;
+  }
+
+  // Another room's colours replace the first room's; the game's own stay.
+  RoomSpec other = testkit::minimal_room(22);
+  other.palette = palette_bytes([](int) { return RGB{40, 41, 42, 0}; });
+  write_room(2, other);
+  world::change_room(2, script::player_character);
+  EXPECT_TRUE(same_colour(game[100], RGB{40, 41, 42, 0}));
+  EXPECT_TRUE(same_colour(game[5], game_colour));
+  EXPECT_TRUE(same_colour(game[200], game_colour));
+}
+
+// The entry applies the game palette itself only for hi-colour games; an
+// 8-bit game shows it with the transition in.
+TEST_F(RoomChangeTest, OnlyHiColourGamesApplyThePaletteOnEntry) {
+  write_room(1, testkit::minimal_room(22));
+  for (int depth : {1, 2, 4}) {
+    data::game_definition.color_depth = depth;
+    host.calls.clear();
+    world::change_room(1, script::player_character);
+    EXPECT_EQ(host.has("restore palette"), depth > 1) << depth;
+    // The pending input is read away before.
+    int flush = host.index_of("flush input");
+    ASSERT_GE(flush, 0) << depth;
+    if (depth > 1) EXPECT_LT(flush, host.index_of("restore palette"));
+  }
+}
+
+TEST_F(RoomChangeTest, EnteringNormallyPutsTheViewportAtTheTopLeft) {
+  write_room(1, testkit::minimal_room(22));
+  gfx::viewport_x = 40;
+  gfx::viewport_y = 30;
+  world::load_and_enter_room(1, script::player_character);
+  EXPECT_EQ(gfx::viewport_x, 0);
+  EXPECT_EQ(gfx::viewport_y, 0);
+  // A restored game keeps the viewport it saved.
+  gfx::viewport_x = 40;
+  gfx::viewport_y = 30;
+  world::load_and_enter_room(1, nullptr);
+  EXPECT_EQ(gfx::viewport_x, 40);
+  EXPECT_EQ(gfx::viewport_y, 30);
+  gfx::viewport_x = gfx::viewport_y = 0;
+}
+
+// A 320 x 200 game in the letterboxed 320 x 240 mode: the display, the band
+// of 200 rows at row 20 that start-up made the library's display, and the
+// back buffer.
+class LetterboxTest : public RoomChangeTest {
+ protected:
+  void SetUp() override {
+    RoomChangeTest::SetUp();
+    display = create_bitmap_ex(8, 320, 240);
+    band = create_sub_bitmap(display, 0, 20, 320, 200);
+    gfx::real_screen = display;
+    gfx::letterbox_screen = band;
+    screen = band;
+    gfx::back_buffer = create_bitmap_ex(8, 320, 200);
+    gfx::draw_target = gfx::back_buffer;
+    gfx::set_screen_globals(320, 200, 320, 200);
+    host.letterbox = true;
+  }
+  void TearDown() override {
+    RoomChangeTest::TearDown();
+    gfx::draw_target = nullptr;
+    screen = nullptr;
+    gfx::real_screen = gfx::letterbox_screen = nullptr;
+    destroy_bitmap(gfx::back_buffer);
+    gfx::back_buffer = nullptr;
+    destroy_bitmap(band);
+    destroy_bitmap(display);
+    gfx::set_screen_globals(0, 0, 320, 200);
+  }
+  // A room `height` units high.
+  void write_room_of_height(int number, int height) {
+    RoomSpec s = testkit::minimal_room(22);
+    s.height = static_cast<int16_t>(height);
+    for (testkit::RoomImageSpec* image : {&s.background, &s.walkable_mask, &s.walkbehind_mask, &s.hotspot_mask, &s.region_mask})
+      image->height = height;
+    s.background.pixels.assign(static_cast<size_t>(320 * height), 1);
+    s.walkable_mask.pixels.assign(static_cast<size_t>(320 * height), 1);
+    write_room(number, s);
+  }
+  BITMAP* display = nullptr;
+  BITMAP* band = nullptr;
+};
+
+TEST_F(LetterboxTest, ATallRoomGetsTheWholeDisplayALowOneTheBand) {
+  write_room_of_height(1, 240);
+  write_room_of_height(2, 200);
+  world::load_and_enter_room(1, script::player_character);
+  EXPECT_EQ(screen, display);
+  EXPECT_EQ(gfx::screen_height, 240);
+  EXPECT_EQ(gfx::gfx_screen_height, 240);
+  ASSERT_NE(gfx::back_buffer, nullptr);
+  EXPECT_EQ(gfx::back_buffer->w, 320);
+  EXPECT_EQ(gfx::back_buffer->h, 240);
+  EXPECT_EQ(gfx::draw_target, gfx::back_buffer);  // it was on the back buffer
+  EXPECT_TRUE(host.has("game height 240"));
+  EXPECT_LT(host.index_of("screen changed"), host.index_of("game height 240"));
+  EXPECT_LT(host.index_of("game height 240"), host.index_of("mouse bounds"));
+
+  clear_to_color(display, 5);
+  host.calls.clear();
+  world::change_room(2, script::player_character);
+  EXPECT_EQ(screen, band);
+  EXPECT_EQ(gfx::screen_height, 200);
+  EXPECT_EQ(gfx::gfx_screen_height, 200);
+  EXPECT_EQ(gfx::back_buffer->h, 200);
+  EXPECT_TRUE(host.has("screen changed"));
+  EXPECT_TRUE(host.has("game height 200"));
+  // The bars above and below the band are black; the band is left alone.
+  for (int y : {0, 19, 220, 239}) EXPECT_EQ(getpixel(display, 0, y), 0) << y;
+  for (int y : {20, 120, 219}) EXPECT_EQ(getpixel(display, 319, y), 5) << y;
+
+  // A draw target on the display follows it to the new one.
+  BITMAP* same_buffer = gfx::back_buffer;
+  gfx::draw_target = screen;
+  world::change_room(1, script::player_character);
+  EXPECT_EQ(gfx::draw_target, display);
+  EXPECT_NE(gfx::back_buffer, same_buffer);
+  gfx::draw_target = gfx::back_buffer;
+}
+
+TEST_F(LetterboxTest, WithoutTheSettingNothingMoves) {
+  host.letterbox = false;
+  write_room_of_height(1, 240);
+  BITMAP* buffer = gfx::back_buffer;
+  world::load_and_enter_room(1, script::player_character);
+  EXPECT_EQ(screen, band);
+  EXPECT_EQ(gfx::screen_height, 200);
+  EXPECT_EQ(gfx::back_buffer, buffer);
+  EXPECT_FALSE(host.has("screen changed"));
+  EXPECT_TRUE(host.has("game height 200"));
 }
 
 TEST(RoomStateLayout, CountersOnlyCopies) {

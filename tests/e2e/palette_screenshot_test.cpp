@@ -1,0 +1,120 @@
+// An 8-bit game with the instant room transition: the game keeps its first
+// 16 colours and leaves the rest to each room. After a few frames the
+// script saves a screenshot, whose pixels must show the room's colours where
+// the room supplies them and the game's own where it does not.
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/game_records.h"
+#include "e2e/e2e_support.h"
+#include "e2e/screenshot.h"
+#include "testkit/archive_writer.h"
+#include "testkit/assembler.h"
+#include "testkit/game_writer.h"
+#include "testkit/room_writer.h"
+#include "testkit/tempdir.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+constexpr int kGameColours = 16;  // 0 to 15 are the game's own
+constexpr int kInstant = 1;
+
+// The fifth run of "repeatedly_execute" saves "shot.bmp" and quits.
+const char* const kGlobalScript =
+    ".data\n"
+    "frames: .int 0\n"
+    ".strings\n"
+    "shot: .asciz \"shot.bmp\"\n"
+    ".code\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "$mov bx, 5\n$$cmp ax, bx\njz wait\n"
+    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "wait:\n"
+    "ret\n";
+
+struct Colour {
+  uint8_t r, g, b;  // 0..63
+};
+Colour game_colour(int i) { return {static_cast<uint8_t>(i * 4), static_cast<uint8_t>(63 - i * 4), 20}; }
+Colour room_colour(int i) {
+  return {static_cast<uint8_t>(63 - i % 64), static_cast<uint8_t>((i * 5) % 64), static_cast<uint8_t>(i / 4)};
+}
+// What the game data gives for the room's colours, which the room replaces.
+constexpr Colour kGameDefaultForRoomColours = {1, 1, 1};
+
+// A palette colour as the screenshot shows it at 32 bits.
+uint32_t shown(Colour c) {
+  return static_cast<uint32_t>(_rgb_scale_6[c.r]) << 16 | static_cast<uint32_t>(_rgb_scale_6[c.g]) << 8 |
+         static_cast<uint32_t>(_rgb_scale_6[c.b]);
+}
+
+TEST(PaletteScreenshotE2E, AnEightBitRoomShowsTheColoursOfItsPalette) {
+  // The background: 16 bands of 20 columns, each of one palette entry, from
+  // both the game's colours and the room's.
+  const int bands[16] = {1, 3, 6, 9, 12, 15, 16, 20, 33, 64, 77, 128, 150, 200, 233, 255};
+
+  testkit::GameSpec game = testkit::minimal_game(26);
+  game.header.options[data::kOptionStartTransition] = kInstant;
+  game.global_script = testkit::assemble_scom(kGlobalScript);
+  for (int i = 0; i < 256; i++) {
+    const bool own = i < kGameColours;
+    game.header.palette_uses[i] = own ? 0 : 2;
+    const Colour c = own ? game_colour(i) : kGameDefaultForRoomColours;
+    game.header.default_palette[i][0] = c.r;
+    game.header.default_palette[i][1] = c.g;
+    game.header.default_palette[i][2] = c.b;
+  }
+
+  testkit::RoomSpec room = testkit::minimal_room();  // the player's room 1
+  room.palette.assign(1024, 0);
+  for (int i = 0; i < 256; i++) {
+    const Colour c = room_colour(i);
+    room.palette[static_cast<size_t>(4 * i)] = c.r;
+    room.palette[static_cast<size_t>(4 * i + 1)] = c.g;
+    room.palette[static_cast<size_t>(4 * i + 2)] = c.b;
+  }
+  room.background.pixels.assign(kWidth * kHeight, 0);
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++) room.background.pixels[static_cast<size_t>(y * kWidth + x)] = static_cast<uint8_t>(bands[x / 20]);
+
+  testkit::TempDir d;
+  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
+  testkit::ArchiveSpec archive;
+  testkit::add_game(archive, game);
+  archive.add("room1.zol", testkit::write_room_file(room));
+  testkit::write_archive(d.path(), "mw2game.qav", archive);
+
+  const std::string cmd = "cd '" + d.path() + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() +
+                          "' </dev/null >engine.out 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(d.file("engine.out"));
+
+  const std::optional<e2e::Picture> shot = e2e::load_screenshot(d.file("shot.bmp"));
+  ASSERT_TRUE(shot) << "no screenshot; engine output:\n" << e2e::read_file(d.file("engine.out"));
+  ASSERT_EQ(shot->w, kWidth);
+  ASSERT_EQ(shot->h, kHeight);
+  for (int band = 0; band < 16; band++) {
+    const int entry = bands[band];
+    const uint32_t expected = shown(entry < kGameColours ? game_colour(entry) : room_colour(entry));
+    int differing = 0;
+    uint32_t got = 0;
+    for (int y = 0; y < kHeight; y++)
+      for (int x = band * 20; x < band * 20 + 20; x++)
+        if (shot->at(x, y) != expected && differing++ == 0) got = shot->at(x, y);
+    EXPECT_EQ(differing, 0) << "palette entry " << entry << ": expected " << std::hex << expected << ", got " << got;
+  }
+}
+
+}  // namespace

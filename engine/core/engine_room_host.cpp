@@ -25,7 +25,6 @@ bool EngineRoomHost::no_script_option() { return (core::debug_flags & kDebugNoSc
 void EngineRoomHost::save_game_slot(int slot, const char* description) { core::save_game_slot(slot, description); }
 void EngineRoomHost::restore_game_palette() { core::restore_game_palette(); }
 bool EngineRoomHost::letterbox_wanted() { return setup_config.want_letterbox != 0; }
-void EngineRoomHost::set_system_game_height(int units) { system_info.viewport_height = units; }
 
 bool EngineRoomHost::inventory_window_open() { return ui::inventory_window_open(); }
 void EngineRoomHost::inventory_window_new_room(int room) { ui::inventory_window_new_room(room); }

@@ -19,7 +19,6 @@ class EngineRoomHost : public world::RoomHost {
   void save_game_slot(int slot, const char* description) override;
   void restore_game_palette() override;
   bool letterbox_wanted() override;
-  void set_system_game_height(int units) override;
 
   bool inventory_window_open() override;
   void inventory_window_new_room(int room) override;

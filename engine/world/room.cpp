@@ -30,6 +30,7 @@
 #include "script/script_instance.h"
 #include "script/script_memory.h"
 #include "script/script_runs.h"
+#include "script/system_info.h"
 #include "world/areas.h"
 #include "world/characters_update.h"
 #include "world/objects.h"
@@ -420,7 +421,8 @@ void load_and_enter_room(int room, data::Character* player) {
   data::room_load_poll_sound();
   base::program_pointer = 202;
   world::set_up_letterbox(data::current_room);
-  h.set_system_game_height(gfx::screen_height / std::max(1, gfx::resolution_multiplier_y));
+  script::system_info.viewport_height = gfx::screen_height / std::max(1, gfx::resolution_multiplier_y);
+  trace_step("game height", {script::system_info.viewport_height});
   h.reset_mouse_bounds();
   base::program_pointer = 203;
   new_room_state = kRoomEntered;

@@ -75,8 +75,6 @@ class RoomHost {
   virtual void restore_game_palette() = 0;
   // The setup's letterbox setting (the game asks for the letterboxed mode).
   virtual bool letterbox_wanted() = 0;
-  // The game height of the "system" record, in game units.
-  virtual void set_system_game_height(int units) = 0;
 
   // ---- The interface.
   virtual bool inventory_window_open() = 0;

@@ -66,11 +66,6 @@ TEST(EngineRoomHost, LetterboxSettingGameHeightAndMouseScreen) {
   }
   core::setup_config.want_letterbox = saved_letterbox;
 
-  const int saved_height = core::system_info.viewport_height;
-  host.set_system_game_height(240);
-  EXPECT_EQ(core::system_info.viewport_height, 240);
-  core::system_info.viewport_height = saved_height;
-
   gfx::set_screen_globals(640, 480, 320, 200);
   host.screen_size_changed();
   EXPECT_EQ(ui::mouse_screen_width(), 640);

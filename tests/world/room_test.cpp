@@ -68,7 +68,6 @@ class FakeHost : public world::RoomHost {
   }
   void restore_game_palette() override { log("restore palette"); }
   bool letterbox_wanted() override { return letterbox; }
-  void set_system_game_height(int units) override { log("game height " + std::to_string(units)); }
   bool inventory_window_open() override { return inventory_open; }
   void inventory_window_new_room(int room) override { log("inventory room " + std::to_string(room)); }
   void reset_mouse_bounds() override { log("mouse bounds"); }

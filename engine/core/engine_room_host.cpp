@@ -32,8 +32,8 @@ void EngineRoomHost::reset_mouse_bounds() { ui::reset_mouse_bounds(); }
 void EngineRoomHost::screen_size_changed() {
   ui::mouse_set_screen_size(gfx::screen_width, gfx::screen_height);
   // The library's mouse reports window pixels: it learns where the game
-  // screen now lies in the window. A scripted mouse has no window.
-  if (auto* device = dynamic_cast<platform::AllegroMouseDevice*>(platform::mouse_device())) {
+  // screen now lies in the window.
+  if (platform::MouseDevice* device = platform::mouse_device()) {
     const int top = gfx::letterbox_screen && screen == gfx::letterbox_screen ? gfx::letterbox_screen->y_ofs : 0;
     device->set_screen_geometry(0, top, gfx::screen_width, gfx::screen_height);
   }

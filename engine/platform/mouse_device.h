@@ -28,6 +28,9 @@ class MouseDevice {
   // Functions 7 and 8: the driver keeps its position inside these limits.
   virtual void set_hlimits(int lo, int hi) = 0;
   virtual void set_vlimits(int lo, int hi) = 0;
+  // The game screen's size and its top-left corner inside the window, for a
+  // device that reports window pixels; a device without a window ignores it.
+  virtual void set_screen_geometry(int /*offset_x*/, int /*offset_y*/, int /*width*/, int /*height*/) {}
 };
 
 // The device the engine talks to; null when none is installed. The caller
@@ -97,8 +100,7 @@ class AllegroMouseDevice : public MouseDevice {
   void set_hlimits(int lo, int hi) override;
   void set_vlimits(int lo, int hi) override;
 
-  // The game screen's size and its top-left corner inside the window.
-  void set_screen_geometry(int offset_x, int offset_y, int width, int height);
+  void set_screen_geometry(int offset_x, int offset_y, int width, int height) override;
 
  private:
   static void on_mouse_event(int flags);

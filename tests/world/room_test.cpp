@@ -603,7 +603,9 @@ TEST_F(RoomChangeTest, OnlyHiColourGamesApplyThePaletteOnEntry) {
     // The pending input is read away before.
     int flush = host.index_of("flush input");
     ASSERT_GE(flush, 0) << depth;
-    if (depth > 1) EXPECT_LT(flush, host.index_of("restore palette"));
+    if (depth > 1) {
+      EXPECT_LT(flush, host.index_of("restore palette"));
+    }
   }
 }
 

@@ -293,6 +293,34 @@ TEST(Startup, EachReportKindOfShutdown) {
   }
 }
 
+// A fatal error inside the shutdown still leaves the report of the end that
+// started it, then its own; a normal end has no report of its own.
+TEST(Startup, AFaultDuringTheShutdownStillSaysWhyTheRunEnded) {
+  const std::string internal_banner =
+      "An internal error has occured. Please note down the following information.\n"
+      "If the problem persists, contact Brannoch.\n(TVX version 2.61.747)\n\nError: ";
+  const std::string fault = internal_banner + "a fault while shutting down\n";
+  struct Case {
+    const char* message;
+    std::string report;
+  } cases[] = {
+      {"|bye!", fault},
+      {"!Bad argument",
+       "An error has occured. Please contact the game author for support, as this\n"
+       "is likely to be a scripting error and not a bug in QAV.\n(TVX version 2.61.747)\n\nError: Bad argument\n" +
+           fault},
+  };
+  for (const auto& c : cases) {
+    testkit::TempDir d;
+    write_setup(d);
+    write_game_archive(d, testkit::ArchiveSpec().add("x", std::string("y")));
+    EngineRun r =
+        run_engine(d.path(), {}, std::string("QAV_TEST_FAIL=inshutdown QAV_TEST_SHUTDOWN=") + quote(c.message));
+    EXPECT_EQ(r.code, 91) << c.message << r.err;
+    EXPECT_EQ(r.out, std::string(kCpu) + kSound + c.report) << c.message;
+  }
+}
+
 TEST(Startup, AnEndNotAskedForPrintsTheProgramPointer) {
   testkit::TempDir d;
   write_setup(d);

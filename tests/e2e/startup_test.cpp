@@ -356,6 +356,28 @@ TEST(Startup, GoodGameGetsThroughLoadingAndTheGraphicsMode) {
       << trace;
 }
 
+// A run that asks the sound library to find a card prints none of the
+// library's own complaints (this machine may have no card at all); whatever
+// it has to say is in the engine's log.
+TEST(Startup, TheSoundLibrarysComplaintsGoToTheLogNotTheTerminal) {
+  for (const char* setup : {"[sound]\ndigiid=-1\nmidiid=-1\n", "[misc]\nscreenres=0\n"}) {
+    SCOPED_TRACE(setup);
+    testkit::TempDir d;
+    write_setup(d, setup);
+    write_game_archive(d, whole_game());
+    EngineRun r = run_engine(d.path(), {}, "QAV_TEST_FRAMES=0");
+    EXPECT_EQ(r.code, 91) << r.err;
+    EXPECT_EQ(r.out.find("ALSA lib"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    // Each complaint is one line of the log, in the library's own form.
+    std::istringstream lines(read_text(d.file("mw.log")));
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.rfind("ALSA lib ", 0), 0u) << line;
+      EXPECT_NE(line.find(":("), std::string::npos) << line;
+    }
+  }
+}
+
 TEST(Startup, LetterboxedGameIsShownInA240RowMode) {
   testkit::TempDir d;
   // The setup file decides the letterbox over "-letterbox".

@@ -1,6 +1,6 @@
-// Whole runs of games whose data hold values the engine cannot use as they
-// stand: each run either plays on to its normal end or ends saying why, and
-// the process never leaves without a word (a crash on the way out included).
+// Whole runs that must not end without a word: a game whose data hold a
+// value the engine cannot use as it stands plays on and names it, and a
+// normal end is not followed by a crash on the way out.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -72,7 +72,7 @@ TEST(DamagedGame, CursorPictureBeyondTheSpriteSlotsIsNamedAndPlayGoesOn) {
 
 // A game with GUIs: the renderer's cached GUI images go before the graphics
 // library does, so the normal end is not followed by a crash on the way out.
-TEST(DamagedGame, AGameWithGuisEndsWithoutACrashOnTheWayOut) {
+TEST(WayOut, AGameWithGuisEndsWithoutACrash) {
   testkit::GameSpec g = testkit::minimal_game(26);
   g.gui.guis = {testkit::make_gui("gStatus", 0, 0, 320, 10, data::kPopupNormal)};
   const EngineRun r = run_game(g);

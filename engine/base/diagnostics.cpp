@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "base/fatal.h"
-#include "base/not_built.h"
 
 namespace base {
 
@@ -18,6 +17,7 @@ int warnings_log_fresh = 1;
 namespace {
 
 DiagnosticsContextFn g_context = nullptr;
+bool console_shown = false;
 
 }  // namespace
 
@@ -48,10 +48,8 @@ void clear_debug_console() {
   debug_console_head = debug_console_tail = 0;
 }
 
-bool debug_console_shown() {
-  QAV_NOT_BUILT("base::debug_console_shown");
-  return false;
-}
+bool debug_console_shown() { return console_shown; }
+void set_debug_console_shown(bool shown) { console_shown = shown; }
 
 void debug_warning(const char* format, ...) {
   const DiagnosticsContext where = diagnostics_context();

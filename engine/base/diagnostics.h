@@ -50,8 +50,10 @@ void debug_message(const char* format, ...) __attribute__((format(printf, 1, 2))
 // The lines shown, oldest first (at most 5); returns their number.
 int debug_console_visible(const DebugConsoleLine* out[kDebugConsoleSlots - 1]);
 void clear_debug_console();
-// Whether the console is shown (a debug key toggles it).
+// Whether the console is shown (the backquote key toggles it in debug mode;
+// it is drawn only while the game's debug mode is on). Hidden at start.
 bool debug_console_shown();
+void set_debug_console_shown(bool shown);
 
 // ---- Logs. Both never fail the caller: a file that cannot be opened is skipped.
 extern int warnings_log_fresh;  // 1 until the first warning of the run

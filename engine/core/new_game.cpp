@@ -1,6 +1,7 @@
 #include "core/new_game.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -65,6 +66,12 @@ void scale_cursors() {
     data::MouseCursor& c = data::game_definition.cursors[i];
     c.hotspot_x = static_cast<int16_t>(c.hotspot_x * mx);
     c.hotspot_y = static_cast<int16_t>(c.hotspot_y * my);
+    // A picture beyond the sprite slots has no image: the cursor shows none,
+    // and the player learns which sprite of which cursor it is.
+    if (c.picture >= 0 && !gfx::sprite_cache.in_range(c.picture)) {
+      std::fprintf(stderr, "Cursor %d: its picture, sprite %d, is beyond the %d sprite slots; it shows none.\n", i,
+                   c.picture, gfx::sprite_cache.slot_count());
+    }
     if (c.picture >= 0) gfx::sprite_cache.lock(c.picture);
     if (c.view >= view_count) c.view = -1;
     if (c.view >= 0) preload_view_sprites(c.view);

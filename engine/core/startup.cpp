@@ -151,7 +151,8 @@ void text_mode() {
 
 #ifndef NDEBUG
 // Test builds only: QAV_TEST_FAIL names machine checks to fail (a comma list
-// of "nowrite", "nomouse", "nomemory", "sound", "nomode", "uncontrolled"),
+// of "nowrite", "nomouse", "nomemory", "sound", "nomode", "uncontrolled",
+// "inshutdown" a fatal error inside the shutdown),
 // QAV_TEST_SHUTDOWN a message to end with once the exit handler is in place,
 // and QAV_TRACE a file that records how far start-up got.
 bool probe_fails(const char* what) {
@@ -585,14 +586,20 @@ std::string current_script_line_text() {
 
 void program_shutdown(const std::string& message) {
   static bool shutting_down = false;
+  static bool report_printed = false;
+  static std::string first_message;
   if (shutting_down) {
-    // A fatal error inside the shutdown itself: nothing more can be undone.
+    // A fatal error inside the shutdown itself: nothing more can be undone,
+    // but the run still says why it ended, and what went wrong on the way.
     exited_properly = 1;
-    std::fflush(stdout);
+    if (!report_printed) print(base::shutdown_report(first_message, current_script_line_text()).c_str());
+    print(base::shutdown_report(message, std::string()).c_str());
     std::exit(kExitFailure);
   }
   shutting_down = true;
+  first_message = message;
   base::program_pointer = 9900;
+  if (probe_fails("inshutdown")) base::shutdown_with_message("a fault while shutting down");
   ui::stop_replay_recording();
   audio::stop_cd_audio();
   base::program_pointer = 9016;
@@ -618,10 +625,14 @@ void program_shutdown(const std::string& message) {
   base::program_pointer = 9902;
   text_mode();
   print(report.c_str());
+  report_printed = true;
   base::program_pointer = 9907;
   data::free_translation();
   base::program_pointer = 9908;
   if (library_started) {
+    // The images the renderer keeps go while the library can still free
+    // them; static destructors run after it is gone.
+    gfx::free_render_images();
     allegro_exit();
     library_started = false;
   }

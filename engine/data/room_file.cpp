@@ -44,6 +44,7 @@ void reset_for_load(RoomDefinition& room) {
   room.script_source.reset();
   room.script_source_length = 0;
   room.script.reset();
+  room.holds_script = false;
   destroy_extra_frames(room);
   room.frame_count = 1;
   room.frame_speed = 5;
@@ -155,12 +156,12 @@ void read_block(RoomDefinition& room, int type, DataReader& in, int version, con
       need_main();
       read_background_frames(room, in, version);
       break;
-    case kRoomBlockCompiledScript: {
-      auto script = read_compiled_script(in);
-      if (!script) base::shutdown_with_messagef("Load_room: the room script in '%s' cannot be read: %s", path, script_error_text);
-      room.script = std::move(script);
+    case kRoomBlockCompiledScript:
+      // An unreadable script is kept as null: entering the room then fails
+      // to build its instance and ends the game there.
+      room.script = read_compiled_script(in);
+      room.holds_script = true;
       break;
-    }
     case kRoomBlockProperties:
       need_main();
       read_properties_block(room, in);

@@ -146,7 +146,10 @@ struct RoomDefinition {
   char object_names[kMaxRoomObjects][kRoomNameSize] = {};
   int32_t color_depth = 1;  // bytes per pixel of the room's images
 
+  // Null also when the file's compiled script could not be read (the reason
+  // is in script_error_text); `holds_script` tells that from a room without one.
   std::unique_ptr<CompiledScript> script;
+  bool holds_script = false;  // the file has a compiled-script block
   std::unique_ptr<char[]> script_source;  // with a NUL behind it
   int32_t script_source_length = 0;
 

@@ -484,7 +484,7 @@ void load_and_enter_room(int room, data::Character* player) {
   }
 
   clear_room_script_instances();
-  if (!h.no_script_option() && data::current_room.script) {
+  if (!h.no_script_option() && data::current_room.holds_script) {
     script::create_room_script_instance(data::current_room.script.get());
     restore_script_data(script::room_script_instance, state);
   }

@@ -280,6 +280,41 @@ TEST_F(GameFrame, TheDefaultInputStepQueuesAKeyThatRunsInTheSameFrame) {
   EXPECT_LT(std::find(c.begin(), c.end(), "present_frame"), key);
 }
 
+// In debug mode the backquote key shows the debug console and hides it
+// again, and Ctrl+D shows the room's information; out of debug mode both
+// are keys like any other.
+TEST_F(GameFrame, DebugKeysToggleTheConsoleAndShowTheRoomInformation) {
+  platform::ScriptedKeySource keys;
+  platform::set_key_source(&keys);
+  ui::reset_input_layer();
+  env.record_input = false;
+  base::set_debug_console_shown(false);
+  script::play_state.debug_mode = 1;
+  for (bool shown : {true, false}) {
+    keys.type(60, '`');
+    Calls c = frame();
+    EXPECT_EQ(base::debug_console_shown(), shown);
+    EXPECT_EQ(std::find(c.begin(), c.end(), "on_key_press 96"), c.end());
+  }
+  keys.type(32, 4);
+  testing::internal::CaptureStderr();
+  Calls c = frame();
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("In room "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("CHARACTERS IN THIS ROOM:["), std::string::npos) << shown;
+  EXPECT_EQ(std::find(c.begin(), c.end(), "on_key_press 4"), c.end());
+
+  script::play_state.debug_mode = 0;
+  keys.type(60, '`');
+  keys.type(32, 4);
+  c = frame();
+  c = join({c, frame()});
+  platform::set_key_source(nullptr);
+  EXPECT_FALSE(base::debug_console_shown());
+  EXPECT_NE(std::find(c.begin(), c.end(), "on_key_press 96"), c.end());
+  EXPECT_NE(std::find(c.begin(), c.end(), "on_key_press 4"), c.end());
+}
+
 // ---- Waits.
 
 class Waits : public FrameTest {};

@@ -42,14 +42,17 @@ class RoomFileTest : public ::testing::Test {
     load_room(path.c_str(), room);
   }
   // The message the load ends with, or "" when it returns.
-  std::string fatal(const Bytes& bytes) {
-    data::RoomDefinition room;
+  std::string fatal_or_load(const Bytes& bytes, data::RoomDefinition& room) {
     try {
       load_bytes(bytes, room);
     } catch (const base::EngineExit& e) {
       return e.message;
     }
     return "";
+  }
+  std::string fatal(const Bytes& bytes) {
+    data::RoomDefinition room;
+    return fatal_or_load(bytes, room);
   }
 
   testkit::TempDir dir;
@@ -323,6 +326,46 @@ TEST_F(RoomFileTest, ReloadClearsWhatTheNextRoomLeavesOut) {
   EXPECT_EQ(room.local_variables.size(), 0u);
 }
 
+// An unreadable compiled script does not end the load: the room keeps a null
+// script, marked as one the file holds, and the reader's reason stays in the
+// script error text. Reloading a room without a script clears the mark.
+TEST_F(RoomFileTest, UnreadableScriptIsKeptAsNull) {
+  struct Case {
+    const char* name;
+    Bytes script;
+    const char* error;
+  };
+  Bytes truncated = testkit::write_compiled_script(testkit::ScomImage{});
+  truncated.resize(truncated.size() - 4);  // no end marker
+  std::vector<Case> cases = {
+      {"bad signature", {'S', 'C', 'O', 'X'},
+       "Runtime error: file was not written by fwrite_script or seek position is incorrect"},
+      {"cut short", truncated, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<RoomBlock> blocks = testkit::room_blocks(testkit::minimal_room(22));
+    blocks.push_back({7, c.script});
+    data::RoomDefinition room;
+    data::script_error_text[0] = 0;
+    ASSERT_EQ(fatal_or_load(testkit::write_room_file(22, blocks), room), "");
+    EXPECT_TRUE(room.holds_script);
+    EXPECT_EQ(room.script, nullptr);
+    if (c.error) {
+      EXPECT_STREQ(data::script_error_text, c.error);
+    } else {
+      EXPECT_EQ(std::string(data::script_error_text).rfind("Runtime error: ", 0), 0u) << data::script_error_text;
+    }
+    load_bytes(testkit::write_room_file(testkit::minimal_room(22)), room);
+    EXPECT_FALSE(room.holds_script);
+  }
+  // A readable script is held too.
+  data::RoomDefinition room;
+  load_bytes(testkit::write_room_file(rich_room(22)), room);
+  EXPECT_TRUE(room.holds_script);
+  EXPECT_NE(room.script, nullptr);
+}
+
 TEST_F(RoomFileTest, MessageContinueFlag) {
   for (int16_t version : {21, 22}) {
     SCOPED_TRACE(version);
@@ -482,9 +525,6 @@ TEST_F(RoomFileTest, BadRoomsEndTheGame) {
        },
        // Behind the version and the block's type and length.
        corrupt + "7: needed ", " bytes for block 1, found "},
-      {"bad script",
-       [] { return with_main(testkit::minimal_room(), {{7, {'S', 'C', 'O', 'X'}}}); },
-       "Load_room: the room script in '" + path + "' cannot be read"},
       {"truncated main block",
        [] {
          Bytes main = testkit::room_main_block(testkit::minimal_room());

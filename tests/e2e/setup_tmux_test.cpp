@@ -115,9 +115,11 @@ struct SetupRun {
   std::string rc = dir.file("rc");
   std::unique_ptr<Tmux> tmux;
 
-  void start() {
-    tmux = std::make_unique<Tmux>(
-        dir, "cd " + dir.path() + " && " + e2e::xvfb_prefix() + e2e::engine_path() + " --setup; echo $? > " + rc);
+  // With `display` false the program runs in the bare terminal: no X
+  // display at all, as over a remote shell.
+  void start(bool display = true) {
+    const std::string run = display ? e2e::xvfb_prefix() + e2e::engine_path() : "env -u DISPLAY " + e2e::engine_path();
+    tmux = std::make_unique<Tmux>(dir, "cd " + dir.path() + " && " + run + " --setup; echo $? > " + rc);
     ASSERT_TRUE(tmux->started());
     ASSERT_TRUE(tmux->wait_for(1, 2, "Mosswood Workshop Setup")) << tmux->dump();
   }
@@ -207,6 +209,32 @@ TEST(SetupProgram, EndingWithoutSavingKeepsTheOldFile) {
   t.keys("Escape");
   ASSERT_TRUE(t.wait_gone(11, 23, "Do you want to save your settings?")) << t.dump();
   EXPECT_TRUE(t.wait_for(25, 2, "Choose whether to use VGA or SVGA"));
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_for(11, 23, "Do you want to save your settings?")) << t.dump();
+  t.keys("Down Enter");
+  EXPECT_EQ(run.exit_code(), 91);
+  EXPECT_EQ(slurp(run.cfg), kOldFile);
+}
+
+// Without any X display the setup program still draws its screens in the
+// terminal and takes its keys.
+TEST(SetupProgram, RunsInAPlainTerminalWithoutADisplay) {
+  SetupRun run;
+  std::ofstream(run.cfg, std::ios::binary) << kOldFile;
+  run.start(false);
+  Tmux& t = *run.tmux;
+  {
+    const auto s = t.screen();
+    EXPECT_EQ(s.size(), 25u);
+    EXPECT_TRUE(Tmux::text_at(s, 1, 55, "Sound and screen settings")) << t.dump();
+    EXPECT_TRUE(Tmux::text_at(s, 4, 14, "Digital sound:      Autodetect sound card")) << t.dump();
+    EXPECT_TRUE(Tmux::text_at(s, 6, 14, "Screen resolution:  320 x 200")) << t.dump();
+    EXPECT_TRUE(Tmux::text_at(s, 16, 27, "Exit and save changes")) << t.dump();
+  }
+  t.keys("Down Down Enter");
+  ASSERT_TRUE(t.wait_for(14, 36, "320 x 200")) << t.dump();
+  t.keys("Down Enter");
+  ASSERT_TRUE(t.wait_for(6, 34, "640 x 400")) << t.dump();
   t.keys("Escape");
   ASSERT_TRUE(t.wait_for(11, 23, "Do you want to save your settings?")) << t.dump();
   t.keys("Down Enter");

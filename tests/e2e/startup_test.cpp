@@ -293,6 +293,34 @@ TEST(Startup, EachReportKindOfShutdown) {
   }
 }
 
+// A fatal error inside the shutdown still leaves the report of the end that
+// started it, then its own; a normal end has no report of its own.
+TEST(Startup, AFaultDuringTheShutdownStillSaysWhyTheRunEnded) {
+  const std::string internal_banner =
+      "An internal error has occured. Please note down the following information.\n"
+      "If the problem persists, contact Brannoch.\n(TVX version 2.61.747)\n\nError: ";
+  const std::string fault = internal_banner + "a fault while shutting down\n";
+  struct Case {
+    const char* message;
+    std::string report;
+  } cases[] = {
+      {"|bye!", fault},
+      {"!Bad argument",
+       "An error has occured. Please contact the game author for support, as this\n"
+       "is likely to be a scripting error and not a bug in QAV.\n(TVX version 2.61.747)\n\nError: Bad argument\n" +
+           fault},
+  };
+  for (const auto& c : cases) {
+    testkit::TempDir d;
+    write_setup(d);
+    write_game_archive(d, testkit::ArchiveSpec().add("x", std::string("y")));
+    EngineRun r =
+        run_engine(d.path(), {}, std::string("QAV_TEST_FAIL=inshutdown QAV_TEST_SHUTDOWN=") + quote(c.message));
+    EXPECT_EQ(r.code, 91) << c.message << r.err;
+    EXPECT_EQ(r.out, std::string(kCpu) + kSound + c.report) << c.message;
+  }
+}
+
 TEST(Startup, AnEndNotAskedForPrintsTheProgramPointer) {
   testkit::TempDir d;
   write_setup(d);
@@ -326,6 +354,28 @@ TEST(Startup, GoodGameGetsThroughLoadingAndTheGraphicsMode) {
   EXPECT_NE(trace.find("game loaded\ngraphics mode 320x200 8-bit\nnew game in room 1\nmain loop\nshutdown |bye!\n"),
             std::string::npos)
       << trace;
+}
+
+// A run that asks the sound library to find a card prints none of the
+// library's own complaints (this machine may have no card at all); whatever
+// it has to say is in the engine's log.
+TEST(Startup, TheSoundLibrarysComplaintsGoToTheLogNotTheTerminal) {
+  for (const char* setup : {"[sound]\ndigiid=-1\nmidiid=-1\n", "[misc]\nscreenres=0\n"}) {
+    SCOPED_TRACE(setup);
+    testkit::TempDir d;
+    write_setup(d, setup);
+    write_game_archive(d, whole_game());
+    EngineRun r = run_engine(d.path(), {}, "QAV_TEST_FRAMES=0");
+    EXPECT_EQ(r.code, 91) << r.err;
+    EXPECT_EQ(r.out.find("ALSA lib"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    // Each complaint is one line of the log, in the library's own form.
+    std::istringstream lines(read_text(d.file("mw.log")));
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.rfind("ALSA lib ", 0), 0u) << line;
+      EXPECT_NE(line.find(":("), std::string::npos) << line;
+    }
+  }
 }
 
 TEST(Startup, LetterboxedGameIsShownInA240RowMode) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "core/engine_render_host.h"
 #include "core/setup_file.h"
@@ -14,6 +15,7 @@
 #include "data/game_file.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
+#include "gfx/fonts.h"
 #include "gfx/render.h"
 #include "platform/mouse_device.h"
 #include "render_test_host.h"
@@ -25,7 +27,10 @@
 #include "script/system_info.h"
 #include "script/vm.h"
 #include "testkit/allegro_env.h"
+#include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
+#include "testkit/tempdir.h"
+#include "testkit/wfn_writer.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 
@@ -269,6 +274,74 @@ TEST_F(PresentTest, ThePointersPollIsRecordedAndReplayed) {
   script::play_state.playback = 0;
   script::play_state.recording = 0;
   platform::set_mouse_device(nullptr);
+}
+
+// In debug mode the shown console is a band of colour 15 across the top of
+// the frame with the ring's lines in colour 16; out of debug mode, or hidden,
+// nothing of it is drawn.
+TEST_F(PresentTest, TheShownDebugConsoleIsDrawnAcrossTheTop) {
+  testkit::TempDir dir;
+  const std::string font_file = dir.file("console.wfn");
+  testkit::write_file(font_file, testkit::build_wfn(testkit::patterned_wfn(3, 2)));
+  fonts[0] = load_font_file(font_file.c_str());
+  ASSERT_NE(fonts[0], nullptr);
+  const int band = 5 * font_line_height(0) + 4;  // its last row
+  ASSERT_LT(band, 39);
+  const int paper = colour_number_at_depth(32, 15) & 0xFFFFFF;
+  const int ink = colour_number_at_depth(32, 16) & 0xFFFFFF;
+  ASSERT_NE(paper, ink);
+  // Pixels of the band in the console's colours, and of other colours.
+  auto count_band = [&](int& papers, int& inks, int& others) {
+    papers = inks = others = 0;
+    for (int y = 0; y <= band; y++)
+      for (int x = 0; x < 64; x++) {
+        const int c = shown_at(x, y);
+        (c == paper ? papers : c == ink ? inks : others)++;
+      }
+  };
+  const int below = back_at(5, band + 1);
+  int papers, inks, others;
+
+  base::clear_debug_console();
+  base::set_debug_console_shown(true);
+  script::play_state.debug_mode = 0;
+  present_frame();
+  count_band(papers, inks, others);
+  EXPECT_EQ(papers + inks, 0);  // out of debug mode: the room as it is
+
+  script::play_state.debug_mode = 1;
+  present_frame();
+  count_band(papers, inks, others);
+  EXPECT_EQ(papers, 64 * (band + 1));  // an empty ring: the band alone
+  EXPECT_EQ(shown_at(5, band + 1), below);
+
+  base::debug_message("%s", "ABC");
+  base::debug_message("%s", "DEF");
+  present_frame();
+  count_band(papers, inks, others);
+  EXPECT_GT(inks, 0);
+  EXPECT_EQ(others, 0);
+  // The lines stand at y 1 and 1 + h, each at most one line high.
+  int lowest_ink = -1;
+  for (int y = 0; y <= band; y++)
+    for (int x = 0; x < 64; x++)
+      if (shown_at(x, y) == ink) lowest_ink = y;
+  const int h = font_line_height(0);
+  EXPECT_GE(lowest_ink, 1 + h);
+  EXPECT_LT(lowest_ink, 1 + 2 * h);
+
+  // Hidden again: a fresh frame keeps the room's pixels.
+  base::set_debug_console_shown(false);
+  for (int y = 0; y < 40; y++)
+    for (int x = 0; x < 64; x++) putpixel(back.get(), x, y, makecol32(x * 4, y * 6, 100));
+  present_frame();
+  count_band(papers, inks, others);
+  EXPECT_EQ(papers + inks, 0);
+
+  script::play_state.debug_mode = 0;
+  base::clear_debug_console();
+  free_font(fonts[0]);
+  fonts[0] = nullptr;
 }
 
 TEST_F(PresentTest, NothingIsPresentedWhileAHiColourRoomIsEntered) {

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <list>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
+#include "gfx/dynamic_sprites.h"
 #include "sprite_test_env.h"
 #include "testkit/fatal_capture.h"
 
@@ -382,6 +386,48 @@ TEST_F(SpriteCacheTest, DynamicSpritesAndDeleteSprite) {
   EXPECT_EQ(testkit::fatal_message_of([] { gfx::DeleteSprite(2); }),
             "!DeleteSprite: Attempted to free a static sprite that was not loaded by the script");
   cache.reset();
+}
+
+bool g_debug_mode = true;
+base::DiagnosticsContext debug_room_7() {
+  base::DiagnosticsContext c;
+  c.debug_mode = g_debug_mode;
+  c.room = 7;
+  return c;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// At shutdown each dynamic sprite still in a slot from 1 to 14999 gives one
+// line in "warnings.log" while debug mode is on; a deleted one gives none.
+// With debug mode off nothing is written.
+TEST_F(SpriteCacheTest, UndeletedDynamicSpritesAreWarnedAtShutdown) {
+  testkit::ScopedChdir cd(dir.path());
+  base::set_diagnostics_context(debug_room_7);
+  SpriteCache& cache = gfx::sprite_cache;
+  cache.reset();
+  for (int slot : {0, 5, 9, 12, gfx::kMaxSprites - 1}) gfx::add_dynamic_sprite(slot, create_bitmap_ex(32, 2, 2));
+  gfx::DeleteSprite(9);
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    g_debug_mode = debug;
+    base::warnings_log_fresh = 1;
+    std::remove("warnings.log");
+    gfx::warn_undeleted_dynamic_sprites();
+    EXPECT_EQ(file_text("warnings.log"), debug ? "(in room 7): Dynamic sprite 5 was never deleted\n"
+                                                 "(in room 7): Dynamic sprite 12 was never deleted\n"
+                                                 "(in room 7): Dynamic sprite 14999 was never deleted\n"
+                                               : "");
+  }
+  g_debug_mode = true;
+  base::set_diagnostics_context(nullptr);
+  cache.reset();
+  data::game_definition.reset();
 }
 
 }  // namespace

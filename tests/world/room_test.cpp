@@ -296,6 +296,27 @@ TEST_F(RoomChangeTest, WithoutScriptsTheRoomGetsNoScriptInstance) {
   EXPECT_EQ(world::room_states[1].visited, 1);
 }
 
+// A room file whose compiled script cannot be read loads; entering the room
+// then fails to build the script instance. A room without a script block gets
+// no instance and no error; "-noscript" skips the unreadable one.
+TEST_F(RoomChangeTest, UnreadableRoomScriptFailsWhenTheInstanceIsBuilt) {
+  RoomSpec bad = room_with_things();
+  bad.compiled_script = {'S', 'C', 'O', 'X'};
+  write_room(1, bad);
+  RoomSpec none = room_with_things();
+  none.compiled_script.clear();
+  write_room(2, none);
+  EXPECT_EQ(fatal_of([] { world::load_and_enter_room(1, script::player_character); }),
+            "Unable to create local script: Runtime error: null pointer passed");
+  EXPECT_EQ(script::room_script_instance, nullptr);
+  EXPECT_EQ(fatal_of([] { world::load_and_enter_room(2, script::player_character); }), "");
+  EXPECT_EQ(script::room_script_instance, nullptr);
+  world::leave_current_room();
+  host.no_script = true;
+  EXPECT_EQ(fatal_of([] { world::load_and_enter_room(1, script::player_character); }), "");
+  EXPECT_EQ(script::room_script_instance, nullptr);
+}
+
 TEST_F(RoomChangeTest, HighRoomNumbersAreAlwaysAFirstVisit) {
   write_room(300, room_with_things());
   world::load_and_enter_room(300, script::player_character);

@@ -1,6 +1,7 @@
 // Shared pieces of the end-to-end tests, which run the real engine binary.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,6 +35,16 @@ inline std::string read_file(const std::string& path) {
 inline std::string xvfb_prefix() {
   std::string here = __FILE__;
   return "'" + here.substr(0, here.rfind('/')) + "/with-xvfb.sh' ";
+}
+
+// Runs the engine in the game folder `dir` on a private virtual display, with
+// `env` ("NAME=value ...") in front, stdin from /dev/null and its output in
+// dir/engine.out; the exit code, or -1 when it did not exit.
+inline int run_engine_in(const std::string& dir, const std::string& env = "") {
+  const std::string cmd = "cd '" + dir + "' && " + (env.empty() ? "" : "env " + env + " ") + "timeout 60 " +
+                          xvfb_prefix() + "'" + engine_path() + "' </dev/null >engine.out 2>&1";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace e2e

@@ -27,21 +27,7 @@ constexpr int kWidth = 320, kHeight = 200;
 constexpr int kGameColours = 16;  // 0 to 15 are the game's own
 constexpr int kInstant = 1;
 
-// The fifth run of "repeatedly_execute" saves "shot.bmp" and quits.
-const char* const kGlobalScript =
-    ".data\n"
-    "frames: .int 0\n"
-    ".strings\n"
-    "shot: .asciz \"shot.bmp\"\n"
-    ".code\n"
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
-    "$mov bx, 5\n$$cmp ax, bx\njz wait\n"
-    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "wait:\n"
-    "ret\n";
+const char* const kGlobalScript = e2e::kShotOnFifthFrameScript;
 
 struct Colour {
   uint8_t r, g, b;  // 0..63
@@ -95,11 +81,7 @@ TEST(PaletteScreenshotE2E, AnEightBitRoomShowsTheColoursOfItsPalette) {
   archive.add("room1.zol", testkit::write_room_file(room));
   testkit::write_archive(d.path(), "mw2game.qav", archive);
 
-  const std::string cmd = "cd '" + d.path() + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() +
-                          "' </dev/null >engine.out 2>&1";
-  const int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(d.file("engine.out"));
+  EXPECT_EQ(e2e::run_engine_in(d.path()), 91) << e2e::read_file(d.file("engine.out"));
 
   const std::optional<e2e::Picture> shot = e2e::load_screenshot(d.file("shot.bmp"));
   ASSERT_TRUE(shot) << "no screenshot; engine output:\n" << e2e::read_file(d.file("engine.out"));

@@ -27,21 +27,7 @@ namespace {
 constexpr int kWidth = 320, kHeight = 200;
 constexpr uint32_t kMask = 0xFF00FF;  // the 32-bit mask colour
 
-// The fifth run of "repeatedly_execute" saves "shot.bmp" and quits.
-const char* const kGlobalScript =
-    ".data\n"
-    "frames: .int 0\n"
-    ".strings\n"
-    "shot: .asciz \"shot.bmp\"\n"
-    ".code\n"
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
-    "$mov bx, 5\n$$cmp ax, bx\njz wait\n"
-    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "wait:\n"
-    "ret\n";
+const char* const kGlobalScript = e2e::kShotOnFifthFrameScript;
 
 using e2e::Picture;
 
@@ -79,11 +65,7 @@ void write_one_room_game(const testkit::TempDir& d, const testkit::GameSpec& gam
 }
 
 void run_engine(const testkit::TempDir& d) {
-  std::string cmd = "cd '" + d.path() + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() +
-                    "' </dev/null >engine.out 2>&1";
-  int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(d.file("engine.out"));
+  EXPECT_EQ(e2e::run_engine_in(d.path()), 91) << e2e::read_file(d.file("engine.out"));
 }
 
 // "shot.bmp" in the game folder against the expected picture, pixel for pixel.

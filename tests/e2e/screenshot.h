@@ -13,6 +13,23 @@
 
 namespace e2e {
 
+// A global script whose fifth run of "repeatedly_execute" saves "shot.bmp"
+// and quits.
+inline const char* const kShotOnFifthFrameScript =
+    ".data\n"
+    "frames: .int 0\n"
+    ".strings\n"
+    "shot: .asciz \"shot.bmp\"\n"
+    ".code\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "$mov bx, 5\n$$cmp ax, bx\njz wait\n"
+    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "wait:\n"
+    "ret\n";
+
 struct Picture {
   int w, h;
   std::vector<uint32_t> px;  // 0xRRGGBB

@@ -16,6 +16,8 @@ namespace core {
 
 void EngineRoomHost::begin_room_load() { enters_screen_wait_warned = 0; }
 void EngineRoomHost::end_skip_until_character_stops() { end_skip_until_char_stops(); }
+void EngineRoomHost::run_cycles_until(int kind, const void* watched) { core::run_cycles_until(kind, watched); }
+int EngineRoomHost::loop_counter() { return core::loop_counter; }
 bool EngineRoomHost::in_enters_screen() { return core::in_enters_screen > 0; }
 void EngineRoomHost::queue_event(int type, int data1, int data2, int data3) {
   core::queue_event(type, data1, data2, data3);

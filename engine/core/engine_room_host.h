@@ -12,6 +12,8 @@ class EngineRoomHost : public world::RoomHost {
  public:
   void begin_room_load() override;
   void end_skip_until_character_stops() override;
+  void run_cycles_until(int kind, const void* watched) override;
+  int loop_counter() override;
   bool in_enters_screen() override;
   void queue_event(int type, int data1, int data2, int data3) override;
   void clear_event_queue() override;

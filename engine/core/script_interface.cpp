@@ -4,6 +4,7 @@
 #include "gfx/gfx_commands.h"
 #include "script/script_commands.h"
 #include "ui/ui_commands.h"
+#include "world/character_commands.h"
 #include "world/room_commands.h"
 
 namespace core {
@@ -14,6 +15,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       core_script_commands(),
       gfx::gfx_script_commands(),
       world::room_script_commands(),
+      world::character_script_commands(),
       ui::ui_script_commands(),
       script::standard_library_commands(),
   };

@@ -26,6 +26,8 @@ int area_zoom_at_y(int, int) {
 
 void rebuild_walkable_mask() { QAV_NOT_BUILT("world::rebuild_walkable_mask"); }
 
+void move_to_walkable_area(int) { QAV_NOT_BUILT("world::move_to_walkable_area"); }
+
 void rebuild_light_table() { QAV_NOT_BUILT("world::rebuild_light_table"); }
 
 void run_hotspot_event(int, int) { QAV_NOT_BUILT("world::run_hotspot_event"); }

@@ -15,6 +15,9 @@ int area_zoom_at_y(int area, int y);
 // The working walkable mask from the copy kept at room load
 // (walkable_mask_saved), with the disabled walkable areas taken out.
 void rebuild_walkable_mask();
+// MoveToWalkableArea: puts character `character` on the nearest walkable
+// point of the room.
+void move_to_walkable_area(int character);
 // The 8-bit light table for the regions' light levels, made the colour map.
 void rebuild_light_table();
 

@@ -8,4 +8,8 @@ namespace world {
 // good (on = 2).
 void merge_object(int object);
 
+// The per-frame step of the room objects that are on: they move along their
+// move lists and animate.
+void update_room_objects();
+
 }  // namespace world

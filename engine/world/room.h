@@ -63,6 +63,11 @@ class RoomHost {
   virtual void begin_room_load() = 0;
   // Ends a running SkipUntilCharacterStops.
   virtual void end_skip_until_character_stops() = 0;
+  // Runs game frames until the watched value satisfies wait kind `kind` of
+  // the game frame (2: an int16 at most 0), as a blocking command does.
+  virtual void run_cycles_until(int kind, const void* watched) = 0;
+  // Frames since the game started.
+  virtual int loop_counter() = 0;
   // True while the room's enters-screen event runs.
   virtual bool in_enters_screen() = 0;
   virtual void queue_event(int type, int data1, int data2, int data3) = 0;

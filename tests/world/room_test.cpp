@@ -57,6 +57,8 @@ class FakeHost : public world::RoomHost {
 
   void begin_room_load() override {}
   void end_skip_until_character_stops() override {}
+  void run_cycles_until(int kind, const void*) override { log("wait " + std::to_string(kind)); }
+  int loop_counter() override { return 0; }
   bool in_enters_screen() override { return enters_screen; }
   void queue_event(int type, int d1, int d2, int d3) override {
     log("queue " + std::to_string(type) + " " + std::to_string(d1) + " " + std::to_string(d2) + " " + std::to_string(d3));

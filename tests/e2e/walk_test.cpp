@@ -1,0 +1,123 @@
+// The engine on a test game whose room has a wall with one gap: the global
+// script sends the player through it to the far side with
+// MoveCharacterBlocking, logging the player's position every frame from
+// "repeatedly_execute" (FileWriteInt), then writes the final position and
+// quits. Every logged position must lie on a walkable pixel.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "testkit/archive_writer.h"
+#include "testkit/assembler.h"
+#include "testkit/game_writer.h"
+#include "testkit/room_writer.h"
+#include "testkit/sprite_writer.h"
+#include "testkit/tempdir.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+constexpr int kWallLeft = 150, kWallRight = 158, kGapTop = 60, kGapBottom = 80;
+
+// "repeatedly_execute" opens "walk.dat" and walks (blocking: the frames of
+// the walk run inside it); "repeatedly_execute_always", which runs also
+// while the global script waits, logs x and y once the file is open. After
+// the walk the final position is written after a -1 marker and the game quits.
+const char* const kGlobalScript =
+    ".import player\n"
+    ".data\n"
+    "handle: .int 0\n"
+    ".strings\n"
+    "name: .asciz \"walk.dat\"\n"
+    "mode: .asciz \"wb\"\n"
+    ".code\n"
+    ".func repeatedly_execute_always$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data handle\n$memread dx\n$mov bx, 0\n$$cmp dx, bx\njz idle\n"
+    "$mov mar, @import player\n$add mar, 20\n$memread bx\nfarcall FileWriteInt, dx, bx\n"
+    "$mov mar, @import player\n$add mar, 24\n$memread bx\nfarcall FileWriteInt, dx, bx\n"
+    "idle:\n"
+    "ret\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 2\n"
+    "$mov mar, @data handle\n$memread ax\n$mov bx, 0\n$$cmp ax, bx\njz start\n"
+    "ret\n"
+    "start:\n"
+    "$mov bx, @str name\n$mov cx, @str mode\nfarcall FileOpen, bx, cx\n"
+    "$mov mar, @data handle\n$memwrite cx\n"
+    "$mov ax, 0\n$mov bx, 260\n$mov cx, 150\n$mov dx, 0\nfarcall MoveCharacterBlocking, ax, bx, cx, dx\n"
+    "$mov mar, @data handle\n$memread dx\n"
+    "$mov bx, -1\nfarcall FileWriteInt, dx, bx\n"
+    "$mov mar, @import player\n$add mar, 20\n$memread bx\nfarcall FileWriteInt, dx, bx\n"
+    "$mov mar, @import player\n$add mar, 24\n$memread bx\nfarcall FileWriteInt, dx, bx\n"
+    "farcall FileClose, dx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "ret\n";
+
+bool walkable(int x, int y) {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return false;
+  if (x >= kWallLeft && x < kWallRight) return y >= kGapTop && y < kGapBottom;
+  return true;
+}
+
+// The ints of "walk.dat" (each as FileWriteInt stores it, little-endian).
+std::vector<int32_t> read_ints(const std::string& bytes) {
+  std::vector<int32_t> out;
+  for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; k++) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + k])) << (8 * k);
+    out.push_back(static_cast<int32_t>(v));
+  }
+  return out;
+}
+
+// Needs the route finder (find_route and movelist_move); enabled once it is in.
+TEST(WalkE2E, DISABLED_BlockingWalkThroughTheGapStaysOnWalkablePixels) {
+  testkit::GameSpec game = testkit::minimal_game(26);
+  game.header.color_depth = 1;
+  game.global_script = testkit::assemble_scom(kGlobalScript);
+  game.views.push_back(testkit::make_view(8, 3, 1));
+  game.characters[0] = testkit::make_character("Player", "cPlayer", 2, 60, 150);
+  game.characters[0].walk_speed = 3;
+  game.sprite_flags.assign(2, 0);
+
+  testkit::RoomSpec room = testkit::minimal_room();
+  room.walkable_mask.pixels.assign(kWidth * kHeight, 0);
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++)
+      if (walkable(x, y)) room.walkable_mask.pixels[static_cast<size_t>(y * kWidth + x)] = 1;
+
+  testkit::SpriteFileSpec sprites;
+  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)},
+                   testkit::SpriteImage{1, 8, 20, std::vector<uint8_t>(160, 9)}};
+
+  testkit::TempDir d;
+  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
+  testkit::ArchiveSpec archive;
+  archive.add("mw2game.dta", testkit::write_game_file(game));
+  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
+  archive.add("room2.zol", testkit::write_room_file(room));
+  testkit::write_archive(d.path(), "mw2game.qav", archive);
+
+  std::string cmd = "cd '" + d.path() + "' && QAV_TEST_FRAMES=1 timeout 120 " + e2e::xvfb_prefix() + "'" +
+                    e2e::engine_path() + "' </dev/null >engine.out 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(d.file("engine.out"));
+
+  const std::vector<int32_t> ints = read_ints(e2e::read_file(d.file("walk.dat")));
+  size_t marker = 0;
+  while (marker < ints.size() && ints[marker] != -1) marker++;
+  ASSERT_EQ(marker + 3, ints.size()) << "the log ends with -1 and the final position";
+  for (size_t i = 0; i + 1 < marker; i += 2)
+    EXPECT_TRUE(walkable(ints[i], ints[i + 1])) << "(" << ints[i] << ", " << ints[i + 1] << ")";
+  EXPECT_NEAR(ints[marker + 1], 260, 1);
+  EXPECT_NEAR(ints[marker + 2], 150, 3);
+}
+
+}  // namespace

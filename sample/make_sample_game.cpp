@@ -3,9 +3,11 @@
 // The game is a 32-bit, 320x200 game of two rooms, a meadow at dusk and a
 // harbour at night, painted here in code. Each room has walk-behinds (a tree
 // and a bush; a stack of crates) and objects (a signpost; a boat and a
-// lantern), and the player stands in it. The global script changes to the
-// other room every five seconds or on a key press; Escape quits. The folder
-// also gets a setup file that asks for the 640x400 screen with no sound.
+// lantern), and a walkable area, the ground the player can stand on. A left
+// click walks the player there, animated, behind or in front of the
+// walk-behinds by where they stand. The global script changes to the other
+// room every five seconds or on a key press; Escape quits. The folder also
+// gets a setup file that asks for the 640x400 screen with no sound.
 //
 // It grows with the engine until it is a short game a new player can finish.
 #include <sys/stat.h>
@@ -95,30 +97,125 @@ struct Dice {
   }
 };
 
-// ---- Sprites.
-enum Sprite { kBlank, kPlayer, kSignpost, kBoat, kLantern, kSpriteCount };
+// ---- Sprites. The player's walking view has four loops in the engine's
+// order (0 down, 1 left, 2 right, 3 up) of five frames each: frame 0 stands,
+// frames 1 to 4 are the walk (one leg forward, passing, the other leg
+// forward, passing). The right loop is the left one drawn mirrored.
+constexpr int kWalkFrames = 5;
+enum Sprite {
+  kBlank,
+  kPlayer,  // standing, facing the screen: the down loop's frame 0
+  kSignpost,
+  kBoat,
+  kLantern,
+  kWalkDown,                           // the down loop's frames 1 to 4
+  kWalkLeft = kWalkDown + kWalkFrames - 1,  // the left loop's frames 0 to 4
+  kWalkUp = kWalkLeft + kWalkFrames,        // the up loop's frames 0 to 4
+  kSpriteCount = kWalkUp + kWalkFrames
+};
 
-Canvas player_sprite() {
+const uint32_t kSkin = rgb(240, 196, 150), kHair = rgb(90, 50, 20), kShoes = rgb(30, 25, 20),
+               kEye = rgb(20, 20, 40);
+
+// The player from the front (or from behind): each leg and each arm is
+// drawn shorter by its lift, as a limb swinging towards or away from the
+// viewer looks.
+Canvas player_front_or_back(int frame, bool back) {
+  // Lifts of the left and right leg and the left and right arm, per frame.
+  static const int kLift[kWalkFrames][4] = {{0, 0, 0, 0}, {3, 0, 0, 2}, {1, 0, 0, 1}, {0, 3, 2, 0}, {0, 1, 1, 0}};
+  const int* lift = kLift[frame];
   Canvas c(18, 44, kClear);
-  const uint32_t skin = rgb(240, 196, 150), hair = rgb(90, 50, 20), shirt = rgb(200, 40, 40),
-                 trousers = rgb(40, 60, 150), shoes = rgb(30, 25, 20);
-  c.disc(9, 6, 5, skin);
-  c.rect(4, 0, 14, 3, hair);
-  c.rect(4, 3, 5, 6, hair);
-  c.rect(13, 3, 14, 6, hair);
-  c.set(7, 6, rgb(20, 20, 40));
-  c.set(11, 6, rgb(20, 20, 40));
-  c.rect(7, 12, 11, 13, skin);  // neck
+  const uint32_t shirt = sample::player_shirt(), trousers = sample::player_trousers();
+  if (back) {
+    c.disc(9, 6, 5, kHair);
+    c.rect(4, 0, 14, 8, kHair);
+    c.set(3, 6, kSkin);  // ears
+    c.set(15, 6, kSkin);
+  } else {
+    c.disc(9, 6, 5, kSkin);
+    c.rect(4, 0, 14, 3, kHair);
+    c.rect(4, 3, 5, 6, kHair);
+    c.rect(13, 3, 14, 6, kHair);
+    c.set(7, 6, kEye);
+    c.set(11, 6, kEye);
+  }
+  c.rect(7, 12, 11, 13, kSkin);  // neck
   c.rect(4, 13, 14, 28, shirt);
-  c.rect(1, 14, 4, 26, shirt);  // arms
-  c.rect(14, 14, 17, 26, shirt);
-  c.rect(1, 26, 4, 29, skin);  // hands
-  c.rect(14, 26, 17, 29, skin);
-  c.rect(5, 28, 9, 41, trousers);
-  c.rect(10, 28, 14, 41, trousers);
-  c.rect(4, 41, 9, 44, shoes);
-  c.rect(10, 41, 15, 44, shoes);
+  c.rect(1, 14, 4, 26 - lift[2], shirt);  // arms
+  c.rect(14, 14, 17, 26 - lift[3], shirt);
+  c.rect(1, 26 - lift[2], 4, 29 - lift[2], kSkin);  // hands
+  c.rect(14, 26 - lift[3], 17, 29 - lift[3], kSkin);
+  c.rect(5, 28, 9, 41 - lift[0], trousers);
+  c.rect(10, 28, 14, 41 - lift[1], trousers);
+  c.rect(4, 41 - lift[0], 9, 44 - lift[0], kShoes);
+  c.rect(10, 41 - lift[1], 15, 44 - lift[1], kShoes);
   return c;
+}
+
+Canvas player_sprite() { return player_front_or_back(0, false); }
+
+// A limb of the side view: `width` pixels wide, from (x0, y0) down to
+// (x1, y1), its columns following the line between them.
+void limb(Canvas& c, int x0, int y0, int x1, int y1, int width, uint32_t colour) {
+  for (int y = y0; y < y1; y++) {
+    const int x = x0 + (x1 - x0) * (y - y0) / std::max(1, y1 - y0 - 1);
+    c.rect(x - width / 2, y, x - width / 2 + width, y + 1, colour);
+  }
+}
+
+// The player facing left. The far leg and arm are a shade darker; the legs
+// stride apart at the contact frames, and at the passing frames one leg
+// carries the weight while the other swings past it, lifted.
+Canvas player_side(int frame) {
+  struct Pose {
+    int near_foot_x, near_foot_lift, far_foot_x, far_foot_lift, near_hand_x, far_hand_x;
+  };
+  static const Pose kPoses[kWalkFrames] = {
+      {9, 0, 9, 0, 9, 9}, {4, 0, 13, 0, 13, 5}, {9, 0, 10, 3, 10, 8}, {13, 0, 4, 0, 5, 13}, {10, 3, 9, 0, 8, 10}};
+  const Pose& p = kPoses[frame];
+  Canvas c(18, 44, kClear);
+  const uint32_t shirt = sample::player_shirt(), trousers = sample::player_trousers();
+  const uint32_t far_shirt = mix(shirt, 0, 0.3), far_trousers = mix(trousers, 0, 0.3);
+  // The far arm and leg first, the body and the near ones over them.
+  limb(c, 9, 14, p.far_hand_x, 26, 3, far_shirt);
+  c.rect(p.far_hand_x - 1, 26, p.far_hand_x + 2, 29, mix(kSkin, 0, 0.2));
+  limb(c, 9, 28, p.far_foot_x, 41 - p.far_foot_lift, 4, far_trousers);
+  c.rect(p.far_foot_x - 4, 41 - p.far_foot_lift, p.far_foot_x + 2, 44 - p.far_foot_lift, kShoes);
+  c.disc(9, 6, 5, kSkin);
+  c.rect(5, 0, 14, 3, kHair);
+  c.rect(10, 3, 15, 8, kHair);  // the back of the head
+  c.set(4, 7, kSkin);           // the nose
+  c.set(6, 5, kEye);
+  c.rect(8, 12, 11, 13, kSkin);  // neck
+  c.rect(6, 13, 13, 28, shirt);
+  limb(c, 9, 28, p.near_foot_x, 41 - p.near_foot_lift, 4, trousers);
+  c.rect(p.near_foot_x - 4, 41 - p.near_foot_lift, p.near_foot_x + 2, 44 - p.near_foot_lift, kShoes);
+  limb(c, 9, 14, p.near_hand_x, 26, 3, shirt);
+  c.rect(p.near_hand_x - 1, 26, p.near_hand_x + 2, 29, kSkin);
+  return c;
+}
+
+// The walking view: the loops' frames, their sprites and the mirrored right
+// loop. Each picture shows for the character's animation speed plus one frame.
+data::View walking_view() {
+  data::View v;
+  std::memset(&v, 0, sizeof v);
+  v.loop_count = 4;
+  auto frame = [&](int loop, int f, int sprite, bool mirrored) {
+    data::ViewFrame& vf = v.frames[loop][f];
+    vf.sprite = sprite;
+    vf.delay = 0;
+    vf.sound = -1;
+    vf.flags = mirrored ? 1 : 0;  // bit 0: drawn mirrored
+    v.frame_counts[loop] = static_cast<int16_t>(f + 1);
+  };
+  for (int f = 0; f < kWalkFrames; f++) {
+    frame(0, f, f == 0 ? kPlayer : kWalkDown + f - 1, false);
+    frame(1, f, kWalkLeft + f, false);
+    frame(2, f, kWalkLeft + f, true);
+    frame(3, f, kWalkUp + f, false);
+  }
+  return v;
 }
 
 Canvas signpost_sprite() {
@@ -157,6 +254,7 @@ Canvas lantern_sprite() {
 struct RoomPicture {
   Canvas background{kRoomW, kRoomH, 0};
   Mask walkbehind;
+  Mask walkable;  // area 1 where the player can stand
   std::vector<int16_t> baselines;  // one per area, area 0 first
 };
 
@@ -168,7 +266,7 @@ RoomPicture meadow() {
   c.disc(240, 96, 16, rgb(255, 220, 120));
   for (int x = 0; x < kRoomW; x++) {
     const int far_hill = 100 + static_cast<int>(8 * std::sin(x / 23.0) + 5 * std::sin(x / 9.0 + 1));
-    const int near_hill = 118 + static_cast<int>(6 * std::sin(x / 31.0 + 2));
+    const int near_hill = sample::meadow_grass_top(x);
     for (int y = far_hill; y < kRoomH; y++) c.set(x, y, mix(rgb(90, 110, 120), rgb(70, 120, 90), (y - far_hill) / 20.0));
     for (int y = near_hill; y < kRoomH; y++) c.set(x, y, mix(rgb(70, 150, 60), rgb(30, 90, 30), (y - near_hill) / 80.0));
   }
@@ -190,6 +288,9 @@ RoomPicture meadow() {
     c.disc(x, y, rad, rgb(30, 100 + rad * 3, 35));
   r.walkbehind.trace(c, open, 200, 150, 290, 195, 2);
   r.baselines = {0, 182, 190};
+  for (int y = 0; y < kRoomH; y++)
+    for (int x = 0; x < kRoomW; x++)
+      if (sample::meadow_walkable(x, y)) r.walkable.set(x, y, 1);
   return r;
 }
 
@@ -225,6 +326,9 @@ RoomPicture harbour() {
   }
   r.walkbehind.trace(c, open, 60, 110, 150, 192, 1);
   r.baselines = {0, 192};
+  for (int y = 0; y < kRoomH; y++)
+    for (int x = 0; x < kRoomW; x++)
+      if (sample::harbour_walkable(x, y)) r.walkable.set(x, y, 1);
   return r;
 }
 
@@ -234,6 +338,7 @@ testkit::RoomSpec room_spec(const RoomPicture& pic) {
   room.background.pixels = le_bytes(pic.background.px);
   room.walkbehind_mask.pixels = pic.walkbehind.px;
   room.walkbehind_baselines = pic.baselines;
+  room.walkable_mask.pixels = pic.walkable.px;
   return room;
 }
 
@@ -299,67 +404,119 @@ testkit::WfnSpec sample_font() {
 
 // ---- The global script. "room" is where the player is; every 200 frames
 // (five seconds at 40 a second) or on a key press the player goes to the
-// other room. Escape (27) quits.
+// other room, where they stand at its entry point. Escape (27) quits. A left
+// click (button 1) walks the player to where the mouse is; the route finder
+// takes them round what is in the way, or to the nearest ground it can
+// reach.
 //
 // For the tests: when the game folder holds a file "screenshots.on", the
-// tenth frame in each room saves the screen as "room1.bmp" or "room2.bmp".
-// Without that file the game plays exactly the same.
-const char* const kGlobalScript =
+// tenth frame in each room saves the screen as "room1.bmp" or "room2.bmp",
+// the 190th as "room1late.bmp" or "room2late.bmp", and every frame adds the
+// room and the player's x and y to "walk.dat" (FileWriteInt). Without that
+// file the game plays exactly the same.
+const std::string kGlobalScript =
     ".data\n"
     "frames: .int 0\n"
     "room: .int 1\n"
-    "shot_file: .int 0\n"
+    "shots: .int 0\n"
+    "walk_log: .int 0\n"
+    "shot_name: .int 0\n"
     ".strings\n"
     "shot_switch: .asciz \"screenshots.on\"\n"
     "read_mode: .asciz \"rb\"\n"
+    "write_mode: .asciz \"wb\"\n"
+    "walk_file: .asciz \"walk.dat\"\n"
     "shot_room1: .asciz \"room1.bmp\"\n"
     "shot_room2: .asciz \"room2.bmp\"\n"
+    "late_room1: .asciz \"room1late.bmp\"\n"
+    "late_room2: .asciz \"room2late.bmp\"\n"
     ".code\n"
-    ".func repeatedly_execute$0\n"
+    ".func game_start$0\n"
     "sourceline 1\n"
+    "$mov bx, @str shot_switch\n$mov cx, @str read_mode\n"
+    "farcall FileOpen, bx, cx\n"
+    "$mov mar, @data shots\n$memwrite ax\n"
+    "$mov bx, 0\n$$cmp ax, bx\njz shots_on\n"
+    "ret\n"
+    "shots_on:\n"
+    "$mov mar, @data shots\n$memread ax\n"
+    "farcall FileClose, ax\n"
+    "$mov mar, @data shots\n$mov ax, 1\n$memwrite ax\n"
+    "$mov bx, @str walk_file\n$mov cx, @str write_mode\n"
+    "farcall FileOpen, bx, cx\n"
+    "$mov mar, @data walk_log\n$memwrite ax\n"
+    "ret\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 10\n"
     "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "call log_walk\n"
+    "$mov mar, @data frames\n$memread ax\n"
     "$mov bx, 10\n$$cmp ax, bx\njz no_shot\n"
-    "call test_screenshot\n"
+    "$mov bx, @str shot_room1\n$mov cx, @str shot_room2\ncall test_screenshot\n"
     "no_shot:\n"
+    "$mov mar, @data frames\n$memread ax\n"
+    "$mov bx, 190\n$$cmp ax, bx\njz no_late_shot\n"
+    "$mov bx, @str late_room1\n$mov cx, @str late_room2\ncall test_screenshot\n"
+    "no_late_shot:\n"
     "$mov mar, @data frames\n$memread ax\n"
     "$mov bx, 200\n$$cmp ax, bx\njz stay\n"
     "call switch_room\n"
     "stay:\n"
     "ret\n"
     ".func on_key_press$1\n"
-    "sourceline 10\n"
+    "sourceline 20\n"
     "arg 0, ax\n"
     "$mov bx, 27\n$$cmp ax, bx\njz other_key\n"
     "$mov bx, 0\nfarcall QuitGame, bx\n"
     "other_key:\n"
     "call switch_room\n"
     "ret\n"
+    ".func on_mouse_click$1\n"
+    "sourceline 30\n"
+    "arg 0, ax\n"
+    "$mov bx, 1\n$$cmp ax, bx\njz not_left\n"
+    "$mov mar, @import mouse\n$memread bx\n"
+    "$mov mar, @import mouse\n$add mar, 4\n$memread cx\n"
+    "$mov ax, 0\nfarcall MoveCharacter, ax, bx, cx\n"
+    "not_left:\n"
+    "ret\n"
     "switch_room:\n"
-    "sourceline 20\n"
+    "sourceline 40\n"
     "$mov mar, @data frames\n$mov ax, 0\n$memwrite ax\n"
     "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz to_first\n"
-    "$mov bx, 2\njmp go\n"
+    "$mov ax, 2\n$mov bx, " + std::to_string(sample::kHarbourEntryX) + "\n$mov cx, " +
+    std::to_string(sample::kHarbourEntryY) + "\njmp go\n"
     "to_first:\n"
-    "$mov bx, 1\n"
+    "$mov ax, 1\n$mov bx, " + std::to_string(sample::kMeadowEntryX) + "\n$mov cx, " +
+    std::to_string(sample::kMeadowEntryY) + "\n"
     "go:\n"
-    "$mov mar, @data room\n$memwrite bx\n"
-    "farcall NewRoom, bx\n"
+    "$mov mar, @data room\n$memwrite ax\n"
+    "farcall NewRoomEx, ax, bx, cx\n"
     "ret\n"
+    // With the switch on: the room, then the player's x and y.
+    "log_walk:\n"
+    "sourceline 50\n"
+    "$mov mar, @data shots\n$memread ax\n$mov bx, 0\n$$cmp ax, bx\njz log_on\n"
+    "ret\n"
+    "log_on:\n"
+    "$mov mar, @data walk_log\n$memread ax\n$mov mar, @data room\n$memread bx\nfarcall FileWriteInt, ax, bx\n"
+    "$mov mar, @data walk_log\n$memread ax\n$mov mar, @import player\n$add mar, 20\n$memread bx\n"
+    "farcall FileWriteInt, ax, bx\n"
+    "$mov mar, @data walk_log\n$memread ax\n$mov mar, @import player\n$add mar, 24\n$memread bx\n"
+    "farcall FileWriteInt, ax, bx\n"
+    "ret\n"
+    // With the switch on: saves the screen as bx in the meadow, cx in the
+    // harbour.
     "test_screenshot:\n"
-    "sourceline 30\n"
-    "$mov bx, @str shot_switch\n$mov cx, @str read_mode\n"
-    "farcall FileOpen, bx, cx\n"
-    "$mov mar, @data shot_file\n$memwrite ax\n"
-    "$mov bx, 0\n$$cmp ax, bx\njz switch_on\n"
+    "sourceline 60\n"
+    "$mov mar, @data shot_name\n$memwrite bx\n"
+    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz shot_named\n"
+    "$mov mar, @data shot_name\n$memread cx\n"
+    "shot_named:\n"
+    "$mov mar, @data shots\n$memread ax\n$mov bx, 0\n$$cmp ax, bx\njz shoot\n"
     "ret\n"
-    "switch_on:\n"
-    "$mov mar, @data shot_file\n$memread bx\nfarcall FileClose, bx\n"
-    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz in_second\n"
-    "$mov bx, @str shot_room1\njmp shoot\n"
-    "in_second:\n"
-    "$mov bx, @str shot_room2\n"
     "shoot:\n"
-    "farcall SaveScreenShot, bx\n"
+    "farcall SaveScreenShot, cx\n"
     "ret\n";
 
 }  // namespace
@@ -376,13 +533,19 @@ int main(int argc, char** argv) {
   std::strncpy(game.header.game_name, "Sample game", sizeof game.header.game_name - 1);
   game.header.color_depth = 4;
   game.global_script = testkit::assemble_scom(kGlobalScript);
-  game.views.push_back(testkit::make_view(1, 1, kPlayer));
-  game.characters[0] = testkit::make_character("Player", "cPlayer", 1, 104, 168);
+  game.views.push_back(walking_view());
+  game.characters[0] =
+      testkit::make_character("Player", "cPlayer", 1, sample::kMeadowEntryX, sample::kMeadowEntryY);
+  game.characters[0].walk_speed = 3;  // pixels a frame
+  game.characters[0].anim_speed = 2;  // each picture shows for three frames
   game.sprite_flags.assign(kSpriteCount, 0);
 
   testkit::SpriteFileSpec sprites;
   sprites.slots = {sprite_of(Canvas(4, 4, rgb(128, 128, 128))), sprite_of(player_sprite()),
                    sprite_of(signpost_sprite()), sprite_of(boat_sprite()), sprite_of(lantern_sprite())};
+  for (int f = 1; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_front_or_back(f, false)));
+  for (int f = 0; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_side(f)));
+  for (int f = 0; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_front_or_back(f, true)));
 
   testkit::RoomSpec room1 = room_spec(meadow());
   room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush

@@ -1,5 +1,6 @@
-// The sample game's room size and colour arithmetic, shared by the builder
-// that paints its rooms and the tests that look at them on screen.
+// The sample game's room size, colour arithmetic and walkable ground, shared
+// by the builder that paints its rooms and the tests that look at them on
+// screen or follow the player over them.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +23,37 @@ inline uint32_t mix(uint32_t a, uint32_t b, double t) {
     return static_cast<int>(std::lround(x + (y - x) * std::clamp(t, 0.0, 1.0)));
   };
   return rgb(ch(16), ch(8), ch(0));
+}
+
+// The player's colours (the walking view paints every pose with them).
+inline uint32_t player_shirt() { return rgb(200, 40, 40); }
+inline uint32_t player_trousers() { return rgb(40, 60, 150); }
+
+// Where the player stands on entering each room: in the meadow behind the
+// tree, in the harbour on the pier right of the crates.
+constexpr int kMeadowEntryX = 104, kMeadowEntryY = 168;
+constexpr int kHarbourEntryX = 152, kHarbourEntryY = 184;
+
+// The meadow's near hill: the grass starts at this row.
+inline int meadow_grass_top(int x) { return 118 + static_cast<int>(6 * std::sin(x / 31.0 + 2)); }
+
+// The ground the player can stand on. The meadow: the grass some way below
+// the hills' edge, but not the feet of the tree, the signpost and the bush.
+inline bool meadow_walkable(int x, int y) {
+  if (x < 4 || x >= kRoomW - 4 || y >= kRoomH - 2 || y < meadow_grass_top(x) + 10) return false;
+  if (x >= 86 && x < 110 && y >= 174 && y < 186) return false;   // the trunk
+  if (x >= 243 && x < 252 && y >= 176 && y < 183) return false;  // the signpost's pole
+  if (x >= 216 && x < 279 && y >= 184 && y < 195) return false;  // the bush
+  return true;
+}
+
+// The harbour: the pier's planks, but not the sea, nor the crates' and the
+// lantern's feet.
+inline bool harbour_walkable(int x, int y) {
+  if (x < 4 || x >= kRoomW - 4 || y < 154 || y >= kRoomH - 2) return false;
+  if (x >= 66 && x < 142 && y >= 178 && y < 195) return false;   // the crates
+  if (x >= 157 && x < 175 && y >= 162 && y < 171) return false;  // the lantern
+  return true;
 }
 
 }  // namespace sample

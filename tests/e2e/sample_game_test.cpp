@@ -1,10 +1,13 @@
 // The sample game, built by make_sample_game as the play script builds it,
 // in the real engine: it runs past its first room change (at frame 200) and
-// ends normally, and its key handling changes rooms and quits on Escape.
-// With "screenshots.on" in the game folder the sample saves the screen ten
-// frames into each room ("room1.bmp", "room2.bmp"); the tests compare those
-// with parts of the rooms that nothing is drawn over, painted here as the
-// sample's builder paints them.
+// ends normally, its key handling changes rooms and quits on Escape, and a
+// left click walks the player there over the room's ground. With
+// "screenshots.on" in the game folder the sample saves the screen ten frames
+// into each room ("room1.bmp", "room2.bmp") and 190 frames in
+// ("room1late.bmp", "room2late.bmp"), and logs the room and the player's
+// position every frame ("walk.dat"); the tests compare the screenshots with
+// parts of the rooms that nothing is drawn over, painted here as the
+// sample's builder paints them, and look for the player's colours.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "sample/sample_paint.h"
 #include "e2e/e2e_support.h"
@@ -101,6 +105,33 @@ std::string run_sample(const testkit::TempDir& d, const std::string& env) {
   return e2e::read_file(d.file("trace.txt"));
 }
 
+// "walk.dat": per frame the room and the player's x and y, each int as
+// FileWriteInt stores it ('I' and four little-endian bytes).
+struct Step {
+  int room, x, y;
+};
+std::vector<Step> walk_log(const std::string& bytes) {
+  std::vector<int> ints;
+  for (size_t at = 0; at + 5 <= bytes.size(); at += 5) {
+    uint32_t v = 0;
+    for (int k = 4; k >= 1; k--) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(k)]);
+    ints.push_back(static_cast<int>(v));
+  }
+  std::vector<Step> steps;
+  for (size_t i = 0; i + 3 <= ints.size(); i += 3) steps.push_back({ints[i], ints[i + 1], ints[i + 2]});
+  return steps;
+}
+
+// How many pixels of the player's shirt and trousers the screenshot shows
+// in the room rectangle [x0, x1) x [y0, y1).
+int player_pixels(const e2e::Picture& shot, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = 2 * y0; y < 2 * y1; y++)
+    for (int x = 2 * x0; x < 2 * x1; x++)
+      if (shot.at(x, y) == sample::player_shirt() || shot.at(x, y) == sample::player_trousers()) n++;
+  return n;
+}
+
 TEST(SampleGameE2E, RunsPastItsFirstRoomChangeAndEndsNormally) {
   testkit::TempDir d;
   const std::string trace = run_sample(d, "QAV_TEST_FRAMES=230");
@@ -121,6 +152,51 @@ TEST(SampleGameE2E, SpaceChangesTheRoomAndEscapeQuits) {
   EXPECT_NE(trace.find("main loop\nshutdown |You have exited.\n"), std::string::npos) << trace;
   EXPECT_TRUE(shows_room(d.file("game"), "room2.bmp", harbour_pixel));
   EXPECT_TRUE(shows_room(d.file("game"), "room1.bmp", meadow_pixel));
+}
+
+// Clicks in mouse-driver units: x doubled, y as it is. In the meadow the
+// player walks from behind the tree (104, 168) round the trunk's foot to
+// (98, 192), in front of it; after the room change, from the harbour's entry
+// (152, 184) round the crates' foot to (90, 170), behind them.
+TEST(SampleGameE2E, ClicksWalkThePlayerInFrontOfTheTreeAndBehindTheCrates) {
+  testkit::TempDir d;
+  testkit::write_file(d.file("clicks.txt"), testkit::to_bytes("15 click 0 196 192\n215 click 0 180 170\n"));
+  run_sample(d, "QAV_TEST_FRAMES=400 QAV_TEST_INPUT='" + d.file("clicks.txt") + "'");
+  const std::string game = d.file("game");
+  const std::vector<Step> steps = walk_log(e2e::read_file(game + "/walk.dat"));
+  ASSERT_GE(steps.size(), 390u);
+
+  // Every frame the player stands on the room's ground, and both walks end
+  // at their clicks (within the last step).
+  int moves[3] = {0, 0, 0};
+  for (size_t i = 0; i < steps.size(); i++) {
+    const Step& s = steps[i];
+    ASSERT_TRUE(s.room == 1 || s.room == 2) << "frame " << i + 1;
+    const bool ground = s.room == 1 ? sample::meadow_walkable(s.x, s.y) : sample::harbour_walkable(s.x, s.y);
+    EXPECT_TRUE(ground) << "frame " << i + 1 << ": room " << s.room << " (" << s.x << ", " << s.y << ")";
+    if (i > 0 && s.room == steps[i - 1].room && (s.x != steps[i - 1].x || s.y != steps[i - 1].y)) moves[s.room]++;
+  }
+  EXPECT_GE(moves[1], 8) << "the walk in the meadow goes round the trunk";
+  EXPECT_GE(moves[2], 20) << "the walk in the harbour goes round the crates";
+  const Step in_meadow = steps[189], in_harbour = steps[389];
+  EXPECT_EQ(in_meadow.room, 1);
+  EXPECT_NEAR(in_meadow.x, 98, 3);
+  EXPECT_NEAR(in_meadow.y, 192, 3);
+  EXPECT_EQ(in_harbour.room, 2);
+  EXPECT_NEAR(in_harbour.x, 90, 3);
+  EXPECT_NEAR(in_harbour.y, 170, 3);
+
+  // In front of the trunk (x 90 to 105, its foot at 182) the player covers
+  // it; behind the crates (x 70 to 110 up to row 191, the top crate x 78 to
+  // 103 from row 122) nothing of them shows. The rest of the rooms is as
+  // painted.
+  const std::optional<e2e::Picture> meadow = e2e::load_screenshot(game + "/room1late.bmp");
+  const std::optional<e2e::Picture> harbour = e2e::load_screenshot(game + "/room2late.bmp");
+  ASSERT_TRUE(meadow && harbour) << e2e::read_file(game + "/engine.out");
+  EXPECT_GT(player_pixels(*meadow, 90, 150, 106, 192), 150);
+  EXPECT_EQ(player_pixels(*harbour, 70, 122, 111, 192), 0);
+  EXPECT_TRUE(shows_room(game, "room1late.bmp", meadow_pixel));
+  EXPECT_TRUE(shows_room(game, "room2late.bmp", harbour_pixel));
 }
 
 }  // namespace

@@ -633,6 +633,7 @@ void program_shutdown(const std::string& message) {
     // The images the renderer keeps go while the library can still free
     // them; static destructors run after it is gone.
     gfx::free_render_images();
+    gfx::sprite_cache.reset();
     allegro_exit();
     library_started = false;
   }

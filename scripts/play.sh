@@ -20,7 +20,8 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   ENGINE_CMD=("$ENGINE")
 fi
-echo "The sample game: every five seconds, or when you press a key, you go to the other room; Escape quits."
+echo "The sample game: a left click walks the player there; every five seconds, or when you press a key,"
+echo "you go to the other room; Escape quits."
 set +e
 "${ENGINE_CMD[@]}" mw2game.qav -windowed "$@"
 rc=$?
@@ -31,6 +32,6 @@ else
   echo "The engine ended with exit code $rc (91 is its normal end)."
 fi
 echo "How far it goes today: it starts the game, shows its rooms with their backgrounds, objects, walk-behinds"
-echo "and the player (640x400 window, 32-bit colour), runs the game's scripts every frame and changes rooms"
-echo "when a script asks or a key is pressed; characters do not walk or animate yet, and the sample game"
-echo "has no text, GUIs, mouse cursor or sound yet."
+echo "and the player (640x400 window, 32-bit colour), runs the game's scripts every frame, walks the player,"
+echo "animated, along a route to where you click, and changes rooms when a script asks or a key is pressed;"
+echo "the sample game has no text, GUIs, mouse cursor or sound yet."

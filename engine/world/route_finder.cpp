@@ -1,9 +1,535 @@
+// The route finder: a straight line when the way is clear, else a lowest-cost
+// flood over a coarse grid or a depth-first walk pixel by pixel, and then the
+// chain of waypoints the walker cannot see past.
+//
+// Every table the search writes is indexed only after a bounds check, so a
+// mask of any content and any endpoints stay inside them; the depth-first
+// walk keeps its frames on an explicit stack of at most kMaxSearchDepth
+// entries rather than on the host's.
 #include "world/route_finder.h"
 
-#include "base/not_built.h"
+#include <allegro.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <queue>
+#include <vector>
+
+#include "audio/channels.h"
+#include "base/fatal.h"
+#include "world/move_list.h"
 
 namespace world {
 
-void init_pathfinder() { QAV_NOT_BUILT("world::init_pathfinder"); }
+namespace {
+
+constexpr int kLatticeStep = 5;    // the nearest-point lattice: x = 0, 5, ...
+constexpr int kLatticeTopRow = 14;  // y = 14, 19, ...
+constexpr int kFloodColour = 232;
+constexpr int kMaxGridCandidates = 40;
+constexpr int kMaxGridRemovals = 40;
+constexpr int kMaxChainPoints = 38;
+
+// Directions of both searches.
+constexpr int kLeft = 0, kUp = 1, kRight = 2, kDown = 3;
+constexpr int kDirX[4] = {-1, 0, 1, 0};
+constexpr int kDirY[4] = {0, -1, 0, 1};
+constexpr int kOnPath = 0x80;
+
+BITMAP* g_mask = nullptr;  // the mask of can_see_from and of the search
+int g_turn_mode = 0;
+// One int16 per mask pixel, allocated for each search.
+std::vector<int16_t>* g_wall = nullptr;
+int g_wall_w = 0, g_wall_h = 0;
+std::unique_ptr<int[]> g_path_x, g_path_y;  // the waypoints, from the destination end back
+int g_num_waypoints = 0;
+int g_visible_x = -1, g_visible_y = -1;
+int g_nearest_x = -1, g_nearest_y = -1;
+int g_grid_step[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+bool g_last_reachable = false;
+// The line test.
+bool g_line_failed = false;
+int g_clear_x = 0, g_clear_y = 0;
+RouteSearchInfo g_info;
+
+// Frees what a search allocated, also when a fatal error leaves it.
+struct BitmapDeleter {
+  void operator()(BITMAP* b) const {
+    if (b) destroy_bitmap(b);
+  }
+};
+using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
+
+[[noreturn]] void out_of_memory() { base::shutdown_with_message("no memory for route calculation"); }
+
+// A mask pixel, -1 outside the mask.
+inline int pixel(BITMAP* b, int x, int y) {
+  if (!b || x < 0 || y < 0 || x >= b->w || y >= b->h) return -1;
+  if (bitmap_color_depth(b) == 8 && is_memory_bitmap(b)) return b->line[y][x];
+  return getpixel(b, x, y);
+}
+inline bool walkable(int x, int y) { return pixel(g_mask, x, y) >= 1; }
+inline bool inside(int x, int y) { return g_mask && x >= 0 && y >= 0 && x < g_mask->w && y < g_mask->h; }
+
+int grid_step_at(int x, int y) {
+  int area = pixel(g_mask, x, y);
+  return (area >= 0 && area < 16) ? g_grid_step[area] : 3;
+}
+
+inline int16_t& wall_at(int x, int y) { return (*g_wall)[static_cast<size_t>(y) * g_wall_w + x]; }
+
+void ensure_waypoint_arrays() {
+  if (!g_path_x) init_pathfinder();
+}
+
+void add_waypoint(int x, int y) {
+  if (g_num_waypoints < kMaxWaypoints) {
+    g_path_x[g_num_waypoints] = x;
+    g_path_y[g_num_waypoints] = y;
+  }
+  g_num_waypoints++;
+}
+
+// Called back by the line routine for each pixel; records only.
+void line_pixel(BITMAP* bmp, int x, int y, int) {
+  if (g_line_failed) return;
+  if (pixel(bmp, x, y) < 1) {
+    g_line_failed = true;
+  } else {
+    g_clear_x = x;
+    g_clear_y = y;
+  }
+}
+
+// ---- Reachability.
+
+void measure_runs(BITMAP* copy, long total[16], long runs[16]) {
+  int prev = 0, count = 0;
+  auto end_run = [&](bool row_scan) {
+    if (prev >= 16) {
+      // In the row scan every run is checked; a run carried into the column
+      // scan (the last of the row scan) is left out of the totals.
+      if (row_scan) base::shutdown_with_message("!Calculate_Route: invalid colours in walkable area mask");
+    } else {
+      total[prev] += count;
+      runs[prev]++;
+    }
+    count = 0;
+  };
+  for (int y = 0; y < copy->h; y++) {
+    uint8_t* row = copy->line[y];
+    for (int x = 0; x < copy->w; x++) {
+      int v = row[x];
+      if (v != 0 && v == prev) {
+        count++;
+      } else if (prev != 0) {
+        end_run(true);
+      }
+      prev = v;
+    }
+  }
+  for (int x = 0; x < copy->w; x++) {
+    for (int y = 0; y < copy->h; y++) {
+      int v = copy->line[y][x];
+      if (v != 0 && v == prev) {
+        count++;
+      } else if (prev != 0) {
+        end_run(false);
+      }
+      prev = v;
+      if (v != 0) copy->line[y][x] = 1;
+    }
+  }
+}
+
+Reachability run_calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
+  Reachability r;
+  g_nearest_x = g_nearest_y = -1;
+  g_last_reachable = false;
+  for (int& s : r.grid_step) s = 3;
+  if (!mask) return r;
+  BitmapPtr copy(create_bitmap_ex(8, mask->w, mask->h));
+  if (!copy) out_of_memory();
+  blit(mask, copy.get(), 0, 0, 0, 0, mask->w, mask->h);
+  if (pixel(copy.get(), sx, sy) < 1) {
+    for (int a = 0; a < 16; a++) g_grid_step[a] = r.grid_step[a];
+    return r;
+  }
+  long total[16] = {}, runs[16] = {};
+  measure_runs(copy.get(), total, runs);
+  for (int a = 1; a < 16; a++) {
+    if (runs[a] > 0) r.grid_step[a] = (total[a] / runs[a] < 5) ? 2 : 3;
+  }
+  for (int a = 0; a < 16; a++) g_grid_step[a] = r.grid_step[a];
+
+  floodfill(copy.get(), sx, sy, kFloodColour);
+  if (pixel(copy.get(), dx, dy) == kFloodColour) {
+    r.reachable = true;
+    g_last_reachable = true;
+    return r;
+  }
+  int best = 90000;
+  for (int x = 0; x < copy->w; x += kLatticeStep) {
+    for (int y = kLatticeTopRow; y < copy->h; y += kLatticeStep) {
+      if (copy->line[y][x] != kFloodColour) continue;
+      double ddx = static_cast<double>(dx) - x, ddy = static_cast<double>(dy) - y;
+      int dist = static_cast<int>(std::sqrt(ddx * ddx + ddy * ddy));
+      if (dist < best) {
+        best = dist;
+        r.nearest_x = x;
+        r.nearest_y = y;
+      }
+    }
+  }
+  g_nearest_x = r.nearest_x;
+  g_nearest_y = r.nearest_y;
+  return r;
+}
+
+// ---- The grid search.
+
+void snap_to_route_grid(int& x, int& y) {
+  int s = grid_step_at(x, y);
+  y = (y / s) * s;
+  if (y < 0) y = 0;
+  x = (x / s) * s;
+  if (x < 0) x = 0;
+  if (walkable(x, y)) return;
+  x += s;
+  if (walkable(x, y)) return;
+  if (y < g_mask->h - s) y += s;
+  if (walkable(x, y)) return;
+  x -= s;
+}
+
+bool in_box(int x, int y, int dx, int dy) { return std::abs(x - dx) <= 3 && std::abs(y - dy) <= 3; }
+
+bool search_route_grid(int sx, int sy, int dx, int dy) {
+  if (g_turn_mode == 1) return false;
+  const int w = g_wall_w, h = g_wall_h;
+  std::fill(g_wall->begin(), g_wall->end(), static_cast<int16_t>(-1));
+  int ssx = sx, ssy = sy, sdx = dx, sdy = dy;
+  snap_to_route_grid(ssx, ssy);
+  snap_to_route_grid(sdx, sdy);
+  if (!inside(ssx, ssy)) return false;
+  wall_at(ssx, ssy) = 0;
+  if (ssx == sdx && ssy == sdy) {
+    g_num_waypoints = 0;
+    return true;
+  }
+
+  std::vector<int> parent;
+  std::vector<int> frontier;  // pixel indices, -1 a free place
+  // The free places, lowest first: a new entry takes the first one.
+  std::priority_queue<int, std::vector<int>, std::greater<int>> free_places;
+  try {
+    parent.assign(static_cast<size_t>(w) * h, -1);
+    frontier.reserve(kGridFrontierSize);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  frontier.push_back(ssy * w + ssx);
+  int bias = 0;
+  audio::poll_playing_clips();
+
+  struct Candidate {
+    int x, y, from;
+  };
+  Candidate cand[kMaxGridCandidates];
+  int counted = 0;
+  int found = -1;
+  while (found < 0) {
+    int best = 29999, ncand = 0, removals = 0;
+    for (size_t i = 0; i < frontier.size(); i++) {
+      int e = frontier[i];
+      if (e < 0) continue;
+      int ex = e % w, ey = e / w;
+      int s = grid_step_at(ex, ey);
+      int cost = wall_at(ex, ey);
+      bool alive = false;
+      for (int d = 0; d < 4; d++) {
+        int nx = ex + kDirX[d] * s, ny = ey + kDirY[d] * s;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        if (wall_at(nx, ny) != -1) continue;
+        alive = true;
+        if (!walkable(nx, ny)) continue;
+        bool towards = (d == kLeft && ex > dx) || (d == kUp && ey > dy) || (d == kRight && ex < dx) ||
+                       (d == kDown && ey < dy);
+        int c = cost + (towards ? bias : 0);
+        if (c > best) continue;
+        if (c < best) {
+          best = c;
+          ncand = 0;
+        }
+        if (ncand < kMaxGridCandidates) cand[ncand++] = {nx, ny, e};
+      }
+      if (!alive && removals < kMaxGridRemovals) {
+        frontier[i] = -1;
+        free_places.push(static_cast<int>(i));
+        removals++;
+      }
+    }
+    if (ncand == 0) return false;
+    for (int k = 0; k < ncand; k++) {
+      const Candidate& c = cand[k];
+      int from_cost = (*g_wall)[static_cast<size_t>(c.from)];
+      wall_at(c.x, c.y) = static_cast<int16_t>(from_cost < 32767 ? from_cost + 1 : 32767);
+      parent[static_cast<size_t>(c.y) * w + c.x] = c.from;
+      int tx = (c.x >= w - 3 && dx >= w - 3) ? dx : c.x;
+      int ty = (c.y >= h - 3 && dy >= h - 3) ? dy : c.y;
+      if (in_box(tx, ty, dx, dy)) {
+        found = c.y * w + c.x;
+        break;
+      }
+      counted++;
+      if (counted > 999 && can_see_from(c.x, c.y, dx, dy)) {
+        bias -= 50;
+        counted = 0;
+      }
+      if (!free_places.empty()) {
+        frontier[static_cast<size_t>(free_places.top())] = c.y * w + c.x;
+        free_places.pop();
+      } else {
+        if (frontier.size() + 1 > kGridFrontierSize - 1) return false;
+        frontier.push_back(c.y * w + c.x);
+      }
+    }
+    if (counted > 999) {
+      audio::poll_playing_clips();
+      counted = 0;
+    }
+  }
+
+  g_num_waypoints = 0;
+  add_waypoint(dx, dy);
+  for (int p = parent[static_cast<size_t>(found)]; p >= 0; p = parent[static_cast<size_t>(p)]) {
+    int px = p % w, py = p / w;
+    add_waypoint(px, py);
+    if (g_num_waypoints > kMaxWaypoints - 1) return false;
+    if (in_box(px, py, dx, dy)) break;
+  }
+  return true;
+}
+
+// ---- The depth-first search.
+
+struct Frame {
+  int x, y;
+  int dir;
+  int attempts;
+};
+
+int first_direction(int x, int y, int dx, int dy) {
+  if (std::abs(x - dx) < std::abs(y - dy)) return dy < y ? kUp : kDown;
+  if (dx < x) return kLeft;
+  if (dx > x) return kRight;
+  return kUp;
+}
+
+int turn(int dir) { return g_turn_mode == 0 ? (dir + 1) & 3 : (dir + 3) & 3; }
+
+// 2 when the way is found, else 0; the same walk as a recursion of depth up to
+// kMaxSearchDepth, one frame per cell on the current path.
+int search_route_recursive(int sx, int sy, int dx, int dy) {
+  std::vector<Frame> stack;
+  stack.reserve(kMaxSearchDepth);
+  constexpr int kPushed = -1, kNoStep = -2;
+  auto enter = [&](int x, int y) -> int {
+    if (wall_at(x, y) & kOnPath) return 0;
+    if (static_cast<int>(stack.size()) + 1 > kMaxSearchDepth) return 0;
+    if (can_see_from(x, y, dx, dy)) {
+      g_visible_x = x;
+      g_visible_y = y;
+      g_num_waypoints = 0;
+      return 2;
+    }
+    stack.push_back({x, y, first_direction(x, y, dx, dy), 0});
+    return kPushed;
+  };
+  if (!inside(sx, sy)) return 0;
+  int child = enter(sx, sy);
+  if (child != kPushed) return child;
+  child = kPushed;
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (child == 2) {
+      wall_at(f.x, f.y) &= static_cast<int16_t>(~kOnPath);
+      add_waypoint(f.x, f.y);
+      stack.pop_back();
+      child = g_num_waypoints >= kMaxWaypoints - 1 ? 0 : 2;
+      continue;
+    }
+    int r = kNoStep;
+    while (f.attempts < 5) {
+      int nx = f.x + kDirX[f.dir], ny = f.y + kDirY[f.dir];
+      int bit = 1 << f.dir;
+      if (inside(nx, ny) && walkable(nx, ny) && !(wall_at(f.x, f.y) & bit)) {
+        wall_at(f.x, f.y) |= static_cast<int16_t>(bit | kOnPath);
+        r = enter(nx, ny);  // may move the stack: f is not used after this
+        break;
+      }
+      f.dir = turn(f.dir);
+      f.attempts++;
+    }
+    if (r == kNoStep) {
+      stack.pop_back();
+      child = 0;
+    } else {
+      child = r;  // kPushed: the new frame runs next; 0 or 2: this frame sees it
+    }
+  }
+  return child;
+}
+
+// ---- One turn mode.
+
+bool find_route_in_mode(int sx, int sy, int& dx, int& dy) {
+  bool straight = sx == dx || sy == dy || std::abs(sx - dx) == std::abs(sy - dy);
+  g_num_waypoints = 0;
+  if (g_turn_mode == 0) {
+    for (;;) {
+      if (sx == dx && sy == dy) return true;
+      Reachability r = run_calculate_route(sx, sy, dx, dy, g_mask);
+      if (r.reachable) break;
+      if (r.nearest_x < 0) return false;
+      dx = r.nearest_x;
+      dy = r.nearest_y;
+    }
+  } else if (!g_last_reachable) {
+    return false;
+  }
+  if (!straight && search_route_grid(sx, sy, dx, dy)) {
+    g_info.search = 1;
+    return true;
+  }
+  std::fill(g_wall->begin(), g_wall->end(), static_cast<int16_t>(0));
+  g_num_waypoints = 0;
+  if (search_route_recursive(sx, sy, dx, dy) == 2) {
+    g_info.search = 2;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void init_pathfinder() {
+  g_path_x.reset(new int[kMaxWaypoints]());
+  g_path_y.reset(new int[kMaxWaypoints]());
+  g_num_waypoints = 0;
+}
+
+void set_route_mask(BITMAP* mask) { g_mask = mask; }
+BITMAP* route_mask() { return g_mask; }
+
+void last_clear_point(int& x, int& y) {
+  x = g_clear_x;
+  y = g_clear_y;
+}
+
+const RouteSearchInfo& last_route_search() { return g_info; }
+
+Reachability calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
+  BITMAP* saved = g_mask;
+  g_mask = mask;
+  Reachability r = run_calculate_route(sx, sy, dx, dy, mask);
+  g_mask = saved;
+  return r;
+}
+
+int can_see_from(int x1, int y1, int x2, int y2) {
+  g_line_failed = false;
+  g_clear_x = x1;
+  g_clear_y = y1;
+  if (!g_mask) return 0;
+  do_line(g_mask, x1, y1, x2, y2, 0, line_pixel);
+  return g_line_failed ? 0 : 1;
+}
+
+int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int direct) {
+  int sx = static_cast<int16_t>(srcx), sy = static_cast<int16_t>(srcy);
+  int dx = static_cast<int16_t>(xx), dy = static_cast<int16_t>(yy);
+  if (!mask || slot < 1 || slot >= kMoveListSlots) return 0;
+  if (mask->h > kMaxRouteMaskHeight) base::shutdown_with_message("!room too tall for pathfinder");
+  ensure_waypoint_arrays();
+  g_mask = mask;
+  g_turn_mode = 0;
+  g_visible_x = g_visible_y = -1;
+  g_num_waypoints = 0;
+  g_info = RouteSearchInfo{};
+
+  std::vector<int16_t> wall;
+  bool found = true;
+  if (!direct && !can_see_from(sx, sy, dx, dy)) {
+    try {
+      wall.assign(static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h), 0);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+    g_wall = &wall;
+    g_wall_w = mask->w;
+    g_wall_h = mask->h;
+    struct Release {
+      ~Release() { g_wall = nullptr; }
+    } release;
+    if (!find_route_in_mode(sx, sy, dx, dy)) {
+      g_turn_mode = 1;
+      found = find_route_in_mode(sx, sy, dx, dy);
+    }
+    g_info.turn_mode = g_turn_mode;
+  }
+  std::vector<int16_t>().swap(wall);
+  if (!found) {
+    g_info.search = 0;
+    return 0;
+  }
+  int waypoints = g_num_waypoints < kMaxWaypoints ? g_num_waypoints : kMaxWaypoints;
+  g_info.waypoints = waypoints;
+
+  int32_t points[kMaxMovePoints];
+  int n = 0;
+  points[n++] = move_point(sx, sy);
+  int cx = sx, cy = sy;
+  int last = waypoints;
+  for (;;) {
+    int next = -1;
+    for (int i = 0; i < last; i++) {
+      if (can_see_from(cx, cy, g_path_x[i], g_path_y[i])) {
+        next = i;
+        break;
+      }
+    }
+    if (next < 0 && !can_see_from(cx, cy, dx, dy) && inside(cx, cy) && last > 0) next = last - 1;
+    if (next < 0) break;
+    int32_t p = move_point(g_path_x[next], g_path_y[next]);
+    if (p <= 0) break;
+    if (n >= kMaxChainPoints) base::shutdown_with_message("too many stages for auto-walk");
+    points[n++] = p;
+    cx = g_path_x[next];
+    cy = g_path_y[next];
+    last = next;
+  }
+  if (g_visible_x >= 0) points[n++] = move_point(g_visible_x, g_visible_y);
+  int32_t dest = move_point(dx, dy);
+  if (points[n - 1] != dest) points[n++] = dest;
+  if (n == 1) return 0;
+
+  MoveList& ml = move_lists[slot];
+  for (int i = 0; i < n; i++) ml.pos[i] = points[i];
+  ml.numstage = n;
+  for (int i = 0; i < n - 1; i++) calculate_move_stage(ml, i);
+  ml.fromx = sx;
+  ml.fromy = sy;
+  ml.onstage = 0;
+  ml.onpart = 0;
+  ml.doneflag = 0;
+  ml.lastx = -1;
+  ml.lasty = -1;
+  return slot;
+}
 
 }  // namespace world

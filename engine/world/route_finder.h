@@ -1,9 +1,47 @@
-// The route finder over the walkable areas.
+// The route finder over the walkable areas. find_route (move_list.h) is its
+// entry; what is here is the search state shared with the straight-line
+// walks and what tests look at.
 #pragma once
+
+struct BITMAP;
 
 namespace world {
 
 // Prepares the route finder's tables, once at start-up.
 void init_pathfinder();
+
+// The mask that can_see_from tests lines on. find_route sets it to the mask it
+// searches; a straight walk sets its own. Null: every line is blocked.
+void set_route_mask(BITMAP* mask);
+BITMAP* route_mask();
+// The last walkable pixel before the first blocked one on the line of the
+// last can_see_from (the line's start when its first pixel is blocked).
+void last_clear_point(int& x, int& y);
+
+// The limits of the search.
+constexpr int kMaxRouteMaskHeight = 1400;
+constexpr int kMaxWaypoints = 1000;
+constexpr int kMaxSearchDepth = 7000;
+constexpr int kGridFrontierSize = 3000;
+
+// One reachability pass over a copy of `mask` (what the search runs before it
+// looks for a way): the grid step of every area and whether (dx, dy) lies in
+// the start's walkable region; when it does not, (nearest_x, nearest_y) is the
+// nearest filled point of the 5-pixel lattice, x -1 when there is none.
+struct Reachability {
+  bool reachable = false;
+  int nearest_x = -1, nearest_y = -1;
+  int grid_step[16] = {};
+};
+Reachability calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask);
+
+// Which search gave the last route of find_route: 0 none (a straight line or no
+// route), 1 the grid search, 2 the depth-first search; and its turn mode.
+struct RouteSearchInfo {
+  int search = 0;
+  int turn_mode = 0;
+  int waypoints = 0;
+};
+const RouteSearchInfo& last_route_search();
 
 }  // namespace world

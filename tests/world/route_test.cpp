@@ -1,0 +1,323 @@
+#include "world/route_finder.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/fatal.h"
+#include "testkit/allegro_env.h"
+#include "world/move_list.h"
+#include "world/route_support.h"
+
+namespace {
+
+using Points = std::vector<std::pair<int, int>>;
+using route_test::draw;
+using route_test::Mask;
+
+constexpr int kSlot = 21;
+
+class RouteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::start_allegro_headless();
+    base::set_throwing_exit_handler();
+    saved_depth_ = get_color_depth();
+    set_color_depth(8);
+    world::init_pathfinder();
+    world::route_speed_x = world::route_speed_y = 3;
+    world::move_lists[kSlot] = world::MoveList{};
+  }
+  void TearDown() override {
+    set_color_depth(saved_depth_);
+    world::set_route_mask(nullptr);
+    base::set_exit_handler({});
+  }
+  static Points points(int slot) {
+    Points p;
+    const world::MoveList& ml = world::move_lists[slot];
+    for (int i = 0; i < ml.numstage; i++) p.emplace_back(world::move_point_x(ml.pos[i]), world::move_point_y(ml.pos[i]));
+    return p;
+  }
+  static std::string show(const Points& p) {
+    std::string s;
+    for (auto& q : p) s += "(" + std::to_string(q.first) + "," + std::to_string(q.second) + ")";
+    return s;
+  }
+  int saved_depth_ = 8;
+};
+
+std::vector<std::string> staircase(int steps) {
+  // A corridor one cell wide going right 3 cells, then down 3, `steps` times.
+  size_t n = static_cast<size_t>(steps * 3 + 1);
+  std::vector<std::string> rows(n, std::string(n, '#'));
+  for (int k = 0; k < steps; k++) {
+    for (int i = 0; i <= 3; i++) rows[static_cast<size_t>(k * 3)][static_cast<size_t>(k * 3 + i)] = '.';
+    for (int i = 0; i <= 3; i++) rows[static_cast<size_t>(k * 3 + i)][static_cast<size_t>(k * 3 + 3)] = '.';
+  }
+  rows[0][0] = 'S';
+  rows[n - 1][n - 1] = 'D';
+  return rows;
+}
+
+// Every stage of the list in `slot` runs over walkable pixels only.
+void expect_stages_walkable(BITMAP* mask, int slot) {
+  const world::MoveList& ml = world::move_lists[slot];
+  for (int i = 0; i + 1 < ml.numstage; i++) {
+    int x1 = world::move_point_x(ml.pos[i]), y1 = world::move_point_y(ml.pos[i]);
+    int x2 = world::move_point_x(ml.pos[i + 1]), y2 = world::move_point_y(ml.pos[i + 1]);
+    EXPECT_TRUE(route_test::line_walkable(mask, x1, y1, x2, y2)) << "stage " << i << " (" << x1 << "," << y1 << ")-("
+                                                                  << x2 << "," << y2 << ")";
+  }
+}
+
+struct GoldenCase {
+  const char* name;
+  std::vector<std::string> rows;
+  int scale;
+  Points expected;  // empty: no route
+  int search;       // 0 straight line, 1 grid, 2 depth-first
+};
+
+TEST_F(RouteTest, GoldenRoutes) {
+  const GoldenCase cases[] = {
+      {"clear line: two points, one stage",
+       {"S.........",
+        "..........",
+        "..........",
+        "........D."},
+       4, {{2, 2}, {34, 14}}, 0},
+      {"detour round a wall (same row: depth-first)",
+       {"..........",
+        "..........",
+        "S...#....D",
+        "....#.....",
+        "....#.....",
+        ".........."},
+       6, {{3, 15}, {24, 30}, {28, 30}, {29, 30}, {57, 15}}, 2},
+      {"through a gap in a wall (grid)",
+       {"S.......#...........",
+        "........#...........",
+        "........#...........",
+        "........#...........",
+        "........#...........",
+        "......................",
+        "........#...........",
+        "........#..........D"},
+       4, {{2, 2}, {39, 24}, {78, 30}}, 1},
+      {"unwalkable destination: nearest reachable lattice point",
+       {"S.......##........",
+        "........##........",
+        "........##..####..",
+        "............#D##..",
+        "............####.."},
+       4, {{2, 2}, {33, 12}, {45, 14}}, 1},
+      {"no route: the start's region has no lattice point",
+       {"S.......##..........",
+        "........##..........",
+        "........##..........",
+        "####################",
+        "..................D."},
+       4, {}, 0},
+      {"no route: the start is not walkable",
+       {"#.........",
+        "..........",
+        "####.#####",
+        "D........."},
+       4, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = draw(c.rows, c.scale);
+    if (d.sx < 0) d.sx = d.sy = 1;
+    world::move_lists[kSlot] = world::MoveList{};
+    int r = world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot, 0);
+    if (c.expected.empty()) {
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(world::move_lists[kSlot].numstage, 0);
+      continue;
+    }
+    ASSERT_EQ(r, kSlot);
+    EXPECT_EQ(show(points(kSlot)), show(c.expected));
+    EXPECT_EQ(world::last_route_search().search, c.search);
+    expect_stages_walkable(d.mask.get(), kSlot);
+    const world::MoveList& ml = world::move_lists[kSlot];
+    EXPECT_EQ(ml.fromx, d.sx);
+    EXPECT_EQ(ml.fromy, d.sy);
+    EXPECT_EQ(ml.onstage, 0);
+    EXPECT_EQ(ml.onpart, 0);
+    EXPECT_EQ(ml.lastx, -1);
+    EXPECT_EQ(ml.lasty, -1);
+    EXPECT_EQ(ml.doneflag, 0);
+  }
+}
+
+TEST_F(RouteTest, DirectWalkIgnoresWallsAndSameSpotIsNoMove) {
+  auto d = draw({"S..#..D"}, 4);
+  ASSERT_EQ(world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot, 1), kSlot);
+  EXPECT_EQ(show(points(kSlot)), "(2,2)(26,2)");
+  EXPECT_EQ(world::find_route(d.sx, d.sy, d.sx, d.sy, d.mask.get(), kSlot + 1, 0), 0);
+  EXPECT_EQ(world::move_lists[kSlot + 1].numstage, 0);
+  // Coordinates are taken as int16.
+  ASSERT_EQ(world::find_route(d.sx + 65536, d.sy, d.dx, d.dy - 65536, d.mask.get(), kSlot, 1), kSlot);
+  EXPECT_EQ(show(points(kSlot)), "(2,2)(26,2)");
+}
+
+TEST_F(RouteTest, StaircaseWithinTheLimitIsWalkable) {
+  auto d = draw(staircase(8), 4);
+  ASSERT_EQ(world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot, 0), kSlot);
+  Points p = points(kSlot);
+  EXPECT_LE(p.size(), 40u);
+  EXPECT_GE(p.size(), 16u);
+  EXPECT_EQ(p.front(), std::make_pair(d.sx, d.sy));
+  EXPECT_EQ(p.back(), std::make_pair(d.dx, d.dy));
+  expect_stages_walkable(d.mask.get(), kSlot);
+}
+
+TEST_F(RouteTest, Limits) {
+  struct Case {
+    const char* name;
+    std::function<void(route_test::Drawing&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"too tall", [](route_test::Drawing& d) { d = draw({"S"}, 1); d.mask.reset(create_bitmap_ex(8, 4, 1401));
+                                                clear_to_color(d.mask.get(), 1); d.sx = d.sy = 0; d.dx = 3; d.dy = 1400; },
+       "!room too tall for pathfinder"},
+      {"colour 16", [](route_test::Drawing& d) { d = draw({"S.#.......", "...#......", "..#g.....D"}, 4);
+                                                  rectfill(d.mask.get(), 12, 4, 13, 5, 16); },
+       "!Calculate_Route: invalid colours in walkable area mask"},
+      {"too many stages", [](route_test::Drawing& d) { d = draw(staircase(20), 4); }, "too many stages for auto-walk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    route_test::Drawing d;
+    c.make(d);
+    try {
+      world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot, 0);
+      ADD_FAILURE() << "no fatal error";
+    } catch (const base::EngineExit& e) {
+      EXPECT_EQ(e.message, c.message);
+    }
+  }
+  // 1400 rows are fine.
+  Mask tall(create_bitmap_ex(8, 4, 1400));
+  clear_to_color(tall.get(), 1);
+  EXPECT_EQ(world::find_route(0, 0, 3, 1399, tall.get(), kSlot, 0), kSlot);
+}
+
+TEST_F(RouteTest, CalculateRouteGridStepsAndNearestPoint) {
+  // Area 1 has long runs (step 3), area 2 short ones (step 2); area 3 is absent.
+  std::vector<std::string> rows(10, std::string(25, '1'));
+  rows.push_back("2#2#2#2#2#2#2#2#2#2#2#2#2");
+  auto d = draw(rows, 1);
+  world::Reachability r = world::calculate_route(0, 0, 24, 1, d.mask.get());
+  EXPECT_TRUE(r.reachable);
+  EXPECT_EQ(r.grid_step[1], 3);
+  EXPECT_EQ(r.grid_step[2], 2);
+  EXPECT_EQ(r.grid_step[3], 3);
+  EXPECT_EQ(r.grid_step[0], 3);
+  // A destination off the mask is unreachable; the nearest lattice point
+  // (x = 0, 5, ..; y = 14, 19, ..) of the start's region, first in x-outer
+  // order on a tie.
+  Mask open(create_bitmap_ex(8, 40, 30));
+  clear_to_color(open.get(), 1);
+  r = world::calculate_route(1, 1, 12, 40, open.get());  // (10,29) and (15,29) tie at 11
+  EXPECT_FALSE(r.reachable);
+  EXPECT_EQ(r.nearest_x, 10);
+  EXPECT_EQ(r.nearest_y, 29);
+  r = world::calculate_route(1, 1, 2, 300, open.get());  // (0,29) and (5,29) tie at 271
+  EXPECT_EQ(r.nearest_x, 0);
+  EXPECT_EQ(r.nearest_y, 29);
+  putpixel(open.get(), 1, 1, 0);
+  r = world::calculate_route(1, 1, 12, 20, open.get());
+  EXPECT_FALSE(r.reachable);
+  EXPECT_EQ(r.nearest_x, -1);
+}
+
+TEST_F(RouteTest, LineTestRecordsTheLastClearPixel) {
+  auto d = draw({"....#...."}, 1);
+  world::set_route_mask(d.mask.get());
+  EXPECT_EQ(world::can_see_from(0, 0, 3, 0), 1);
+  EXPECT_EQ(world::can_see_from(0, 0, 8, 0), 0);
+  int x = -1, y = -1;
+  world::last_clear_point(x, y);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(world::can_see_from(4, 0, 8, 0), 0);
+  world::last_clear_point(x, y);
+  EXPECT_EQ(x, 4);  // blocked at once: the start
+  EXPECT_EQ(world::can_see_from(-1, 0, 2, 0), 0);  // off the mask is blocked
+  world::set_route_mask(nullptr);
+  EXPECT_EQ(world::can_see_from(0, 0, 1, 0), 0);
+}
+
+// Masks of 4 x 4 pixel cells, each walkable or not, so that no wall is thin
+// enough for the grid's steps to jump: every found route must then keep to
+// walkable pixels, and a route must exist exactly when one does (the walk to
+// the lattice point when the destination lies in another region).
+TEST_F(RouteTest, RandomCellMasksAgreeWithBreadthFirstSearch) {
+  std::mt19937 rng(20240611);
+  int found = 0, unreachable = 0, cut_corners = 0;
+  for (int iter = 0; iter < 300; iter++) {
+    int cw = 6 + static_cast<int>(rng() % 8), ch = 5 + static_cast<int>(rng() % 5);
+    std::vector<std::string> rows(static_cast<size_t>(ch), std::string(static_cast<size_t>(cw), '.'));
+    int density = 15 + static_cast<int>(rng() % 25);
+    for (auto& row : rows)
+      for (auto& c : row)
+        if (static_cast<int>(rng() % 100) < density) c = '#';
+    rows[0][0] = '#';  // (0, 0) packs to 0 and would end the chain
+    auto d = draw(rows, 4);
+    BITMAP* m = d.mask.get();
+    std::vector<std::pair<int, int>> open;
+    for (int y = 0; y < m->h; y++)
+      for (int x = 0; x < m->w; x++)
+        if (m->line[y][x]) open.emplace_back(x, y);
+    if (open.size() < 2) continue;
+    auto s = open[rng() % open.size()], t = open[rng() % open.size()];
+    SCOPED_TRACE("iteration " + std::to_string(iter));
+    world::move_lists[kSlot] = world::MoveList{};
+    int r = world::find_route(s.first, s.second, t.first, t.second, m, kSlot, 0);
+    bool exists = route_test::bfs_reachable(m, s.first, s.second, t.first, t.second);
+    if (exists && s != t) {
+      ASSERT_EQ(r, kSlot) << "no route found where one exists";
+      EXPECT_EQ(points(kSlot).back(), t);
+      found++;
+    }
+    if (!exists) unreachable++;
+    if (r) {
+      EXPECT_LE(world::move_lists[kSlot].numstage, 40);
+      EXPECT_EQ(points(kSlot).front(), s);
+      // The grid search's first leg runs to the start snapped to its grid and
+      // its last one from the parent of the point it found near the
+      // destination, a grid step or two away, to the destination itself,
+      // whether or not those legs are clear; every other stage is.
+      const world::MoveList& ml = world::move_lists[kSlot];
+      for (int k = 0; k + 1 < ml.numstage; k++) {
+        int x1 = world::move_point_x(ml.pos[k]), y1 = world::move_point_y(ml.pos[k]);
+        int x2 = world::move_point_x(ml.pos[k + 1]), y2 = world::move_point_y(ml.pos[k + 1]);
+        if (route_test::line_walkable(m, x1, y1, x2, y2)) continue;
+        bool grid_end_leg = (k == 0 || k + 2 == ml.numstage) && world::last_route_search().search == 1 &&
+                             std::abs(x1 - x2) <= 6 && std::abs(y1 - y2) <= 6;
+        EXPECT_TRUE(grid_end_leg) << "stage " << k << " (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
+        cut_corners++;
+      }
+      auto end = points(kSlot).back();
+      // A line may pass a diagonal crack: the end is reachable moving in
+      // eight directions.
+      EXPECT_TRUE(route_test::bfs_reachable(m, s.first, s.second, end.first, end.second, 8));
+    }
+  }
+  EXPECT_GT(found, 50);
+  EXPECT_GT(unreachable, 5);
+  EXPECT_LT(cut_corners, found / 10);
+}
+
+}  // namespace

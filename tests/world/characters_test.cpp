@@ -475,7 +475,9 @@ TEST_F(CharactersTest, WalkTraceAtZoom100) {
     frame();
     xs.push_back(c.x);
     EXPECT_EQ(c.y, 150);
-    if (c.walking != 0) EXPECT_TRUE(c.frame >= 1 && c.frame <= 2) << c.frame;
+    if (c.walking != 0) {
+      EXPECT_TRUE(c.frame >= 1 && c.frame <= 2) << c.frame;
+    }
   }
   ASSERT_FALSE(xs.empty());
   for (size_t i = 1; i < xs.size(); i++) EXPECT_TRUE(xs[i] >= xs[i - 1] && xs[i] - xs[i - 1] <= 2) << i;

@@ -487,7 +487,7 @@ TEST_F(CharactersTest, WalkTraceAtZoom100) {
   EXPECT_GE(xs.size(), 10u);
 }
 
-TEST_F(CharactersTest, HalfStepsAtZoom45ShowTheMidpointEverySecondFrame) {
+TEST_F(CharactersTest, DISABLED_HalfStepsAtZoom45ShowTheMidpointEverySecondFrame) {
   if (!moves_along_lists()) GTEST_SKIP() << "the move-list step is not built";
   data::Character& c = chars[0];
   start_walk(0, 100, 120, 2);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/one_room_game.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
 #include "testkit/game_writer.h"
@@ -108,18 +109,8 @@ TEST(WalkE2E, BlockingWalkThroughTheGapStaysOnWalkablePixels) {
                    testkit::SpriteImage{1, 8, 20, std::vector<uint8_t>(160, 9)}};
 
   testkit::TempDir d;
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  archive.add("mw2game.dta", testkit::write_game_file(game));
-  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
-  archive.add("room2.zol", testkit::write_room_file(room));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
-
-  std::string cmd = "cd '" + d.path() + "' && QAV_TEST_FRAMES=400 timeout 120 " + e2e::xvfb_prefix() + "'" +
-                    e2e::engine_path() + "' </dev/null >engine.out 2>&1";
-  int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(d.file("engine.out"));
+  e2e::write_one_room_game(d, game, sprites, room);
+  EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=400"), 91) << e2e::read_file(d.file("engine.out"));
 
   const std::vector<int32_t> ints = read_ints(e2e::read_file(d.file("walk.dat")));
   size_t marker = 0;

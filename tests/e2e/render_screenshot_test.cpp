@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/one_room_game.h"
 #include "e2e/screenshot.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
@@ -52,18 +53,6 @@ std::vector<uint8_t> le_pixels(const Picture& p) {
 testkit::SpriteImage sprite_image(const Picture& p) { return {4, p.w, p.h, le_pixels(p)}; }
 
 // Runs the engine in the game folder; it ends with its normal exit code.
-// A game folder with the game, its sprites and room 2, and a setup file
-// without sound.
-void write_one_room_game(const testkit::TempDir& d, const testkit::GameSpec& game,
-                         const testkit::SpriteFileSpec& sprites, const testkit::RoomSpec& room) {
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  archive.add("mw2game.dta", testkit::write_game_file(game));
-  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
-  archive.add("room2.zol", testkit::write_room_file(room));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
-}
-
 void run_engine(const testkit::TempDir& d) {
   EXPECT_EQ(e2e::run_engine_in(d.path()), 91) << e2e::read_file(d.file("engine.out"));
 }
@@ -129,7 +118,7 @@ TEST(RenderScreenshotE2E, ScreenshotAfterAFewFramesMatchesTheExpectedPicture) {
   sprites.slots = {sprite_image(sprite_picture(4, 4, 0x808080)), sprite_image(player), sprite_image(thing)};
 
   testkit::TempDir d;
-  write_one_room_game(d, game, sprites, room);
+  e2e::write_one_room_game(d, game, sprites, room);
 
   run_engine(d);
 
@@ -198,7 +187,7 @@ TEST(RenderScreenshotE2E, APlayerMovedAfterTheFirstFrameLeavesNoTraceWhereItStoo
   sprites.slots = {sprite_image(sprite_picture(4, 4, 0x808080)), sprite_image(player)};
 
   testkit::TempDir d;
-  write_one_room_game(d, game, sprites, room);
+  e2e::write_one_room_game(d, game, sprites, room);
   run_engine(d);
 
   // The place it left is the bare room again, pixel for pixel, and so is

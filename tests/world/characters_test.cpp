@@ -147,21 +147,6 @@ class CharactersTest : public ::testing::Test {
     chars[n].loop = static_cast<int16_t>(world::choose_direction_loop(m, chars[n]));
   }
 
-  // The walk traces need the move-list step of the route finder.
-  static bool moves_along_lists() {
-    world::MoveList saved = world::move_lists[170];
-    world::MoveList& m = world::move_lists[170];
-    std::memset(&m, 0, sizeof m);
-    m.pos[0] = world::move_point(0, 0);
-    m.pos[1] = world::move_point(100, 0);
-    m.numstage = 2;
-    m.xpermove[0] = 1 << 16;
-    int slot = 170, x = 0, y = 0;
-    const int r = world::movelist_move(slot, x, y);
-    world::move_lists[170] = saved;
-    return !(r == 1 && slot == 0);
-  }
-
   CountingHost host;
   data::Character chars[kCount];
 };
@@ -463,10 +448,9 @@ TEST_F(CharactersTest, WalkingCommandsCheckTheirArguments) {
   EXPECT_EQ(host.waits, (std::vector<std::string>{"2 watched"}));
 }
 
-// ---- Walks along hand-filled move lists (need the move-list step).
+// ---- Walks along hand-filled move lists.
 
 TEST_F(CharactersTest, WalkTraceAtZoom100) {
-  if (!moves_along_lists()) GTEST_SKIP() << "the move-list step is not built";
   data::Character& c = chars[0];
   start_walk(0, 100, 120, 2);
   EXPECT_EQ(c.loop, 2);
@@ -475,18 +459,20 @@ TEST_F(CharactersTest, WalkTraceAtZoom100) {
     frame();
     xs.push_back(c.x);
     EXPECT_EQ(c.y, 150);
-    if (c.walking != 0) EXPECT_TRUE(c.frame >= 1 && c.frame <= 2) << c.frame;
+    if (c.walking != 0) {
+      EXPECT_TRUE(c.frame >= 1 && c.frame <= 2) << c.frame;
+    }
   }
-  ASSERT_FALSE(xs.empty());
-  for (size_t i = 1; i < xs.size(); i++) EXPECT_TRUE(xs[i] >= xs[i - 1] && xs[i] - xs[i - 1] <= 2) << i;
+  // The first move of a stage is its start point; then 2 pixels a frame.
+  std::vector<int> expected;
+  for (int x = 100; x <= 120; x += 2) expected.push_back(x);
+  EXPECT_EQ(xs, expected);
   EXPECT_EQ(c.x, 120);
   EXPECT_EQ(c.walking, 0);
   EXPECT_EQ(c.frame, 0);
-  EXPECT_GE(xs.size(), 10u);
 }
 
 TEST_F(CharactersTest, HalfStepsAtZoom45ShowTheMidpointEverySecondFrame) {
-  if (!moves_along_lists()) GTEST_SKIP() << "the move-list step is not built";
   data::Character& c = chars[0];
   start_walk(0, 100, 120, 2);
   std::vector<int> full;
@@ -500,30 +486,49 @@ TEST_F(CharactersTest, HalfStepsAtZoom45ShowTheMidpointEverySecondFrame) {
   script::play_state.char_zoom[0] = 45;
   int shown_half = 0, pos = 100;
   size_t step = 0;
-  for (int f = 0; f < 100 && c.walking != 0 && step < full.size(); f++) {
+  bool ended = false;
+  for (int f = 0; f < 100 && !ended && step < full.size(); f++) {
     const bool odd = c.walk_counter % 2 == 1;
     frame();
-    if (odd) {
+    if (c.walking == 0) {
+      // The half step that reaches the end stops the walk, and stopping puts
+      // the character on the pending full step: it ends where the full-speed
+      // walk ended.
+      EXPECT_TRUE(odd) << f;
+      EXPECT_EQ(c.x, full.back());
+      EXPECT_EQ(script::play_state.pending_x[0], world::kNoPendingPosition);
+      EXPECT_EQ(step + 1, full.size());
+      ended = true;
+    } else if (odd) {
       // The next full step is pending; the character stands half-way.
-      ASSERT_NE(script::play_state.pending_x[0], world::kNoPendingPosition);
+      ASSERT_NE(script::play_state.pending_x[0], world::kNoPendingPosition) << f;
       EXPECT_EQ(script::play_state.pending_x[0], full[step]);
+      EXPECT_EQ(script::play_state.pending_y[0], 150);
       EXPECT_EQ(c.x, pos + (full[step] - pos) / 2);
       pos = full[step++];
       shown_half++;
     } else {
+      // No step: the character is put on the pending position.
       EXPECT_EQ(c.x, pos);
+      EXPECT_EQ(script::play_state.pending_x[0], world::kNoPendingPosition);
     }
   }
+  EXPECT_TRUE(ended);
   EXPECT_GE(shown_half, 5);
+  EXPECT_EQ(c.x, 120);
 }
 
 TEST_F(CharactersTest, WalkerBumpingIntoASolidWalkerWaits) {
-  if (!moves_along_lists()) GTEST_SKIP() << "the move-list step is not built";
+  // Without the "move only on animation frames" option the walker tries a
+  // step every frame and bumps again while the blocker is there; with it,
+  // the walker stands for the whole wait before it tries again.
   struct Case {
     int blocker_speed, wait;
-  } cases[] = {{5, 30}, {2, 45}};
+    bool move_on_frames;
+  } cases[] = {{5, 30, false}, {2, 45, false}, {5, 30, true}, {2, 45, true}};
   for (const Case& k : cases) {
     SetUp();
+    data::game_definition.options[world::kOptionMoveOnAnimationFrames] = k.move_on_frames ? 1 : 0;
     data::Character& c = chars[0];
     data::Character& b = chars[1];
     c.flags = b.flags = 0;
@@ -540,9 +545,27 @@ TEST_F(CharactersTest, WalkerBumpingIntoASolidWalkerWaits) {
     EXPECT_LT(c.x, 102);
     EXPECT_EQ(c.frame, 0);
     EXPECT_EQ(c.wait, k.wait - 1);  // counted down once in the frame of the bump
-    for (int f = 0; f < 60; f++) frame();
-    EXPECT_LT(c.x, 102);
-    EXPECT_NE(c.walking, 0);
+    const int stood_at = c.x;
+    if (k.move_on_frames) {
+      // Even a blocker that has gone does not shorten the wait.
+      b.walking = 0;
+      for (int f = 0; f < k.wait - 1; f++) {
+        frame();
+        EXPECT_EQ(c.x, stood_at) << k.wait << " frame " << f;
+      }
+      frame();
+      EXPECT_GT(c.x, stood_at) << k.wait;
+    } else {
+      for (int f = 0; f < 60; f++) frame();
+      EXPECT_EQ(c.x, stood_at);
+      EXPECT_NE(c.walking, 0);
+      EXPECT_EQ(c.frame, 0);
+      // A blocker that stands still blocks no more: the walker walks on.
+      b.walking = 0;
+    }
+    for (int f = 0; f < 40 && c.walking != 0; f++) frame();
+    EXPECT_EQ(c.x, 130);
+    EXPECT_EQ(c.walking, 0);
   }
 }
 

@@ -137,7 +137,9 @@ TEST_F(MoveListTest, SlowYAfterXIsDoneStopsThreePixelsShort) {
   while (slot && moves < 100) {
     r = world::movelist_move(slot, x, y);
     moves++;
-    if (moves == 3) EXPECT_EQ(world::move_lists[31].doneflag, 1);
+    if (moves == 3) {
+      EXPECT_EQ(world::move_lists[31].doneflag, 1);
+    }
   }
   EXPECT_EQ(r, 1);
   EXPECT_EQ(x, 10);

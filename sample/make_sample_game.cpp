@@ -108,7 +108,7 @@ enum Sprite {
   kSignpost,
   kBoat,
   kLantern,
-  kWalkDown,                           // the down loop's frames 1 to 4
+  kWalkDown,                                // the down loop's frames 1 to 4
   kWalkLeft = kWalkDown + kWalkFrames - 1,  // the left loop's frames 0 to 4
   kWalkUp = kWalkLeft + kWalkFrames,        // the up loop's frames 0 to 4
   kSpriteCount = kWalkUp + kWalkFrames

@@ -9,56 +9,23 @@
 #include <vector>
 
 #include "base/fatal.h"
-#include "data/game_file.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_device.h"
 #include "script/play_state.h"
+#include "tests/ui/input_fixture.h"
 #include "ui/input.h"
-#include "ui/mouse.h"
 #include "world/room.h"
 
 namespace {
 
-struct NoGameState : ui::InputEnvironment {
-  int loop_counter() override { return 0; }
-  bool write_game_state(const std::string&) override { return false; }
-  bool restore_game_state(FILE*, const std::string&) override { return false; }
-};
-
-class InputFlush : public ::testing::Test {
+class InputFlush : public uitest::InputFixture {
  protected:
   void SetUp() override {
-    base::set_throwing_exit_handler();
-    ui::reset_input_layer();
-    ui::mouse_reset_state();
-    ui::set_input_environment(&env);
-    platform::set_mouse_device(&mouse);
-    platform::set_key_source(&keys);
-    ui::mouse_set_screen_size(320, 200);
-    ui::mouse_set_limits(0, 0, 319, 199);
-    data::game_definition.reset();
+    InputFixture::SetUp();
     world::displayed_room = 1;
   }
   void TearDown() override {
-    ui::reset_input_layer();
-    ui::mouse_reset_state();
-    platform::set_mouse_device(nullptr);
-    platform::set_key_source(nullptr);
-    data::game_definition.reset();
     world::displayed_room = world::kNoRoomYet;
-    base::set_exit_handler(nullptr);
+    InputFixture::TearDown();
   }
-  void play(std::vector<int16_t> words) {
-    script::play_state.playback = 1;
-    ui::replay_buffer.words = std::move(words);
-    ui::replay_buffer.present = true;
-    ui::replay_buffer.position = 0;
-    script::play_state.replay_timestamp = 0;
-    ui::mouse_polling_suspended = 1;
-  }
-  NoGameState env;
-  platform::ScriptedMouseDevice mouse;
-  platform::ScriptedKeySource keys;
 };
 
 TEST_F(InputFlush, LiveKeysAndClicksAreReadAway) {

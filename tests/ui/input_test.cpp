@@ -14,6 +14,7 @@
 #include "script/play_state.h"
 #include "testkit/replay_writer.h"
 #include "testkit/tempdir.h"
+#include "tests/ui/input_fixture.h"
 #include "ui/mouse.h"
 #include "ui/replay_file.h"
 #include "world/room.h"
@@ -22,15 +23,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// The core's side: no saved-game writer, so no start state is written or
-// restored.
-struct TestEnv : ui::InputEnvironment {
-  int loops = 0;
-  int loop_counter() override { return loops; }
-  bool write_game_state(const std::string&) override { return false; }
-  bool restore_game_state(FILE*, const std::string&) override { return false; }
-};
-
 // How often `text` occurs in `all`.
 int occurrences(const std::string& all, const std::string& text) {
   int n = 0;
@@ -38,40 +30,19 @@ int occurrences(const std::string& all, const std::string& text) {
   return n;
 }
 
-class InputLayer : public ::testing::Test {
+class InputLayer : public uitest::InputFixture {
  protected:
   void SetUp() override {
-    base::set_throwing_exit_handler();
-    ui::reset_input_layer();
-    ui::mouse_reset_state();
-    ui::set_input_environment(&env);
-    platform::set_mouse_device(&mouse);
-    platform::set_key_source(&keys);
-    ui::mouse_set_screen_size(320, 200);
-    ui::mouse_set_limits(0, 0, 319, 199);
+    InputFixture::SetUp();
     // The game whose replays these are; no room shown yet.
-    data::game_definition.reset();
     std::snprintf(data::game_definition.game_name, sizeof data::game_definition.game_name, "Test Game");
     data::game_definition.unique_id = 1234;
     data::game_definition.options[9] = 1;
     world::displayed_room = -1;
   }
   void TearDown() override {
-    ui::reset_input_layer();
-    ui::mouse_reset_state();
-    platform::set_mouse_device(nullptr);
-    platform::set_key_source(nullptr);
-    data::game_definition.reset();
+    InputFixture::TearDown();
     world::displayed_room = -1;
-  }
-  // Starts playback of the given words straight from memory.
-  void play(std::vector<int16_t> words) {
-    script::play_state.playback = 1;
-    ui::replay_buffer.words = std::move(words);
-    ui::replay_buffer.present = true;
-    ui::replay_buffer.position = 0;
-    script::play_state.replay_timestamp = 0;
-    ui::mouse_polling_suspended = 1;
   }
   std::string exit_message(const std::function<void()>& f) {
     try {
@@ -81,9 +52,6 @@ class InputLayer : public ::testing::Test {
     }
     return "";
   }
-  TestEnv env;
-  platform::ScriptedMouseDevice mouse;
-  platform::ScriptedKeySource keys;
 };
 
 TEST(KeyCodes, FromRawKeys) {

@@ -55,6 +55,10 @@ bool g_last_reachable = false;
 bool g_line_failed = false;
 int g_clear_x = 0, g_clear_y = 0;
 RouteSearchInfo g_info;
+// How strict the search is: a route with a stage over an unwalkable pixel is
+// searched again, stricter each time (see find_route).
+enum Strictness { kAsFound, kNoGridJumps, kDepthFirstOnly };
+Strictness g_strictness = kAsFound;
 
 // Frees what a search allocated, also when a fatal error leaves it.
 struct BitmapDeleter {
@@ -206,6 +210,14 @@ void snap_to_route_grid(int& x, int& y) {
   x -= s;
 }
 
+// Every pixel from (x1, y1) to the grid neighbour (x2, y2), in one axis, is walkable.
+bool grid_step_clear(int x1, int y1, int x2, int y2) {
+  int sx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0), sy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
+  for (int x = x1 + sx, y = y1 + sy; x != x2 || y != y2; x += sx, y += sy)
+    if (!walkable(x, y)) return false;
+  return true;
+}
+
 bool in_box(int x, int y, int dx, int dy) { return std::abs(x - dx) <= 3 && std::abs(y - dy) <= 3; }
 
 bool search_route_grid(int sx, int sy, int dx, int dy) {
@@ -255,6 +267,8 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
         int nx = ex + kDirX[d] * s, ny = ey + kDirY[d] * s;
         if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
         if (wall_at(nx, ny) != -1) continue;
+        // A neighbour behind a wall is none when steps may not jump walls.
+        if (g_strictness == kNoGridJumps && walkable(nx, ny) && !grid_step_clear(ex, ey, nx, ny)) continue;
         alive = true;
         if (!walkable(nx, ny)) continue;
         bool towards = (d == kLeft && ex > dx) || (d == kUp && ey > dy) || (d == kRight && ex < dx) ||
@@ -402,7 +416,7 @@ bool find_route_in_mode(int sx, int sy, int& dx, int& dy) {
   } else if (!g_last_reachable) {
     return false;
   }
-  if (!straight && search_route_grid(sx, sy, dx, dy)) {
+  if (!straight && g_strictness != kDepthFirstOnly && search_route_grid(sx, sy, dx, dy)) {
     g_info.search = 1;
     return true;
   }
@@ -450,47 +464,14 @@ int can_see_from(int x1, int y1, int x2, int y2) {
   return g_line_failed ? 0 : 1;
 }
 
-int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int direct) {
-  int sx = static_cast<int16_t>(srcx), sy = static_cast<int16_t>(srcy);
-  int dx = static_cast<int16_t>(xx), dy = static_cast<int16_t>(yy);
-  if (!mask || slot < 1 || slot >= kMoveListSlots) return 0;
-  if (mask->h > kMaxRouteMaskHeight) base::shutdown_with_message("!room too tall for pathfinder");
-  ensure_waypoint_arrays();
-  g_mask = mask;
-  g_turn_mode = 0;
-  g_visible_x = g_visible_y = -1;
-  g_num_waypoints = 0;
-  g_info = RouteSearchInfo{};
+namespace {
 
-  std::vector<int16_t> wall;
-  bool found = true;
-  if (!direct && !can_see_from(sx, sy, dx, dy)) {
-    try {
-      wall.assign(static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h), 0);
-    } catch (const std::bad_alloc&) {
-      out_of_memory();
-    }
-    g_wall = &wall;
-    g_wall_w = mask->w;
-    g_wall_h = mask->h;
-    struct Release {
-      ~Release() { g_wall = nullptr; }
-    } release;
-    if (!find_route_in_mode(sx, sy, dx, dy)) {
-      g_turn_mode = 1;
-      found = find_route_in_mode(sx, sy, dx, dy);
-    }
-    g_info.turn_mode = g_turn_mode;
-  }
-  std::vector<int16_t>().swap(wall);
-  if (!found) {
-    g_info.search = 0;
-    return 0;
-  }
+// Chains the waypoints of the last search from (sx, sy) to (dx, dy) into
+// `points`: the number of points, -1 when it would take more than the chain's
+// limit.
+int chain_waypoints(int sx, int sy, int dx, int dy, int32_t points[kMaxMovePoints]) {
   int waypoints = g_num_waypoints < kMaxWaypoints ? g_num_waypoints : kMaxWaypoints;
   g_info.waypoints = waypoints;
-
-  int32_t points[kMaxMovePoints];
   int n = 0;
   points[n++] = move_point(sx, sy);
   int cx = sx, cy = sy;
@@ -507,7 +488,7 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
     if (next < 0) break;
     int32_t p = move_point(g_path_x[next], g_path_y[next]);
     if (p <= 0) break;
-    if (n >= kMaxChainPoints) base::shutdown_with_message("too many stages for auto-walk");
+    if (n >= kMaxChainPoints) return -1;
     points[n++] = p;
     cx = g_path_x[next];
     cy = g_path_y[next];
@@ -516,6 +497,89 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
   if (g_visible_x >= 0) points[n++] = move_point(g_visible_x, g_visible_y);
   int32_t dest = move_point(dx, dy);
   if (points[n - 1] != dest) points[n++] = dest;
+  return n;
+}
+
+bool stages_clear(const int32_t points[], int n) {
+  for (int i = 0; i + 1 < n; i++) {
+    if (!can_see_from(move_point_x(points[i]), move_point_y(points[i]), move_point_x(points[i + 1]),
+                      move_point_y(points[i + 1])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int direct) {
+  int sx = static_cast<int16_t>(srcx), sy = static_cast<int16_t>(srcy);
+  const int dest_x = static_cast<int16_t>(xx), dest_y = static_cast<int16_t>(yy);
+  if (!mask || slot < 1 || slot >= kMoveListSlots) return 0;
+  if (mask->h > kMaxRouteMaskHeight) base::shutdown_with_message("!room too tall for pathfinder");
+  ensure_waypoint_arrays();
+  g_mask = mask;
+  g_info = RouteSearchInfo{};
+
+  // The grid search's steps of 2 or 3 pixels can jump a wall one or two
+  // pixels thick, its first leg (to the start snapped to the grid) and its
+  // last (from near the destination to it) can cross one, and the chain then
+  // takes points the walker cannot see: a stage of such a route would walk
+  // through the wall. A route whose every stage is clear is kept as found.
+  // Otherwise the search runs again, first with a grid search that only takes
+  // steps whose pixels are all walkable, then with the depth-first search
+  // alone (its path moves pixel by pixel to a point that sees the
+  // destination, so every stage of its chain is clear); what still has a
+  // blocked stage is no route. A walk that ignores walkable areas is not
+  // checked.
+  const bool searched = !direct && !can_see_from(sx, sy, dest_x, dest_y);
+  int32_t points[kMaxMovePoints];
+  int n = 0;
+  int dx = dest_x, dy = dest_y;
+  for (g_strictness = kAsFound;; g_strictness = static_cast<Strictness>(g_strictness + 1)) {
+    g_turn_mode = 0;
+    g_visible_x = g_visible_y = -1;
+    g_num_waypoints = 0;
+    g_info = RouteSearchInfo{};
+    dx = dest_x;
+    dy = dest_y;
+    std::vector<int16_t> wall;
+    bool found = true;
+    if (searched) {
+      try {
+        wall.assign(static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h), 0);
+      } catch (const std::bad_alloc&) {
+        out_of_memory();
+      }
+      g_wall = &wall;
+      g_wall_w = mask->w;
+      g_wall_h = mask->h;
+      struct Release {
+        ~Release() { g_wall = nullptr; }
+      } release;
+      if (!find_route_in_mode(sx, sy, dx, dy)) {
+        g_turn_mode = 1;
+        found = find_route_in_mode(sx, sy, dx, dy);
+      }
+      g_info.turn_mode = g_turn_mode;
+    }
+    std::vector<int16_t>().swap(wall);
+    if (!found) {
+      g_info.search = 0;
+      return 0;
+    }
+    n = chain_waypoints(sx, sy, dx, dy, points);
+    if (n < 0) {
+      // Only a route as found ends the game when it has too many stages; a
+      // stricter search that would is no route.
+      if (g_strictness == kAsFound) base::shutdown_with_message("too many stages for auto-walk");
+    } else if (!searched || stages_clear(points, n)) {
+      break;
+    }
+    if (g_strictness == kDepthFirstOnly) {
+      g_info = RouteSearchInfo{};
+      return 0;
+    }
+  }
   if (n == 1) return 0;
 
   MoveList& ml = move_lists[slot];

@@ -67,6 +67,19 @@ std::vector<std::string> staircase(int steps) {
   return rows;
 }
 
+// A room `h` pixels high and 40 wide split by a wall `thick` pixels thick at
+// x = 19, open from y = 16 to 18 when `gap`; S at (5, 3) and D at (35, 4).
+// The grid's steps of 3 (x = 18, 21) jump the wall.
+std::vector<std::string> thin_wall(int thick, bool gap, int h) {
+  std::vector<std::string> rows(static_cast<size_t>(h), std::string(40, '.'));
+  for (int y = 0; y < h; y++)
+    for (int x = 19; x < 19 + thick; x++)
+      if (!gap || y < 16 || y > 18) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+  rows[3][5] = 'S';
+  rows[4][35] = 'D';
+  return rows;
+}
+
 // Every stage of the list in `slot` runs over walkable pixels only.
 void expect_stages_walkable(BITMAP* mask, int slot) {
   const world::MoveList& ml = world::move_lists[slot];
@@ -132,6 +145,13 @@ TEST_F(RouteTest, GoldenRoutes) {
         "####.#####",
         "D........."},
        4, {}, 0},
+      // Without a gap the two sides are apart (and no lattice point lies in
+      // a room 12 high); with one, the way runs through it however thin the
+      // wall is.
+      {"1-pixel wall without a gap: no route", thin_wall(1, false, 12), 1, {}, 0},
+      {"2-pixel wall without a gap: no route", thin_wall(2, false, 12), 1, {}, 0},
+      {"1-pixel wall with a gap: through it", thin_wall(1, true, 20), 1, {{5, 3}, {21, 18}, {35, 4}}, 1},
+      {"2-pixel wall with a gap: through it", thin_wall(2, true, 20), 1, {{5, 3}, {21, 18}, {35, 4}}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,7 +285,7 @@ TEST_F(RouteTest, LineTestRecordsTheLastClearPixel) {
 // the lattice point when the destination lies in another region).
 TEST_F(RouteTest, RandomCellMasksAgreeWithBreadthFirstSearch) {
   std::mt19937 rng(20240611);
-  int found = 0, unreachable = 0, cut_corners = 0;
+  int found = 0, unreachable = 0;
   for (int iter = 0; iter < 300; iter++) {
     int cw = 6 + static_cast<int>(rng() % 8), ch = 5 + static_cast<int>(rng() % 5);
     std::vector<std::string> rows(static_cast<size_t>(ch), std::string(static_cast<size_t>(cw), '.'));
@@ -295,20 +315,8 @@ TEST_F(RouteTest, RandomCellMasksAgreeWithBreadthFirstSearch) {
     if (r) {
       EXPECT_LE(world::move_lists[kSlot].numstage, 40);
       EXPECT_EQ(points(kSlot).front(), s);
-      // The grid search's first leg runs to the start snapped to its grid and
-      // its last one from the parent of the point it found near the
-      // destination, a grid step or two away, to the destination itself,
-      // whether or not those legs are clear; every other stage is.
-      const world::MoveList& ml = world::move_lists[kSlot];
-      for (int k = 0; k + 1 < ml.numstage; k++) {
-        int x1 = world::move_point_x(ml.pos[k]), y1 = world::move_point_y(ml.pos[k]);
-        int x2 = world::move_point_x(ml.pos[k + 1]), y2 = world::move_point_y(ml.pos[k + 1]);
-        if (route_test::line_walkable(m, x1, y1, x2, y2)) continue;
-        bool grid_end_leg = (k == 0 || k + 2 == ml.numstage) && world::last_route_search().search == 1 &&
-                             std::abs(x1 - x2) <= 6 && std::abs(y1 - y2) <= 6;
-        EXPECT_TRUE(grid_end_leg) << "stage " << k << " (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
-        cut_corners++;
-      }
+      // Every stage is clear, the first and last legs of a grid search too.
+      expect_stages_walkable(m, kSlot);
       auto end = points(kSlot).back();
       // A line may pass a diagonal crack: the end is reachable moving in
       // eight directions.
@@ -317,7 +325,52 @@ TEST_F(RouteTest, RandomCellMasksAgreeWithBreadthFirstSearch) {
   }
   EXPECT_GT(found, 50);
   EXPECT_GT(unreachable, 5);
-  EXPECT_LT(cut_corners, found / 10);
+}
+
+// Rooms crossed by walls 1 to 3 pixels thick, each with a gap or none: thin
+// enough for the grid's steps to jump. A route may then be missed, but every
+// stage of every route found keeps to walkable pixels and its end lies in the
+// start's region.
+TEST_F(RouteTest, RandomThinWallsAreNeverWalkedThrough) {
+  std::mt19937 rng(20261227);
+  int found = 0, through_gap = 0;
+  for (int iter = 0; iter < 200; iter++) {
+    int w = 40 + static_cast<int>(rng() % 80), h = 30 + static_cast<int>(rng() % 50);
+    Mask mask(create_bitmap_ex(8, w, h));
+    BITMAP* m = mask.get();
+    clear_to_color(m, 1);
+    int walls = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < walls; k++) {
+      int thick = 1 + static_cast<int>(rng() % 3);
+      bool vertical = rng() % 2;
+      int len = vertical ? h : w, at = 5 + static_cast<int>(rng() % static_cast<unsigned>((vertical ? w : h) - 10));
+      int gap = rng() % 3 ? static_cast<int>(rng() % static_cast<unsigned>(len - 6)) : -1;
+      for (int t = 0; t < len; t++) {
+        if (gap >= 0 && t >= gap && t < gap + 4) continue;
+        for (int i = 0; i < thick; i++) putpixel(m, vertical ? at + i : t, vertical ? t : at + i, 0);
+      }
+    }
+    putpixel(m, 0, 0, 0);  // (0, 0) packs to 0 and would end the chain
+    int sx, sy, dx, dy;
+    do {
+      sx = static_cast<int>(rng() % static_cast<unsigned>(w));
+      sy = static_cast<int>(rng() % static_cast<unsigned>(h));
+    } while (!m->line[sy][sx]);
+    do {
+      dx = static_cast<int>(rng() % static_cast<unsigned>(w));
+      dy = static_cast<int>(rng() % static_cast<unsigned>(h));
+    } while (!m->line[dy][dx]);
+    SCOPED_TRACE("iteration " + std::to_string(iter));
+    world::move_lists[kSlot] = world::MoveList{};
+    if (!world::find_route(sx, sy, dx, dy, m, kSlot, 0)) continue;
+    found++;
+    expect_stages_walkable(m, kSlot);
+    auto end = points(kSlot).back();
+    EXPECT_TRUE(route_test::bfs_reachable(m, sx, sy, end.first, end.second, 8));
+    if (end == std::make_pair(dx, dy) && !world::can_see_from(sx, sy, dx, dy)) through_gap++;
+  }
+  EXPECT_GT(found, 100);
+  EXPECT_GT(through_gap, 20);
 }
 
 }  // namespace

@@ -98,14 +98,61 @@ void add_waypoint(int x, int y) {
   g_num_waypoints++;
 }
 
-// Called back by the line routine for each pixel; records only.
-void line_pixel(BITMAP* bmp, int x, int y, int) {
-  if (g_line_failed) return;
-  if (pixel(bmp, x, y) < 1) {
-    g_line_failed = true;
+// Calls f(x, y) for the pixels of the line from (x1, y1) to (x2, y2), in the
+// order and with the steps of the library's line routine (do_line), until f
+// returns false.
+template <class F>
+void walk_line(int x1, int y1, int x2, int y2, F&& f) {
+  const int dx = x2 - x1, dy = y2 - y1;
+  // The major axis, its step, the minor axis's step, and whether the minor
+  // coordinate moves on dd >= 0 (a minor step of +1) or on dd <= 0.
+  bool x_major;
+  int ps, ss;
+  if (dx >= 0) {
+    if (dy >= 0) {
+      x_major = dx >= dy;
+      ps = ss = 1;
+    } else if (dx >= -dy) {
+      x_major = true;
+      ps = 1;
+      ss = -1;
+    } else {
+      x_major = false;
+      ps = -1;
+      ss = 1;
+    }
   } else {
-    g_clear_x = x;
-    g_clear_y = y;
+    if (dy < 0) {
+      x_major = -dx >= -dy;
+      ps = ss = -1;
+    } else if (-dx >= dy) {
+      x_major = true;
+      ps = -1;
+      ss = 1;
+    } else {
+      x_major = false;
+      ps = 1;
+      ss = -1;
+    }
+  }
+  const int dp = x_major ? dx : dy, dsec = x_major ? dy : dx;
+  if (dp == 0) {
+    f(x1, y1);
+    return;
+  }
+  const int i1 = 2 * dsec;
+  int dd = i1 - ss * (ps * dp);
+  const int i2 = dd - ss * (ps * dp);
+  int p = x_major ? x1 : y1, s = x_major ? y1 : x1;
+  const int p2 = x_major ? x2 : y2;
+  for (; ps > 0 ? p <= p2 : p >= p2; p += ps) {
+    if (!(x_major ? f(p, s) : f(s, p))) return;
+    if (ss > 0 ? dd >= 0 : dd <= 0) {
+      s += ss;
+      dd += i2;
+    } else {
+      dd += i1;
+    }
   }
 }
 
@@ -236,15 +283,22 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
 
   std::vector<int> parent;
   std::vector<int> frontier;  // pixel indices, -1 a free place
+  // Each place's pixel and grid step, kept beside it for the passes.
+  struct Place {
+    int x, y, step;
+  };
+  std::vector<Place> places;
   // The free places, lowest first: a new entry takes the first one.
   std::priority_queue<int, std::vector<int>, std::greater<int>> free_places;
   try {
     parent.assign(static_cast<size_t>(w) * h, -1);
     frontier.reserve(kGridFrontierSize);
+    places.reserve(kGridFrontierSize);
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
   frontier.push_back(ssy * w + ssx);
+  places.push_back({ssx, ssy, grid_step_at(ssx, ssy)});
   int bias = 0;
   audio::poll_playing_clips();
 
@@ -259,8 +313,7 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
     for (size_t i = 0; i < frontier.size(); i++) {
       int e = frontier[i];
       if (e < 0) continue;
-      int ex = e % w, ey = e / w;
-      int s = grid_step_at(ex, ey);
+      const int ex = places[i].x, ey = places[i].y, s = places[i].step;
       int cost = wall_at(ex, ey);
       bool alive = false;
       for (int d = 0; d < 4; d++) {
@@ -304,12 +357,15 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
         bias -= 50;
         counted = 0;
       }
+      const Place place{c.x, c.y, grid_step_at(c.x, c.y)};
       if (!free_places.empty()) {
         frontier[static_cast<size_t>(free_places.top())] = c.y * w + c.x;
+        places[static_cast<size_t>(free_places.top())] = place;
         free_places.pop();
       } else {
         if (frontier.size() + 1 > kGridFrontierSize - 1) return false;
         frontier.push_back(c.y * w + c.x);
+        places.push_back(place);
       }
     }
     if (counted > 999) {
@@ -460,7 +516,18 @@ int can_see_from(int x1, int y1, int x2, int y2) {
   g_clear_x = x1;
   g_clear_y = y1;
   if (!g_mask) return 0;
-  do_line(g_mask, x1, y1, x2, y2, 0, line_pixel);
+  // The pixels of the line in the line routine's order, up to the first
+  // unwalkable one: what follows it changes nothing.
+  BITMAP* mask = g_mask;
+  walk_line(x1, y1, x2, y2, [mask](int x, int y) {
+    if (pixel(mask, x, y) < 1) {
+      g_line_failed = true;
+      return false;
+    }
+    g_clear_x = x;
+    g_clear_y = y;
+    return true;
+  });
   return g_line_failed ? 0 : 1;
 }
 

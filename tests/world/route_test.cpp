@@ -3,6 +3,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -371,6 +373,145 @@ TEST_F(RouteTest, RandomThinWallsAreNeverWalkedThrough) {
   }
   EXPECT_GT(found, 100);
   EXPECT_GT(through_gap, 20);
+}
+
+// Routes over a fixed set of seeded random masks (blocks on several areas,
+// corridors, thin walls, now and then a colour the finder rejects) and
+// endpoints (also unwalkable or outside the mask), and line tests over them,
+// folded into one hash: every point, stage count, search kind, turn mode,
+// waypoint count, fatal message and last clear pixel. The constant is that of
+// the finder as it stands; a faster finder must keep every result.
+TEST_F(RouteTest, SeededRandomMasksKeepTheirExactResults) {
+  std::mt19937 rng(8128);
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](long v) {
+    for (int i = 0; i < 8; i++) {
+      hash ^= static_cast<uint64_t>(v >> (i * 8)) & 0xff;
+      hash *= 1099511628211ull;
+    }
+  };
+  auto mix_text = [&mix](const std::string& t) {
+    for (char c : t) mix(c);
+    mix(-7);
+  };
+  auto rnd = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int iter = 0; iter < 360; iter++) {
+    int kind = iter % 4;
+    int w = 30 + rnd(130), h = 24 + rnd(100);
+    Mask mask(create_bitmap_ex(8, w, h));
+    BITMAP* m = mask.get();
+    clear_to_color(m, 1);
+    if (kind == 0 || kind == 3) {
+      // Areas in bands, then blocks of 1 to 12 pixels.
+      int areas = 1 + rnd(4);
+      for (int a = 0; a < areas; a++) rectfill(m, 0, h * a / areas, w - 1, h * (a + 1) / areas, 1 + a);
+      if (kind == 3)  // short runs: a striped area gets grid steps of 2
+        for (int x = 0; x < w; x += 2) vline(m, x, 0, h / 3, 0);
+      int density = 5 + rnd(40);
+      long target = static_cast<long>(w) * h * density / 100, covered = 0;
+      while (covered < target) {
+        int bw = 1 + rnd(12), bh = 1 + rnd(12);
+        int x = rnd(w), y = rnd(h);
+        rectfill(m, x, y, x + bw - 1, y + bh - 1, 0);
+        covered += bw * bh;
+      }
+    } else if (kind == 1) {
+      // Corridors: walls across the room, each with one or two doors.
+      int step = 6 + rnd(10);
+      for (int y = step; y < h - 2; y += step) {
+        int thick = 1 + rnd(4);
+        rectfill(m, 0, y, w - 1, y + thick - 1, 0);
+        for (int k = 0; k < 1 + rnd(2); k++) {
+          int door = rnd(w - 6);
+          rectfill(m, door, y, door + 2 + rnd(5), y + thick - 1, 1);
+        }
+      }
+    } else {
+      int walls = 1 + rnd(5);
+      for (int k = 0; k < walls; k++) {
+        int thick = 1 + rnd(3);
+        bool vertical = rnd(2);
+        int len = vertical ? h : w, at = 3 + rnd((vertical ? w : h) - 6);
+        int gap = rnd(3) ? rnd(len - 6) : -1;
+        for (int t = 0; t < len; t++) {
+          if (gap >= 0 && t >= gap && t < gap + 4) continue;
+          for (int i = 0; i < thick; i++) putpixel(m, vertical ? at + i : t, vertical ? t : at + i, 0);
+        }
+      }
+    }
+    if (rnd(25) == 0) putpixel(m, rnd(w), rnd(h), 16 + rnd(200));
+    for (int q = 0; q < 4; q++) {
+      int sx = rnd(w + 4) - 2, sy = rnd(h + 4) - 2, dx = rnd(w + 4) - 2, dy = rnd(h + 4) - 2;
+      if (q < 3) {
+        // Mostly from a walkable pixel.
+        for (int t = 0; t < 50 && (sx < 0 || sy < 0 || sx >= w || sy >= h || !m->line[sy][sx]); t++) {
+          sx = rnd(w);
+          sy = rnd(h);
+        }
+      }
+      int direct = rnd(16) == 0;
+      world::move_lists[kSlot] = world::MoveList{};
+      int r = 0;
+      try {
+        r = world::find_route(sx, sy, dx, dy, m, kSlot, direct);
+      } catch (const base::EngineExit& e) {
+        mix_text(e.message);
+      }
+      mix(r);
+      const world::RouteSearchInfo& info = world::last_route_search();
+      mix(info.search);
+      mix(info.turn_mode);
+      mix(info.waypoints);
+      if (r) {
+        mix(world::move_lists[kSlot].numstage);
+        for (auto& p : points(kSlot)) {
+          mix(p.first);
+          mix(p.second);
+        }
+      }
+      world::set_route_mask(m);
+      int x1 = rnd(w + 20) - 10, y1 = rnd(h + 20) - 10, x2 = rnd(w + 20) - 10, y2 = rnd(h + 20) - 10;
+      mix(world::can_see_from(x1, y1, x2, y2));
+      int cx = 0, cy = 0;
+      world::last_clear_point(cx, cy);
+      mix(cx);
+      mix(cy);
+    }
+  }
+  EXPECT_EQ(hash, 0x1743a8e0e6bff8fcull) << std::hex << "0x" << hash;
+}
+
+// The line test visits the pixels of the library's line routine in its order
+// and stops at the first unwalkable one: with one pixel of the line blocked,
+// the last clear pixel is the one the routine visits before it.
+TEST_F(RouteTest, LineTestFollowsTheLibraryLineRoutine) {
+  static std::vector<std::pair<int, int>> line;
+  std::mt19937 rng(31337);
+  Mask mask(create_bitmap_ex(8, 90, 70));
+  BITMAP* m = mask.get();
+  world::set_route_mask(m);
+  for (int iter = 0; iter < 1500; iter++) {
+    int x1 = static_cast<int>(rng() % 90), y1 = static_cast<int>(rng() % 70);
+    int x2 = static_cast<int>(rng() % 90), y2 = static_cast<int>(rng() % 70);
+    if (iter % 3 == 0) {  // short lines of every slope
+      x2 = std::min(89, std::max(0, x1 + static_cast<int>(rng() % 15) - 7));
+      y2 = std::min(69, std::max(0, y1 + static_cast<int>(rng() % 15) - 7));
+    }
+    SCOPED_TRACE("(" + std::to_string(x1) + "," + std::to_string(y1) + ")-(" + std::to_string(x2) + "," +
+                 std::to_string(y2) + ")");
+    line.clear();
+    do_line(m, x1, y1, x2, y2, 0, [](BITMAP*, int x, int y, int) { line.emplace_back(x, y); });
+    clear_to_color(m, 1);
+    int cx = -1, cy = -1;
+    ASSERT_EQ(world::can_see_from(x1, y1, x2, y2), 1);
+    world::last_clear_point(cx, cy);
+    ASSERT_EQ(std::make_pair(cx, cy), line.back());
+    size_t k = rng() % line.size();
+    putpixel(m, line[k].first, line[k].second, 0);
+    ASSERT_EQ(world::can_see_from(x1, y1, x2, y2), 0);
+    world::last_clear_point(cx, cy);
+    ASSERT_EQ(std::make_pair(cx, cy), k == 0 ? std::make_pair(x1, y1) : line[k - 1]);
+  }
 }
 
 }  // namespace

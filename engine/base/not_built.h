@@ -5,7 +5,18 @@
 // "not built: name" once per name on stderr.
 #pragma once
 
-#define QAV_NOT_BUILT(name) ::base::not_built(name)
+#include <atomic>
+
+// Each place says it once: the steps run every frame, and after the first
+// time the marker costs one relaxed load.
+#define QAV_NOT_BUILT(name)                                                  \
+  do {                                                                       \
+    static std::atomic<bool> qav_said_not_built{false};                      \
+    if (!qav_said_not_built.load(std::memory_order_relaxed) &&               \
+        !qav_said_not_built.exchange(true)) {                                \
+      ::base::not_built(name);                                               \
+    }                                                                        \
+  } while (0)
 
 namespace base {
 void not_built(const char* name);

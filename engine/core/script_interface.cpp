@@ -4,6 +4,7 @@
 #include "gfx/gfx_commands.h"
 #include "script/script_commands.h"
 #include "ui/text_parser.h"
+#include "ui/dialog_script.h"
 #include "ui/ui_commands.h"
 #include "world/character_commands.h"
 #include "world/room_commands.h"
@@ -19,6 +20,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       world::character_script_commands(),
       ui::ui_script_commands(),
       ui::parser_script_commands(),
+      ui::dialog_script_commands(),
       script::standard_library_commands(),
   };
 }

@@ -168,6 +168,26 @@ void reset_play_state() {
   audio::reset_channel_sound_numbers();
 }
 
+// A translation may choose the fonts and the text direction.
+void apply_translation_settings(const data::TranslationSettings& t) {
+  const int fonts = data::game_definition.font_count;
+  if (t.normal_font >= 0) {
+    if (t.normal_font >= fonts) base::shutdown_with_message("!SetNormalFont: invalid font number.");
+    script::play_state.normal_font = t.normal_font;
+  }
+  if (t.speech_font >= 0) {
+    if (t.speech_font >= fonts) base::shutdown_with_message("!SetSpeechFont: invalid font number.");
+    script::play_state.speech_font = t.speech_font;
+  }
+  if (t.text_direction == 1) {
+    script::play_state.text_align = 1;
+    data::game_definition.options[kOptionRightToLeft] = 0;
+  } else if (t.text_direction == 2) {
+    script::play_state.text_align = 3;
+    data::game_definition.options[kOptionRightToLeft] = 1;
+  }
+}
+
 }  // namespace
 
 void preload_view_sprites(int view) {
@@ -195,7 +215,7 @@ void reset_game_state_after_load() {
   reset_play_state();
   if (!setup_config.translation.empty()) {
     trace_step("data::load_translation " + setup_config.translation);
-    data::load_translation(setup_config.translation);
+    apply_translation_settings(data::load_translation(setup_config.translation));
   }
   trace_step("world::update_inventory");
   world::update_inventory();

@@ -3,6 +3,7 @@
 #include "core/core_commands.h"
 #include "gfx/gfx_commands.h"
 #include "script/script_commands.h"
+#include "script/translation.h"
 #include "ui/text_parser.h"
 #include "ui/dialog_script.h"
 #include "ui/ui_commands.h"
@@ -14,6 +15,7 @@ namespace core {
 std::vector<script::ScriptCommandTable> script_interface_tables() {
   return {
       script::script_commands(),
+      script::translation_script_commands(),
       core_script_commands(),
       gfx::gfx_script_commands(),
       world::room_script_commands(),

@@ -8,6 +8,7 @@
 #include "ui/dialog_script.h"
 #include "ui/ui_commands.h"
 #include "world/character_commands.h"
+#include "world/property_commands.h"
 #include "world/room_commands.h"
 
 namespace core {
@@ -20,6 +21,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       gfx::gfx_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
+      world::property_script_commands(),
       ui::ui_script_commands(),
       ui::parser_script_commands(),
       ui::dialog_script_commands(),

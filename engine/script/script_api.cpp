@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "script/stats_export.h"
 #include "script/symbol_table.h"
 #include "script/system_info.h"
 
@@ -82,8 +83,9 @@ void register_engine_symbols(const std::vector<ScriptCommandTable>& tables) {
 }
 
 void register_stats_exports() {
-  // ZRImport and ZR2Export come before their records once the statistics
-  // commands exist; until then only the records are published.
+  // After every other engine name: the two commands, then their records.
+  register_native_function("ZRImport", script_command<&ZRImport>);
+  register_native_function("ZR2Export", script_command<&ZR2Export>);
   for (size_t i = kApiDataSymbols; i < sizeof kScriptDataSymbols / sizeof kScriptDataSymbols[0]; i++) {
     register_data_symbol(kScriptDataSymbols[i].name, kScriptDataSymbols[i].address);
   }

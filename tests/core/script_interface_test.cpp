@@ -214,10 +214,17 @@ TEST_F(ScriptInterfaceRegistration, RegistersEveryCommandAndDataSymbol) {
   size_t data_count = 0;
   const script::ScriptDataSymbol* data = script::script_data_symbols(&data_count);
   for (size_t i = 0; i < data_count; i++) EXPECT_EQ(script::script_symbols.address(data[i].name), data[i].address) << data[i].name;
-  EXPECT_EQ(script::script_symbols.count(), static_cast<int>(all.size() + data_count));
+  // The statistics commands come after every other engine name.
+  const char* const stats[] = {"ZRImport", "ZR2Export"};
+  for (size_t i = 0; i < 2; i++) {
+    EXPECT_EQ(script::script_symbols.address(stats[i]),
+              script::kNativeHandleBase + script::kNativeHandleStride * (all.size() + i))
+        << stats[i];
+  }
+  EXPECT_EQ(script::script_symbols.count(), static_cast<int>(all.size() + 2 + data_count));
   // A second game load registers the same handles again.
   core::register_script_interface();
-  EXPECT_EQ(script::script_symbols.count(), static_cast<int>(all.size() + data_count));
+  EXPECT_EQ(script::script_symbols.count(), static_cast<int>(all.size() + 2 + data_count));
   EXPECT_EQ(script::script_symbols.address(all[0].name), script::kNativeHandleBase);
 }
 

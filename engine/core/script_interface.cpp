@@ -4,7 +4,9 @@
 #include "gfx/gfx_commands.h"
 #include "script/script_commands.h"
 #include "ui/ui_commands.h"
+#include "world/area_commands.h"
 #include "world/character_commands.h"
+#include "world/object_commands.h"
 #include "world/room_commands.h"
 
 namespace core {
@@ -16,6 +18,8 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       gfx::gfx_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
+      world::object_script_commands(),
+      world::area_script_commands(),
       ui::ui_script_commands(),
       script::standard_library_commands(),
   };

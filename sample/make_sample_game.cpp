@@ -3,11 +3,13 @@
 // The game is a 32-bit, 320x200 game of two rooms, a meadow at dusk and a
 // harbour at night, painted here in code. Each room has walk-behinds (a tree
 // and a bush; a stack of crates) and objects (a signpost; a boat and a
-// lantern), and a walkable area, the ground the player can stand on. A left
-// click walks the player there, animated, behind or in front of the
-// walk-behinds by where they stand. The global script changes to the other
-// room every five seconds or on a key press; Escape quits. The folder also
-// gets a setup file that asks for the 640x400 screen with no sound.
+// lantern that flickers), and a walkable area, the ground the player can
+// stand on. A left click walks the player there, animated, behind or in
+// front of the walk-behinds by where they stand. The harbour's sea shimmers:
+// the room has two background frames that take turns. The global script
+// changes to the other room every five seconds or on a key press; Escape
+// quits. The folder also gets a setup file that asks for the 640x400 screen
+// with no sound.
 //
 // It grows with the engine until it is a short game a new player can finish.
 #include <sys/stat.h>
@@ -111,7 +113,8 @@ enum Sprite {
   kWalkDown,                                // the down loop's frames 1 to 4
   kWalkLeft = kWalkDown + kWalkFrames - 1,  // the left loop's frames 0 to 4
   kWalkUp = kWalkLeft + kWalkFrames,        // the up loop's frames 0 to 4
-  kSpriteCount = kWalkUp + kWalkFrames
+  kLanternDim = kWalkUp + kWalkFrames,      // the lantern's flame burning low
+  kSpriteCount
 };
 
 const uint32_t kSkin = rgb(240, 196, 150), kHair = rgb(90, 50, 20), kShoes = rgb(30, 25, 20),
@@ -250,6 +253,45 @@ Canvas lantern_sprite() {
   return c;
 }
 
+// The lantern with its flame burning low, and the view (2) it flickers
+// through: bright, low, bright for longer, low.
+Canvas lantern_dim_sprite() {
+  Canvas c = lantern_sprite();
+  c.rect(3, 3, 9, 14, rgb(200, 130, 50));
+  c.rect(5, 8, 7, 12, rgb(255, 200, 120));
+  return c;
+}
+
+data::View lantern_view() {
+  data::View v;
+  std::memset(&v, 0, sizeof v);
+  v.loop_count = 1;
+  const int frames[][2] = {{kLantern, 6}, {kLanternDim, 2}, {kLantern, 11}, {kLanternDim, 3}};
+  for (int f = 0; f < 4; f++) {
+    v.frames[0][f].sprite = frames[f][0];
+    v.frames[0][f].delay = static_cast<int16_t>(frames[f][1]);
+    v.frames[0][f].sound = -1;
+  }
+  v.frame_counts[0] = 4;
+  return v;
+}
+
+// The harbour's room script: on its first frame the lantern (object 1)
+// takes view 2 and flickers for ever.
+const char* const kHarbourScript =
+    ".data\n"
+    "lit: .int 0\n"
+    ".code\n"
+    ".func repeatedly_execute_always$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data lit\n$memread ax\n$mov bx, 0\n$$cmp ax, bx\njz already_lit\n"
+    "$mov mar, @data lit\n$mov ax, 1\n$memwrite ax\n"
+    "$mov bx, 1\n$mov cx, 2\nfarcall SetObjectView, bx, cx\n"
+    "$mov bx, 1\n$farpush bx\n$mov bx, 0\n$farpush bx\n$farpush bx\n$mov bx, 1\n$farpush bx\n"
+    "setfuncargs 4\n$mov ax, @import AnimateObject\n$farcall ax\nfarsubsp 4\n"
+    "already_lit:\n"
+    "ret\n";
+
 // ---- Rooms.
 struct RoomPicture {
   Canvas background{kRoomW, kRoomH, 0};
@@ -330,6 +372,23 @@ RoomPicture harbour() {
     for (int x = 0; x < kRoomW; x++)
       if (sample::harbour_walkable(x, y)) r.walkable.set(x, y, 1);
   return r;
+}
+
+// The harbour's second background frame: the waves' highlights moved along,
+// left and right of the crates, so that the sea shimmers as the two frames
+// take turns.
+Canvas harbour_shimmer(const Canvas& background) {
+  Canvas c = background;
+  for (int y = 100; y < 150; y++) {
+    const uint32_t sea = mix(rgb(20, 40, 80), rgb(10, 25, 55), (y - 100) / 50.0);
+    for (int x = 0; x < kRoomW; x++)
+      if (x < 60 || x >= 150) c.set(x, y, sea);
+  }
+  for (int y = 106; y < 150; y += 5)
+    for (int x = (y * 5) % 19; x < kRoomW; x += 21 + y % 5)
+      for (int k = 0; k < 5 + y % 4; k++)
+        if (x + k < 60 || x + k >= 150) c.set(x + k, y, rgb(70, 105, 155));
+  return c;
 }
 
 testkit::RoomSpec room_spec(const RoomPicture& pic) {
@@ -534,6 +593,7 @@ int main(int argc, char** argv) {
   game.header.color_depth = 4;
   game.global_script = testkit::assemble_scom(kGlobalScript);
   game.views.push_back(walking_view());
+  game.views.push_back(lantern_view());
   game.characters[0] =
       testkit::make_character("Player", "cPlayer", 1, sample::kMeadowEntryX, sample::kMeadowEntryY);
   game.characters[0].walk_speed = 3;  // pixels a frame
@@ -546,10 +606,15 @@ int main(int argc, char** argv) {
   for (int f = 1; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_front_or_back(f, false)));
   for (int f = 0; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_side(f)));
   for (int f = 0; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_front_or_back(f, true)));
+  sprites.slots.push_back(sprite_of(lantern_dim_sprite()));
 
   testkit::RoomSpec room1 = room_spec(meadow());
   room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush
-  testkit::RoomSpec room2 = room_spec(harbour());
+  const RoomPicture harbour_picture = harbour();
+  testkit::RoomSpec room2 = room_spec(harbour_picture);
+  room2.extra_frames.push_back({kRoomW, kRoomH, le_bytes(harbour_shimmer(harbour_picture.background).px)});
+  room2.frame_speed = 25;
+  room2.compiled_script = testkit::assemble_scom(kHarbourScript);
   room2.objects.push_back(object("Boat", kBoat, 200, 86));
   room2.objects.push_back(object("Lantern", kLantern, 160, 150));
 

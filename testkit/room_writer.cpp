@@ -216,7 +216,8 @@ RoomSpec minimal_room(int16_t version) {
   RoomSpec s;
   s.version = version;
   s.walkable_areas.resize(2);  // area 0 and area 1
-  s.walkable_areas[1].zoom = 100;
+  // Zooms are stored as percent - 100: 0 draws at the normal size.
+  s.walkable_areas[1].zoom = 0;
   s.walkable_mask.pixels.assign(320 * 200, 1);
   s.background.pixels.assign(320 * 200, 1);
   return s;

@@ -7,8 +7,10 @@
 #include "ui/text_parser.h"
 #include "ui/dialog_script.h"
 #include "ui/ui_commands.h"
+#include "world/area_commands.h"
 #include "world/character_commands.h"
 #include "world/property_commands.h"
+#include "world/object_commands.h"
 #include "world/room_commands.h"
 
 namespace core {
@@ -22,6 +24,8 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       world::room_script_commands(),
       world::character_script_commands(),
       world::property_script_commands(),
+      world::object_script_commands(),
+      world::area_script_commands(),
       ui::ui_script_commands(),
       ui::parser_script_commands(),
       ui::dialog_script_commands(),

@@ -95,6 +95,8 @@ class RoomChangeTest : public ::testing::Test {
     script::play_state.room_width = script::play_state.bg_frame_speed = 0;
     script::play_state.entry_x = script::play_state.entered_edge = 0;
     script::play_state.room_script_call_done = 0;
+    // As at game start: every walkable area switched on.
+    std::memset(script::play_state.walkable_area_enabled, 1, sizeof script::play_state.walkable_area_enabled);
     set_room_host(&host);
     world::set_room_step_trace(&host.calls);
     // Sprite 10 stands 12 units high; sprite 11 has no height.

@@ -67,6 +67,9 @@ TEST_F(ScriptApiTest, RegistersTheTablesInOrderThenTheDataSymbols) {
   for (script::ScriptCommandTable table : {script::script_commands(), script::standard_library_commands()}) {
     for (const script::ScriptCommand& c : table) order.push_back(c.name);
   }
+  // The statistics commands come after every other name.
+  order.push_back("ZRImport");
+  order.push_back("ZR2Export");
   for (size_t i = 0; i < order.size(); i++) {
     EXPECT_EQ(script::script_symbols.address(order[i]), script::kNativeHandleBase + script::kNativeHandleStride * i) << order[i];
   }

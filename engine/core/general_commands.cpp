@@ -1,9 +1,31 @@
 #include "core/general_commands.h"
 
-#include <cstdint>
+#include <allegro.h>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "base/not_built.h"
+#include "core/events.h"
+#include "core/game_frame.h"
+#include "core/startup.h"
+#include "data/compiled_script.h"
+#include "data/game_file.h"
+#include "data/gui.h"
 #include "platform/random.h"
+#include "script/characters.h"
+#include "script/play_state.h"
+#include "script/script_memory.h"
+#include "script/script_runs.h"
+#include "ui/text_modes.h"
+#include "world/inventory.h"
 
 namespace core {
 
@@ -18,5 +40,278 @@ int Random(int max) {
   if (max < 0) return 0;
   return static_cast<int>(platform::random_next() % (static_cast<int64_t>(max) + 1));
 }
+
+
+// ---- Waits.
+
+namespace {
+
+int wait_frames(int frames, int skip_type) {
+  script::PlayState& play = script::play_state;
+  play.wait_counter = static_cast<int16_t>(frames);
+  play.wait_skip_type = static_cast<uint8_t>(skip_type);
+  run_cycles_until(kWaitInt16AtMostZero, &play.wait_counter);
+  return play.wait_counter < 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void Wait(int frames) { wait_frames(frames, 0); }
+int WaitKey(int frames) { return wait_frames(frames, 1); }
+int WaitMouseKey(int frames) { return wait_frames(frames, 3); }
+
+// ---- Game control.
+
+namespace {
+
+constexpr int kOnEventScoreChanged = 4;  // on_event 4: the score changed
+constexpr int kOptionDisabledGuiStyle = 8;
+constexpr int kOptionInventoryOrder = 29;
+constexpr int kOptionTextLipSync = 99;
+
+bool valid_option(int option) { return (option >= 1 && option <= 30) || option == kOptionTextLipSync; }
+
+void play_score_sound(int) { QAV_NOT_BUILT("core::play_score_sound (PlaySound)"); }
+void debug_show_engine_info() { QAV_NOT_BUILT("core::debug_show_engine_info (Debug 1)"); }
+void debug_show_walkable_mask() { QAV_NOT_BUILT("core::debug_show_walkable_mask (Debug 2)"); }
+void debug_ask_new_room() { QAV_NOT_BUILT("core::debug_ask_new_room (Debug 3)"); }
+void debug_show_route(int) { QAV_NOT_BUILT("core::debug_show_route (Debug 5)"); }
+
+}  // namespace
+
+void SetGameSpeed(int fps) {
+  long long speed = static_cast<long long>(fps) + script::play_state.game_speed_modifier;
+  if (speed < kMinGameSpeed) speed = kMinGameSpeed;
+  if (speed > kMaxGameSpeed) speed = kMaxGameSpeed;
+  set_game_speed(static_cast<int>(speed));
+  if (script::play_state.debug_mode) base::debug_message("Game speed set to %d", static_cast<int>(speed));
+}
+
+int GetGameSpeed() { return game_speed_fps - script::play_state.game_speed_modifier; }
+
+int SetGameOption(int option, int value) {
+  if (!valid_option(option)) base::shutdown_with_message("!SetGameOption: invalid option specified");
+  int32_t& slot = data::game_definition.options[option];
+  const int old = slot;
+  slot = value;
+  if (option == kOptionInventoryOrder) world::update_inventory();
+  if (option == kOptionDisabledGuiStyle) ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(value);
+  return old;
+}
+
+int GetGameOption(int option) {
+  if (!valid_option(option)) base::shutdown_with_message("!GetGameOption: invalid option specified");
+  return data::game_definition.options[option];
+}
+
+void GiveScore(int points) {
+  data::guis_changed = 1;
+  script::PlayState& play = script::play_state;
+  play.score += points;
+  if (points > 0 && play.score_sound > 0) play_score_sound(play.score_sound);
+  script::dispatch_on_event(kOnEventScoreChanged, points);
+}
+
+void SetMultitaskingMode(int mode) {
+  if (mode != 0 && mode != 1) base::shutdown_with_message("!SetMultitasking: invalid mode parameter");
+  set_display_switch_mode(mode == 0 ? SWITCH_PAUSE : SWITCH_BACKGROUND);
+}
+
+void Debug(int command, int data) {
+  if (script::play_state.debug_mode == 0) return;
+  switch (command) {
+    case 0: {
+      data::Character* player = script::player_character;
+      const int items = data::game_definition.inventory_count;
+      if (player)
+        for (int i = 1; i < items && i < data::kMaxInventoryItems; i++) player->inventory[i] = 1;
+      world::update_inventory();
+      break;
+    }
+    case 1: debug_show_engine_info(); break;
+    case 2: debug_show_walkable_mask(); break;
+    case 3: debug_ask_new_room(); break;
+    case 4: show_fps = data != 0; break;
+    case 5: debug_show_route(data); break;
+    case 99:
+      if (data != 0) data::script_options_word |= data::kScriptOptionTrace;
+      else data::script_options_word &= ~data::kScriptOptionTrace;
+      break;
+    default: base::shutdown_with_message("!Debug: unknown command code");
+  }
+}
+
+// ---- Timers and time.
+
+void SetTimer(int timer, int frames) {
+  if (timer < 1 || timer >= script::kScriptTimerCount) base::shutdown_with_message("!StartTimer: invalid timer number");
+  script::play_state.script_timers[timer] = frames;
+}
+
+int IsTimerExpired(int timer) {
+  if (timer < 1 || timer >= script::kScriptTimerCount) base::shutdown_with_message("!IsTimerExpired: invalid timer number");
+  int32_t& t = script::play_state.script_timers[timer];
+  if (t != 1) return 0;
+  t = 0;
+  return 1;
+}
+
+int GetTime(int what) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  switch (what) {
+    case 1: return local.tm_hour;
+    case 2: return local.tm_min;
+    case 3: return local.tm_sec;
+    case 4: return local.tm_mday;
+    case 5: return local.tm_mon + 1;
+    default: base::shutdown_with_message("!GetTime: invalid parameter passed");
+  }
+}
+
+int GetRawTime() { return static_cast<int>(std::time(nullptr)); }
+
+// ---- Strings.
+
+int StringToInt(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  long long v = 0;
+  for (; *text >= '0' && *text <= '9'; text++) {
+    v = v * 10 + (*text - '0');
+    if (v > static_cast<long long>(INT32_MAX) + 1) v = static_cast<long long>(INT32_MAX) + 1;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  return static_cast<int>(v);
+}
+
+int StrGetCharAt(const char* text, int index) {
+  if (index < 0 || static_cast<size_t>(index) >= std::strlen(text)) return 0;
+  return static_cast<signed char>(text[index]);
+}
+
+namespace {
+
+[[noreturn]] void null_string() {
+  base::shutdown_with_message("!String argument was null: make sure you pass a string, not an int, as a buffer");
+}
+
+// The string at a destination address, writable up to its limit.
+char* destination(int32_t address, uint32_t* limit) {
+  if (script::script_address_is_null(address)) null_string();
+  *limit = script::script_string_limit(address);
+  return reinterpret_cast<char*>(script::script_buffer(address, *limit));
+}
+
+const char* source(int32_t address) {
+  if (script::script_address_is_null(address)) null_string();
+  return script::script_string(address);
+}
+
+template <int (*Convert)(int)>
+void convert_case(int32_t address) {
+  if (script::script_address_is_null(address)) null_string();
+  const char* s = script::script_string(address);
+  if (!s) return;
+  char* w = reinterpret_cast<char*>(script::script_buffer(address, static_cast<uint32_t>(std::strlen(s) + 1)));
+  if (!w) return;
+  for (; *w; w++) *w = static_cast<char>(Convert(static_cast<unsigned char>(*w)));
+}
+
+int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+int ascii_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+}  // namespace
+
+void StrSetCharAt(int32_t address, int32_t index, int32_t character) {
+  uint32_t limit = 0;
+  char* s = destination(address, &limit);
+  if (!s) return;
+  const size_t length = strnlen(s, limit);
+  if (index < 0 || static_cast<size_t>(index) > length || index >= static_cast<int>(limit) - 1 || index > 199)
+    base::shutdown_with_message("!StrSetCharAt: tried to write past end of string");
+  if (static_cast<size_t>(index) == length) s[index + 1] = 0;
+  s[index] = static_cast<char>(character);
+}
+
+void StrCat(int32_t dest, int32_t src) {
+  const char* from = source(src);
+  uint32_t limit = 0;
+  char* to = destination(dest, &limit);
+  if (!to || !from) return;
+  const std::string add = from;  // the source may overlap the destination
+  size_t length = strnlen(to, limit);
+  if (length >= limit) length = limit - 1;
+  const size_t n = std::min(add.size(), static_cast<size_t>(limit - 1) - length);
+  std::memcpy(to + length, add.data(), n);
+  to[length + n] = 0;
+  to[limit - 1] = 0;
+}
+
+void StrCopy(int32_t dest, int32_t src) {
+  const char* from = source(src);
+  uint32_t limit = 0;
+  char* to = destination(dest, &limit);
+  if (!to || !from) return;
+  const std::string text(from, strnlen(from, limit - 1));
+  std::memcpy(to, text.c_str(), text.size() + 1);
+  to[limit - 1] = 0;
+}
+
+int32_t StrContains(int32_t haystack, int32_t needle) {
+  const char* h = source(haystack);
+  const char* n = source(needle);
+  if (!h || !n) return -1;
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const size_t at = lower(h).find(lower(n));
+  return at == std::string::npos ? -1 : static_cast<int32_t>(at);
+}
+
+void StrToLowerCase(int32_t address) { convert_case<&ascii_lower>(address); }
+void StrToUpperCase(int32_t address) { convert_case<&ascii_upper>(address); }
+
+namespace {
+
+int32_t script_StringToInt(script::ScriptString s) { return StringToInt(s.text); }
+int32_t script_StrGetCharAt(script::ScriptString s, int32_t index) { return StrGetCharAt(s.text, index); }
+
+}  // namespace
+
+namespace {
+
+const script::ScriptCommand kGeneralCommands[] = {
+    {"Wait", script::script_command<&Wait>},
+    {"WaitKey", script::script_command<&WaitKey>},
+    {"WaitMouseKey", script::script_command<&WaitMouseKey>},
+    {"SetGameSpeed", script::script_command<&SetGameSpeed>},
+    {"GetGameSpeed", script::script_command<&GetGameSpeed>},
+    {"SetGameOption", script::script_command<&SetGameOption>},
+    {"GetGameOption", script::script_command<&GetGameOption>},
+    {"GiveScore", script::script_command<&GiveScore>},
+    {"SetMultitaskingMode", script::script_command<&SetMultitaskingMode>},
+    {"Debug", script::script_command<&Debug>},
+    {"SetTimer", script::script_command<&SetTimer>},
+    {"IsTimerExpired", script::script_command<&IsTimerExpired>},
+    {"GetTime", script::script_command<&GetTime>},
+    {"GetRawTime", script::script_command<&GetRawTime>},
+    {"StringToInt", script::script_command<&script_StringToInt>},
+    {"StrGetCharAt", script::script_command<&script_StrGetCharAt>},
+    {"StrSetCharAt", script::script_command<&StrSetCharAt>},
+    {"StrCat", script::script_command<&StrCat>},
+    {"StrCopy", script::script_command<&StrCopy>},
+    {"StrContains", script::script_command<&StrContains>},
+    {"StrToLowerCase", script::script_command<&StrToLowerCase>},
+    {"StrToUpperCase", script::script_command<&StrToUpperCase>},
+};
+
+}  // namespace
+
+script::ScriptCommandTable general_script_commands() { return kGeneralCommands; }
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #include "core/script_interface.h"
 
 #include "core/core_commands.h"
+#include "core/general_commands.h"
 #include "gfx/gfx_commands.h"
 #include "script/script_commands.h"
 #include "script/translation.h"
@@ -20,6 +21,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       script::script_commands(),
       script::translation_script_commands(),
       core_script_commands(),
+      general_script_commands(),
       gfx::gfx_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/fatal.h"
 #include "platform/random.h"
+#include "script/script_memory.h"
+#include "testkit/fatal_capture.h"
 
 namespace {
 
@@ -61,3 +65,109 @@ TEST(RandomCommand, StaysInRangeAndFollowsTheSeed) {
   EXPECT_EQ(core::Random(-1), 0);
   EXPECT_EQ(core::Random(-100), 0);
 }
+
+namespace {
+
+class GeneralCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base::set_throwing_exit_handler();
+    for (int i = 0; i < 2; i++) buffers[i] = script::script_memory().allocate(script::ScriptPool::General, 200);
+  }
+  void TearDown() override {
+    for (uint32_t a : buffers) script::script_memory().release(script::ScriptPool::General, a);
+    base::set_exit_handler(nullptr);
+  }
+  int32_t put(int i, const std::string& text) {
+    std::memcpy(script::script_memory().host(buffers[i]), text.c_str(), text.size() + 1);
+    return static_cast<int32_t>(buffers[i]);
+  }
+  std::string get(int i) { return reinterpret_cast<const char*>(script::script_memory().host(buffers[i])); }
+  uint32_t buffers[2] = {};
+};
+
+TEST_F(GeneralCommands, GameOptionsInRange) {
+  const int old = core::SetGameOption(2, 7);
+  EXPECT_EQ(core::GetGameOption(2), 7);
+  EXPECT_EQ(core::SetGameOption(2, old), 7);
+  core::SetGameOption(99, 1);  // accepted
+  EXPECT_EQ(core::GetGameOption(99), 1);
+  core::SetGameOption(99, 0);
+  for (int bad : {0, 31, 98, 100, -1}) {
+    EXPECT_EQ(testkit::fatal_message_of([&] { core::SetGameOption(bad, 1); }), "!SetGameOption: invalid option specified")
+        << bad;
+    EXPECT_EQ(testkit::fatal_message_of([&] { core::GetGameOption(bad); }), "!GetGameOption: invalid option specified")
+        << bad;
+  }
+}
+
+TEST_F(GeneralCommands, TimersExpireOnceAndNumbersAreChecked) {
+  core::SetTimer(3, 1);
+  EXPECT_EQ(core::IsTimerExpired(3), 1);
+  EXPECT_EQ(core::IsTimerExpired(3), 0);
+  core::SetTimer(20, 5);
+  EXPECT_EQ(core::IsTimerExpired(20), 0);
+  core::SetTimer(20, 0);
+  for (int bad : {0, 21, -3}) {
+    EXPECT_EQ(testkit::fatal_message_of([&] { core::SetTimer(bad, 1); }), "!StartTimer: invalid timer number") << bad;
+    EXPECT_EQ(testkit::fatal_message_of([&] { core::IsTimerExpired(bad); }), "!IsTimerExpired: invalid timer number")
+        << bad;
+  }
+  EXPECT_EQ(testkit::fatal_message_of([] { core::GetTime(6); }), "!GetTime: invalid parameter passed");
+  EXPECT_GE(core::GetTime(5), 1);
+  EXPECT_LE(core::GetTime(5), 12);
+  EXPECT_GT(core::GetRawTime(), 1700000000);
+}
+
+TEST_F(GeneralCommands, StringConversions) {
+  struct Case {
+    const char* text;
+    int value;
+  } cases[] = {{"42", 42}, {"  -17 apples", -17}, {"+3", 3}, {"x9", 0}, {"", 0}, {"99999999999", 2147483647}};
+  for (const Case& c : cases) EXPECT_EQ(core::StringToInt(c.text), c.value) << c.text;
+  EXPECT_EQ(core::StrGetCharAt("abc", 1), 'b');
+  EXPECT_EQ(core::StrGetCharAt("abc", 3), 0);
+  EXPECT_EQ(core::StrGetCharAt("abc", -1), 0);
+  EXPECT_EQ(core::StrGetCharAt("\xe9", 0), -23);  // a signed byte
+}
+
+TEST_F(GeneralCommands, StringBuffers) {
+  const int32_t a = put(0, "hello"), b = put(1, " world");
+  core::StrCat(a, b);
+  EXPECT_EQ(get(0), "hello world");
+  core::StrSetCharAt(a, 11, '!');  // at the length: the string grows
+  EXPECT_EQ(get(0), "hello world!");
+  core::StrSetCharAt(a, 0, 'J');
+  EXPECT_EQ(get(0), "Jello world!");
+  EXPECT_EQ(testkit::fatal_message_of([&] { core::StrSetCharAt(a, 13, 'x'); }),
+            "!StrSetCharAt: tried to write past end of string");
+  core::StrToUpperCase(a);
+  EXPECT_EQ(get(0), "JELLO WORLD!");
+  put(1, "world");
+  EXPECT_EQ(core::StrContains(a, b), 6);
+  core::StrToLowerCase(a);
+  EXPECT_EQ(get(0), "jello world!");
+  put(1, "moon");
+  EXPECT_EQ(core::StrContains(a, b), -1);
+  core::StrCopy(a, b);
+  EXPECT_EQ(get(0), "moon");
+
+  // Destinations keep their last byte a NUL: 199 characters at most.
+  put(1, std::string(250, 'x'));
+  core::StrCopy(a, b);
+  EXPECT_EQ(get(0), std::string(199, 'x'));
+  put(1, "yy");
+  core::StrCat(a, b);
+  EXPECT_EQ(get(0), std::string(199, 'x'));
+  EXPECT_EQ(testkit::fatal_message_of([&] { core::StrSetCharAt(a, 199, 'z'); }),
+            "!StrSetCharAt: tried to write past end of string");
+
+  const std::string null_string =
+      "!String argument was null: make sure you pass a string, not an int, as a buffer";
+  EXPECT_EQ(testkit::fatal_message_of([&] { core::StrCat(a, 0); }), null_string);
+  EXPECT_EQ(testkit::fatal_message_of([&] { core::StrCopy(100, b); }), null_string);
+  EXPECT_EQ(testkit::fatal_message_of([&] { core::StrContains(a, 4096); }), null_string);
+  EXPECT_EQ(testkit::fatal_message_of([] { core::StrToUpperCase(0); }), null_string);
+}
+
+}  // namespace

@@ -2,10 +2,14 @@
 
 #include "core/core_commands.h"
 #include "gfx/gfx_commands.h"
+#include "script/interaction_commands.h"
 #include "script/script_commands.h"
+#include "ui/cursors.h"
 #include "ui/text_parser.h"
 #include "ui/ui_commands.h"
 #include "world/character_commands.h"
+#include "world/hit_test_commands.h"
+#include "world/interaction_commands.h"
 #include "world/room_commands.h"
 
 namespace core {
@@ -17,6 +21,10 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       gfx::gfx_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
+      world::hit_test_script_commands(),
+      world::interaction_script_commands(),
+      script::interaction_variable_commands(),
+      ui::cursor_script_commands(),
       ui::ui_script_commands(),
       ui::parser_script_commands(),
       script::standard_library_commands(),

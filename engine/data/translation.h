@@ -9,5 +9,8 @@ namespace data {
 void load_translation(const std::string& name);
 // Frees the loaded translation, if any.
 void free_translation();
+// The text in the loaded translation, or `text` itself without one (every
+// text shown to the player passes through here first).
+const char* get_translation(const char* text);
 
 }  // namespace data

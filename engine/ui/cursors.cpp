@@ -99,6 +99,17 @@ bool usable_mode(int m) {
   return (mc.flags & kCursorInStandardCycle) || (m == kModeUseInventory && active_item() > 0);
 }
 
+// The first usable mode from `start` on, wrapping round; start when none is.
+int find_usable_mode(int start) {
+  const int count = cursor_count();
+  int m = start;
+  do {
+    if (usable_mode(m)) return m;
+    m = (m + 1) % count;
+  } while (m != start);
+  return start;
+}
+
 int game_height_units() { return game_width_units() == 400 ? 300 : 200; }
 
 void script_SetNextCursorMode() { SetNextCursorMode(); }
@@ -154,11 +165,7 @@ int switch_to_next_usable_mode(int start) {
   const int count = cursor_count();
   if (count == 0) return start;
   if (start < 0 || start >= count) start = 0;
-  int m = start;
-  do {
-    if (usable_mode(m)) break;
-    m = (m + 1) % count;
-  } while (m != start);
+  const int m = find_usable_mode(start);
   if (m != start) SetCursorMode(m);
   return m;
 }
@@ -168,22 +175,25 @@ int game_width_units() { return gfx::screen_width / mult_x() >= 400 ? 400 : 320;
 void SetCursorMode(int mode) {
   if (mode < 0 || mode >= cursor_count()) base::shutdown_with_message("!SetCursorMode: invalid cursor mode specified");
   data::guis_changed = 1;
+  // With no usable mode to go to, the mode stays as it is.
   if (data::game_definition.cursors[mode].flags & kCursorDisabled) {
-    switch_to_next_usable_mode(mode);
-    return;
+    mode = find_usable_mode(mode);
+    if (!usable_mode(mode)) return;
   }
-  if (mode == kModeUseInventory) {
-    if (active_item() == -1) {
-      switch_to_next_usable_mode(0);
-      return;
-    }
-    refresh_inventory_cursor(active_item());
+  if (mode == kModeUseInventory && active_item() == -1) {
+    mode = find_usable_mode(0);
+    if (!usable_mode(mode)) return;
   }
+  if (mode == kModeUseInventory) refresh_inventory_cursor(active_item());
   g_cursor_mode = mode;
   SetDefaultCursor();
 }
 
-void SetNextCursorMode() { SetCursorMode(switch_to_next_usable_mode(g_cursor_mode + 1)); }
+// With no usable mode at all the mode stays as it is.
+void SetNextCursorMode() {
+  const int m = switch_to_next_usable_mode(g_cursor_mode + 1);
+  if (valid_cursor(m) && usable_mode(m)) SetCursorMode(m);
+}
 int GetCursorMode() { return g_cursor_mode; }
 
 void SetMouseCursor(int cursor) {

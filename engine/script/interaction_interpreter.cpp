@@ -1,5 +1,6 @@
 #include "script/interaction_interpreter.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/fatal.h"
@@ -31,15 +32,14 @@ int run_script_handler(const data::NewInteractionCommand& command) {
   // The stored value of the first argument picks the handler's letter.
   const char* name = make_interaction_function_name(format, interaction_target_id(), command.args[0].value);
   char function[64];
-  std::strncpy(function, name, sizeof function - 1);
-  function[sizeof function - 1] = 0;
+  std::snprintf(function, sizeof function, "%s", name);
   const bool global = std::strstr(format, "character") || std::strstr(format, "inventory");
   if (in_script_count > 0) {
     if (global) {
       request_record().queue_script_call(function, 0, 0);
     } else {
-      char queued[sizeof function + 1] = "|";
-      std::strncat(queued, function, sizeof queued - 2);
+      char queued[sizeof function + 1];
+      std::snprintf(queued, sizeof queued, "|%s", function);
       request_record().queue_script_call(queued, 0, 0);
     }
   } else {

@@ -20,12 +20,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sample/sample_paint.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
+#include "testkit/game_blocks.h"
 #include "testkit/game_writer.h"
 #include "testkit/room_writer.h"
 #include "testkit/sprite_writer.h"
@@ -114,6 +117,9 @@ enum Sprite {
   kWalkLeft = kWalkDown + kWalkFrames - 1,  // the left loop's frames 0 to 4
   kWalkUp = kWalkLeft + kWalkFrames,        // the up loop's frames 0 to 4
   kLanternDim = kWalkUp + kWalkFrames,      // the lantern's flame burning low
+  kCursorWalk,                              // the pointers of the cursor modes
+  kCursorLook,
+  kCursorInteract,
   kSpriteCount
 };
 
@@ -410,6 +416,74 @@ testkit::RoomObjectSpec object(const std::string& name, int sprite, int x, int t
   return o;
 }
 
+// ---- Cursor modes: walk (an arrow), look (an eye) and interact (a hand),
+// cycled by the right button. Each object has a look handler (the player
+// walks up to it) and an interact handler (the player goes to the other
+// room); the room scripts hold them.
+Canvas cursor_picture(int mode) {
+  Canvas c(11, 11, kClear);
+  const uint32_t ink = mode == 0 ? rgb(250, 250, 250) : mode == 1 ? rgb(120, 220, 255) : rgb(255, 210, 80);
+  const uint32_t edge = rgb(20, 20, 20);
+  for (int y = 0; y < 11; y++)
+    for (int x = 0; x < 11; x++) {
+      bool in = false;
+      if (mode == 0) in = x <= y && x + y / 2 < 11;                              // an arrow from the top left
+      if (mode == 1) in = (x - 5) * (x - 5) + (y - 5) * (y - 5) * 4 <= 30;       // an eye
+      if (mode == 2) in = (y >= 4 && x >= 1 && x <= 9) || (y < 4 && x % 2 == 1);  // a hand with fingers
+      if (in) c.set(x, y, ink);
+    }
+  for (int y = 0; y < 11; y++)
+    for (int x = 0; x < 11; x++)
+      if (c.get(x, y) == ink && (x == 0 || y == 0 || x == 10 || y == 10 || c.get(x - 1, y) == kClear ||
+                                 c.get(x + 1, y) == kClear || c.get(x, y - 1) == kClear || c.get(x, y + 1) == kClear))
+        c.set(x, y, edge);
+  if (mode == 1) c.set(5, 5, edge);  // the pupil
+  return c;
+}
+
+std::vector<data::MouseCursor> sample_cursors() {
+  std::vector<data::MouseCursor> cursors;
+  const char* names[] = {"Walk", "Look", "Interact"};
+  for (int m = 0; m < 3; m++) {
+    data::MouseCursor c{};
+    c.picture = kCursorWalk + m;
+    c.hotspot_x = c.hotspot_y = m == 0 ? 0 : 5;
+    c.view = -1;
+    c.flags = 4;  // in the right button's cycle
+    std::strncpy(c.name, names[m], sizeof c.name - 1);
+    cursors.push_back(c);
+  }
+  return cursors;
+}
+
+// Events 0 (look) and 1 (interact) of an object run its room script's
+// handlers "object<n>_a" and "object<n>_b".
+void add_object_handlers(testkit::RoomObjectSpec& o) {
+  o.interaction.event_types = {0, 1};
+  for (int letter = 0; letter < 2; letter++) {
+    testkit::CommandListSpec list;
+    testkit::CommandSpec run;
+    run.type = 1;
+    run.args[0].value = letter;
+    list.commands.push_back(run);
+    o.interaction.responses.push_back(std::make_shared<testkit::CommandListSpec>(list));
+  }
+}
+
+// A room script with the handlers of objects 0 .. count - 1: looking walks
+// the player below the object's foot (x, y), interacting goes to `other`.
+std::string room_script(const std::vector<std::pair<int, int>>& feet, int other, int entry_x, int entry_y) {
+  std::string s = ".code\n";
+  for (size_t n = 0; n < feet.size(); n++) {
+    const std::string i = std::to_string(n);
+    s += ".func object" + i + "_a$0\nsourceline 1\n$mov ax, 0\n$mov bx, " + std::to_string(feet[n].first) +
+         "\n$mov cx, " + std::to_string(feet[n].second + 6) + "\nfarcall MoveCharacter, ax, bx, cx\nret\n";
+    s += ".func object" + i + "_b$0\nsourceline 2\n$mov ax, " + std::to_string(other) + "\n$mov bx, " +
+         std::to_string(entry_x) + "\n$mov cx, " + std::to_string(entry_y) + "\nfarcall NewRoomEx, ax, bx, cx\nret\n";
+  }
+  return s;
+}
+
 // ---- The font: capitals, digits and a little punctuation, 5x7 in 6x8 cells;
 // small letters show as capitals.
 struct GlyphRows {
@@ -480,6 +554,7 @@ const std::string kGlobalScript =
     "shots: .int 0\n"
     "walk_log: .int 0\n"
     "shot_name: .int 0\n"
+    "click_mode: .int 0\n"
     ".strings\n"
     "shot_switch: .asciz \"screenshots.on\"\n"
     "read_mode: .asciz \"rb\"\n"
@@ -507,6 +582,7 @@ const std::string kGlobalScript =
     "ret\n"
     ".func repeatedly_execute$0\n"
     "sourceline 10\n"
+    "$mov mar, @import player\n$add mar, 12\n$memread ax\n$mov mar, @data room\n$memwrite ax\n"
     "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
     "call log_walk\n"
     "$mov mar, @data frames\n$memread ax\n"
@@ -534,10 +610,15 @@ const std::string kGlobalScript =
     "sourceline 30\n"
     "arg 0, ax\n"
     "$mov bx, 1\n$$cmp ax, bx\njz not_left\n"
+    "farcall GetCursorMode\n"
+    "$mov mar, @data click_mode\n$memwrite ax\n"
     "$mov mar, @import mouse\n$memread bx\n"
     "$mov mar, @import mouse\n$add mar, 4\n$memread cx\n"
-    "$mov ax, 0\nfarcall MoveCharacter, ax, bx, cx\n"
+    "$mov mar, @data click_mode\n$memread ax\n"
+    "farcall ProcessClick, bx, cx, ax\n"
+    "ret\n"
     "not_left:\n"
+    "farcall SetNextCursorMode\n"
     "ret\n"
     "switch_room:\n"
     "sourceline 40\n"
@@ -599,6 +680,7 @@ int main(int argc, char** argv) {
   game.characters[0].walk_speed = 3;  // pixels a frame
   game.characters[0].anim_speed = 2;  // each picture shows for three frames
   game.sprite_flags.assign(kSpriteCount, 0);
+  game.cursors = sample_cursors();
 
   testkit::SpriteFileSpec sprites;
   sprites.slots = {sprite_of(Canvas(4, 4, rgb(128, 128, 128))), sprite_of(player_sprite()),
@@ -607,6 +689,7 @@ int main(int argc, char** argv) {
   for (int f = 0; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_side(f)));
   for (int f = 0; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_front_or_back(f, true)));
   sprites.slots.push_back(sprite_of(lantern_dim_sprite()));
+  for (int m = 0; m < 3; m++) sprites.slots.push_back(sprite_of(cursor_picture(m)));
 
   testkit::RoomSpec room1 = room_spec(meadow());
   room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush
@@ -614,9 +697,15 @@ int main(int argc, char** argv) {
   testkit::RoomSpec room2 = room_spec(harbour_picture);
   room2.extra_frames.push_back({kRoomW, kRoomH, le_bytes(harbour_shimmer(harbour_picture.background).px)});
   room2.frame_speed = 25;
-  room2.compiled_script = testkit::assemble_scom(kHarbourScript);
   room2.objects.push_back(object("Boat", kBoat, 200, 86));
   room2.objects.push_back(object("Lantern", kLantern, 160, 150));
+  for (auto* room : {&room1, &room2})
+    for (testkit::RoomObjectSpec& o : room->objects) add_object_handlers(o);
+  room1.compiled_script = testkit::assemble_scom(
+      room_script({{242, 180}}, 2, sample::kHarbourEntryX, sample::kHarbourEntryY));
+  // The harbour's script lights the lantern and holds the objects' handlers.
+  room2.compiled_script = testkit::assemble_scom(
+      kHarbourScript + room_script({{215, 120}, {165, 170}}, 1, sample::kMeadowEntryX, sample::kMeadowEntryY));
 
   testkit::ArchiveSpec archive;
   archive.add("mw2game.dta", testkit::write_game_file(game));

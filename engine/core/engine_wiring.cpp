@@ -1,6 +1,7 @@
 // The one place where core installs what the lower parts ask of the engine
 // above them: the hosts of the script runs, the input layer, the room change
-// and the renderer, and the diagnostics' view of the game. The game frame's
+// and the renderer, the hit-tests' questions about the GUIs, and the
+// diagnostics' view of the game. The game frame's
 // host needs no installing: its defaults are the engine's own.
 #include "core/engine_wiring.h"
 
@@ -10,10 +11,23 @@
 #include "core/engine_room_host.h"
 #include "gfx/render.h"
 #include "script/script_runs.h"
+#include "ui/cursors.h"
+#include "ui/gui_runtime.h"
 #include "ui/input.h"
+#include "world/hit_test.h"
 #include "world/room.h"
 
 namespace core {
+
+namespace {
+
+bool gui_under_mouse() {
+  int x, y;
+  mouse_in_game_units(&x, &y);
+  return ui::gui_at_point(x, y) >= 0;
+}
+
+}  // namespace
 
 void install_engine_wiring() {
   static EngineInputEnvironment input_env;
@@ -25,6 +39,10 @@ void install_engine_wiring() {
   set_room_host(&room_host);
   gfx::set_render_host(&render_host);
   base::set_diagnostics_context(diagnostics_context);
+  world::HitTestGuiQueries gui_queries;
+  gui_queries.gui_under_mouse = gui_under_mouse;
+  gui_queries.inventory_item_at = ui::GetInvAt;
+  world::set_hit_test_gui_queries(gui_queries);
 }
 
 }  // namespace core

@@ -3,6 +3,8 @@
 // (audio, world, gfx and ui keep those; they say "not built" once).
 #include "core/frame_env.h"
 
+#include <string>
+
 #include "audio/ambient.h"
 #include "audio/channels.h"
 #include "audio/music.h"
@@ -21,6 +23,7 @@
 #include "gfx/render.h"
 #include "gfx/transitions.h"
 #include "script/characters.h"
+#include "script/interaction_events.h"
 #include "script/script_runs.h"
 #include "script/vm.h"
 #include "ui/cursors.h"
@@ -39,10 +42,6 @@ namespace core {
 namespace {
 
 FrameEnv* g_env = nullptr;
-
-// The thing whose interaction runs.
-std::string g_target_format;
-int g_target_id = 0;
 
 bool valid_character(int n) { return script::characters && n >= 0 && n < data::game_definition.character_count; }
 
@@ -123,13 +122,15 @@ void FrameEnv::run_on_event(int event, int data) { script::dispatch_on_event(eve
 void FrameEnv::run_hotspot_interaction(int hotspot, int event) { world::run_hotspot_event(hotspot, event); }
 void FrameEnv::run_room_interaction(int event) { world::run_room_event(event); }
 void FrameEnv::run_region_interaction(int region, int event) { world::run_region_event(region, event); }
-const char* FrameEnv::interaction_target_format() { return g_target_format.c_str(); }
-int FrameEnv::interaction_target_id() { return g_target_id; }
-
-void FrameEnv::set_interaction_target(const char* format, int id) {
-  g_target_format = format ? format : "";
-  g_target_id = id;
+// A copy that stays as it was while the dispatcher's own target changes, so
+// that a caller can put back what it read.
+const char* FrameEnv::interaction_target_format() {
+  static std::string copy;
+  copy = script::interaction_target_format();
+  return copy.c_str();
 }
+int FrameEnv::interaction_target_id() { return script::interaction_target_id(); }
+void FrameEnv::set_interaction_target(const char* format, int id) { script::set_interaction_target(format, id); }
 
 void FrameEnv::set_interaction_target(int item) {
   if (item >= 0)

@@ -3,8 +3,10 @@
 #include "core/core_commands.h"
 #include "core/general_commands.h"
 #include "gfx/gfx_commands.h"
+#include "script/interaction_commands.h"
 #include "script/script_commands.h"
 #include "script/translation.h"
+#include "ui/cursors.h"
 #include "ui/text_parser.h"
 #include "ui/dialog_script.h"
 #include "ui/ui_commands.h"
@@ -12,6 +14,8 @@
 #include "world/character_commands.h"
 #include "world/property_commands.h"
 #include "world/object_commands.h"
+#include "world/hit_test_commands.h"
+#include "world/interaction_commands.h"
 #include "world/room_commands.h"
 
 namespace core {
@@ -28,6 +32,10 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       world::property_script_commands(),
       world::object_script_commands(),
       world::area_script_commands(),
+      world::hit_test_script_commands(),
+      world::interaction_script_commands(),
+      script::interaction_variable_commands(),
+      ui::cursor_script_commands(),
       ui::ui_script_commands(),
       ui::parser_script_commands(),
       ui::dialog_script_commands(),

@@ -1,8 +1,28 @@
-// Mouse cursors and cursor modes: which cursor is on show and the picture the
-// pointer shows for it.
+// Mouse cursors and cursor modes: the current mode and the cursor on show,
+// the pointer image (the cursor's sprite, or a copy with a crosshair for the
+// use-inventory mode), cycling through the usable modes, enabling and
+// disabling modes with the GUI buttons that select them, and the mouse
+// commands for scripts (hide and show the pointer, bounds, position).
 #pragma once
 
+#include "script/script_api.h"
+
 namespace ui {
+
+// Modes with a fixed role.
+constexpr int kModeWalk = 0;
+constexpr int kModeUseInventory = 4;
+constexpr int kModePointer = 6;
+constexpr int kModeWait = 7;
+
+// MouseCursor flags.
+constexpr int kCursorAnimateOnlyMoving = 1;
+constexpr int kCursorDisabled = 2;
+constexpr int kCursorInStandardCycle = 4;
+constexpr int kCursorAnimateOverThings = 8;
+
+// Game options the cursors read.
+constexpr int kOptionNoInventoryCursor = 14;
 
 // The cursor on show; -1 none.
 int current_cursor();
@@ -24,5 +44,38 @@ void set_mouse_cursor(int cursor);
 void set_default_cursor();
 // True when the cursor on show is the current mode's own cursor.
 bool showing_mode_cursor();
+
+// Mode 4 gets the picture and hotspot of inventory item `item`.
+void refresh_inventory_cursor(int item);
+// The first usable mode from `start` on, wrapping round (start itself when
+// none is); switches to it when it differs from start.
+int switch_to_next_usable_mode(int start);
+// The base width of the game in game pixels (320 or 400).
+int game_width_units();
+
+// The script commands.
+script::ScriptCommandTable cursor_script_commands();
+void SetCursorMode(int mode);
+void SetNextCursorMode();
+int GetCursorMode();
+void SetMouseCursor(int cursor);
+void SetDefaultCursor();
+void ChangeCursorGraphic(int mode, int sprite);
+void ChangeCursorHotspot(int mode, int x, int y);
+void EnableCursorMode(int mode);
+void DisableCursorMode(int mode);
+void HideMouseCursor();
+void ShowMouseCursor();
+void SetMouseBounds(int x1, int y1, int x2, int y2);
+void RefreshMouse();
+void SetMousePosition(int x, int y);
+// GetInvAt: the inventory item shown at a screen point in a GUI's inventory
+// window, -1 none.
+int GetInvAt(int x, int y);
+// Remembers the mode and cursor when the location under the mouse changed.
+void SaveCursorForLocationChange();
+
+// Back to a fresh game: mode 0, no cursor shown, no crosshair copy.
+void reset_cursors();
 
 }  // namespace ui

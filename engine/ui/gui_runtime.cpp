@@ -65,4 +65,14 @@ bool advance_button_animation(int) {
 void remove_button_animation(int) { QAV_NOT_BUILT("ui::remove_button_animation"); }
 void process_gui_click(int, int) { QAV_NOT_BUILT("ui::process_gui_click"); }
 
+int gui_at_point(int, int) {
+  QAV_NOT_BUILT("ui::gui_at_point");
+  return -1;
+}
+
+int inventory_item_in_gui_at(int, int, int) {
+  QAV_NOT_BUILT("ui::inventory_item_in_gui_at");
+  return -1;
+}
+
 }  // namespace ui

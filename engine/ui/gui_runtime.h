@@ -40,5 +40,11 @@ bool advance_button_animation(int i);
 void remove_button_animation(int i);
 // Runs the handler of a clicked control (a queued GUI event).
 void process_gui_click(int gui, int control);
+// GetGUIAt: the topmost shown, clickable GUI at a point in game units, -1
+// none.
+int gui_at_point(int x, int y);
+// The inventory item shown at a point in game units in an inventory window
+// of GUI `gui`, -1 none.
+int inventory_item_in_gui_at(int gui, int x, int y);
 
 }  // namespace ui

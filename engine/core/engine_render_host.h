@@ -72,6 +72,12 @@ class EngineRenderHost : public gfx::RenderHost {
   void mouse_position(int& x, int& y) override;
   gfx::ScreenRect draw_pointer(BITMAP* target) override;
   void remove_pointer() override;
+
+  // Transitions.
+  void poll_sound() override;
+  void end_skip_until_character_stops() override;
+  int game_base_height() override;
+  bool letterbox_wanted() override;
 };
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include "core/core_commands.h"
 #include "gfx/gfx_commands.h"
+#include "gfx/transition_commands.h"
 #include "script/script_commands.h"
 #include "ui/ui_commands.h"
 #include "world/character_commands.h"
@@ -14,6 +15,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       script::script_commands(),
       core_script_commands(),
       gfx::gfx_script_commands(),
+      gfx::transition_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
       ui::ui_script_commands(),

@@ -26,8 +26,11 @@ Rgb tinted(Rgb colour, Rgb pixel, float darken) {
   float h, s, v, ph, ps, pv;
   rgb_to_hsv(colour.r, colour.g, colour.b, &h, &s, &v);
   rgb_to_hsv(pixel.r, pixel.g, pixel.b, &ph, &ps, &pv);
+  // A level above 250 would lift the value past its top and wrap the
+  // channels: it stays within 0..1.
   pv -= darken;
   if (pv < 0) pv = 0;
+  if (pv > 1) pv = 1;
   Rgb out{};
   hsv_to_rgb(h, s, pv, &out.r, &out.g, &out.b);
   return out;

@@ -10,7 +10,8 @@
 
 namespace gfx {
 
-// Hue and saturation of x, value of y lowered by (1 - n / 250), at least 0.
+// Hue and saturation of x, value of y lowered by (1 - n / 250), at least 0
+// (and at most 1 for levels above 250).
 unsigned long tint_blender15(unsigned long x, unsigned long y, unsigned long n);
 unsigned long tint_blender16(unsigned long x, unsigned long y, unsigned long n);
 unsigned long tint_blender32(unsigned long x, unsigned long y, unsigned long n);

@@ -1,7 +1,8 @@
-// An 8-bit game with the instant room transition: the game keeps its first
-// 16 colours and leaves the rest to each room. After a few frames the
-// script saves a screenshot, whose pixels must show the room's colours where
-// the room supplies them and the game's own where it does not.
+// An 8-bit game: the game keeps its first 16 colours and leaves the rest to
+// each room. After a few frames the script saves a screenshot, whose pixels
+// must show the room's colours where the room supplies them and the game's
+// own where it does not, whichever transition brought the room in (an 8-bit
+// room's palette reaches the screen with its transition).
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 200;
 constexpr int kGameColours = 16;  // 0 to 15 are the game's own
-constexpr int kInstant = 1;
 
 const char* const kGlobalScript = e2e::kShotOnFifthFrameScript;
 
@@ -45,13 +45,15 @@ uint32_t shown(Colour c) {
          static_cast<uint32_t>(_rgb_scale_6[c.b]);
 }
 
-TEST(PaletteScreenshotE2E, AnEightBitRoomShowsTheColoursOfItsPalette) {
+class PaletteScreenshotE2E : public ::testing::TestWithParam<int> {};
+
+TEST_P(PaletteScreenshotE2E, AnEightBitRoomShowsTheColoursOfItsPalette) {
   // The background: 16 bands of 20 columns, each of one palette entry, from
   // both the game's colours and the room's.
   const int bands[16] = {1, 3, 6, 9, 12, 15, 16, 20, 33, 64, 77, 128, 150, 200, 233, 255};
 
   testkit::GameSpec game = testkit::minimal_game(26);
-  game.header.options[data::kOptionStartTransition] = kInstant;
+  game.header.options[data::kOptionStartTransition] = GetParam();
   game.global_script = testkit::assemble_scom(kGlobalScript);
   for (int i = 0; i < 256; i++) {
     const bool own = i < kGameColours;
@@ -98,5 +100,8 @@ TEST(PaletteScreenshotE2E, AnEightBitRoomShowsTheColoursOfItsPalette) {
     EXPECT_EQ(differing, 0) << "palette entry " << entry << ": expected " << std::hex << expected << ", got " << got;
   }
 }
+
+// Fade, instant, dissolve and box-out (the crossfade is for hi-colour games).
+INSTANTIATE_TEST_SUITE_P(Transitions, PaletteScreenshotE2E, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace

@@ -7,9 +7,9 @@
 // stand on. A left click walks the player there, animated, behind or in
 // front of the walk-behinds by where they stand. The harbour's sea shimmers:
 // the room has two background frames that take turns. The global script
-// changes to the other room every five seconds or on a key press; Escape
-// quits. The folder also gets a setup file that asks for the 640x400 screen
-// with no sound.
+// changes to the other room every five seconds or on a key press, fading
+// out and in; Escape quits. The folder also gets a setup file that asks for
+// the 640x400 screen with no sound.
 //
 // It grows with the engine until it is a short game a new player can finish.
 #include <sys/stat.h>
@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/game_records.h"
 #include "sample/sample_paint.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
@@ -672,6 +673,7 @@ int main(int argc, char** argv) {
   testkit::GameSpec game = testkit::minimal_game();
   std::strncpy(game.header.game_name, "Sample game", sizeof game.header.game_name - 1);
   game.header.color_depth = 4;
+  game.header.options[data::kOptionStartTransition] = 0;  // rooms fade out to black and in again
   game.global_script = testkit::assemble_scom(kGlobalScript);
   game.views.push_back(walking_view());
   game.views.push_back(lantern_view());

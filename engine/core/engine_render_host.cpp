@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/channels.h"
 #include "audio/sound_effects.h"
 #include "base/diagnostics.h"
 #include "core/events.h"
@@ -180,5 +181,10 @@ gfx::ScreenRect EngineRenderHost::draw_pointer(BITMAP* target) {
 }
 
 void EngineRenderHost::remove_pointer() { ui::input_mouse_update(ui::kMouseHide); }
+
+void EngineRenderHost::poll_sound() { audio::poll_playing_clips(); }
+void EngineRenderHost::end_skip_until_character_stops() { end_skip_until_char_stops(); }
+int EngineRenderHost::game_base_height() { return setup_config.base_height; }
+bool EngineRenderHost::letterbox_wanted() { return setup_config.want_letterbox != 0; }
 
 }  // namespace core

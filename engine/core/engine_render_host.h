@@ -3,9 +3,9 @@
 // the game frame's counters, the event queue and, through the input layer, the
 // mouse and its pointer. Questions whose part is not built yet go to the named
 // step of the folder that will own it (world/areas.h, world/hit_test.h,
-// gfx/overlays.h, gfx/scaler.h, ui/gui_draw.h, ui/cursors.h, ui/text_display.h,
-// audio/sound_effects.h, base::debug_console_shown). install_engine_wiring
-// installs one.
+// gfx/overlays.h, ui/gui_draw.h, ui/cursors.h, ui/text_display.h,
+// audio/sound_effects.h, base::debug_console_shown). The transitions' steps
+// poll the sound channels through it. install_engine_wiring installs one.
 #pragma once
 
 #include "gfx/render.h"
@@ -72,6 +72,12 @@ class EngineRenderHost : public gfx::RenderHost {
   void mouse_position(int& x, int& y) override;
   gfx::ScreenRect draw_pointer(BITMAP* target) override;
   void remove_pointer() override;
+
+  // Transitions.
+  void poll_sound() override;
+  void end_skip_until_character_stops() override;
+  int game_base_height() override;
+  bool letterbox_wanted() override;
 };
 
 }  // namespace core

@@ -4,6 +4,7 @@
 #include "core/general_commands.h"
 #include "gfx/gfx_commands.h"
 #include "script/interaction_commands.h"
+#include "gfx/transition_commands.h"
 #include "script/script_commands.h"
 #include "script/translation.h"
 #include "ui/cursors.h"
@@ -27,6 +28,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       core_script_commands(),
       general_script_commands(),
       gfx::gfx_script_commands(),
+      gfx::transition_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
       world::property_script_commands(),

@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
+#include "base/diagnostics.h"
+#include "base/fatal.h"
+#include "gfx/dirty.h"
 #include "gfx/draw.h"
+#include "script/play_state.h"
 
 namespace gfx {
 
@@ -22,8 +26,11 @@ Rgb tinted(Rgb colour, Rgb pixel, float darken) {
   float h, s, v, ph, ps, pv;
   rgb_to_hsv(colour.r, colour.g, colour.b, &h, &s, &v);
   rgb_to_hsv(pixel.r, pixel.g, pixel.b, &ph, &ps, &pv);
+  // A level above 250 would lift the value past its top and wrap the
+  // channels: it stays within 0..1.
   pv -= darken;
   if (pv < 0) pv = 0;
+  if (pv > 1) pv = 1;
   Rgb out{};
   hsv_to_rgb(h, s, pv, &out.r, &out.g, &out.b);
   return out;
@@ -159,6 +166,30 @@ void apply_image_tint(BITMAP* source, BITMAP* destination, int red, int green, i
     clear_to_color(destination, bitmap_mask_color(destination));
     draw_lit_sprite(destination, source, 0, 0, luminance);
   }
+}
+
+void SetAmbientTint(int red, int green, int blue, int opacity, int luminance) {
+  const auto in = [](int v, int top) { return v >= 0 && v <= top; };
+  if (!in(red, 255) || !in(green, 255) || !in(blue, 255) || !in(opacity, 100) || !in(luminance, 100))
+    base::shutdown_with_message("!SetTint: invalid parameter. R,G,B must be 0-255, opacity & luminance 0-100");
+  if (script::play_state.debug_mode) base::debug_message("Set ambient tint RGB(%d,%d,%d) %d%%", red, green, blue, opacity);
+  script::PlayState& s = script::play_state;
+  s.ambient_tint_red = red;
+  s.ambient_tint_green = green;
+  s.ambient_tint_blue = blue;
+  s.ambient_tint_level = opacity;
+  s.ambient_tint_luminance = luminance * 25 / 10;
+}
+
+void TintScreen(int red, int green, int blue) {
+  const auto in = [](int v) { return v >= 0 && v <= 100; };
+  if (!in(red) || !in(green) || !in(blue)) base::shutdown_with_message("!TintScreen: RGB values must be 0-100");
+  dirty_all();
+  if (red == 0 && green == 0 && blue == 0) {
+    script::play_state.screen_tint = -1;
+    return;
+  }
+  script::play_state.screen_tint = (red * 25 / 10) | (green * 25 / 10) << 8 | (blue * 25 / 10) << 16;
 }
 
 }  // namespace gfx

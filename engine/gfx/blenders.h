@@ -10,7 +10,8 @@
 
 namespace gfx {
 
-// Hue and saturation of x, value of y lowered by (1 - n / 250), at least 0.
+// Hue and saturation of x, value of y lowered by (1 - n / 250), at least 0
+// (and at most 1 for levels above 250).
 unsigned long tint_blender15(unsigned long x, unsigned long y, unsigned long n);
 unsigned long tint_blender16(unsigned long x, unsigned long y, unsigned long n);
 unsigned long tint_blender32(unsigned long x, unsigned long y, unsigned long n);
@@ -41,6 +42,18 @@ void install_translucent_blenders(int red, int green, int blue, int amount);
 // one at amount * 25 / 10.
 void apply_image_tint(BITMAP* source, BITMAP* destination, int red, int green, int blue, int amount,
                       int luminance);
+
+// ---- Script commands.
+// SetAmbientTint: red, green, blue 0..255, opacity and luminance 0..100, else
+// the fatal error "!SetTint: invalid parameter. R,G,B must be 0-255, opacity &
+// luminance 0-100". Stores the tint every object and character takes (an
+// opacity of 0 switches it off), the luminance as luminance x 25 / 10.
+void SetAmbientTint(int red, int green, int blue, int opacity, int luminance);
+// TintScreen: each of red, green, blue 0..100, else the fatal error
+// "!TintScreen: RGB values must be 0-100". All three 0 switch the screen tint
+// off; else it is red | green << 8 | blue << 16, each percentage x 25 / 10.
+// The whole screen is redrawn.
+void TintScreen(int red, int green, int blue);
 
 // Where the drawing code's warnings go ("warnings.log" in the game's debug
 // mode, installed by the diagnostics); nothing while null.

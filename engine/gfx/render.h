@@ -254,6 +254,16 @@ class RenderHost {
   virtual void mouse_position(int& x, int& y) = 0;
   virtual ScreenRect draw_pointer(BITMAP* target) = 0;
   virtual void remove_pointer() = 0;
+
+  // ---- Transitions and fades (gfx/transitions.h).
+  // Feeds every sound channel whose clip plays (each step of a transition).
+  virtual void poll_sound() = 0;
+  // Ends a running SkipUntilCharacterStops (the script's fades do).
+  virtual void end_skip_until_character_stops() = 0;
+  // The game's base height in game units, and whether the player asked for
+  // letterboxing.
+  virtual int game_base_height() = 0;
+  virtual bool letterbox_wanted() = 0;
 };
 
 // The host in use; null removes it. The engine installs its own once at

@@ -64,6 +64,11 @@ class QuietRenderHost : public gfx::RenderHost {
   void mouse_position(int& x, int& y) override { x = y = 0; }
   gfx::ScreenRect draw_pointer(BITMAP*) override { return gfx::ScreenRect(); }
   void remove_pointer() override {}
+
+  void poll_sound() override {}
+  void end_skip_until_character_stops() override {}
+  int game_base_height() override { return 200; }
+  bool letterbox_wanted() override { return false; }
 };
 
 // The game state fields of rendering and presenting as a game starts: no

@@ -5,6 +5,13 @@
 #include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "base/not_built.h"
+#include "core/new_game.h"
+#include "core/saved_games.h"
+#include "core/startup.h"
+#include "data/archive.h"
+#include "gfx/sprite_cache.h"
+#include "platform/files.h"
+#include "world/room.h"
 #include "core/events.h"
 #include "core/setup_file.h"
 #include "core/step_trace.h"
@@ -102,6 +109,49 @@ void unload_game_file() {
   world::allocate_room_states();
 }
 
-void run_qav_game(int /*mode*/) { QAV_NOT_BUILT("core::run_qav_game"); }
+int restore_after_switch_slot = -1;
+
+int32_t RunQAVGame(const char* file, int32_t mode, int32_t data) {
+  script::forbid_in_rep_exec_always();
+  if ((mode & ~(kGameSwitchKeepGlobals | kGameSwitchReady)) != 0) base::shutdown_with_message("!RunQAVGame: mode value unknown");
+  // The other game must stand in this game's folder.
+  if (!platform::is_plain_name(file)) base::shutdown_with_message("!RunQAVGame: the game file must be in the game's folder");
+  game_file_path = file;
+  setup_config.data_file = file;
+  script::play_state.takeover_data = data;
+  restore_after_switch_slot = -1;
+  // A script only ever prepares the switch: it is performed once no script runs.
+  const int32_t ready = (mode & kGameSwitchKeepGlobals) | kGameSwitchReady;
+  if (script::in_script_count > 0) {
+    script::request_record().game_switch = ready;
+    if (script::current_script_instance) script::abort_script_instance(script::current_script_instance);
+  } else {
+    run_game_request = ready;
+  }
+  return 0;
+}
+
+void run_qav_game(int mode) {
+  world::leave_current_room();
+  world::displayed_room = world::kNoRoomYet;
+  unload_game_file();
+  if (data::open_archive(game_file_path.c_str()) != 0) base::shutdown_with_message("!RunQAVGame: unable to load new game file");
+  show_preload_image();
+  const int loaded = load_game_file();
+  if (loaded != 0) base::shutdown_with_messagef("!RunQAVGame: error %d loading new game file", loaded);
+  gfx::sprite_cache.reset();
+  if (gfx::sprite_cache.open_file("mwsprset.spr") != 0) base::shutdown_with_message("!RunQAVGame: error loading new sprites");
+  if (!(mode & kGameSwitchKeepGlobals)) {
+    for (int32_t& v : script::play_state.global_ints) v = 0;
+  }
+  reset_game_state_after_load();
+  if (restore_after_switch_slot >= 0) {
+    const int slot = restore_after_switch_slot;
+    restore_after_switch_slot = -1;
+    restore_game_slot(slot);
+  } else {
+    begin_new_game();
+  }
+}
 
 }  // namespace core

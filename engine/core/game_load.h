@@ -24,8 +24,23 @@ int load_game_file();
 // program while the global script still runs a function.
 void unload_game_file();
 
-// The switch to another game data file that a script asked for (RunQAVGame,
-// `mode` as the script gave it).
+// Mode flags of a switch to another game data file: keep the global ints,
+// and the switch is ready to be performed (RunQAVGame only prepares it).
+constexpr int32_t kGameSwitchKeepGlobals = 1;
+constexpr int32_t kGameSwitchReady = 0x8000000;
+
+// The slot a switch restores after loading the other game (a saved game of
+// another game file), -1 to begin a new game.
+extern int restore_after_switch_slot;
+
+// The switch to another game data file (game_file_path) that a script asked
+// for; `mode` carries kGameSwitchReady.
 void run_qav_game(int mode);
+
+// RunQAVGame(file name, mode, data): prepares the switch to the game file
+// `file` in the game's folder, performed when the running script returns or
+// after the current frame; the new game finds `data` in
+// PlayState::takeover_data.
+int32_t RunQAVGame(const char* file, int32_t mode, int32_t data);
 
 }  // namespace core

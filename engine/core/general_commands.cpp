@@ -15,6 +15,7 @@
 #include "base/not_built.h"
 #include "core/events.h"
 #include "core/game_frame.h"
+#include "core/game_load.h"
 #include "core/startup.h"
 #include "data/compiled_script.h"
 #include "data/game_file.h"
@@ -279,6 +280,7 @@ void StrToUpperCase(int32_t address) { convert_case<&ascii_upper>(address); }
 namespace {
 
 int32_t script_StringToInt(script::ScriptString s) { return StringToInt(s.text); }
+int32_t script_RunQAVGame(script::ScriptString file, int32_t mode, int32_t data) { return RunQAVGame(file.text, mode, data); }
 int32_t script_StrGetCharAt(script::ScriptString s, int32_t index) { return StrGetCharAt(s.text, index); }
 
 }  // namespace
@@ -296,6 +298,7 @@ const script::ScriptCommand kGeneralCommands[] = {
     {"GiveScore", script::script_command<&GiveScore>},
     {"SetMultitaskingMode", script::script_command<&SetMultitaskingMode>},
     {"Debug", script::script_command<&Debug>},
+    {"RunQAVGame", script::script_command<&script_RunQAVGame>},
     {"SetTimer", script::script_command<&SetTimer>},
     {"IsTimerExpired", script::script_command<&IsTimerExpired>},
     {"GetTime", script::script_command<&GetTime>},

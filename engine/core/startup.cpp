@@ -308,6 +308,19 @@ const char* cpu_name(int family) {
   return family >= 3 && family <= 6 ? names[family - 3] : nullptr;
 }
 
+
+void delete_temporary_files() {
+  for (const std::string& name : platform::find_files(".", "~mw*.tmp")) std::remove(name.c_str());
+  platform::remove_ci("qavsave.999");
+}
+
+bool equals_ci(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+// The prepared images of the room objects and the characters are forgotten.
+void clear_object_images() { std::fill(std::begin(object_images), std::end(object_images), nullptr); }
+
+}  // namespace
+
 void show_preload_image() {
   PACKFILE* pf = data::archive_pack_fopen("preload.pcx", "r");
   if (!pf) return;
@@ -326,18 +339,6 @@ void show_preload_image() {
   destroy_bitmap(picture);
   rest(500);
 }
-
-void delete_temporary_files() {
-  for (const std::string& name : platform::find_files(".", "~mw*.tmp")) std::remove(name.c_str());
-  platform::remove_ci("qavsave.999");
-}
-
-bool equals_ci(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
-
-// The prepared images of the room objects and the characters are forgotten.
-void clear_object_images() { std::fill(std::begin(object_images), std::end(object_images), nullptr); }
-
-}  // namespace
 
 // ---- Command line ----------------------------------------------------------
 

@@ -30,6 +30,10 @@ extern std::string music_archive_path;
 // "--fps": show the frames-per-second counter.
 extern bool show_fps;
 
+// Shows "preload.pcx" from the archive, stretched to the screen, for half a
+// second; nothing when the game has none.
+void show_preload_image();
+
 enum DebugFlags : int {
   kDebugNoInterface = 0x1,     // "-noiface"
   kDebugNoSpriteDraw = 0x2,    // "-nosprdisp"

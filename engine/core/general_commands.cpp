@@ -20,13 +20,18 @@
 #include "data/compiled_script.h"
 #include "data/game_file.h"
 #include "data/gui.h"
+#include "data/room_file.h"
+#include "gfx/draw.h"
+#include "gfx/render.h"
 #include "platform/random.h"
 #include "script/characters.h"
 #include "script/play_state.h"
 #include "script/script_memory.h"
 #include "script/script_runs.h"
+#include "ui/input.h"
 #include "ui/text_modes.h"
 #include "world/inventory.h"
+#include "world/move_list.h"
 
 namespace core {
 
@@ -74,9 +79,58 @@ bool valid_option(int option) { return (option >= 1 && option <= 30) || option =
 
 void play_score_sound(int) { QAV_NOT_BUILT("core::play_score_sound (PlaySound)"); }
 void debug_show_engine_info() { QAV_NOT_BUILT("core::debug_show_engine_info (Debug 1)"); }
-void debug_show_walkable_mask() { QAV_NOT_BUILT("core::debug_show_walkable_mask (Debug 2)"); }
 void debug_ask_new_room() { QAV_NOT_BUILT("core::debug_ask_new_room (Debug 3)"); }
-void debug_show_route(int) { QAV_NOT_BUILT("core::debug_show_route (Debug 5)"); }
+void debug_say_not_moving() { QAV_NOT_BUILT("core::debug_say_not_moving (Debug 5: Display)"); }
+
+// A picture of the room's size stretched onto the display at the viewport's
+// offset, shown until a key is pressed.
+void show_over_room_until_key(BITMAP* picture, bool masked) {
+  const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
+  const int x = -gfx::viewport_x * mx, y = -gfx::viewport_y * my;
+  if (masked) {
+    masked_stretch_blit(picture, screen, 0, 0, picture->w, picture->h, x, y, picture->w * mx, picture->h * my);
+  } else {
+    stretch_blit(picture, screen, 0, 0, picture->w, picture->h, x, y, picture->w * mx, picture->h * my);
+  }
+  while (!ui::input_kbhit()) rest(10);
+  ui::input_getch();
+}
+
+void debug_show_walkable_mask() {
+  BITMAP* mask = data::current_room.walkable_mask;
+  if (!mask) return;
+  BITMAP* copy = create_bitmap_ex(bitmap_color_depth(screen), mask->w, mask->h);
+  if (!copy) return;
+  blit(mask, copy, 0, 0, 0, 0, mask->w, mask->h);
+  show_over_room_until_key(copy, false);
+  destroy_bitmap(copy);
+}
+
+// The stages of the character's walk, stage i in game colour i + 1.
+void debug_show_route(int data) {
+  const int c = data == 0 ? data::game_definition.player_character : data;
+  if (c < 0 || c >= data::game_definition.character_count || !script::characters)
+    base::shutdown_with_message("!Debug: invalid character specified");
+  const data::Character& ch = script::characters[c];
+  if (ch.walking <= 0) {
+    debug_say_not_moving();
+    return;
+  }
+  BITMAP* mask = data::current_room.walkable_mask;
+  if (!mask) return;
+  BITMAP* route = create_bitmap_ex(bitmap_color_depth(screen), mask->w, mask->h);
+  if (!route) return;
+  clear_to_color(route, bitmap_mask_color(route));
+  const world::MoveList& m = world::move_lists[(ch.walking % 1000) % world::kMoveListSlots];
+  const int stages = std::clamp<int>(m.numstage, 0, world::kMaxMovePoints);
+  for (int i = 0; i + 1 < stages; i++) {
+    const int x1 = static_cast<int16_t>(m.pos[i] >> 16), y1 = static_cast<int16_t>(m.pos[i] & 0xffff);
+    const int x2 = static_cast<int16_t>(m.pos[i + 1] >> 16), y2 = static_cast<int16_t>(m.pos[i + 1] & 0xffff);
+    line(route, x1, y1, x2, y2, palette_color[(i + 1) & 255]);
+  }
+  show_over_room_until_key(route, true);
+  destroy_bitmap(route);
+}
 
 }  // namespace
 

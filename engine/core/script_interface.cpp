@@ -3,6 +3,7 @@
 #include "core/core_commands.h"
 #include "gfx/gfx_commands.h"
 #include "script/script_commands.h"
+#include "ui/text_commands.h"
 #include "ui/ui_commands.h"
 #include "world/character_commands.h"
 #include "world/room_commands.h"
@@ -17,6 +18,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       world::room_script_commands(),
       world::character_script_commands(),
       ui::ui_script_commands(),
+      ui::text_script_commands(),
       script::standard_library_commands(),
   };
 }

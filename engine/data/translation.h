@@ -9,5 +9,8 @@ namespace data {
 void load_translation(const std::string& name);
 // Frees the loaded translation, if any.
 void free_translation();
+// The text in the loaded translation's language; the text itself when the
+// translation has none for it (or no translation is loaded).
+const char* get_translation(const char* text);
 
 }  // namespace data

@@ -22,6 +22,7 @@
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
+#include "ui/text_commands.h"
 #include "ui/text_modes.h"
 #include "ui/text_window.h"
 #include "world/character_commands.h"
@@ -546,7 +547,7 @@ void display_message(const char* text) {
     std::fprintf(stderr, "%s\n", text ? text : "");
     return;
   }
-  display_with_voice(kCentreOnScreen, -1, gfx::screen_width * 3 / 4, text, kDisplayOwnLoop, 0, false, 0);
+  DisplayAtY(-1, text ? text : "");
 }
 
 void clear_speech_just_finished() { speech_just_finished = 0; }

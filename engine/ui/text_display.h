@@ -65,8 +65,8 @@ std::string expand_message_tokens(const char* text, size_t limit);
 std::string get_message_by_number(int n, bool must_exist);
 std::string global_message_text(int n);
 
-// The box of the debugging screens and the input layer's messages: the text
-// shown as is, in its own loop.
+// The box of the debugging screens and the engine's own messages: Display of
+// the text as it is (on the error stream while no box can be drawn).
 void display_message(const char* text);
 
 extern int speech_was_shown;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,13 +20,17 @@
 #include "gfx/render_test_host.h"
 #include "gfx/sprite_cache.h"
 #include "script/characters.h"
+#include "data/compiled_script.h"
 #include "script/play_state.h"
+#include "script/script_memory.h"
 #include "testkit/allegro_env.h"
 #include "testkit/fatal_capture.h"
 #include "testkit/game_writer.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
+#include "ui/text_commands.h"
 #include "ui/text_display.h"
+#include "ui/text_format.h"
 #include "ui/text_window.h"
 #include "world/room.h"
 #include "world/speech_animation.h"
@@ -456,6 +461,63 @@ TEST_F(SpeechTest, MessageTokensExpandAndAreChecked) {
   EXPECT_EQ(testkit::fatal_message_of([] { ui::get_message_by_number(-1, true); }),
             "!DisplayMessage: Invalid message number to display");
   EXPECT_EQ(ui::get_message_by_number(-1, false), "");
+}
+
+// ------------------------------------------------------ formats, commands
+
+TEST_F(TextFixture, ScriptFormatsAreBoundedAndChecked) {
+  const uint32_t name = script::script_memory().allocate(script::ScriptPool::General, 16);
+  std::memcpy(script::script_memory().host(name), "Roger", 6);
+  const int32_t n = static_cast<int32_t>(name);
+  struct Case {
+    const char* format;
+    std::vector<int32_t> args;
+    size_t limit;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"%s has %d coins, 100%%", {n, 42}, 500, "Roger has 42 coins, 100%"},
+      {"[%5d|%-4x|%03u|%c]", {-7, 255, 9, 'A'}, 500, "[   -7|ff  |009|A]"},
+      {"%.3s!", {n}, 500, "Rog!"},
+      {"%s and %s", {n, n}, 12, "Roger and R"},  // cut at the limit
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_TRUE(ui::format_script_text(c.format, c.args.data(), static_cast<int>(c.args.size()), c.limit, out)) << c.format;
+    EXPECT_EQ(out, c.want) << c.format;
+  }
+  // Directives the formatter does not know, missing arguments and bad
+  // addresses are script errors, never a host format.
+  const char* const refused[] = {"%n", "%p", "%d and %d", "%s"};
+  const int32_t args[] = {1};
+  for (const char* format : refused) {
+    data::script_error_flag = 0;
+    std::string out;
+    EXPECT_FALSE(ui::format_script_text(format, args, 1, 500, out)) << format;
+    EXPECT_NE(data::script_error_flag, 0) << format;
+  }
+  data::script_error_flag = 0;
+}
+
+TEST_F(TextFixture, TextSettingsAreChecked) {
+  data::game_definition.font_count = 2;
+  ui::SetSpeechFont(1);
+  EXPECT_EQ(script::play_state.speech_font, 1);
+  ui::SetSkipSpeech(2);
+  EXPECT_EQ(script::play_state.skip_speech_flags, 1);
+  ui::SetSpeechStyle(3);
+  EXPECT_EQ(data::game_definition.options[10], 3);
+  const std::pair<std::function<void()>, const char*> errors[] = {
+      {[] { ui::SetSpeechFont(2); }, "!SetSpeechFont: invalid font number."},
+      {[] { ui::SetNormalFont(-1); }, "!SetNormalFont: invalid font number."},
+      {[] { ui::SetSpeechStyle(4); }, "!SetSpeechStyle: must use a SPEECH_* constant as parameter"},
+      {[] { ui::SetSkipSpeech(5); }, "!SetSkipSpeech: invalid skip mode specified (0-4)"},
+      {[] { ui::SetTextWindowGUI(0); }, "!SetTextWindowGUI: invalid GUI number"},
+      {[] { ui::DisplayAtY(200, "x"); }, "!DisplayAtY: invalid Y co-ordinate supplied"},
+      {[] { ui::DisplayMessage(7); }, "!DisplayMessage: Invalid message number to display"},
+      {[] { ui::DisplayMessage(600); }, "!DisplayGlobalMessage: message does not exist"},
+  };
+  for (const auto& e : errors) EXPECT_EQ(testkit::fatal_message_of(e.first), e.second);
 }
 
 }  // namespace

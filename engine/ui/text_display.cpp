@@ -45,7 +45,6 @@ int speech_just_finished = 0;
 constexpr int kWaitNoTextOverlay = 4;
 constexpr int kWaitTextTime = 8;
 
-constexpr int kOptionTextWindowGui = 5;
 constexpr int kOptionSpeechStyle = 10;
 constexpr int kOptionThoughtGui = 26;
 
@@ -137,7 +136,8 @@ int frames_in(const data::View* v, int loop) {
   return std::clamp<int>(v->frame_counts[loop], 0, data::kMaxFrames);
 }
 BITMAP* frame_sprite(const data::View* v, int loop, int frame) {
-  if (frame < 0 || frame >= frames_in(v, loop) || v->frames[loop][frame].sprite < 0) return nullptr;
+  if (!v || loop < 0 || loop >= data::kMaxLoops || frame < 0 || frame >= data::kMaxFrames) return nullptr;
+  if (frame >= frames_in(v, loop) || v->frames[loop][frame].sprite < 0) return nullptr;
   return gfx::render_host().sprite(v->frames[loop][frame].sprite);
 }
 
@@ -247,9 +247,7 @@ int show_text_window_message(int xx, int yy, int width, const char* text, int mo
       }
       if (!window) gfx::antialias_off_count--;
     } else {
-      const int gui = option(kOptionTextWindowGui);
-      open_text_window_with_title(&ox, &oy, &xx, &yy, &width, 0,
-                                  gui > 0 && gui < data::game_definition.gui_count ? gui : 0);
+      open_text_window_with_title(&ox, &oy, &xx, &yy, &width, 0, -1);
       for (int i = 0; i < text_line_count; i++)
         draw_aligned_text(ox, i * text_line_height + oy, inner_width, font, text_lines[i], s.text_align);
     }

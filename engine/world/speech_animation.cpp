@@ -46,7 +46,8 @@ int frames_of(const data::View* v, int loop) {
   return std::clamp<int>(v->frame_counts[loop], 0, data::kMaxFrames);
 }
 const data::ViewFrame* frame_of(const data::View* v, int loop, int frame) {
-  if (frame < 0 || frame >= frames_of(v, loop)) return nullptr;
+  if (!v || loop < 0 || loop >= data::kMaxLoops || frame < 0 || frame >= data::kMaxFrames) return nullptr;
+  if (frame >= frames_of(v, loop)) return nullptr;
   return &v->frames[loop][frame];
 }
 int delay_of(const data::View* v, int loop, int frame) {

@@ -4,6 +4,7 @@
 // rules with plain pixel writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -273,6 +274,32 @@ TEST_F(TextFixture, TextStaysForItsLengthAtTheGameSpeed) {
             "!Text speed is zero; unable to display text. Check your game.text_speed settings.");
 }
 
+// Each frame counts overlay time-outs down: one running out takes every
+// overlay of its type with it. The text timer removes text overlays once it
+// is below 1, when text may time out.
+TEST_F(TextFixture, OverlayAndTextTimersRunOut) {
+  script::play_state.skip_speech_flags = 1;
+  script::play_state.text_time_left = 5;
+  gfx::create_screen_overlay(0, 0, 150, create_bitmap_ex(32, 2, 2));
+  gfx::create_screen_overlay(0, 0, 160, create_bitmap_ex(32, 2, 2));
+  gfx::screen_overlay_list[1].timeout = 2;
+  gfx::create_screen_overlay(0, 0, gfx::kOverlayText, create_bitmap_ex(32, 2, 2));
+  std::vector<int> counts;
+  for (int frame = 0; frame < 6; frame++) {
+    world::update_overlay_and_text_timers();
+    counts.push_back(gfx::screen_overlay_count);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{3, 2, 2, 2, 1, 1}));
+  EXPECT_EQ(gfx::screen_overlay_list[0].type, 150);
+  EXPECT_EQ(script::play_state.text_time_left, -1);
+  // Without the time flag the text stays until a key or a click.
+  script::play_state.skip_speech_flags = 6;
+  script::play_state.text_time_left = 1;
+  gfx::create_screen_overlay(0, 0, gfx::kOverlayText, create_bitmap_ex(32, 2, 2));
+  for (int frame = 0; frame < 3; frame++) world::update_overlay_and_text_timers();
+  EXPECT_EQ(gfx::text_overlay_count(), 1);
+}
+
 // ---------------------------------------------------------------- pictures
 
 class TextPictures : public TextFixture, public ::testing::WithParamInterface<int> {
@@ -444,6 +471,64 @@ TEST_F(SpeechTest, BadSpeechEndsTheGame) {
   ui::show_text_window_message(0, 0, 100, "box", 100, 0, 0, false, 0);  // not a text overlay
   gfx::create_screen_overlay(0, 0, gfx::kOverlayText, nullptr);
   EXPECT_EQ(testkit::fatal_message_of([] { ui::show_character_speech_simple("Hi", true, 0); }).rfind("!DisplaySpeech: speech was already displayed", 0), 0u);
+}
+
+// Speech style 1: the talking view's loop plays in a portrait at the left,
+// the text beside it; the mouth closes at the end of the text.
+TEST_F(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
+  data::game_definition.options[10] = 1;
+  const int colours[3] = {1, 2, 4};
+  for (int f = 0; f < 3; f++) {
+    BitmapPtr b(create_bitmap_ex(32, 10 + f, 12));
+    clear_to_color(b.get(), gfx::colour_number_at_depth(32, colours[f]));
+    render.sprites[1 + f] = std::move(b);
+    data::views[1].frames[0][f].delay = static_cast<int16_t>(f);
+  }
+  script::play_state.speech_portrait_side = 0;
+  std::vector<int> frames;
+  int portrait_x = -1, portrait_y = -1, text_x = -1, wrong_pictures = 0;
+  host.each_frame = [&] {
+    const int p = gfx::find_overlay_index(gfx::kOverlayPortrait), t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (p < 0 || t < 0) return;
+    portrait_x = gfx::screen_overlay_list[p].x;
+    portrait_y = gfx::screen_overlay_list[p].y;
+    text_x = gfx::screen_overlay_list[t].x;
+    frames.push_back(world::speech_portrait_frame);
+    // The portrait shows the frame it is on (drawn at each change).
+    if (getpixel(gfx::screen_overlay_bitmaps[p], 0, 0) != gfx::colour_number_at_depth(32, colours[world::speech_portrait_frame]))
+      wrong_pictures++;
+  };
+  ui::show_character_speech_simple("Hello there, friend", true, 0);  // 80 frames
+  ASSERT_EQ(frames.size(), 80u);
+  EXPECT_EQ(portrait_x, 10);
+  EXPECT_EQ(portrait_y, 20);
+  EXPECT_GE(text_x, 12 + 16);  // right of the widest frame
+  EXPECT_EQ(wrong_pictures, 0);
+  EXPECT_NE(std::find(frames.begin(), frames.end(), 1), frames.end());
+  EXPECT_NE(std::find(frames.begin(), frames.end(), 2), frames.end());
+  // In the last 10 frames the next frame change closes the mouth; frame 2
+  // lasts 7 frames, so the last 3 show frame 0 whatever came before.
+  for (size_t i = frames.size() - 3; i < frames.size(); i++) EXPECT_EQ(frames[i], 0) << i;
+  EXPECT_EQ(gfx::screen_overlay_count, 0);
+  EXPECT_EQ(world::speech_portrait_overlay, -1);
+}
+
+// A thought portrait plays its loop once, then holds frame 0.
+TEST_F(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
+  data::game_definition.options[10] = 1;
+  chars[0].think_view = 1;
+  for (int f = 0; f < 3; f++) {
+    render.sprites[1 + f] = BitmapPtr(create_bitmap_ex(32, 10, 12));
+    data::views[1].frames[0][f].delay = 1;
+  }
+  std::vector<int> frames;
+  host.each_frame = [&] { frames.push_back(world::speech_portrait_frame); };
+  ui::show_character_speech("A long thought of some length", true, 0, -1, -1, -1, true);
+  const auto last_two = std::find(frames.begin(), frames.end(), 2);
+  ASSERT_NE(last_two, frames.end());
+  const auto back = std::find(last_two, frames.end(), 0);
+  ASSERT_NE(back, frames.end());
+  EXPECT_EQ(std::count(back, frames.end(), 0), frames.end() - back);
 }
 
 TEST_F(SpeechTest, MessageTokensExpandAndAreChecked) {

@@ -541,13 +541,19 @@ testkit::WfnSpec sample_font() {
 // other room, where they stand at its entry point. Escape (27) quits. A left
 // click (button 1) walks the player to where the mouse is; the route finder
 // takes them round what is in the way, or to the nearest ground it can
-// reach.
+// reach. In each room's first frame the player says a line (the five-second
+// count waits while it is shown); a right click (button 2) on the meadow's
+// signpost shows its text in a text window until a key or a click (the
+// signpost is "looked at" through the script, by where the mouse is).
 //
 // For the tests: when the game folder holds a file "screenshots.on", the
 // tenth frame in each room saves the screen as "room1.bmp" or "room2.bmp",
 // the 190th as "room1late.bmp" or "room2late.bmp", and every frame adds the
-// room and the player's x and y to "walk.dat" (FileWriteInt). Without that
-// file the game plays exactly the same.
+// room and the player's x and y to "walk.dat" (FileWriteInt); the
+// twentieth frame of the game, during the player's first line, is saved as
+// "said.bmp", and the signpost's text window, once it has gone, as
+// "sign.bmp" (the picture it was shown on). Without that file the game plays
+// exactly the same.
 const std::string kGlobalScript =
     ".data\n"
     "frames: .int 0\n"
@@ -556,6 +562,7 @@ const std::string kGlobalScript =
     "walk_log: .int 0\n"
     "shot_name: .int 0\n"
     "click_mode: .int 0\n"
+    "all_frames: .int 0\n"
     ".strings\n"
     "shot_switch: .asciz \"screenshots.on\"\n"
     "read_mode: .asciz \"rb\"\n"
@@ -565,6 +572,11 @@ const std::string kGlobalScript =
     "shot_room2: .asciz \"room2.bmp\"\n"
     "late_room1: .asciz \"room1late.bmp\"\n"
     "late_room2: .asciz \"room2late.bmp\"\n"
+    "said_room1: .asciz \"QUIET HERE.\"\n"
+    "said_room2: .asciz \"THE HARBOUR.\"\n"
+    "sign_text: .asciz \"THE MEADOW[HARBOUR: NEXT ROOM\"\n"
+    "shot_said: .asciz \"said.bmp\"\n"
+    "shot_sign: .asciz \"sign.bmp\"\n"
     ".code\n"
     ".func game_start$0\n"
     "sourceline 1\n"
@@ -586,6 +598,7 @@ const std::string kGlobalScript =
     "$mov mar, @import player\n$add mar, 12\n$memread ax\n$mov mar, @data room\n$memwrite ax\n"
     "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
     "call log_walk\n"
+    "call say_on_entry\n"
     "$mov mar, @data frames\n$memread ax\n"
     "$mov bx, 10\n$$cmp ax, bx\njz no_shot\n"
     "$mov bx, @str shot_room1\n$mov cx, @str shot_room2\ncall test_screenshot\n"
@@ -599,6 +612,15 @@ const std::string kGlobalScript =
     "call switch_room\n"
     "stay:\n"
     "ret\n"
+    // With the switch on, the twentieth frame of the game (the player's first
+    // line is on the screen then) is saved as "said.bmp".
+    ".func repeatedly_execute_always$0\n"
+    "sourceline 15\n"
+    "$mov mar, @data all_frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "$mov bx, 20\n$$cmp ax, bx\njz not_said_shot\n"
+    "$mov cx, @str shot_said\ncall shoot_if_on\n"
+    "not_said_shot:\n"
+    "ret\n"
     ".func on_key_press$1\n"
     "sourceline 20\n"
     "arg 0, ax\n"
@@ -609,6 +631,11 @@ const std::string kGlobalScript =
     "ret\n"
     ".func on_mouse_click$1\n"
     "sourceline 30\n"
+    "arg 0, ax\n"
+    "$mov bx, 2\n$$cmp ax, bx\njz not_right\n"
+    "call look_at_sign\n"
+    "ret\n"
+    "not_right:\n"
     "arg 0, ax\n"
     "$mov bx, 1\n$$cmp ax, bx\njz not_left\n"
     "farcall GetCursorMode\n"
@@ -645,6 +672,38 @@ const std::string kGlobalScript =
     "farcall FileWriteInt, ax, bx\n"
     "$mov mar, @data walk_log\n$memread ax\n$mov mar, @import player\n$add mar, 24\n$memread bx\n"
     "farcall FileWriteInt, ax, bx\n"
+    "ret\n"
+    // The first frame in a room: the player's line for that room.
+    "say_on_entry:\n"
+    "sourceline 70\n"
+    "$mov mar, @data frames\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz not_entered\n"
+    "$mov cx, @str said_room2\n"
+    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz said_chosen\n"
+    "$mov cx, @str said_room1\n"
+    "said_chosen:\n"
+    "$mov bx, 0\nfarcall DisplaySpeech, bx, cx\n"
+    "not_entered:\n"
+    "ret\n"
+    // In the meadow, the mouse over the signpost (x 232 to 261, rows 140 to
+    // 179): its text in a box.
+    "look_at_sign:\n"
+    "sourceline 80\n"
+    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz not_sign\n"
+    "$mov mar, @import mouse\n$memread ax\n$mov bx, 232\n$$gte ax, bx\njz not_sign\n"
+    "$mov mar, @import mouse\n$memread ax\n$mov bx, 262\n$$lt ax, bx\njz not_sign\n"
+    "$mov mar, @import mouse\n$add mar, 4\n$memread ax\n$mov bx, 140\n$$gte ax, bx\njz not_sign\n"
+    "$mov mar, @import mouse\n$add mar, 4\n$memread ax\n$mov bx, 180\n$$lt ax, bx\njz not_sign\n"
+    "$mov bx, @str sign_text\nfarcall Display, bx\n"
+    "$mov cx, @str shot_sign\ncall shoot_if_on\n"
+    "ret\n"
+    // Anywhere else a right click turns to the next cursor mode.
+    "not_sign:\n"
+    "farcall SetNextCursorMode\n"
+    "ret\n"
+    // With the switch on: saves the screen as cx.
+    "shoot_if_on:\n"
+    "sourceline 90\n"
+    "$mov mar, @data shots\n$memread ax\n$mov bx, 0\n$$cmp ax, bx\njz shoot\n"
     "ret\n"
     // With the switch on: saves the screen as bx in the meadow, cx in the
     // harbour.

@@ -1,21 +1,25 @@
 // The one place where core installs what the lower parts ask of the engine
-// above them: the hosts of the script runs, the input layer, the room change
-// and the renderer, the hit-tests' questions about the GUIs, and the
-// diagnostics' view of the game. The game frame's
-// host needs no installing: its defaults are the engine's own.
+// above them: the hosts of the script runs, the input layer, the room change,
+// the renderer and the text display, the hit-tests' questions about the GUIs,
+// and the diagnostics' view of the game. The game frame's host needs no
+// installing: its defaults are the engine's own.
 #include "core/engine_wiring.h"
 
 #include "base/diagnostics.h"
 #include "core/engine_env.h"
 #include "core/engine_render_host.h"
 #include "core/engine_room_host.h"
+#include "core/engine_text_host.h"
+#include "gfx/fonts.h"
 #include "gfx/render.h"
 #include "script/script_runs.h"
 #include "ui/cursors.h"
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
+#include "ui/text_window.h"
 #include "world/hit_test.h"
 #include "world/room.h"
+#include "world/speech_animation.h"
 
 namespace core {
 
@@ -34,10 +38,14 @@ void install_engine_wiring() {
   static EngineScriptHooks script_hooks;
   static EngineRoomHost room_host;
   static EngineRenderHost render_host;
+  static EngineTextHost text_host;
   ui::set_input_environment(&input_env);
   set_engine_hooks(&script_hooks);
   set_room_host(&room_host);
   gfx::set_render_host(&render_host);
+  ui::set_text_host(&text_host);
+  gfx::outlined_text_drawer = ui::draw_text_outlined;
+  world::speech_done_query = ui::input_speech_done;
   base::set_diagnostics_context(diagnostics_context);
   world::HitTestGuiQueries gui_queries;
   gui_queries.gui_under_mouse = gui_under_mouse;

@@ -10,6 +10,7 @@
 #include "ui/cursors.h"
 #include "ui/text_parser.h"
 #include "ui/dialog_script.h"
+#include "ui/text_commands.h"
 #include "ui/ui_commands.h"
 #include "world/area_commands.h"
 #include "world/character_commands.h"
@@ -41,6 +42,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       ui::ui_script_commands(),
       ui::parser_script_commands(),
       ui::dialog_script_commands(),
+      ui::text_script_commands(),
       script::standard_library_commands(),
   };
 }

@@ -1,19 +1,55 @@
 // Speech animation, blinking and text timing: who is talking in the room, the
-// frames of a talking character, and the timers of the texts on screen.
+// frames of a talking character, the speech portrait beside the text with the
+// speaker's blinking drawn over it, and the timers of the texts on screen.
+// The text display (ui) starts a speech and fills the state below; the
+// per-frame update of the characters runs the two steps at its end.
 #pragma once
 
+#include <string>
+
 namespace world {
+
+// ---- The speech state, set by the text display.
+// The portrait's screen overlay (an index into the overlay list), -1 none.
+extern int speech_portrait_overlay;
+extern int speech_portrait_view;  // 0-based
+extern int speech_portrait_loop;
+extern int speech_portrait_frame;
+extern int speech_portrait_wait;
+extern int speech_portrait_talking;    // 1 speech, 0 thought
+extern int speech_portrait_character;  // the speaker, -1 none
+// The character whose own view is lip-synced in the room, -1 none.
+extern int speaking_character_number;
+// The text lip sync reads, and the position in it.
+extern std::string lipsync_text;
+extern int lipsync_position;
+// Frames each letter adds to a lip-synced frame (set with a text's time).
+extern int lipsync_time_per_letter;
+
+// What the text timing asks the input layer: 1 when the speech clip has
+// finished (recorded into and played back from replays). The engine installs
+// the input layer's answer; none means finished.
+extern int (*speech_done_query)();
 
 // The character whose speech is shown in the room now, -1 none.
 int speaking_character();
 // True while a voice clip plays on the speech channel.
 bool speech_voice_playing();
-// The next frame of the talking character from its text, with the frames it
-// is shown for in `delay`.
+// The frame of the game's lip-sync letters that matches the text at
+// `position` (which moves past the match, or by 1 without one); the game's
+// default frame when nothing matches.
+int match_lipsync_letters(const std::string& text, int& position);
+// The next lip-synced frame of loop `loop` of view `view` (0-based), with
+// the frames it stays in `delay`.
+int next_lipsync_frame(int view, int loop, int* delay);
+// The same for the speaking character's view and loop.
 int next_lipsync_frame(int* delay);
 // Each frame: the time-outs of screen overlays and the text timer.
 void update_overlay_and_text_timers();
 // Each frame: the speech portrait's talking and blinking frames.
 void update_speech_portrait();
+
+// No speech: everything above back to its start values.
+void reset_speech_state();
 
 }  // namespace world

@@ -146,8 +146,9 @@ TEST(SampleGameE2E, SpaceChangesTheRoomAndEscapeQuits) {
   testkit::TempDir d;
   // Key indices of the 4.0 numbering: space 75, Escape 59. The first space
   // comes before the meadow's tenth frame, so the meadow's screenshot is
-  // only taken after the second space has brought the player back.
-  testkit::write_file(d.file("keys.txt"), testkit::to_bytes("5 key 75 32\n40 key 75 32\n70 key 59 27\n"));
+  // only taken after the second space has brought the player back. Each
+  // room begins with the player's line, 40 frames that the keys wait out.
+  testkit::write_file(d.file("keys.txt"), testkit::to_bytes("46 key 75 32\n120 key 75 32\n200 key 59 27\n"));
   const std::string trace = run_sample(d, "QAV_TEST_FRAMES=400 QAV_TEST_INPUT='" + d.file("keys.txt") + "'");
   EXPECT_NE(trace.find("main loop\nshutdown |You have exited.\n"), std::string::npos) << trace;
   EXPECT_TRUE(shows_room(d.file("game"), "room2.bmp", harbour_pixel));
@@ -157,10 +158,11 @@ TEST(SampleGameE2E, SpaceChangesTheRoomAndEscapeQuits) {
 // Clicks in mouse-driver units: x doubled, y as it is. In the meadow the
 // player walks from behind the tree (104, 168) round the trunk's foot to
 // (98, 192), in front of it; after the room change, from the harbour's entry
-// (152, 184) round the crates' foot to (90, 170), behind them.
+// (152, 184) round the crates' foot to (90, 170), behind them. The clicks
+// come after the player's line at the start of each room (40 frames).
 TEST(SampleGameE2E, ClicksWalkThePlayerInFrontOfTheTreeAndBehindTheCrates) {
   testkit::TempDir d;
-  testkit::write_file(d.file("clicks.txt"), testkit::to_bytes("15 click 0 196 192\n215 click 0 180 170\n"));
+  testkit::write_file(d.file("clicks.txt"), testkit::to_bytes("55 click 0 196 192\n296 click 0 180 170\n"));
   run_sample(d, "QAV_TEST_FRAMES=400 QAV_TEST_INPUT='" + d.file("clicks.txt") + "'");
   const std::string game = d.file("game");
   const std::vector<Step> steps = walk_log(e2e::read_file(game + "/walk.dat"));
@@ -197,6 +199,42 @@ TEST(SampleGameE2E, ClicksWalkThePlayerInFrontOfTheTreeAndBehindTheCrates) {
   EXPECT_EQ(player_pixels(*harbour, 70, 122, 111, 192), 0);
   EXPECT_TRUE(shows_room(game, "room1late.bmp", meadow_pixel));
   EXPECT_TRUE(shows_room(game, "room2late.bmp", harbour_pixel));
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of standard colour 15 (white: the player's speech and the text
+// window's fill) in the room rectangle [x0, x1) x [y0, y1) of a screenshot.
+int white_pixels(const e2e::Picture& shot, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = 2 * y0; y < 2 * y1; y++)
+    for (int x = 2 * x0; x < 2 * x1; x++)
+      if (shot.at(x, y) == 0xFFFFFF) n++;
+  return n;
+}
+
+// The player's line stands above them while the meadow begins; a right click
+// on the signpost shows its text in a box in the middle of the screen, which
+// a key takes away (the script then saves "sign.bmp", the picture the box
+// was on). Of the three keys of that frame the frame's input reads the first
+// (it changes the room once the click is handled), the one frame that a box
+// after a speech runs first reads the second, and the box the third.
+TEST(SampleGameE2E, ThePlayerSpeaksOnEnteringAndTheSignpostShowsItsText) {
+  testkit::TempDir d;
+  testkit::write_file(d.file("look.txt"), testkit::to_bytes("60 click 1 494 160\n60 key 2 98\n60 key 3 99\n60 key 4 100\n"));
+  run_sample(d, "QAV_TEST_FRAMES=150 QAV_TEST_INPUT='" + d.file("look.txt") + "'");
+  const std::string game = d.file("game");
+  const std::optional<e2e::Picture> said = e2e::load_screenshot(game + "/said.bmp");
+  const std::optional<e2e::Picture> sign = e2e::load_screenshot(game + "/sign.bmp");
+  const std::optional<e2e::Picture> later = e2e::load_screenshot(game + "/room1.bmp");
+  ASSERT_TRUE(said && sign && later) << e2e::read_file(game + "/engine.out");
+  const int x = sample::kMeadowEntryX, y = sample::kMeadowEntryY;
+  EXPECT_GT(white_pixels(*said, x - 60, y - 90, x + 60, y - 40), white_pixels(*later, x - 60, y - 90, x + 60, y - 40) + 30);
+  EXPECT_GT(white_pixels(*sign, 110, 90, 210, 110), 1000);
+  EXPECT_EQ(white_pixels(*later, 110, 90, 210, 110), 0);
+  EXPECT_TRUE(shows_room(game, "sign.bmp", meadow_pixel));
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ TEST_F(GetTranslation, GivesTheTranslationOrTheTextItselfAndRecordsTheLength) {
     script::play_state.voice_token_not_counted = c.voice_token_not_counted;
     const char* got = script::get_translation(c.text);
     EXPECT_STREQ(got, c.want) << c.text;
-    if (std::string(c.want) == c.text) EXPECT_EQ(got, c.text) << "the same string";
+    if (std::string(c.want) == c.text) {
+      EXPECT_EQ(got, c.text) << "the same string";
+    }
     EXPECT_EQ(script::translated_text_length, c.length) << c.text;
   }
   data::free_translation();

@@ -8,6 +8,7 @@
 #include "script/script_commands.h"
 #include "script/translation.h"
 #include "ui/cursors.h"
+#include "ui/overlay_commands.h"
 #include "ui/text_parser.h"
 #include "ui/dialog_script.h"
 #include "ui/text_commands.h"
@@ -41,6 +42,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       ui::cursor_script_commands(),
       ui::ui_script_commands(),
       ui::parser_script_commands(),
+      ui::overlay_script_commands(),
       ui::dialog_script_commands(),
       ui::text_script_commands(),
       script::standard_library_commands(),

@@ -10,10 +10,13 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <queue>
@@ -267,6 +270,288 @@ bool grid_step_clear(int x1, int y1, int x2, int y2) {
 
 bool in_box(int x, int y, int dx, int dy) { return std::abs(x - dx) <= 3 && std::abs(y - dy) <= 3; }
 
+// A table of one int per mask pixel, all -1 between searches: a search
+// writes what it needs and puts back -1 where it wrote when it ends, so the
+// table is allocated once for the largest mask rather than for each search.
+template <int kUse>
+class PixelTable {
+ public:
+  explicit PixelTable(size_t pixels) {
+    try {
+      if (table().size() < pixels) table().resize(pixels, -1);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  }
+  ~PixelTable() {
+    for (size_t i : written_) table()[i] = -1;
+  }
+  PixelTable(const PixelTable&) = delete;
+  PixelTable& operator=(const PixelTable&) = delete;
+  int operator[](size_t i) const { return table()[i]; }
+  void set(size_t i, int v) {
+    if (table()[i] == -1) written_.push_back(i);
+    table()[i] = v;
+  }
+
+ private:
+  // One per use (kUse), so that two tables of a search never share storage.
+  static std::vector<int>& table() {
+    static std::vector<int> t;
+    return t;
+  }
+  std::vector<size_t> written_;
+};
+
+// Frontier places as bits by their index.
+class PlaceBits {
+ public:
+  static constexpr int kWords = (kGridFrontierSize + 63) / 64;
+  void set(int i) { words_[static_cast<size_t>(i >> 6)] |= uint64_t{1} << (i & 63); }
+  void clear(int i) { words_[static_cast<size_t>(i >> 6)] &= ~(uint64_t{1} << (i & 63)); }
+  uint64_t word(int k) const { return words_[static_cast<size_t>(k)]; }
+
+ private:
+  std::array<uint64_t, kWords> words_{};
+};
+
+// Frontier places of one kind by their cost: for each cost in use, its places.
+class PlacesByCost {
+ public:
+  void insert(int cost, int i) {
+    auto it = by_cost_.find(cost);
+    if (it == by_cost_.end()) it = by_cost_.emplace(cost, new_bucket()).first;
+    it->second->places.set(i);
+    it->second->count++;
+  }
+  void erase(int cost, int i) {
+    auto it = by_cost_.find(cost);
+    it->second->places.clear(i);
+    if (--it->second->count == 0) {
+      spare_.push_back(it->second);
+      by_cost_.erase(it);
+    }
+  }
+  bool empty() const { return by_cost_.empty(); }
+  int lowest() const { return by_cost_.begin()->first; }
+  // The places of `cost`, null when it has none.
+  const PlaceBits* at(int cost) const {
+    auto it = by_cost_.find(cost);
+    return it == by_cost_.end() ? nullptr : &it->second->places;
+  }
+
+ private:
+  struct Bucket {
+    PlaceBits places;
+    int count = 0;
+  };
+  Bucket* new_bucket() {
+    if (spare_.empty()) {
+      owned_.push_back(std::make_unique<Bucket>());
+      return owned_.back().get();
+    }
+    Bucket* b = spare_.back();
+    spare_.pop_back();
+    return b;  // empty: a bucket is spared when its last place leaves
+  }
+  std::map<int, Bucket*> by_cost_;
+  std::vector<std::unique_ptr<Bucket>> owned_;
+  std::vector<Bucket*> spare_;
+};
+
+// The grid search's frontier: the places of the flood in index order (a
+// freed place is reused, lowest index first), each with its pixel, its grid
+// step and what each of its four neighbours offers. A pass takes the lowest
+// cost of the open neighbours; rather than scanning every place for it, the
+// places are kept by cost in two kinds: those with an open neighbour away
+// from the destination (or across it), and those with one towards it (whose
+// cost counts with the bias); and the places without an unvisited neighbour,
+// which the passes free. What a place offers changes only when the pixel of
+// one of its neighbours gets its first cost, and its cost only when its own
+// pixel's cost is written again (a pixel taken twice in one pass); the
+// search tells the frontier of both.
+class GridFrontier {
+ public:
+  struct Candidate {
+    int x, y, from;
+  };
+
+  GridFrontier(int w, int h, int dx, int dy, bool strict)
+      : w_(w), h_(h), dx_(dx), dy_(dy), strict_(strict), at_pixel_(static_cast<size_t>(w) * h) {
+    for (int a = 1; a < 16; a++) steps_of_two_ |= g_grid_step[a] == 2;
+    try {
+      places_.reserve(kGridFrontierSize);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  }
+
+  // Adds (x, y), a pixel that has its cost; false when the frontier is full.
+  bool add(int x, int y) {
+    int i;
+    if (!free_.empty()) {
+      i = free_.top();
+      free_.pop();
+    } else {
+      if (places_.size() + 1 > kGridFrontierSize - 1) return false;
+      i = static_cast<int>(places_.size());
+      places_.emplace_back();
+    }
+    Place& p = places_[static_cast<size_t>(i)];
+    p = Place{};
+    p.x = x;
+    p.y = y;
+    p.step = grid_step_at(x, y);
+    p.cost = wall_at(x, y);
+    for (int d = 0; d < 4; d++) {
+      p.towards[d] = (d == kLeft && x > dx_) || (d == kUp && y > dy_) || (d == kRight && x < dx_) ||
+                     (d == kDown && y < dy_);
+      p.next[d] = neighbour(p, d);
+      if (p.next[d] == kNone) continue;
+      p.alive++;
+      if (p.next[d] == kOpen) (p.towards[d] ? p.open_towards : p.open_away)++;
+    }
+    if (p.open_away) away_.insert(p.cost, i);
+    if (p.open_towards) towards_.insert(p.cost, i);
+    if (!p.alive) dead_.set(i), dead_count_++;
+    const size_t px = pixel_index(x, y);
+    p.next_here = at_pixel_[px];
+    at_pixel_.set(px, i);
+    return true;
+  }
+
+  // (x, y) has got its first cost: the places it neighbours lose an
+  // unvisited neighbour.
+  void pixel_visited(int x, int y) {
+    for (int s = steps_of_two_ ? 2 : 3; s <= 3; s++) {
+      for (int d = 0; d < 4; d++) {
+        int ex = x - kDirX[d] * s, ey = y - kDirY[d] * s;
+        if (ex < 0 || ey < 0 || ex >= w_ || ey >= h_) continue;
+        for (int i = at_pixel_[pixel_index(ex, ey)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
+          if (places_[static_cast<size_t>(i)].step == s) close(i, d);
+        }
+      }
+    }
+  }
+
+  // The cost of (x, y) was written again: its places take the new cost.
+  void cost_changed(int x, int y) {
+    const int cost = wall_at(x, y);
+    for (int i = at_pixel_[pixel_index(x, y)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
+      Place& p = places_[static_cast<size_t>(i)];
+      if (p.open_away) away_.erase(p.cost, i), away_.insert(cost, i);
+      if (p.open_towards) towards_.erase(p.cost, i), towards_.insert(cost, i);
+      p.cost = cost;
+    }
+  }
+
+  // The candidates of a pass: the open neighbours whose cost (with the bias
+  // when towards the destination) is the lowest, in place order and, within
+  // a place, in direction order, at most `limit`; none when that cost is
+  // above the search's ceiling.
+  int candidates(int bias, Candidate* out, int limit) const {
+    int best = kCeiling + 1;
+    if (!away_.empty()) best = away_.lowest();
+    if (!towards_.empty()) best = std::min(best, towards_.lowest() + bias);
+    if (best > kCeiling) return 0;
+    // The places of that cost away from the destination, and of that cost
+    // less the bias towards it, merged by index.
+    const PlaceBits* away = away_.at(best);
+    const PlaceBits* to = towards_.at(best - bias);
+    int n = 0;
+    for (int k = 0; k < PlaceBits::kWords && n < limit; k++) {
+      uint64_t bits = (away ? away->word(k) : 0) | (to ? to->word(k) : 0);
+      for (; bits && n < limit; bits &= bits - 1) {
+        const Place& p = places_[static_cast<size_t>(k * 64 + __builtin_ctzll(bits))];
+        for (int d = 0; d < 4 && n < limit; d++) {
+          if (p.next[d] != kOpen || p.cost + (p.towards[d] ? bias : 0) != best) continue;
+          out[n++] = {p.x + kDirX[d] * p.step, p.y + kDirY[d] * p.step, p.y * w_ + p.x};
+        }
+      }
+    }
+    return n;
+  }
+
+  // Frees up to `limit` places without an unvisited neighbour, lowest index first.
+  void free_dead(int limit) {
+    for (int k = 0; k < PlaceBits::kWords && limit > 0 && dead_count_ > 0; k++) {
+      for (uint64_t bits = dead_.word(k); bits && limit > 0; bits &= bits - 1, limit--) {
+        const int i = k * 64 + __builtin_ctzll(bits);
+        dead_.clear(i);
+        dead_count_--;
+        unlink(i);
+        free_.push(i);
+      }
+    }
+  }
+
+ private:
+  static constexpr int kCeiling = 29999;  // the highest cost a pass takes
+  // A neighbour: none (outside the mask, visited, or behind a wall a strict
+  // step may not jump), unvisited but unwalkable (it keeps the place alive),
+  // or open (a candidate).
+  enum Neighbour : uint8_t { kNone, kUnwalkable, kOpen };
+
+  struct Place {
+    int x = 0, y = 0, step = 3;
+    int cost = 0;
+    int next_here = -1;  // the next place on the same pixel
+    Neighbour next[4] = {};
+    bool towards[4] = {};
+    // Neighbours not none, open away and open towards.
+    int alive = 0, open_away = 0, open_towards = 0;
+  };
+
+  size_t pixel_index(int x, int y) const { return static_cast<size_t>(y) * w_ + x; }
+
+  Neighbour neighbour(const Place& p, int d) const {
+    int nx = p.x + kDirX[d] * p.step, ny = p.y + kDirY[d] * p.step;
+    if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) return kNone;
+    if (wall_at(nx, ny) != -1) return kNone;
+    if (!walkable(nx, ny)) return kUnwalkable;
+    if (strict_ && !grid_step_clear(p.x, p.y, nx, ny)) return kNone;
+    return kOpen;
+  }
+
+  // Place i's neighbour in direction d has got a cost.
+  void close(int i, int d) {
+    Place& p = places_[static_cast<size_t>(i)];
+    if (p.next[d] == kNone) return;
+    if (p.next[d] == kOpen) {
+      if (p.towards[d]) {
+        if (--p.open_towards == 0) towards_.erase(p.cost, i);
+      } else if (--p.open_away == 0) {
+        away_.erase(p.cost, i);
+      }
+    }
+    p.next[d] = kNone;
+    if (--p.alive == 0) dead_.set(i), dead_count_++;
+  }
+
+  // Takes dead place i off its pixel.
+  void unlink(int i) {
+    const Place& p = places_[static_cast<size_t>(i)];
+    const size_t px = pixel_index(p.x, p.y);
+    if (at_pixel_[px] == i) {
+      at_pixel_.set(px, p.next_here);
+      return;
+    }
+    int k = at_pixel_[px];
+    while (places_[static_cast<size_t>(k)].next_here != i) k = places_[static_cast<size_t>(k)].next_here;
+    places_[static_cast<size_t>(k)].next_here = p.next_here;
+  }
+
+  const int w_, h_, dx_, dy_;
+  const bool strict_;
+  bool steps_of_two_ = false;  // an area has grid step 2
+  std::vector<Place> places_;
+  std::priority_queue<int, std::vector<int>, std::greater<int>> free_;
+  PlacesByCost away_, towards_;
+  PlaceBits dead_;
+  int dead_count_ = 0;
+  PixelTable<0> at_pixel_;  // the first place on each pixel, -1 none
+};
+
 bool search_route_grid(int sx, int sy, int dx, int dy) {
   if (g_turn_mode == 1) return false;
   const int w = g_wall_w, h = g_wall_h;
@@ -281,71 +566,30 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
     return true;
   }
 
-  std::vector<int> parent;
-  std::vector<int> frontier;  // pixel indices, -1 a free place
-  // Each place's pixel and grid step, kept beside it for the passes.
-  struct Place {
-    int x, y, step;
-  };
-  std::vector<Place> places;
-  // The free places, lowest first: a new entry takes the first one.
-  std::priority_queue<int, std::vector<int>, std::greater<int>> free_places;
-  try {
-    parent.assign(static_cast<size_t>(w) * h, -1);
-    frontier.reserve(kGridFrontierSize);
-    places.reserve(kGridFrontierSize);
-  } catch (const std::bad_alloc&) {
-    out_of_memory();
-  }
-  frontier.push_back(ssy * w + ssx);
-  places.push_back({ssx, ssy, grid_step_at(ssx, ssy)});
+  PixelTable<1> parent(static_cast<size_t>(w) * h);
+  GridFrontier frontier(w, h, dx, dy, g_strictness == kNoGridJumps);
+  frontier.add(ssx, ssy);
   int bias = 0;
   audio::poll_playing_clips();
 
-  struct Candidate {
-    int x, y, from;
-  };
-  Candidate cand[kMaxGridCandidates];
+  GridFrontier::Candidate cand[kMaxGridCandidates];
   int counted = 0;
   int found = -1;
   while (found < 0) {
-    int best = 29999, ncand = 0, removals = 0;
-    for (size_t i = 0; i < frontier.size(); i++) {
-      int e = frontier[i];
-      if (e < 0) continue;
-      const int ex = places[i].x, ey = places[i].y, s = places[i].step;
-      int cost = wall_at(ex, ey);
-      bool alive = false;
-      for (int d = 0; d < 4; d++) {
-        int nx = ex + kDirX[d] * s, ny = ey + kDirY[d] * s;
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-        if (wall_at(nx, ny) != -1) continue;
-        // A neighbour behind a wall is none when steps may not jump walls.
-        if (g_strictness == kNoGridJumps && walkable(nx, ny) && !grid_step_clear(ex, ey, nx, ny)) continue;
-        alive = true;
-        if (!walkable(nx, ny)) continue;
-        bool towards = (d == kLeft && ex > dx) || (d == kUp && ey > dy) || (d == kRight && ex < dx) ||
-                       (d == kDown && ey < dy);
-        int c = cost + (towards ? bias : 0);
-        if (c > best) continue;
-        if (c < best) {
-          best = c;
-          ncand = 0;
-        }
-        if (ncand < kMaxGridCandidates) cand[ncand++] = {nx, ny, e};
-      }
-      if (!alive && removals < kMaxGridRemovals) {
-        frontier[i] = -1;
-        free_places.push(static_cast<int>(i));
-        removals++;
-      }
-    }
+    const int ncand = frontier.candidates(bias, cand, kMaxGridCandidates);
+    frontier.free_dead(kMaxGridRemovals);
     if (ncand == 0) return false;
     for (int k = 0; k < ncand; k++) {
-      const Candidate& c = cand[k];
+      const GridFrontier::Candidate& c = cand[k];
       int from_cost = (*g_wall)[static_cast<size_t>(c.from)];
+      const bool first_cost = wall_at(c.x, c.y) == -1;
       wall_at(c.x, c.y) = static_cast<int16_t>(from_cost < 32767 ? from_cost + 1 : 32767);
-      parent[static_cast<size_t>(c.y) * w + c.x] = c.from;
+      if (first_cost) {
+        frontier.pixel_visited(c.x, c.y);
+      } else {
+        frontier.cost_changed(c.x, c.y);
+      }
+      parent.set(static_cast<size_t>(c.y) * w + c.x, c.from);
       int tx = (c.x >= w - 3 && dx >= w - 3) ? dx : c.x;
       int ty = (c.y >= h - 3 && dy >= h - 3) ? dy : c.y;
       if (in_box(tx, ty, dx, dy)) {
@@ -357,16 +601,7 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
         bias -= 50;
         counted = 0;
       }
-      const Place place{c.x, c.y, grid_step_at(c.x, c.y)};
-      if (!free_places.empty()) {
-        frontier[static_cast<size_t>(free_places.top())] = c.y * w + c.x;
-        places[static_cast<size_t>(free_places.top())] = place;
-        free_places.pop();
-      } else {
-        if (frontier.size() + 1 > kGridFrontierSize - 1) return false;
-        frontier.push_back(c.y * w + c.x);
-        places.push_back(place);
-      }
+      if (!frontier.add(c.x, c.y)) return false;
     }
     if (counted > 999) {
       audio::poll_playing_clips();

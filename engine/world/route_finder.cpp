@@ -42,12 +42,20 @@ constexpr int kLeft = 0, kUp = 1, kRight = 2, kDown = 3;
 constexpr int kDirX[4] = {-1, 0, 1, 0};
 constexpr int kDirY[4] = {0, -1, 0, 1};
 constexpr int kOnPath = 0x80;
+// What the depth-first search knows of the line from a pixel to the
+// destination, kept in the wall map beside the bits above: the line was
+// tested, and it is clear.
+constexpr int kLineTested = 0x100, kLineClear = 0x200;
 
 BITMAP* g_mask = nullptr;  // the mask of can_see_from and of the search
 int g_turn_mode = 0;
-// One int16 per mask pixel, allocated for each search.
-std::vector<int16_t>* g_wall = nullptr;
+// The wall map: one int16 per mask pixel, in storage kept from one search to
+// the next (it only grows).
+int16_t* g_wall = nullptr;
 int g_wall_w = 0, g_wall_h = 0;
+// The destination whose line results the wall map holds (kLineTested).
+bool g_wall_lines = false;
+int g_wall_lines_x = 0, g_wall_lines_y = 0;
 std::unique_ptr<int[]> g_path_x, g_path_y;  // the waypoints, from the destination end back
 int g_num_waypoints = 0;
 int g_visible_x = -1, g_visible_y = -1;
@@ -87,7 +95,11 @@ int grid_step_at(int x, int y) {
   return (area >= 0 && area < 16) ? g_grid_step[area] : 3;
 }
 
-inline int16_t& wall_at(int x, int y) { return (*g_wall)[static_cast<size_t>(y) * g_wall_w + x]; }
+inline int16_t& wall_at(int x, int y) { return g_wall[static_cast<size_t>(y) * g_wall_w + x]; }
+void fill_wall(int16_t v) {
+  std::fill(g_wall, g_wall + static_cast<size_t>(g_wall_w) * g_wall_h, v);
+  g_wall_lines = false;
+}
 
 void ensure_waypoint_arrays() {
   if (!g_path_x) init_pathfinder();
@@ -555,7 +567,7 @@ class GridFrontier {
 bool search_route_grid(int sx, int sy, int dx, int dy) {
   if (g_turn_mode == 1) return false;
   const int w = g_wall_w, h = g_wall_h;
-  std::fill(g_wall->begin(), g_wall->end(), static_cast<int16_t>(-1));
+  fill_wall(-1);
   int ssx = sx, ssy = sy, sdx = dx, sdy = dy;
   snap_to_route_grid(ssx, ssy);
   snap_to_route_grid(sdx, sdy);
@@ -581,7 +593,7 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
     if (ncand == 0) return false;
     for (int k = 0; k < ncand; k++) {
       const GridFrontier::Candidate& c = cand[k];
-      int from_cost = (*g_wall)[static_cast<size_t>(c.from)];
+      int from_cost = g_wall[static_cast<size_t>(c.from)];
       const bool first_cost = wall_at(c.x, c.y) == -1;
       wall_at(c.x, c.y) = static_cast<int16_t>(from_cost < 32767 ? from_cost + 1 : 32767);
       if (first_cost) {
@@ -643,10 +655,30 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
   std::vector<Frame> stack;
   stack.reserve(kMaxSearchDepth);
   constexpr int kPushed = -1, kNoStep = -2;
+  // The line test of the last pixel entered, when its result came from the
+  // wall map: run once more at the end so that the line test's last clear
+  // point is as the search leaves it.
+  int retest_x = -1, retest_y = -1;
+  auto line_clear = [&](int x, int y) {
+    int16_t& cell = wall_at(x, y);
+    if (cell & kLineTested) {
+      retest_x = x;
+      retest_y = y;
+      return (cell & kLineClear) != 0;
+    }
+    retest_x = -1;
+    const bool clear = can_see_from(x, y, dx, dy) != 0;
+    cell = static_cast<int16_t>(cell | kLineTested | (clear ? kLineClear : 0));
+    return clear;
+  };
+  auto done = [&](int result) {
+    if (retest_x >= 0) can_see_from(retest_x, retest_y, dx, dy);
+    return result;
+  };
   auto enter = [&](int x, int y) -> int {
     if (wall_at(x, y) & kOnPath) return 0;
     if (static_cast<int>(stack.size()) + 1 > kMaxSearchDepth) return 0;
-    if (can_see_from(x, y, dx, dy)) {
+    if (line_clear(x, y)) {
       g_visible_x = x;
       g_visible_y = y;
       g_num_waypoints = 0;
@@ -657,7 +689,7 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
   };
   if (!inside(sx, sy)) return 0;
   int child = enter(sx, sy);
-  if (child != kPushed) return child;
+  if (child != kPushed) return done(child);
   child = kPushed;
   while (!stack.empty()) {
     Frame& f = stack.back();
@@ -687,7 +719,7 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
       child = r;  // kPushed: the new frame runs next; 0 or 2: this frame sees it
     }
   }
-  return child;
+  return done(child);
 }
 
 // ---- One turn mode.
@@ -711,7 +743,17 @@ bool find_route_in_mode(int sx, int sy, int& dx, int& dy) {
     g_info.search = 1;
     return true;
   }
-  std::fill(g_wall->begin(), g_wall->end(), static_cast<int16_t>(0));
+  // The second depth-first search to the same destination (the other turn
+  // mode) keeps what the first found of the lines.
+  if (g_wall_lines && g_wall_lines_x == dx && g_wall_lines_y == dy) {
+    for (size_t i = 0, n = static_cast<size_t>(g_wall_w) * g_wall_h; i < n; i++)
+      g_wall[i] = static_cast<int16_t>(g_wall[i] & (kLineTested | kLineClear));
+  } else {
+    fill_wall(0);
+    g_wall_lines = true;
+    g_wall_lines_x = dx;
+    g_wall_lines_y = dy;
+  }
   g_num_waypoints = 0;
   if (search_route_recursive(sx, sy, dx, dy) == 2) {
     g_info.search = 2;
@@ -754,16 +796,35 @@ int can_see_from(int x1, int y1, int x2, int y2) {
   // The pixels of the line in the line routine's order, up to the first
   // unwalkable one: what follows it changes nothing.
   BITMAP* mask = g_mask;
-  walk_line(x1, y1, x2, y2, [mask](int x, int y) {
-    if (pixel(mask, x, y) < 1) {
-      g_line_failed = true;
-      return false;
-    }
-    g_clear_x = x;
-    g_clear_y = y;
-    return true;
-  });
-  return g_line_failed ? 0 : 1;
+  int cx = x1, cy = y1;
+  bool failed = false;
+  if (bitmap_color_depth(mask) == 8 && is_memory_bitmap(mask) && inside(x1, y1) && inside(x2, y2)) {
+    // The line stays within its ends' box: no pixel needs a bounds check.
+    unsigned char* const* rows = mask->line;
+    walk_line(x1, y1, x2, y2, [rows, &cx, &cy, &failed](int x, int y) {
+      if (rows[y][x] == 0) {
+        failed = true;
+        return false;
+      }
+      cx = x;
+      cy = y;
+      return true;
+    });
+  } else {
+    walk_line(x1, y1, x2, y2, [mask, &cx, &cy, &failed](int x, int y) {
+      if (pixel(mask, x, y) < 1) {
+        failed = true;
+        return false;
+      }
+      cx = x;
+      cy = y;
+      return true;
+    });
+  }
+  g_line_failed = failed;
+  g_clear_x = cx;
+  g_clear_y = cy;
+  return failed ? 0 : 1;
 }
 
 namespace {
@@ -844,17 +905,20 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
     g_info = RouteSearchInfo{};
     dx = dest_x;
     dy = dest_y;
-    std::vector<int16_t> wall;
     bool found = true;
     if (searched) {
+      static std::vector<int16_t> wall;
       try {
-        wall.assign(static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h), 0);
+        const size_t pixels = static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h);
+        if (wall.size() < pixels) wall.resize(pixels);
       } catch (const std::bad_alloc&) {
         out_of_memory();
       }
-      g_wall = &wall;
+      // Every search fills what it reads of the map first.
+      g_wall = wall.data();
       g_wall_w = mask->w;
       g_wall_h = mask->h;
+      g_wall_lines = false;
       struct Release {
         ~Release() { g_wall = nullptr; }
       } release;
@@ -864,7 +928,6 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
       }
       g_info.turn_mode = g_turn_mode;
     }
-    std::vector<int16_t>().swap(wall);
     if (!found) {
       g_info.search = 0;
       return 0;

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
 #include <new>
 #include <queue>
@@ -327,32 +326,46 @@ class PlaceBits {
   std::array<uint64_t, kWords> words_{};
 };
 
-// Frontier places of one kind by their cost: for each cost in use, its places.
+// Frontier places of one kind by their cost (a wall map value, 0 to 32767):
+// for each cost in use, its places.
 class PlacesByCost {
  public:
-  void insert(int cost, int i) {
-    auto it = by_cost_.find(cost);
-    if (it == by_cost_.end()) it = by_cost_.emplace(cost, new_bucket()).first;
-    it->second->places.set(i);
-    it->second->count++;
-  }
-  void erase(int cost, int i) {
-    auto it = by_cost_.find(cost);
-    it->second->places.clear(i);
-    if (--it->second->count == 0) {
-      spare_.push_back(it->second);
-      by_cost_.erase(it);
+  PlacesByCost() {
+    try {
+      by_cost_.assign(kCosts, nullptr);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
     }
   }
-  bool empty() const { return by_cost_.empty(); }
-  int lowest() const { return by_cost_.begin()->first; }
+  void insert(int cost, int i) {
+    Bucket*& b = by_cost_[static_cast<size_t>(cost)];
+    if (!b) b = new_bucket();
+    b->places.set(i);
+    b->count++;
+    if (count_++ == 0 || cost < lowest_) lowest_ = cost;
+  }
+  void erase(int cost, int i) {
+    Bucket*& b = by_cost_[static_cast<size_t>(cost)];
+    b->places.clear(i);
+    if (--b->count == 0) {
+      spare_.push_back(b);
+      b = nullptr;
+    }
+    if (--count_ > 0 && cost == lowest_) {
+      while (!by_cost_[static_cast<size_t>(lowest_)]) lowest_++;
+    }
+  }
+  bool empty() const { return count_ == 0; }
+  int lowest() const { return lowest_; }
   // The places of `cost`, null when it has none.
   const PlaceBits* at(int cost) const {
-    auto it = by_cost_.find(cost);
-    return it == by_cost_.end() ? nullptr : &it->second->places;
+    if (cost < 0 || cost >= kCosts) return nullptr;
+    const Bucket* b = by_cost_[static_cast<size_t>(cost)];
+    return b ? &b->places : nullptr;
   }
 
  private:
+  static constexpr int kCosts = 32768;
   struct Bucket {
     PlaceBits places;
     int count = 0;
@@ -366,7 +379,8 @@ class PlacesByCost {
     spare_.pop_back();
     return b;  // empty: a bucket is spared when its last place leaves
   }
-  std::map<int, Bucket*> by_cost_;
+  std::vector<Bucket*> by_cost_;
+  int count_ = 0, lowest_ = 0;
   std::vector<std::unique_ptr<Bucket>> owned_;
   std::vector<Bucket*> spare_;
 };

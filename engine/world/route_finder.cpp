@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <queue>
 #include <vector>
 
 #include "audio/channels.h"
@@ -367,8 +366,8 @@ class PlacesByCost {
  private:
   static constexpr int kCosts = 32768;
   struct Bucket {
-    PlaceBits places;
     int count = 0;
+    PlaceBits places;
   };
   Bucket* new_bucket() {
     if (spare_.empty()) {
@@ -415,9 +414,11 @@ class GridFrontier {
   // Adds (x, y), a pixel that has its cost; false when the frontier is full.
   bool add(int x, int y) {
     int i;
-    if (!free_.empty()) {
-      i = free_.top();
-      free_.pop();
+    if (free_count_ > 0) {
+      while (!free_.word(free_word_)) free_word_++;
+      i = free_word_ * 64 + __builtin_ctzll(free_.word(free_word_));
+      free_.clear(i);
+      free_count_--;
     } else {
       if (places_.size() + 1 > kGridFrontierSize - 1) return false;
       i = static_cast<int>(places_.size());
@@ -506,7 +507,9 @@ class GridFrontier {
         dead_.clear(i);
         dead_count_--;
         unlink(i);
-        free_.push(i);
+        free_.set(i);
+        free_count_++;
+        free_word_ = std::min(free_word_, i >> 6);
       }
     }
   }
@@ -571,7 +574,9 @@ class GridFrontier {
   const bool strict_;
   bool steps_of_two_ = false;  // an area has grid step 2
   std::vector<Place> places_;
-  std::priority_queue<int, std::vector<int>, std::greater<int>> free_;
+  // The free places, and the first word of them that may have one.
+  PlaceBits free_;
+  int free_count_ = 0, free_word_ = 0;
   PlacesByCost away_, towards_;
   PlaceBits dead_;
   int dead_count_ = 0;

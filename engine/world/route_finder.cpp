@@ -196,17 +196,37 @@ void measure_runs(BITMAP* copy, long total[16], long runs[16]) {
       prev = v;
     }
   }
-  for (int x = 0; x < copy->w; x++) {
-    for (int y = 0; y < copy->h; y++) {
-      int v = copy->line[y][x];
-      if (v != 0 && v == prev) {
-        count++;
-      } else if (prev != 0) {
-        end_run(false);
+  // The column scan reads a copy of the pixels stored column by column, made
+  // in tiles so that neither side is read across rows a pixel at a time.
+  const size_t w = static_cast<size_t>(copy->w), h = static_cast<size_t>(copy->h);
+  static std::vector<uint8_t> columns;
+  try {
+    if (columns.size() < w * h) columns.resize(w * h);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  constexpr size_t kTile = 64;
+  for (size_t y0 = 0; y0 < h; y0 += kTile) {
+    for (size_t x0 = 0; x0 < w; x0 += kTile) {
+      for (size_t y = y0; y < std::min(h, y0 + kTile); y++) {
+        const uint8_t* row = copy->line[y];
+        for (size_t x = x0; x < std::min(w, x0 + kTile); x++) columns[x * h + y] = row[x];
       }
-      prev = v;
-      if (v != 0) copy->line[y][x] = 1;
     }
+  }
+  for (size_t i = 0; i < w * h; i++) {
+    int v = columns[i];
+    if (v != 0 && v == prev) {
+      count++;
+    } else if (prev != 0) {
+      end_run(false);
+    }
+    prev = v;
+  }
+  // Every walkable pixel becomes 1.
+  for (size_t y = 0; y < h; y++) {
+    uint8_t* row = copy->line[y];
+    for (size_t x = 0; x < w; x++) row[x] = row[x] != 0;
   }
 }
 

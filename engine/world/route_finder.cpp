@@ -46,6 +46,9 @@ constexpr int kOnPath = 0x80;
 constexpr int kLineTested = 0x100, kLineClear = 0x200;
 
 BITMAP* g_mask = nullptr;  // the mask of can_see_from and of the search
+// Its rows when it is an 8-bit memory bitmap (read directly), else null.
+unsigned char* const* g_mask_rows = nullptr;
+int g_mask_w = 0, g_mask_h = 0;
 int g_turn_mode = 0;
 // The wall map: one int16 per mask pixel, in storage kept from one search to
 // the next (it only grows).
@@ -85,8 +88,18 @@ inline int pixel(BITMAP* b, int x, int y) {
   if (bitmap_color_depth(b) == 8 && is_memory_bitmap(b)) return b->line[y][x];
   return getpixel(b, x, y);
 }
-inline bool walkable(int x, int y) { return pixel(g_mask, x, y) >= 1; }
-inline bool inside(int x, int y) { return g_mask && x >= 0 && y >= 0 && x < g_mask->w && y < g_mask->h; }
+void use_mask(BITMAP* mask) {
+  g_mask = mask;
+  const bool direct = mask && bitmap_color_depth(mask) == 8 && is_memory_bitmap(mask);
+  g_mask_rows = direct ? mask->line : nullptr;
+  g_mask_w = mask ? mask->w : 0;
+  g_mask_h = mask ? mask->h : 0;
+}
+inline bool inside(int x, int y) { return g_mask && x >= 0 && y >= 0 && x < g_mask_w && y < g_mask_h; }
+inline bool walkable(int x, int y) {
+  if (g_mask_rows) return x >= 0 && y >= 0 && x < g_mask_w && y < g_mask_h && g_mask_rows[y][x] != 0;
+  return pixel(g_mask, x, y) >= 1;
+}
 
 int grid_step_at(int x, int y) {
   int area = pixel(g_mask, x, y);
@@ -809,7 +822,7 @@ void init_pathfinder() {
   g_num_waypoints = 0;
 }
 
-void set_route_mask(BITMAP* mask) { g_mask = mask; }
+void set_route_mask(BITMAP* mask) { use_mask(mask); }
 BITMAP* route_mask() { return g_mask; }
 
 void last_clear_point(int& x, int& y) {
@@ -821,9 +834,9 @@ const RouteSearchInfo& last_route_search() { return g_info; }
 
 Reachability calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
   BITMAP* saved = g_mask;
-  g_mask = mask;
+  use_mask(mask);
   Reachability r = run_calculate_route(sx, sy, dx, dy, mask);
-  g_mask = saved;
+  use_mask(saved);
   return r;
 }
 
@@ -837,9 +850,9 @@ int can_see_from(int x1, int y1, int x2, int y2) {
   BITMAP* mask = g_mask;
   int cx = x1, cy = y1;
   bool failed = false;
-  if (bitmap_color_depth(mask) == 8 && is_memory_bitmap(mask) && inside(x1, y1) && inside(x2, y2)) {
+  if (g_mask_rows && inside(x1, y1) && inside(x2, y2)) {
     // The line stays within its ends' box: no pixel needs a bounds check.
-    unsigned char* const* rows = mask->line;
+    unsigned char* const* rows = g_mask_rows;
     walk_line(x1, y1, x2, y2, [rows, &cx, &cy, &failed](int x, int y) {
       if (rows[y][x] == 0) {
         failed = true;
@@ -919,7 +932,7 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
   if (!mask || slot < 1 || slot >= kMoveListSlots) return 0;
   if (mask->h > kMaxRouteMaskHeight) base::shutdown_with_message("!room too tall for pathfinder");
   ensure_waypoint_arrays();
-  g_mask = mask;
+  use_mask(mask);
   g_info = RouteSearchInfo{};
 
   // The grid search's steps of 2 or 3 pixels can jump a wall one or two

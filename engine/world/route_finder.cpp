@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "audio/channels.h"
@@ -95,6 +96,19 @@ void use_mask(BITMAP* mask) {
   g_mask_w = mask ? mask->w : 0;
   g_mask_h = mask ? mask->h : 0;
 }
+// Puts back the mask (and what use_mask took of it) when it goes: the mask
+// may be gone by then, and is not looked at.
+struct SavedMask {
+  BITMAP* mask = g_mask;
+  unsigned char* const* rows = g_mask_rows;
+  int w = g_mask_w, h = g_mask_h;
+  ~SavedMask() {
+    g_mask = mask;
+    g_mask_rows = rows;
+    g_mask_w = w;
+    g_mask_h = h;
+  }
+};
 inline bool inside(int x, int y) { return g_mask && x >= 0 && y >= 0 && x < g_mask_w && y < g_mask_h; }
 inline bool walkable(int x, int y) {
   if (g_mask_rows) return x >= 0 && y >= 0 && x < g_mask_w && y < g_mask_h && g_mask_rows[y][x] != 0;
@@ -776,6 +790,27 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
 
 // ---- One turn mode.
 
+// The wall map of `mask` while the object lives. Every search fills what it
+// reads of the map first.
+struct WallMap {
+  explicit WallMap(BITMAP* mask) {
+    static std::vector<int16_t> storage;
+    try {
+      const size_t pixels = static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h);
+      if (storage.size() < pixels) storage.resize(pixels);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+    g_wall = storage.data();
+    g_wall_w = mask->w;
+    g_wall_h = mask->h;
+    g_wall_lines = false;
+  }
+  ~WallMap() { g_wall = nullptr; }
+  WallMap(const WallMap&) = delete;
+  WallMap& operator=(const WallMap&) = delete;
+};
+
 bool find_route_in_mode(int sx, int sy, int& dx, int& dy) {
   bool straight = sx == dx || sy == dy || std::abs(sx - dx) == std::abs(sy - dy);
   g_num_waypoints = 0;
@@ -832,12 +867,34 @@ void last_clear_point(int& x, int& y) {
 
 const RouteSearchInfo& last_route_search() { return g_info; }
 
-Reachability calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
-  BITMAP* saved = g_mask;
+bool search_grid(int sx, int sy, int dx, int dy, BITMAP* mask, bool strict, std::vector<std::pair<int, int>>& waypoints) {
+  waypoints.clear();
+  if (!mask || mask->h > kMaxRouteMaskHeight) return false;
+  ensure_waypoint_arrays();
+  SavedMask saved;
   use_mask(mask);
-  Reachability r = run_calculate_route(sx, sy, dx, dy, mask);
-  use_mask(saved);
-  return r;
+  const int saved_turn_mode = g_turn_mode;
+  const Strictness saved_strictness = g_strictness;
+  g_turn_mode = 0;
+  g_strictness = strict ? kNoGridJumps : kAsFound;
+  run_calculate_route(sx, sy, dx, dy, mask);
+  bool found;
+  {
+    WallMap wall_map(mask);
+    found = search_route_grid(sx, sy, dx, dy);
+  }
+  if (found) {
+    for (int i = 0; i < g_num_waypoints && i < kMaxWaypoints; i++) waypoints.emplace_back(g_path_x[i], g_path_y[i]);
+  }
+  g_turn_mode = saved_turn_mode;
+  g_strictness = saved_strictness;
+  return found;
+}
+
+Reachability calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
+  SavedMask saved;
+  use_mask(mask);
+  return run_calculate_route(sx, sy, dx, dy, mask);
 }
 
 int can_see_from(int x1, int y1, int x2, int y2) {
@@ -959,21 +1016,7 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
     dy = dest_y;
     bool found = true;
     if (searched) {
-      static std::vector<int16_t> wall;
-      try {
-        const size_t pixels = static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h);
-        if (wall.size() < pixels) wall.resize(pixels);
-      } catch (const std::bad_alloc&) {
-        out_of_memory();
-      }
-      // Every search fills what it reads of the map first.
-      g_wall = wall.data();
-      g_wall_w = mask->w;
-      g_wall_h = mask->h;
-      g_wall_lines = false;
-      struct Release {
-        ~Release() { g_wall = nullptr; }
-      } release;
+      WallMap wall_map(mask);
       if (!find_route_in_mode(sx, sy, dx, dy)) {
         g_turn_mode = 1;
         found = find_route_in_mode(sx, sy, dx, dy);

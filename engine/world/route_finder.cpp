@@ -138,14 +138,26 @@ void add_waypoint(int x, int y) {
   g_num_waypoints++;
 }
 
+// The pixels of one octant's line: the major coordinate p steps by kPs up to
+// p2, the minor s by kSs where the error term dd says so (on dd >= 0 for a
+// minor step of +1, on dd <= 0 for -1); f(x, y) for each until it returns false.
+template <bool kXMajor, int kPs, int kSs, class F>
+void walk_octant(int p, int s, int p2, int dd, int i1, int i2, F& f) {
+  for (; kPs > 0 ? p <= p2 : p >= p2; p += kPs) {
+    if (!(kXMajor ? f(p, s) : f(s, p))) return;
+    const bool minor = kSs > 0 ? dd >= 0 : dd <= 0;
+    s += minor ? kSs : 0;
+    dd += minor ? i2 : i1;
+  }
+}
+
 // Calls f(x, y) for the pixels of the line from (x1, y1) to (x2, y2), in the
 // order and with the steps of the library's line routine (do_line), until f
 // returns false.
 template <class F>
 void walk_line(int x1, int y1, int x2, int y2, F&& f) {
   const int dx = x2 - x1, dy = y2 - y1;
-  // The major axis, its step, the minor axis's step, and whether the minor
-  // coordinate moves on dd >= 0 (a minor step of +1) or on dd <= 0.
+  // The major axis, its step, and the minor axis's step.
   bool x_major;
   int ps, ss;
   if (dx >= 0) {
@@ -181,17 +193,21 @@ void walk_line(int x1, int y1, int x2, int y2, F&& f) {
     return;
   }
   const int i1 = 2 * dsec;
-  int dd = i1 - ss * (ps * dp);
+  const int dd = i1 - ss * (ps * dp);
   const int i2 = dd - ss * (ps * dp);
-  int p = x_major ? x1 : y1, s = x_major ? y1 : x1;
+  const int p = x_major ? x1 : y1, s = x_major ? y1 : x1;
   const int p2 = x_major ? x2 : y2;
-  for (; ps > 0 ? p <= p2 : p >= p2; p += ps) {
-    if (!(x_major ? f(p, s) : f(s, p))) return;
-    if (ss > 0 ? dd >= 0 : dd <= 0) {
-      s += ss;
-      dd += i2;
+  if (x_major) {
+    if (ps > 0) {
+      ss > 0 ? walk_octant<true, 1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<true, 1, -1>(p, s, p2, dd, i1, i2, f);
     } else {
-      dd += i1;
+      ss > 0 ? walk_octant<true, -1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<true, -1, -1>(p, s, p2, dd, i1, i2, f);
+    }
+  } else {
+    if (ps > 0) {
+      ss > 0 ? walk_octant<false, 1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<false, 1, -1>(p, s, p2, dd, i1, i2, f);
+    } else {
+      ss > 0 ? walk_octant<false, -1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<false, -1, -1>(p, s, p2, dd, i1, i2, f);
     }
   }
 }

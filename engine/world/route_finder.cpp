@@ -151,66 +151,99 @@ void walk_octant(int p, int s, int p2, int dd, int i1, int i2, F& f) {
   }
 }
 
-// Calls f(x, y) for the pixels of the line from (x1, y1) to (x2, y2), in the
-// order and with the steps of the library's line routine (do_line), until f
-// returns false.
-template <class F>
-void walk_line(int x1, int y1, int x2, int y2, F&& f) {
-  const int dx = x2 - x1, dy = y2 - y1;
-  // The major axis, its step, and the minor axis's step.
+// How the library's line routine (do_line) walks from (x1, y1) by (dx, dy):
+// its major axis, the major coordinate's step ps and the minor's ss, and the
+// line's extent in both.
+struct LineSteps {
   bool x_major;
   int ps, ss;
+  int dp, dsec;  // the major and the minor extent, signed
+};
+
+LineSteps line_steps(int dx, int dy) {
+  LineSteps l;
   if (dx >= 0) {
     if (dy >= 0) {
-      x_major = dx >= dy;
-      ps = ss = 1;
+      l.x_major = dx >= dy;
+      l.ps = l.ss = 1;
     } else if (dx >= -dy) {
-      x_major = true;
-      ps = 1;
-      ss = -1;
+      l.x_major = true;
+      l.ps = 1;
+      l.ss = -1;
     } else {
-      x_major = false;
-      ps = -1;
-      ss = 1;
+      l.x_major = false;
+      l.ps = -1;
+      l.ss = 1;
     }
   } else {
     if (dy < 0) {
-      x_major = -dx >= -dy;
-      ps = ss = -1;
+      l.x_major = -dx >= -dy;
+      l.ps = l.ss = -1;
     } else if (-dx >= dy) {
-      x_major = true;
-      ps = -1;
-      ss = 1;
+      l.x_major = true;
+      l.ps = -1;
+      l.ss = 1;
     } else {
-      x_major = false;
-      ps = 1;
-      ss = -1;
+      l.x_major = false;
+      l.ps = 1;
+      l.ss = -1;
     }
   }
-  const int dp = x_major ? dx : dy, dsec = x_major ? dy : dx;
-  if (dp == 0) {
+  l.dp = l.x_major ? dx : dy;
+  l.dsec = l.x_major ? dy : dx;
+  return l;
+}
+
+// Calls f(x, y) for the pixels of the line from (x1, y1) to (x2, y2), in the
+// order and with the steps of the library's line routine, until f returns
+// false.
+template <class F>
+void walk_line(int x1, int y1, int x2, int y2, F&& f) {
+  const LineSteps l = line_steps(x2 - x1, y2 - y1);
+  if (l.dp == 0) {
     f(x1, y1);
     return;
   }
-  const int i1 = 2 * dsec;
-  const int dd = i1 - ss * (ps * dp);
-  const int i2 = dd - ss * (ps * dp);
-  const int p = x_major ? x1 : y1, s = x_major ? y1 : x1;
-  const int p2 = x_major ? x2 : y2;
-  if (x_major) {
-    if (ps > 0) {
-      ss > 0 ? walk_octant<true, 1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<true, 1, -1>(p, s, p2, dd, i1, i2, f);
+  const int i1 = 2 * l.dsec;
+  const int dd = i1 - l.ss * (l.ps * l.dp);
+  const int i2 = dd - l.ss * (l.ps * l.dp);
+  const int p = l.x_major ? x1 : y1, s = l.x_major ? y1 : x1;
+  const int p2 = l.x_major ? x2 : y2;
+  if (l.x_major) {
+    if (l.ps > 0) {
+      l.ss > 0 ? walk_octant<true, 1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<true, 1, -1>(p, s, p2, dd, i1, i2, f);
     } else {
-      ss > 0 ? walk_octant<true, -1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<true, -1, -1>(p, s, p2, dd, i1, i2, f);
+      l.ss > 0 ? walk_octant<true, -1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<true, -1, -1>(p, s, p2, dd, i1, i2, f);
     }
   } else {
-    if (ps > 0) {
-      ss > 0 ? walk_octant<false, 1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<false, 1, -1>(p, s, p2, dd, i1, i2, f);
+    if (l.ps > 0) {
+      l.ss > 0 ? walk_octant<false, 1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<false, 1, -1>(p, s, p2, dd, i1, i2, f);
     } else {
-      ss > 0 ? walk_octant<false, -1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<false, -1, -1>(p, s, p2, dd, i1, i2, f);
+      l.ss > 0 ? walk_octant<false, -1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<false, -1, -1>(p, s, p2, dd, i1, i2, f);
     }
   }
 }
+
+// The pixel that the line from (x1, y1) to (x2, y2) passes at the major
+// coordinate of (x, y), as walk_line walks it: the line takes one pixel at
+// each major coordinate between its ends, the minor coordinate having made
+// floor((2 |dsec| t + |dp|) / (2 |dp|)) steps after t major ones. False when
+// the line has no pixel there.
+bool line_pixel_across(int x1, int y1, int x2, int y2, int x, int y, int& lx, int& ly) {
+  const LineSteps l = line_steps(x2 - x1, y2 - y1);
+  const int64_t major = l.ps * l.dp, minor = l.ss * l.dsec;  // both >= 0
+  const int64_t t = static_cast<int64_t>(l.ps) * ((l.x_major ? x - x1 : y - y1));
+  if (major == 0 || t < 0 || t > major) return false;
+  const int m = static_cast<int>((2 * minor * t + major) / (2 * major));
+  const int p = (l.x_major ? x1 : y1) + l.ps * static_cast<int>(t), s = (l.x_major ? y1 : x1) + l.ss * m;
+  lx = l.x_major ? p : s;
+  ly = l.x_major ? s : p;
+  return true;
+}
+
+// The line test of can_see_from; when the line is blocked, also the first
+// unwalkable pixel on it (into *blocked_x, *blocked_y unless null).
+int line_test(int x1, int y1, int x2, int y2, int* blocked_x, int* blocked_y);
 
 // ---- Reachability.
 
@@ -737,10 +770,16 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
   std::vector<Frame> stack;
   stack.reserve(kMaxSearchDepth);
   constexpr int kPushed = -1, kNoStep = -2;
-  // The line test of the last pixel entered, when its result came from the
-  // wall map: run once more at the end so that the line test's last clear
-  // point is as the search leaves it.
+  // The line test of the last pixel entered, when its result did not come
+  // from walking the line: run once more at the end so that the line test's
+  // last clear point is as the search leaves it.
   int retest_x = -1, retest_y = -1;
+  // The first unwalkable pixel of the last blocked line walked. The lines of
+  // neighbouring pixels to the destination mostly run through the same
+  // obstacle: when the line has an unwalkable pixel where it crosses that
+  // pixel's major coordinate, it is blocked without walking it.
+  bool blocker = false;
+  int blocker_x = 0, blocker_y = 0;
   auto line_clear = [&](int x, int y) {
     int16_t& cell = wall_at(x, y);
     if (cell & kLineTested) {
@@ -748,8 +787,16 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
       retest_y = y;
       return (cell & kLineClear) != 0;
     }
+    int lx, ly;
+    if (blocker && line_pixel_across(x, y, dx, dy, blocker_x, blocker_y, lx, ly) && !walkable(lx, ly)) {
+      retest_x = x;
+      retest_y = y;
+      cell = static_cast<int16_t>(cell | kLineTested);
+      return false;
+    }
     retest_x = -1;
-    const bool clear = can_see_from(x, y, dx, dy) != 0;
+    const bool clear = line_test(x, y, dx, dy, &blocker_x, &blocker_y) != 0;
+    blocker = blocker || !clear;
     cell = static_cast<int16_t>(cell | kLineTested | (clear ? kLineClear : 0));
     return clear;
   };
@@ -913,7 +960,9 @@ Reachability calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
   return run_calculate_route(sx, sy, dx, dy, mask);
 }
 
-int can_see_from(int x1, int y1, int x2, int y2) {
+namespace {
+
+int line_test(int x1, int y1, int x2, int y2, int* blocked_x, int* blocked_y) {
   g_line_failed = false;
   g_clear_x = x1;
   g_clear_y = y1;
@@ -921,14 +970,16 @@ int can_see_from(int x1, int y1, int x2, int y2) {
   // The pixels of the line in the line routine's order, up to the first
   // unwalkable one: what follows it changes nothing.
   BITMAP* mask = g_mask;
-  int cx = x1, cy = y1;
+  int cx = x1, cy = y1, bx = x1, by = y1;
   bool failed = false;
   if (g_mask_rows && inside(x1, y1) && inside(x2, y2)) {
     // The line stays within its ends' box: no pixel needs a bounds check.
     unsigned char* const* rows = g_mask_rows;
-    walk_line(x1, y1, x2, y2, [rows, &cx, &cy, &failed](int x, int y) {
+    walk_line(x1, y1, x2, y2, [rows, &cx, &cy, &bx, &by, &failed](int x, int y) {
       if (rows[y][x] == 0) {
         failed = true;
+        bx = x;
+        by = y;
         return false;
       }
       cx = x;
@@ -936,9 +987,11 @@ int can_see_from(int x1, int y1, int x2, int y2) {
       return true;
     });
   } else {
-    walk_line(x1, y1, x2, y2, [mask, &cx, &cy, &failed](int x, int y) {
+    walk_line(x1, y1, x2, y2, [mask, &cx, &cy, &bx, &by, &failed](int x, int y) {
       if (pixel(mask, x, y) < 1) {
         failed = true;
+        bx = x;
+        by = y;
         return false;
       }
       cx = x;
@@ -949,8 +1002,16 @@ int can_see_from(int x1, int y1, int x2, int y2) {
   g_line_failed = failed;
   g_clear_x = cx;
   g_clear_y = cy;
+  if (failed && blocked_x) {
+    *blocked_x = bx;
+    *blocked_y = by;
+  }
   return failed ? 0 : 1;
 }
+
+}  // namespace
+
+int can_see_from(int x1, int y1, int x2, int y2) { return line_test(x1, y1, x2, y2, nullptr, nullptr); }
 
 namespace {
 

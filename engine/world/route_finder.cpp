@@ -273,7 +273,8 @@ void measure_runs(BITMAP* copy, long total[16], long runs[16]) {
     }
   }
   // The column scan reads a copy of the pixels stored column by column, made
-  // in tiles so that neither side is read across rows a pixel at a time.
+  // in tiles so that neither side is read across rows a pixel at a time; every
+  // walkable pixel of the mask becomes 1 as it is copied.
   const size_t w = static_cast<size_t>(copy->w), h = static_cast<size_t>(copy->h);
   static std::vector<uint8_t> columns;
   try {
@@ -281,28 +282,27 @@ void measure_runs(BITMAP* copy, long total[16], long runs[16]) {
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
+  uint8_t* const by_column = columns.data();
   constexpr size_t kTile = 64;
   for (size_t y0 = 0; y0 < h; y0 += kTile) {
     for (size_t x0 = 0; x0 < w; x0 += kTile) {
       for (size_t y = y0; y < std::min(h, y0 + kTile); y++) {
-        const uint8_t* row = copy->line[y];
-        for (size_t x = x0; x < std::min(w, x0 + kTile); x++) columns[x * h + y] = row[x];
+        uint8_t* row = copy->line[y];
+        for (size_t x = x0; x < std::min(w, x0 + kTile); x++) {
+          by_column[x * h + y] = row[x];
+          row[x] = row[x] != 0;
+        }
       }
     }
   }
   for (size_t i = 0; i < w * h; i++) {
-    int v = columns[i];
+    int v = by_column[i];
     if (v != 0 && v == prev) {
       count++;
     } else if (prev != 0) {
       end_run(false);
     }
     prev = v;
-  }
-  // Every walkable pixel becomes 1.
-  for (size_t y = 0; y < h; y++) {
-    uint8_t* row = copy->line[y];
-    for (size_t x = 0; x < w; x++) row[x] = row[x] != 0;
   }
 }
 

@@ -383,21 +383,23 @@ template <int kUse>
 class PixelTable {
  public:
   explicit PixelTable(size_t pixels) {
+    std::vector<int>& t = table();
     try {
-      if (table().size() < pixels) table().resize(pixels, -1);
+      if (t.size() < pixels) t.resize(pixels, -1);
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }
+    data_ = t.data();
   }
   ~PixelTable() {
-    for (size_t i : written_) table()[i] = -1;
+    for (size_t i : written_) data_[i] = -1;
   }
   PixelTable(const PixelTable&) = delete;
   PixelTable& operator=(const PixelTable&) = delete;
-  int operator[](size_t i) const { return table()[i]; }
+  int operator[](size_t i) const { return data_[i]; }
   void set(size_t i, int v) {
-    if (table()[i] == -1) written_.push_back(i);
-    table()[i] = v;
+    if (data_[i] == -1) written_.push_back(i);
+    data_[i] = v;
   }
 
  private:
@@ -406,6 +408,7 @@ class PixelTable {
     static std::vector<int> t;
     return t;
   }
+  int* data_ = nullptr;
   std::vector<size_t> written_;
 };
 

@@ -10,13 +10,15 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
-#include <queue>
+#include <utility>
 #include <vector>
 
 #include "audio/channels.h"
@@ -39,12 +41,23 @@ constexpr int kLeft = 0, kUp = 1, kRight = 2, kDown = 3;
 constexpr int kDirX[4] = {-1, 0, 1, 0};
 constexpr int kDirY[4] = {0, -1, 0, 1};
 constexpr int kOnPath = 0x80;
+// What the depth-first search knows of the line from a pixel to the
+// destination, kept in the wall map beside the bits above: the line was
+// tested, and it is clear.
+constexpr int kLineTested = 0x100, kLineClear = 0x200;
 
 BITMAP* g_mask = nullptr;  // the mask of can_see_from and of the search
+// Its rows when it is an 8-bit memory bitmap (read directly), else null.
+unsigned char* const* g_mask_rows = nullptr;
+int g_mask_w = 0, g_mask_h = 0;
 int g_turn_mode = 0;
-// One int16 per mask pixel, allocated for each search.
-std::vector<int16_t>* g_wall = nullptr;
+// The wall map: one int16 per mask pixel, in storage kept from one search to
+// the next (it only grows).
+int16_t* g_wall = nullptr;
 int g_wall_w = 0, g_wall_h = 0;
+// The destination whose line results the wall map holds (kLineTested).
+bool g_wall_lines = false;
+int g_wall_lines_x = 0, g_wall_lines_y = 0;
 std::unique_ptr<int[]> g_path_x, g_path_y;  // the waypoints, from the destination end back
 int g_num_waypoints = 0;
 int g_visible_x = -1, g_visible_y = -1;
@@ -76,15 +89,42 @@ inline int pixel(BITMAP* b, int x, int y) {
   if (bitmap_color_depth(b) == 8 && is_memory_bitmap(b)) return b->line[y][x];
   return getpixel(b, x, y);
 }
-inline bool walkable(int x, int y) { return pixel(g_mask, x, y) >= 1; }
-inline bool inside(int x, int y) { return g_mask && x >= 0 && y >= 0 && x < g_mask->w && y < g_mask->h; }
+void use_mask(BITMAP* mask) {
+  g_mask = mask;
+  const bool direct = mask && bitmap_color_depth(mask) == 8 && is_memory_bitmap(mask);
+  g_mask_rows = direct ? mask->line : nullptr;
+  g_mask_w = mask ? mask->w : 0;
+  g_mask_h = mask ? mask->h : 0;
+}
+// Puts back the mask (and what use_mask took of it) when it goes: the mask
+// may be gone by then, and is not looked at.
+struct SavedMask {
+  BITMAP* mask = g_mask;
+  unsigned char* const* rows = g_mask_rows;
+  int w = g_mask_w, h = g_mask_h;
+  ~SavedMask() {
+    g_mask = mask;
+    g_mask_rows = rows;
+    g_mask_w = w;
+    g_mask_h = h;
+  }
+};
+inline bool inside(int x, int y) { return g_mask && x >= 0 && y >= 0 && x < g_mask_w && y < g_mask_h; }
+inline bool walkable(int x, int y) {
+  if (g_mask_rows) return x >= 0 && y >= 0 && x < g_mask_w && y < g_mask_h && g_mask_rows[y][x] != 0;
+  return pixel(g_mask, x, y) >= 1;
+}
 
 int grid_step_at(int x, int y) {
   int area = pixel(g_mask, x, y);
   return (area >= 0 && area < 16) ? g_grid_step[area] : 3;
 }
 
-inline int16_t& wall_at(int x, int y) { return (*g_wall)[static_cast<size_t>(y) * g_wall_w + x]; }
+inline int16_t& wall_at(int x, int y) { return g_wall[static_cast<size_t>(y) * g_wall_w + x]; }
+void fill_wall(int16_t v) {
+  std::fill(g_wall, g_wall + static_cast<size_t>(g_wall_w) * g_wall_h, v);
+  g_wall_lines = false;
+}
 
 void ensure_waypoint_arrays() {
   if (!g_path_x) init_pathfinder();
@@ -98,63 +138,112 @@ void add_waypoint(int x, int y) {
   g_num_waypoints++;
 }
 
-// Calls f(x, y) for the pixels of the line from (x1, y1) to (x2, y2), in the
-// order and with the steps of the library's line routine (do_line), until f
-// returns false.
-template <class F>
-void walk_line(int x1, int y1, int x2, int y2, F&& f) {
-  const int dx = x2 - x1, dy = y2 - y1;
-  // The major axis, its step, the minor axis's step, and whether the minor
-  // coordinate moves on dd >= 0 (a minor step of +1) or on dd <= 0.
+// The pixels of one octant's line: the major coordinate p steps by kPs up to
+// p2, the minor s by kSs where the error term dd says so (on dd >= 0 for a
+// minor step of +1, on dd <= 0 for -1); f(x, y) for each until it returns false.
+template <bool kXMajor, int kPs, int kSs, class F>
+void walk_octant(int p, int s, int p2, int dd, int i1, int i2, F& f) {
+  for (; kPs > 0 ? p <= p2 : p >= p2; p += kPs) {
+    if (!(kXMajor ? f(p, s) : f(s, p))) return;
+    const bool minor = kSs > 0 ? dd >= 0 : dd <= 0;
+    s += minor ? kSs : 0;
+    dd += minor ? i2 : i1;
+  }
+}
+
+// How the library's line routine (do_line) walks from (x1, y1) by (dx, dy):
+// its major axis, the major coordinate's step ps and the minor's ss, and the
+// line's extent in both.
+struct LineSteps {
   bool x_major;
   int ps, ss;
+  int dp, dsec;  // the major and the minor extent, signed
+};
+
+LineSteps line_steps(int dx, int dy) {
+  LineSteps l;
   if (dx >= 0) {
     if (dy >= 0) {
-      x_major = dx >= dy;
-      ps = ss = 1;
+      l.x_major = dx >= dy;
+      l.ps = l.ss = 1;
     } else if (dx >= -dy) {
-      x_major = true;
-      ps = 1;
-      ss = -1;
+      l.x_major = true;
+      l.ps = 1;
+      l.ss = -1;
     } else {
-      x_major = false;
-      ps = -1;
-      ss = 1;
+      l.x_major = false;
+      l.ps = -1;
+      l.ss = 1;
     }
   } else {
     if (dy < 0) {
-      x_major = -dx >= -dy;
-      ps = ss = -1;
+      l.x_major = -dx >= -dy;
+      l.ps = l.ss = -1;
     } else if (-dx >= dy) {
-      x_major = true;
-      ps = -1;
-      ss = 1;
+      l.x_major = true;
+      l.ps = -1;
+      l.ss = 1;
     } else {
-      x_major = false;
-      ps = 1;
-      ss = -1;
+      l.x_major = false;
+      l.ps = 1;
+      l.ss = -1;
     }
   }
-  const int dp = x_major ? dx : dy, dsec = x_major ? dy : dx;
-  if (dp == 0) {
+  l.dp = l.x_major ? dx : dy;
+  l.dsec = l.x_major ? dy : dx;
+  return l;
+}
+
+// Calls f(x, y) for the pixels of the line from (x1, y1) to (x2, y2), in the
+// order and with the steps of the library's line routine, until f returns
+// false.
+template <class F>
+void walk_line(int x1, int y1, int x2, int y2, F&& f) {
+  const LineSteps l = line_steps(x2 - x1, y2 - y1);
+  if (l.dp == 0) {
     f(x1, y1);
     return;
   }
-  const int i1 = 2 * dsec;
-  int dd = i1 - ss * (ps * dp);
-  const int i2 = dd - ss * (ps * dp);
-  int p = x_major ? x1 : y1, s = x_major ? y1 : x1;
-  const int p2 = x_major ? x2 : y2;
-  for (; ps > 0 ? p <= p2 : p >= p2; p += ps) {
-    if (!(x_major ? f(p, s) : f(s, p))) return;
-    if (ss > 0 ? dd >= 0 : dd <= 0) {
-      s += ss;
-      dd += i2;
+  const int i1 = 2 * l.dsec;
+  const int dd = i1 - l.ss * (l.ps * l.dp);
+  const int i2 = dd - l.ss * (l.ps * l.dp);
+  const int p = l.x_major ? x1 : y1, s = l.x_major ? y1 : x1;
+  const int p2 = l.x_major ? x2 : y2;
+  if (l.x_major) {
+    if (l.ps > 0) {
+      l.ss > 0 ? walk_octant<true, 1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<true, 1, -1>(p, s, p2, dd, i1, i2, f);
     } else {
-      dd += i1;
+      l.ss > 0 ? walk_octant<true, -1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<true, -1, -1>(p, s, p2, dd, i1, i2, f);
+    }
+  } else {
+    if (l.ps > 0) {
+      l.ss > 0 ? walk_octant<false, 1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<false, 1, -1>(p, s, p2, dd, i1, i2, f);
+    } else {
+      l.ss > 0 ? walk_octant<false, -1, 1>(p, s, p2, dd, i1, i2, f) : walk_octant<false, -1, -1>(p, s, p2, dd, i1, i2, f);
     }
   }
 }
+
+// The pixel that the line from (x1, y1) to (x2, y2) passes at the major
+// coordinate of (x, y), as walk_line walks it: the line takes one pixel at
+// each major coordinate between its ends, the minor coordinate having made
+// floor((2 |dsec| t + |dp|) / (2 |dp|)) steps after t major ones. False when
+// the line has no pixel there.
+bool line_pixel_across(int x1, int y1, int x2, int y2, int x, int y, int& lx, int& ly) {
+  const LineSteps l = line_steps(x2 - x1, y2 - y1);
+  const int64_t major = l.ps * l.dp, minor = l.ss * l.dsec;  // both >= 0
+  const int64_t t = static_cast<int64_t>(l.ps) * ((l.x_major ? x - x1 : y - y1));
+  if (major == 0 || t < 0 || t > major) return false;
+  const int m = static_cast<int>((2 * minor * t + major) / (2 * major));
+  const int p = (l.x_major ? x1 : y1) + l.ps * static_cast<int>(t), s = (l.x_major ? y1 : x1) + l.ss * m;
+  lx = l.x_major ? p : s;
+  ly = l.x_major ? s : p;
+  return true;
+}
+
+// The line test of can_see_from; when the line is blocked, also the first
+// unwalkable pixel on it (into *blocked_x, *blocked_y unless null).
+int line_test(int x1, int y1, int x2, int y2, int* blocked_x, int* blocked_y);
 
 // ---- Reachability.
 
@@ -183,17 +272,37 @@ void measure_runs(BITMAP* copy, long total[16], long runs[16]) {
       prev = v;
     }
   }
-  for (int x = 0; x < copy->w; x++) {
-    for (int y = 0; y < copy->h; y++) {
-      int v = copy->line[y][x];
-      if (v != 0 && v == prev) {
-        count++;
-      } else if (prev != 0) {
-        end_run(false);
+  // The column scan reads a copy of the pixels stored column by column, made
+  // in tiles so that neither side is read across rows a pixel at a time; every
+  // walkable pixel of the mask becomes 1 as it is copied.
+  const size_t w = static_cast<size_t>(copy->w), h = static_cast<size_t>(copy->h);
+  static std::vector<uint8_t> columns;
+  try {
+    if (columns.size() < w * h) columns.resize(w * h);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  uint8_t* const by_column = columns.data();
+  constexpr size_t kTile = 64;
+  for (size_t y0 = 0; y0 < h; y0 += kTile) {
+    for (size_t x0 = 0; x0 < w; x0 += kTile) {
+      for (size_t y = y0; y < std::min(h, y0 + kTile); y++) {
+        uint8_t* row = copy->line[y];
+        for (size_t x = x0; x < std::min(w, x0 + kTile); x++) {
+          by_column[x * h + y] = row[x];
+          row[x] = row[x] != 0;
+        }
       }
-      prev = v;
-      if (v != 0) copy->line[y][x] = 1;
     }
+  }
+  for (size_t i = 0; i < w * h; i++) {
+    int v = by_column[i];
+    if (v != 0 && v == prev) {
+      count++;
+    } else if (prev != 0) {
+      end_run(false);
+    }
+    prev = v;
   }
 }
 
@@ -267,10 +376,316 @@ bool grid_step_clear(int x1, int y1, int x2, int y2) {
 
 bool in_box(int x, int y, int dx, int dy) { return std::abs(x - dx) <= 3 && std::abs(y - dy) <= 3; }
 
+// A table of one int per mask pixel, all -1 between searches: a search
+// writes what it needs and puts back -1 where it wrote when it ends, so the
+// table is allocated once for the largest mask rather than for each search.
+template <int kUse>
+class PixelTable {
+ public:
+  explicit PixelTable(size_t pixels) {
+    std::vector<int>& t = table();
+    try {
+      if (t.size() < pixels) t.resize(pixels, -1);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+    data_ = t.data();
+  }
+  ~PixelTable() {
+    for (size_t i : written_) data_[i] = -1;
+  }
+  PixelTable(const PixelTable&) = delete;
+  PixelTable& operator=(const PixelTable&) = delete;
+  int operator[](size_t i) const { return data_[i]; }
+  void set(size_t i, int v) {
+    if (data_[i] == -1) written_.push_back(i);
+    data_[i] = v;
+  }
+
+ private:
+  // One per use (kUse), so that two tables of a search never share storage.
+  static std::vector<int>& table() {
+    static std::vector<int> t;
+    return t;
+  }
+  int* data_ = nullptr;
+  std::vector<size_t> written_;
+};
+
+// Frontier places as bits by their index.
+class PlaceBits {
+ public:
+  static constexpr int kWords = (kGridFrontierSize + 63) / 64;
+  void set(int i) { words_[static_cast<size_t>(i >> 6)] |= uint64_t{1} << (i & 63); }
+  void clear(int i) { words_[static_cast<size_t>(i >> 6)] &= ~(uint64_t{1} << (i & 63)); }
+  uint64_t word(int k) const { return words_[static_cast<size_t>(k)]; }
+
+ private:
+  std::array<uint64_t, kWords> words_{};
+};
+
+// Frontier places of one kind by their cost (a wall map value, 0 to 32767):
+// for each cost in use, its places.
+class PlacesByCost {
+ public:
+  PlacesByCost() {
+    try {
+      by_cost_.assign(kCosts, nullptr);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  }
+  void insert(int cost, int i) {
+    Bucket*& b = by_cost_[static_cast<size_t>(cost)];
+    if (!b) b = new_bucket();
+    b->places.set(i);
+    b->count++;
+    if (count_++ == 0 || cost < lowest_) lowest_ = cost;
+  }
+  void erase(int cost, int i) {
+    Bucket*& b = by_cost_[static_cast<size_t>(cost)];
+    b->places.clear(i);
+    if (--b->count == 0) {
+      spare_.push_back(b);
+      b = nullptr;
+    }
+    if (--count_ > 0 && cost == lowest_) {
+      while (!by_cost_[static_cast<size_t>(lowest_)]) lowest_++;
+    }
+  }
+  bool empty() const { return count_ == 0; }
+  int lowest() const { return lowest_; }
+  // The places of `cost`, null when it has none.
+  const PlaceBits* at(int cost) const {
+    if (cost < 0 || cost >= kCosts) return nullptr;
+    const Bucket* b = by_cost_[static_cast<size_t>(cost)];
+    return b ? &b->places : nullptr;
+  }
+
+ private:
+  static constexpr int kCosts = 32768;
+  struct Bucket {
+    int count = 0;
+    PlaceBits places;
+  };
+  Bucket* new_bucket() {
+    if (spare_.empty()) {
+      owned_.push_back(std::make_unique<Bucket>());
+      return owned_.back().get();
+    }
+    Bucket* b = spare_.back();
+    spare_.pop_back();
+    return b;  // empty: a bucket is spared when its last place leaves
+  }
+  std::vector<Bucket*> by_cost_;
+  int count_ = 0, lowest_ = 0;
+  std::vector<std::unique_ptr<Bucket>> owned_;
+  std::vector<Bucket*> spare_;
+};
+
+// The grid search's frontier: the places of the flood in index order (a
+// freed place is reused, lowest index first), each with its pixel, its grid
+// step and what each of its four neighbours offers. A pass takes the lowest
+// cost of the open neighbours; rather than scanning every place for it, the
+// places are kept by cost in two kinds: those with an open neighbour away
+// from the destination (or across it), and those with one towards it (whose
+// cost counts with the bias); and the places without an unvisited neighbour,
+// which the passes free. What a place offers changes only when the pixel of
+// one of its neighbours gets its first cost, and its cost only when its own
+// pixel's cost is written again (a pixel taken twice in one pass); the
+// search tells the frontier of both.
+class GridFrontier {
+ public:
+  struct Candidate {
+    int x, y, from;
+  };
+
+  GridFrontier(int w, int h, int dx, int dy, bool strict)
+      : w_(w), h_(h), dx_(dx), dy_(dy), strict_(strict), at_pixel_(static_cast<size_t>(w) * h) {
+    for (int a = 1; a < 16; a++) steps_of_two_ |= g_grid_step[a] == 2;
+    try {
+      places_.reserve(kGridFrontierSize);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  }
+
+  // Adds (x, y), a pixel that has its cost; false when the frontier is full.
+  bool add(int x, int y) {
+    int i;
+    if (free_count_ > 0) {
+      while (!free_.word(free_word_)) free_word_++;
+      i = free_word_ * 64 + __builtin_ctzll(free_.word(free_word_));
+      free_.clear(i);
+      free_count_--;
+    } else {
+      if (places_.size() + 1 > kGridFrontierSize - 1) return false;
+      i = static_cast<int>(places_.size());
+      places_.emplace_back();
+    }
+    Place& p = places_[static_cast<size_t>(i)];
+    p = Place{};
+    p.x = x;
+    p.y = y;
+    p.step = grid_step_at(x, y);
+    p.cost = wall_at(x, y);
+    for (int d = 0; d < 4; d++) {
+      p.towards[d] = (d == kLeft && x > dx_) || (d == kUp && y > dy_) || (d == kRight && x < dx_) ||
+                     (d == kDown && y < dy_);
+      p.next[d] = neighbour(p, d);
+      if (p.next[d] == kNone) continue;
+      p.alive++;
+      if (p.next[d] == kOpen) (p.towards[d] ? p.open_towards : p.open_away)++;
+    }
+    if (p.open_away) away_.insert(p.cost, i);
+    if (p.open_towards) towards_.insert(p.cost, i);
+    if (!p.alive) dead_.set(i), dead_count_++;
+    const size_t px = pixel_index(x, y);
+    p.next_here = at_pixel_[px];
+    at_pixel_.set(px, i);
+    return true;
+  }
+
+  // (x, y) has got its first cost: the places it neighbours lose an
+  // unvisited neighbour.
+  void pixel_visited(int x, int y) {
+    for (int s = steps_of_two_ ? 2 : 3; s <= 3; s++) {
+      for (int d = 0; d < 4; d++) {
+        int ex = x - kDirX[d] * s, ey = y - kDirY[d] * s;
+        if (ex < 0 || ey < 0 || ex >= w_ || ey >= h_) continue;
+        for (int i = at_pixel_[pixel_index(ex, ey)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
+          if (places_[static_cast<size_t>(i)].step == s) close(i, d);
+        }
+      }
+    }
+  }
+
+  // The cost of (x, y) was written again: its places take the new cost.
+  void cost_changed(int x, int y) {
+    const int cost = wall_at(x, y);
+    for (int i = at_pixel_[pixel_index(x, y)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
+      Place& p = places_[static_cast<size_t>(i)];
+      if (p.open_away) away_.erase(p.cost, i), away_.insert(cost, i);
+      if (p.open_towards) towards_.erase(p.cost, i), towards_.insert(cost, i);
+      p.cost = cost;
+    }
+  }
+
+  // The candidates of a pass: the open neighbours whose cost (with the bias
+  // when towards the destination) is the lowest, in place order and, within
+  // a place, in direction order, at most `limit`; none when that cost is
+  // above the search's ceiling.
+  int candidates(int bias, Candidate* out, int limit) const {
+    int best = kCeiling + 1;
+    if (!away_.empty()) best = away_.lowest();
+    if (!towards_.empty()) best = std::min(best, towards_.lowest() + bias);
+    if (best > kCeiling) return 0;
+    // The places of that cost away from the destination, and of that cost
+    // less the bias towards it, merged by index.
+    const PlaceBits* away = away_.at(best);
+    const PlaceBits* to = towards_.at(best - bias);
+    int n = 0;
+    for (int k = 0; k < PlaceBits::kWords && n < limit; k++) {
+      uint64_t bits = (away ? away->word(k) : 0) | (to ? to->word(k) : 0);
+      for (; bits && n < limit; bits &= bits - 1) {
+        const Place& p = places_[static_cast<size_t>(k * 64 + __builtin_ctzll(bits))];
+        for (int d = 0; d < 4 && n < limit; d++) {
+          if (p.next[d] != kOpen || p.cost + (p.towards[d] ? bias : 0) != best) continue;
+          out[n++] = {p.x + kDirX[d] * p.step, p.y + kDirY[d] * p.step, p.y * w_ + p.x};
+        }
+      }
+    }
+    return n;
+  }
+
+  // Frees up to `limit` places without an unvisited neighbour, lowest index first.
+  void free_dead(int limit) {
+    for (int k = 0; k < PlaceBits::kWords && limit > 0 && dead_count_ > 0; k++) {
+      for (uint64_t bits = dead_.word(k); bits && limit > 0; bits &= bits - 1, limit--) {
+        const int i = k * 64 + __builtin_ctzll(bits);
+        dead_.clear(i);
+        dead_count_--;
+        unlink(i);
+        free_.set(i);
+        free_count_++;
+        free_word_ = std::min(free_word_, i >> 6);
+      }
+    }
+  }
+
+ private:
+  static constexpr int kCeiling = 29999;  // the highest cost a pass takes
+  // A neighbour: none (outside the mask, visited, or behind a wall a strict
+  // step may not jump), unvisited but unwalkable (it keeps the place alive),
+  // or open (a candidate).
+  enum Neighbour : uint8_t { kNone, kUnwalkable, kOpen };
+
+  struct Place {
+    int x = 0, y = 0, step = 3;
+    int cost = 0;
+    int next_here = -1;  // the next place on the same pixel
+    Neighbour next[4] = {};
+    bool towards[4] = {};
+    // Neighbours not none, open away and open towards.
+    int alive = 0, open_away = 0, open_towards = 0;
+  };
+
+  size_t pixel_index(int x, int y) const { return static_cast<size_t>(y) * w_ + x; }
+
+  Neighbour neighbour(const Place& p, int d) const {
+    int nx = p.x + kDirX[d] * p.step, ny = p.y + kDirY[d] * p.step;
+    if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) return kNone;
+    if (wall_at(nx, ny) != -1) return kNone;
+    if (!walkable(nx, ny)) return kUnwalkable;
+    if (strict_ && !grid_step_clear(p.x, p.y, nx, ny)) return kNone;
+    return kOpen;
+  }
+
+  // Place i's neighbour in direction d has got a cost.
+  void close(int i, int d) {
+    Place& p = places_[static_cast<size_t>(i)];
+    if (p.next[d] == kNone) return;
+    if (p.next[d] == kOpen) {
+      if (p.towards[d]) {
+        if (--p.open_towards == 0) towards_.erase(p.cost, i);
+      } else if (--p.open_away == 0) {
+        away_.erase(p.cost, i);
+      }
+    }
+    p.next[d] = kNone;
+    if (--p.alive == 0) dead_.set(i), dead_count_++;
+  }
+
+  // Takes dead place i off its pixel.
+  void unlink(int i) {
+    const Place& p = places_[static_cast<size_t>(i)];
+    const size_t px = pixel_index(p.x, p.y);
+    if (at_pixel_[px] == i) {
+      at_pixel_.set(px, p.next_here);
+      return;
+    }
+    int k = at_pixel_[px];
+    while (places_[static_cast<size_t>(k)].next_here != i) k = places_[static_cast<size_t>(k)].next_here;
+    places_[static_cast<size_t>(k)].next_here = p.next_here;
+  }
+
+  const int w_, h_, dx_, dy_;
+  const bool strict_;
+  bool steps_of_two_ = false;  // an area has grid step 2
+  std::vector<Place> places_;
+  // The free places, and the first word of them that may have one.
+  PlaceBits free_;
+  int free_count_ = 0, free_word_ = 0;
+  PlacesByCost away_, towards_;
+  PlaceBits dead_;
+  int dead_count_ = 0;
+  PixelTable<0> at_pixel_;  // the first place on each pixel, -1 none
+};
+
 bool search_route_grid(int sx, int sy, int dx, int dy) {
   if (g_turn_mode == 1) return false;
   const int w = g_wall_w, h = g_wall_h;
-  std::fill(g_wall->begin(), g_wall->end(), static_cast<int16_t>(-1));
+  fill_wall(-1);
   int ssx = sx, ssy = sy, sdx = dx, sdy = dy;
   snap_to_route_grid(ssx, ssy);
   snap_to_route_grid(sdx, sdy);
@@ -281,71 +696,30 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
     return true;
   }
 
-  std::vector<int> parent;
-  std::vector<int> frontier;  // pixel indices, -1 a free place
-  // Each place's pixel and grid step, kept beside it for the passes.
-  struct Place {
-    int x, y, step;
-  };
-  std::vector<Place> places;
-  // The free places, lowest first: a new entry takes the first one.
-  std::priority_queue<int, std::vector<int>, std::greater<int>> free_places;
-  try {
-    parent.assign(static_cast<size_t>(w) * h, -1);
-    frontier.reserve(kGridFrontierSize);
-    places.reserve(kGridFrontierSize);
-  } catch (const std::bad_alloc&) {
-    out_of_memory();
-  }
-  frontier.push_back(ssy * w + ssx);
-  places.push_back({ssx, ssy, grid_step_at(ssx, ssy)});
+  PixelTable<1> parent(static_cast<size_t>(w) * h);
+  GridFrontier frontier(w, h, dx, dy, g_strictness == kNoGridJumps);
+  frontier.add(ssx, ssy);
   int bias = 0;
   audio::poll_playing_clips();
 
-  struct Candidate {
-    int x, y, from;
-  };
-  Candidate cand[kMaxGridCandidates];
+  GridFrontier::Candidate cand[kMaxGridCandidates];
   int counted = 0;
   int found = -1;
   while (found < 0) {
-    int best = 29999, ncand = 0, removals = 0;
-    for (size_t i = 0; i < frontier.size(); i++) {
-      int e = frontier[i];
-      if (e < 0) continue;
-      const int ex = places[i].x, ey = places[i].y, s = places[i].step;
-      int cost = wall_at(ex, ey);
-      bool alive = false;
-      for (int d = 0; d < 4; d++) {
-        int nx = ex + kDirX[d] * s, ny = ey + kDirY[d] * s;
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-        if (wall_at(nx, ny) != -1) continue;
-        // A neighbour behind a wall is none when steps may not jump walls.
-        if (g_strictness == kNoGridJumps && walkable(nx, ny) && !grid_step_clear(ex, ey, nx, ny)) continue;
-        alive = true;
-        if (!walkable(nx, ny)) continue;
-        bool towards = (d == kLeft && ex > dx) || (d == kUp && ey > dy) || (d == kRight && ex < dx) ||
-                       (d == kDown && ey < dy);
-        int c = cost + (towards ? bias : 0);
-        if (c > best) continue;
-        if (c < best) {
-          best = c;
-          ncand = 0;
-        }
-        if (ncand < kMaxGridCandidates) cand[ncand++] = {nx, ny, e};
-      }
-      if (!alive && removals < kMaxGridRemovals) {
-        frontier[i] = -1;
-        free_places.push(static_cast<int>(i));
-        removals++;
-      }
-    }
+    const int ncand = frontier.candidates(bias, cand, kMaxGridCandidates);
+    frontier.free_dead(kMaxGridRemovals);
     if (ncand == 0) return false;
     for (int k = 0; k < ncand; k++) {
-      const Candidate& c = cand[k];
-      int from_cost = (*g_wall)[static_cast<size_t>(c.from)];
+      const GridFrontier::Candidate& c = cand[k];
+      int from_cost = g_wall[static_cast<size_t>(c.from)];
+      const bool first_cost = wall_at(c.x, c.y) == -1;
       wall_at(c.x, c.y) = static_cast<int16_t>(from_cost < 32767 ? from_cost + 1 : 32767);
-      parent[static_cast<size_t>(c.y) * w + c.x] = c.from;
+      if (first_cost) {
+        frontier.pixel_visited(c.x, c.y);
+      } else {
+        frontier.cost_changed(c.x, c.y);
+      }
+      parent.set(static_cast<size_t>(c.y) * w + c.x, c.from);
       int tx = (c.x >= w - 3 && dx >= w - 3) ? dx : c.x;
       int ty = (c.y >= h - 3 && dy >= h - 3) ? dy : c.y;
       if (in_box(tx, ty, dx, dy)) {
@@ -357,16 +731,7 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
         bias -= 50;
         counted = 0;
       }
-      const Place place{c.x, c.y, grid_step_at(c.x, c.y)};
-      if (!free_places.empty()) {
-        frontier[static_cast<size_t>(free_places.top())] = c.y * w + c.x;
-        places[static_cast<size_t>(free_places.top())] = place;
-        free_places.pop();
-      } else {
-        if (frontier.size() + 1 > kGridFrontierSize - 1) return false;
-        frontier.push_back(c.y * w + c.x);
-        places.push_back(place);
-      }
+      if (!frontier.add(c.x, c.y)) return false;
     }
     if (counted > 999) {
       audio::poll_playing_clips();
@@ -408,10 +773,44 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
   std::vector<Frame> stack;
   stack.reserve(kMaxSearchDepth);
   constexpr int kPushed = -1, kNoStep = -2;
+  // The line test of the last pixel entered, when its result did not come
+  // from walking the line: run once more at the end so that the line test's
+  // last clear point is as the search leaves it.
+  int retest_x = -1, retest_y = -1;
+  // The first unwalkable pixel of the last blocked line walked. The lines of
+  // neighbouring pixels to the destination mostly run through the same
+  // obstacle: when the line has an unwalkable pixel where it crosses that
+  // pixel's major coordinate, it is blocked without walking it.
+  bool blocker = false;
+  int blocker_x = 0, blocker_y = 0;
+  auto line_clear = [&](int x, int y) {
+    int16_t& cell = wall_at(x, y);
+    if (cell & kLineTested) {
+      retest_x = x;
+      retest_y = y;
+      return (cell & kLineClear) != 0;
+    }
+    int lx, ly;
+    if (blocker && line_pixel_across(x, y, dx, dy, blocker_x, blocker_y, lx, ly) && !walkable(lx, ly)) {
+      retest_x = x;
+      retest_y = y;
+      cell = static_cast<int16_t>(cell | kLineTested);
+      return false;
+    }
+    retest_x = -1;
+    const bool clear = line_test(x, y, dx, dy, &blocker_x, &blocker_y) != 0;
+    blocker = blocker || !clear;
+    cell = static_cast<int16_t>(cell | kLineTested | (clear ? kLineClear : 0));
+    return clear;
+  };
+  auto done = [&](int result) {
+    if (retest_x >= 0) can_see_from(retest_x, retest_y, dx, dy);
+    return result;
+  };
   auto enter = [&](int x, int y) -> int {
     if (wall_at(x, y) & kOnPath) return 0;
     if (static_cast<int>(stack.size()) + 1 > kMaxSearchDepth) return 0;
-    if (can_see_from(x, y, dx, dy)) {
+    if (line_clear(x, y)) {
       g_visible_x = x;
       g_visible_y = y;
       g_num_waypoints = 0;
@@ -422,7 +821,7 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
   };
   if (!inside(sx, sy)) return 0;
   int child = enter(sx, sy);
-  if (child != kPushed) return child;
+  if (child != kPushed) return done(child);
   child = kPushed;
   while (!stack.empty()) {
     Frame& f = stack.back();
@@ -452,10 +851,31 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
       child = r;  // kPushed: the new frame runs next; 0 or 2: this frame sees it
     }
   }
-  return child;
+  return done(child);
 }
 
 // ---- One turn mode.
+
+// The wall map of `mask` while the object lives. Every search fills what it
+// reads of the map first.
+struct WallMap {
+  explicit WallMap(BITMAP* mask) {
+    static std::vector<int16_t> storage;
+    try {
+      const size_t pixels = static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h);
+      if (storage.size() < pixels) storage.resize(pixels);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+    g_wall = storage.data();
+    g_wall_w = mask->w;
+    g_wall_h = mask->h;
+    g_wall_lines = false;
+  }
+  ~WallMap() { g_wall = nullptr; }
+  WallMap(const WallMap&) = delete;
+  WallMap& operator=(const WallMap&) = delete;
+};
 
 bool find_route_in_mode(int sx, int sy, int& dx, int& dy) {
   bool straight = sx == dx || sy == dy || std::abs(sx - dx) == std::abs(sy - dy);
@@ -476,7 +896,17 @@ bool find_route_in_mode(int sx, int sy, int& dx, int& dy) {
     g_info.search = 1;
     return true;
   }
-  std::fill(g_wall->begin(), g_wall->end(), static_cast<int16_t>(0));
+  // The second depth-first search to the same destination (the other turn
+  // mode) keeps what the first found of the lines.
+  if (g_wall_lines && g_wall_lines_x == dx && g_wall_lines_y == dy) {
+    for (size_t i = 0, n = static_cast<size_t>(g_wall_w) * g_wall_h; i < n; i++)
+      g_wall[i] = static_cast<int16_t>(g_wall[i] & (kLineTested | kLineClear));
+  } else {
+    fill_wall(0);
+    g_wall_lines = true;
+    g_wall_lines_x = dx;
+    g_wall_lines_y = dy;
+  }
   g_num_waypoints = 0;
   if (search_route_recursive(sx, sy, dx, dy) == 2) {
     g_info.search = 2;
@@ -493,7 +923,7 @@ void init_pathfinder() {
   g_num_waypoints = 0;
 }
 
-void set_route_mask(BITMAP* mask) { g_mask = mask; }
+void set_route_mask(BITMAP* mask) { use_mask(mask); }
 BITMAP* route_mask() { return g_mask; }
 
 void last_clear_point(int& x, int& y) {
@@ -503,15 +933,39 @@ void last_clear_point(int& x, int& y) {
 
 const RouteSearchInfo& last_route_search() { return g_info; }
 
-Reachability calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
-  BITMAP* saved = g_mask;
-  g_mask = mask;
-  Reachability r = run_calculate_route(sx, sy, dx, dy, mask);
-  g_mask = saved;
-  return r;
+bool search_grid(int sx, int sy, int dx, int dy, BITMAP* mask, bool strict, std::vector<std::pair<int, int>>& waypoints) {
+  waypoints.clear();
+  if (!mask || mask->h > kMaxRouteMaskHeight) return false;
+  ensure_waypoint_arrays();
+  SavedMask saved;
+  use_mask(mask);
+  const int saved_turn_mode = g_turn_mode;
+  const Strictness saved_strictness = g_strictness;
+  g_turn_mode = 0;
+  g_strictness = strict ? kNoGridJumps : kAsFound;
+  run_calculate_route(sx, sy, dx, dy, mask);
+  bool found;
+  {
+    WallMap wall_map(mask);
+    found = search_route_grid(sx, sy, dx, dy);
+  }
+  if (found) {
+    for (int i = 0; i < g_num_waypoints && i < kMaxWaypoints; i++) waypoints.emplace_back(g_path_x[i], g_path_y[i]);
+  }
+  g_turn_mode = saved_turn_mode;
+  g_strictness = saved_strictness;
+  return found;
 }
 
-int can_see_from(int x1, int y1, int x2, int y2) {
+Reachability calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
+  SavedMask saved;
+  use_mask(mask);
+  return run_calculate_route(sx, sy, dx, dy, mask);
+}
+
+namespace {
+
+int line_test(int x1, int y1, int x2, int y2, int* blocked_x, int* blocked_y) {
   g_line_failed = false;
   g_clear_x = x1;
   g_clear_y = y1;
@@ -519,17 +973,48 @@ int can_see_from(int x1, int y1, int x2, int y2) {
   // The pixels of the line in the line routine's order, up to the first
   // unwalkable one: what follows it changes nothing.
   BITMAP* mask = g_mask;
-  walk_line(x1, y1, x2, y2, [mask](int x, int y) {
-    if (pixel(mask, x, y) < 1) {
-      g_line_failed = true;
-      return false;
-    }
-    g_clear_x = x;
-    g_clear_y = y;
-    return true;
-  });
-  return g_line_failed ? 0 : 1;
+  int cx = x1, cy = y1, bx = x1, by = y1;
+  bool failed = false;
+  if (g_mask_rows && inside(x1, y1) && inside(x2, y2)) {
+    // The line stays within its ends' box: no pixel needs a bounds check.
+    unsigned char* const* rows = g_mask_rows;
+    walk_line(x1, y1, x2, y2, [rows, &cx, &cy, &bx, &by, &failed](int x, int y) {
+      if (rows[y][x] == 0) {
+        failed = true;
+        bx = x;
+        by = y;
+        return false;
+      }
+      cx = x;
+      cy = y;
+      return true;
+    });
+  } else {
+    walk_line(x1, y1, x2, y2, [mask, &cx, &cy, &bx, &by, &failed](int x, int y) {
+      if (pixel(mask, x, y) < 1) {
+        failed = true;
+        bx = x;
+        by = y;
+        return false;
+      }
+      cx = x;
+      cy = y;
+      return true;
+    });
+  }
+  g_line_failed = failed;
+  g_clear_x = cx;
+  g_clear_y = cy;
+  if (failed && blocked_x) {
+    *blocked_x = bx;
+    *blocked_y = by;
+  }
+  return failed ? 0 : 1;
 }
+
+}  // namespace
+
+int can_see_from(int x1, int y1, int x2, int y2) { return line_test(x1, y1, x2, y2, nullptr, nullptr); }
 
 namespace {
 
@@ -584,7 +1069,7 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
   if (!mask || slot < 1 || slot >= kMoveListSlots) return 0;
   if (mask->h > kMaxRouteMaskHeight) base::shutdown_with_message("!room too tall for pathfinder");
   ensure_waypoint_arrays();
-  g_mask = mask;
+  use_mask(mask);
   g_info = RouteSearchInfo{};
 
   // The grid search's steps of 2 or 3 pixels can jump a wall one or two
@@ -609,27 +1094,15 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
     g_info = RouteSearchInfo{};
     dx = dest_x;
     dy = dest_y;
-    std::vector<int16_t> wall;
     bool found = true;
     if (searched) {
-      try {
-        wall.assign(static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h), 0);
-      } catch (const std::bad_alloc&) {
-        out_of_memory();
-      }
-      g_wall = &wall;
-      g_wall_w = mask->w;
-      g_wall_h = mask->h;
-      struct Release {
-        ~Release() { g_wall = nullptr; }
-      } release;
+      WallMap wall_map(mask);
       if (!find_route_in_mode(sx, sy, dx, dy)) {
         g_turn_mode = 1;
         found = find_route_in_mode(sx, sy, dx, dy);
       }
       g_info.turn_mode = g_turn_mode;
     }
-    std::vector<int16_t>().swap(wall);
     if (!found) {
       g_info.search = 0;
       return 0;

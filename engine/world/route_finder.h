@@ -3,6 +3,9 @@
 // walks and what tests look at.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 struct BITMAP;
 
 namespace world {
@@ -43,5 +46,11 @@ struct RouteSearchInfo {
   int waypoints = 0;
 };
 const RouteSearchInfo& last_route_search();
+
+// The grid search alone, as find_route runs it first: a reachability pass
+// over `mask` for its grid steps, then the search from (sx, sy) to (dx, dy);
+// `strict` takes only steps whose pixels are all walkable. Whether it found
+// a way, and then its waypoints from the destination end back.
+bool search_grid(int sx, int sy, int dx, int dy, BITMAP* mask, bool strict, std::vector<std::pair<int, int>>& waypoints);
 
 }  // namespace world

@@ -514,4 +514,215 @@ TEST_F(RouteTest, LineTestFollowsTheLibraryLineRoutine) {
   }
 }
 
+// The grid search as a plain scan of every frontier place each pass, the way
+// its rules read: the reference that the search's own bookkeeping of the
+// frontier must agree with. It also tells what the search went through.
+struct ReferenceGrid {
+  enum Outcome { kFound, kNoCandidates, kFull, kTooManyWaypoints };
+  Outcome outcome = kNoCandidates;
+  Points waypoints;
+  bool dead_left_over = false;  // a pass had more dead places than it frees
+  bool towards_only = false;    // with a bias, a pass's lowest cost came only from moves towards the destination
+  size_t most_places = 0;
+};
+
+ReferenceGrid reference_grid_search(BITMAP* m, int sx, int sy, int dx, int dy, bool strict) {
+  ReferenceGrid out;
+  const int w = m->w, h = m->h;
+  const world::Reachability reach = world::calculate_route(sx, sy, dx, dy, m);
+  world::set_route_mask(m);
+  auto px = [&](int x, int y) { return (x < 0 || y < 0 || x >= w || y >= h) ? -1 : m->line[y][x]; };
+  auto walkable = [&](int x, int y) { return px(x, y) >= 1; };
+  auto step_at = [&](int x, int y) {
+    int a = px(x, y);
+    return (a >= 0 && a < 16) ? reach.grid_step[a] : 3;
+  };
+  auto snap = [&](int& x, int& y) {
+    int s = step_at(x, y);
+    y = std::max(0, (y / s) * s);
+    x = std::max(0, (x / s) * s);
+    if (walkable(x, y)) return;
+    x += s;
+    if (walkable(x, y)) return;
+    if (y < h - s) y += s;
+    if (walkable(x, y)) return;
+    x -= s;
+  };
+  auto step_clear = [&](int x1, int y1, int x2, int y2) {
+    int ux = (x2 > x1) - (x2 < x1), uy = (y2 > y1) - (y2 < y1);
+    for (int x = x1 + ux, y = y1 + uy; x != x2 || y != y2; x += ux, y += uy)
+      if (!walkable(x, y)) return false;
+    return true;
+  };
+  auto in_box = [&](int x, int y) { return std::abs(x - dx) <= 3 && std::abs(y - dy) <= 3; };
+  const int dirx[4] = {-1, 0, 1, 0}, diry[4] = {0, -1, 0, 1};
+
+  int ssx = sx, ssy = sy, sdx = dx, sdy = dy;
+  snap(ssx, ssy);
+  snap(sdx, sdy);
+  if (ssx < 0 || ssy < 0 || ssx >= w || ssy >= h) return out;
+  std::vector<int> wall(static_cast<size_t>(w) * h, -1), parent(static_cast<size_t>(w) * h, -1);
+  auto cost = [&](int x, int y) -> int& { return wall[static_cast<size_t>(y) * w + x]; };
+  cost(ssx, ssy) = 0;
+  if (ssx == sdx && ssy == sdy) {
+    out.outcome = ReferenceGrid::kFound;
+    return out;
+  }
+  std::vector<int> frontier{ssy * w + ssx};  // pixels, -1 a free place
+  std::vector<int> free_places;                // kept sorted, lowest first
+  int bias = 0, counted = 0, found = -1;
+  while (found < 0) {
+    struct Cand {
+      int x, y, from;
+    };
+    std::vector<Cand> cand;
+    int best = 29999, removals = 0, dead = 0, best_away = 1 << 30;
+    for (size_t i = 0; i < frontier.size(); i++) {
+      const int e = frontier[i];
+      if (e < 0) continue;
+      const int ex = e % w, ey = e / w, s = step_at(ex, ey), c0 = wall[static_cast<size_t>(e)];
+      bool alive = false;
+      for (int d = 0; d < 4; d++) {
+        int nx = ex + dirx[d] * s, ny = ey + diry[d] * s;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h || cost(nx, ny) != -1) continue;
+        if (strict && walkable(nx, ny) && !step_clear(ex, ey, nx, ny)) continue;
+        alive = true;
+        if (!walkable(nx, ny)) continue;
+        bool towards = (d == 0 && ex > dx) || (d == 1 && ey > dy) || (d == 2 && ex < dx) || (d == 3 && ey < dy);
+        int c = c0 + (towards ? bias : 0);
+        if (!towards) best_away = std::min(best_away, c);
+        if (c > best) continue;
+        if (c < best) {
+          best = c;
+          cand.clear();
+        }
+        if (cand.size() < 40) cand.push_back({nx, ny, e});
+      }
+      if (!alive) {
+        dead++;
+        if (removals < 40) {
+          frontier[i] = -1;
+          free_places.insert(std::lower_bound(free_places.begin(), free_places.end(), static_cast<int>(i)),
+                             static_cast<int>(i));
+          removals++;
+        }
+      }
+    }
+    if (dead > 40) out.dead_left_over = true;
+    if (!cand.empty() && bias < 0 && best < best_away) out.towards_only = true;
+    if (cand.empty()) return out;
+    for (const Cand& c : cand) {
+      const int from = wall[static_cast<size_t>(c.from)];
+      cost(c.x, c.y) = from < 32767 ? from + 1 : 32767;
+      parent[static_cast<size_t>(c.y) * w + c.x] = c.from;
+      int tx = (c.x >= w - 3 && dx >= w - 3) ? dx : c.x, ty = (c.y >= h - 3 && dy >= h - 3) ? dy : c.y;
+      if (in_box(tx, ty)) {
+        found = c.y * w + c.x;
+        break;
+      }
+      if (++counted > 999 && world::can_see_from(c.x, c.y, dx, dy)) {
+        bias -= 50;
+        counted = 0;
+      }
+      if (!free_places.empty()) {
+        frontier[static_cast<size_t>(free_places.front())] = c.y * w + c.x;
+        free_places.erase(free_places.begin());
+      } else {
+        if (frontier.size() + 1 > 2999) {
+          out.outcome = ReferenceGrid::kFull;
+          return out;
+        }
+        frontier.push_back(c.y * w + c.x);
+      }
+      out.most_places = std::max(out.most_places, frontier.size() - free_places.size());
+    }
+    if (counted > 999) counted = 0;
+  }
+  out.waypoints.emplace_back(dx, dy);
+  for (int p = parent[static_cast<size_t>(found)]; p >= 0; p = parent[static_cast<size_t>(p)]) {
+    out.waypoints.emplace_back(p % w, p / w);
+    if (out.waypoints.size() > 999) {
+      out.outcome = ReferenceGrid::kTooManyWaypoints;
+      out.waypoints.clear();
+      return out;
+    }
+    if (in_box(p % w, p / w)) break;
+  }
+  out.outcome = ReferenceGrid::kFound;
+  return out;
+}
+
+// The grid search keeps its frontier by cost instead of scanning it every
+// pass; on masks that drive it to the frontier's limit, leave more dead
+// places in a pass than it frees, and let the bias make moves towards the
+// destination the only cheapest ones, it finds what the plain scan finds.
+TEST_F(RouteTest, GridSearchAgreesWithAPlainScanOfItsFrontier) {
+  struct Room {
+    const char* what;
+    int w, h;
+    std::function<void(BITMAP*)> paint;
+    int sx, sy, dx, dy;
+  };
+  const std::vector<Room> rooms = {
+      // Single unwalkable pixels on the grid: the places beside them never
+      // die, so the frontier only grows until it is full.
+      {"dotted", 330, 240,
+       [](BITMAP* m) {
+         for (int y = 3; y < 240; y += 6)
+           for (int x = 3; x < 330; x += 6) putpixel(m, x, y, 0);
+       },
+       4, 4, 320, 230},
+      // A small dotted room: the frontier fills but the way is found first.
+      {"dotted small", 90, 70,
+       [](BITMAP* m) {
+         for (int y = 3; y < 70; y += 6)
+           for (int x = 3; x < 90; x += 6) putpixel(m, x, y, 0);
+       },
+       4, 4, 85, 64},
+      // An open room: the flood leaves places dead faster than passes free them.
+      {"open", 300, 200, [](BITMAP*) {}, 150, 100, 297, 3},
+      // A wall with a gap at its foot: after a thousand candidates the ones
+      // that see the destination lower the bias.
+      {"wall", 320, 200,
+       [](BITMAP* m) {
+         rectfill(m, 150, 0, 153, 180, 0);
+         rectfill(m, 60, 40, 66, 199, 0);
+       },
+       20, 20, 300, 30},
+      // Two areas of different grid steps (short runs in the striped one).
+      {"stripes", 200, 150,
+       [](BITMAP* m) {
+         rectfill(m, 0, 75, 199, 149, 2);
+         for (int x = 1; x < 200; x += 4) vline(m, x, 0, 60, 0);
+         rectfill(m, 0, 61, 199, 64, 1);
+         rectfill(m, 100, 90, 110, 149, 0);
+       },
+       2, 2, 190, 140},
+  };
+  bool full = false, found = false, dead_left = false, towards_only = false;
+  for (const Room& room : rooms) {
+    Mask mask(create_bitmap_ex(8, room.w, room.h));
+    BITMAP* m = mask.get();
+    clear_to_color(m, 1);
+    room.paint(m);
+    for (bool strict : {false, true}) {
+      SCOPED_TRACE(std::string(room.what) + (strict ? " strict" : ""));
+      ReferenceGrid ref = reference_grid_search(m, room.sx, room.sy, room.dx, room.dy, strict);
+      Points waypoints;
+      const bool ok = world::search_grid(room.sx, room.sy, room.dx, room.dy, m, strict, waypoints);
+      EXPECT_EQ(ok, ref.outcome == ReferenceGrid::kFound);
+      EXPECT_EQ(show(waypoints), show(ref.waypoints));
+      full |= ref.outcome == ReferenceGrid::kFull;
+      found |= ref.outcome == ReferenceGrid::kFound && ref.most_places > 1000;
+      dead_left |= ref.dead_left_over;
+      towards_only |= ref.towards_only;
+    }
+  }
+  // The rooms reach what they are meant to.
+  EXPECT_TRUE(full);
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(dead_left);
+  EXPECT_TRUE(towards_only);
+}
+
 }  // namespace

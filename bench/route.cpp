@@ -4,12 +4,18 @@
 // classes of 8-bit masks from 320 x 200 to 1600 x 1400. Before the timings it
 // prints, per class, the routes found, the false negatives (no route where
 // breadth-first search finds one) and the false positives (a stage over an
-// unwalkable pixel) of both; after them one "ratio NAME VALUE" per class (the
-// route finder's time over A*'s) and the route finder's "false_positives N".
+// unwalkable pixel) of both, and per class the heap each needs: the route
+// finder's tables (kept from search to search, so counted whole) over A*'s
+// largest search. Then Google Benchmark's totals per class, each with a line
+// "ratio total_NAME VALUE"; last, per class, the median over its cases of the
+// route finder's time over A*'s, "ratio NAME VALUE", and the route finder's
+// "false_positives N".
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,11 +24,32 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <malloc.h>
 #include <vector>
 
 #include "support/ratios.h"
 #include "world/move_list.h"
 #include "world/route_finder.h"
+
+// Live and peak heap bytes of this program, for the memory comparison.
+static size_t g_live_bytes = 0, g_peak_bytes = 0;
+
+void* operator new(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  g_live_bytes += malloc_usable_size(p);
+  if (g_live_bytes > g_peak_bytes) g_peak_bytes = g_live_bytes;
+  return p;
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  g_live_bytes -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -304,6 +331,74 @@ void report_quality() {
   std::fflush(stdout);
 }
 
+// Seconds per call of f, the best of three timings of enough calls to fill a
+// few milliseconds.
+template <class F>
+double seconds_per_call(F&& f) {
+  using clock = std::chrono::steady_clock;
+  int calls = 1;
+  for (;;) {
+    const auto t0 = clock::now();
+    for (int i = 0; i < calls; i++) f();
+    const double t = std::chrono::duration<double>(clock::now() - t0).count();
+    if (t > 0.002 || calls >= 1 << 16) break;
+    calls *= 4;
+  }
+  double best = 1e30;
+  for (int r = 0; r < 3; r++) {
+    const auto t0 = clock::now();
+    for (int i = 0; i < calls; i++) f();
+    best = std::min(best, std::chrono::duration<double>(clock::now() - t0).count() / calls);
+  }
+  return best;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The route finder's heap above what the program held before its first
+// search (its tables stay), against A*'s largest peak over one search.
+void report_memory() {
+  const size_t before_any = g_live_bytes;
+  size_t route_peak = 0;
+  std::printf("%-11s %14s %14s\n", "class", "finder bytes", "A* bytes");
+  for (auto& cls : classes()) {
+    size_t astar_peak = 0;
+    for (auto& c : cls.cases) {
+      g_peak_bytes = g_live_bytes;
+      benchmark::DoNotOptimize(route_finder(c).size());
+      route_peak = std::max(route_peak, g_peak_bytes - before_any);
+      const size_t live = g_live_bytes;
+      g_peak_bytes = live;
+      benchmark::DoNotOptimize(astar(c.mask, c.from, c.to).size());
+      astar_peak = std::max(astar_peak, g_peak_bytes - live);
+    }
+    std::printf("%-11s %14zu %14zu\n", cls.name.c_str(), route_peak, astar_peak);
+    if (astar_peak > 0) std::printf("memory_ratio %s %.3f\n", cls.name.c_str(), double(route_peak) / astar_peak);
+  }
+  std::fflush(stdout);
+}
+
+// Per class, the median over its cases of the route finder's time over A*'s.
+void report_median_ratios() {
+  for (auto& cls : classes()) {
+    std::vector<double> ratios, ours, theirs;
+    for (auto& c : cls.cases) {
+      const double r = seconds_per_call([&] { benchmark::DoNotOptimize(route_finder(c).size()); });
+      const double a = seconds_per_call([&] { benchmark::DoNotOptimize(astar(c.mask, c.from, c.to).size()); });
+      ours.push_back(r);
+      theirs.push_back(a);
+      if (a > 0) ratios.push_back(r / a);
+    }
+    std::printf("median_ms %s finder %.4f astar %.4f\n", cls.name.c_str(), median(ours) * 1e3, median(theirs) * 1e3);
+    std::printf("ratio %s %.3f\n", cls.name.c_str(), median(ratios));
+  }
+}
+
 void BM_Route(benchmark::State& state, size_t k) {
   auto& cls = classes()[k];
   for (auto _ : state)
@@ -323,12 +418,13 @@ int main(int argc, char** argv) {
   set_color_depth(8);
   world::init_pathfinder();
   report_quality();
+  report_memory();
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> pairs;
   for (size_t k = 0; k < classes().size(); k++) {
     const std::string& n = classes()[k].name;
     benchmark::RegisterBenchmark(("route/" + n).c_str(), BM_Route, k)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("astar/" + n).c_str(), BM_AStar, k)->Unit(benchmark::kMillisecond);
-    pairs.push_back({n, {"route/" + n, "astar/" + n}});
+    pairs.push_back({"total_" + n, {"route/" + n, "astar/" + n}});
   }
   // Short runs: a few seconds in all.
   std::vector<char*> args(argv, argv + argc);
@@ -336,6 +432,7 @@ int main(int argc, char** argv) {
   args.insert(args.begin() + 1, min_time);
   int n = static_cast<int>(args.size());
   bench::run_with_ratios(n, args.data(), pairs);
+  report_median_ratios();
   std::printf("false_positives %d\n", g_false_positives);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/script_interface.h"
 
+#include "audio/audio_commands.h"
 #include "core/core_commands.h"
 #include "gfx/gfx_commands.h"
 #include "script/script_commands.h"
@@ -14,6 +15,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       script::script_commands(),
       core_script_commands(),
       gfx::gfx_script_commands(),
+      audio::audio_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
       ui::ui_script_commands(),

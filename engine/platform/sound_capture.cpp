@@ -4,6 +4,8 @@
 #include <allegro/platform/aintunix.h>
 #include <pthread.h>
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -68,6 +70,11 @@ _DRIVER_INFO agnostic_list[] = {{kDriverId, &driver, FALSE}, {0, nullptr, 0}};
 
 _DRIVER_INFO* agnostic_digi_drivers() { return agnostic_list; }
 
+// Nor any timer; the threaded one of the library's other systems serves (the
+// MIDI player runs on it).
+_DRIVER_INFO agnostic_timers[] = {{TIMERDRV_UNIX_PTHREADS, &timerdrv_unix_pthreads, TRUE}, {0, nullptr, 0}};
+_DRIVER_INFO* agnostic_timer_drivers() { return agnostic_timers; }
+
 // The agnostic system has no mutexes, but the mixer locks one around every
 // voice change; plain pthread mutexes serve.
 void* mutex_create() {
@@ -89,6 +96,7 @@ void register_driver() {
   if (system_driver->id == SYSTEM_NONE) {
     // The agnostic system keeps no driver list of its own.
     system_driver->digi_drivers = agnostic_digi_drivers;
+    system_driver->timer_drivers = agnostic_timer_drivers;
     if (!system_driver->create_mutex) {
       system_driver->create_mutex = mutex_create;
       system_driver->destroy_mutex = mutex_destroy;
@@ -115,6 +123,76 @@ std::vector<int16_t> pull(int frames) {
     _mix_some_samples(reinterpret_cast<uintptr_t>(out.data() + static_cast<size_t>(b) * kBlockFrames * 2), 0, TRUE);
   }
   return out;
+}
+
+namespace {
+
+FILE* record_file = nullptr;
+uint32_t recorded_bytes = 0;
+int owed_frames = 0;  // frames due but not yet mixed, in kFrequency units x fps
+int owed_fps = 0;
+
+void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void write_header() {
+  uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0};
+  put32(h + 4, 36 + recorded_bytes);
+  put32(h + 24, kFrequency);
+  put32(h + 28, kFrequency * 4);
+  h[32] = 4;
+  h[34] = 16;
+  h[36] = 'd';
+  h[37] = 'a';
+  h[38] = 't';
+  h[39] = 'a';
+  put32(h + 40, recorded_bytes);
+  std::fseek(record_file, 0, SEEK_SET);
+  std::fwrite(h, 1, sizeof h, record_file);
+  std::fseek(record_file, 0, SEEK_END);
+}
+
+}  // namespace
+
+bool start_recording(const char* path) {
+  stop_recording();
+  if (!active() || !path) return false;
+  record_file = std::fopen(path, "wb");
+  if (!record_file) return false;
+  recorded_bytes = 0;
+  owed_frames = 0;
+  write_header();
+  return true;
+}
+
+bool recording() { return record_file != nullptr && active(); }
+
+void record_frame(int fps) {
+  if (!recording()) return;
+  if (fps <= 0) fps = 40;
+  if (fps != owed_fps) {
+    owed_fps = fps;
+    owed_frames = 0;
+  }
+  owed_frames += kFrequency;
+  const int blocks = owed_frames / fps / kBlockFrames;
+  if (blocks <= 0) return;
+  owed_frames -= blocks * kBlockFrames * fps;
+  std::vector<int16_t> pcm = pull(blocks * kBlockFrames);
+  const size_t bytes = pcm.size() * sizeof(int16_t);
+  if (recorded_bytes + bytes > 0x7FFF0000u) return;  // a WAV file ends at 2 GB
+  std::fwrite(pcm.data(), 1, bytes, record_file);
+  recorded_bytes += static_cast<uint32_t>(bytes);
+  write_header();
+  std::fflush(record_file);
+}
+
+void stop_recording() {
+  if (!record_file) return;
+  write_header();
+  std::fclose(record_file);
+  record_file = nullptr;
 }
 
 }  // namespace platform

@@ -23,6 +23,7 @@ bool installed = false;
 Module* current = nullptr;  // the module that owns the stream
 AUDIOSTREAM* stream = nullptr;
 bool ended = true;
+int drain = 0;  // buffers still to be played after the module's end
 int play_loop = 0;
 int volume = 255;
 
@@ -98,7 +99,9 @@ void stop_module() {
   ended = true;
 }
 
-bool module_is_playing() { return current != nullptr && !ended; }
+// The module counts as playing until what was rendered before its end has
+// been heard.
+bool module_is_playing() { return current != nullptr && (!ended || drain > 0); }
 
 void module_goto_order(int order) {
   if (module_is_playing()) xmp_set_position(current->ctx, order);
@@ -128,9 +131,14 @@ void module_poll() {
   if (!current || !stream) return;
   while (void* buf = get_audio_stream_buffer(stream)) {
     const int bytes = kStreamFrames * 4;
-    if (ended || xmp_play_buffer(current->ctx, buf, bytes, play_loop ? 0 : 1) != 0) {
-      // The end (or a failure): silence from here on.
+    if (ended) {
+      if (drain > 0) drain--;
+    } else if (xmp_play_buffer(current->ctx, buf, bytes, play_loop ? 0 : 1) != 0) {
       ended = true;
+      drain = 2;
+    }
+    if (ended) {
+      // The end (or a failure): silence from here on.
       auto* w = static_cast<uint16_t*>(buf);
       std::fill(w, w + kStreamFrames * 2, static_cast<uint16_t>(0x8000));
     }

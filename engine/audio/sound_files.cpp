@@ -156,7 +156,7 @@ SAMPLE* read_voc(const uint8_t* d, size_t size, std::string* why) {
   int pending_channels = 0, pending_rate = 0;  // from an extended block
   std::vector<uint8_t> pcm;                    // in the file's own form
   auto set_format = [&](int r, int b, int c) {
-    if (r < 1000 || r > 192000) return false;
+    if (r < 1 || r > 192000) return false;
     if (bits == 0) {
       rate = r;
       bits = b;
@@ -274,7 +274,7 @@ SAMPLE* read_wav(const uint8_t* d, size_t size, std::string* why) {
       if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16)) {
         return fail(why, "WAVE format not supported"), nullptr;
       }
-      if (rate < 1000 || rate > 192000) return fail(why, "WAVE sample rate out of range"), nullptr;
+      if (rate < 1 || rate > 192000) return fail(why, "WAVE sample rate out of range"), nullptr;
       fixed.insert(fixed.end(), c, c + 8 + 16);
       fixed[fixed.size() - 16 - 4] = 16;
       fixed[fixed.size() - 16 - 3] = fixed[fixed.size() - 16 - 2] = fixed[fixed.size() - 16 - 1] = 0;

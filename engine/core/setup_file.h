@@ -40,7 +40,7 @@ struct SetupConfig {
   // The patch set of the software MIDI synthesiser ([sound] patches): its
   // configuration file. Given to the sound library unless the library's own
   // configuration names one and the setup file does not.
-  std::string midi_patches = "/usr/share/midi/freepats/freepats.cfg";
+  std::string midi_patches = "/etc/timidity/freepats.cfg";
   bool midi_patches_given = false;
   // Where a run with the capture sound driver keeps its sound ([sound] capturefile).
   std::string capture_file = "capture.wav";

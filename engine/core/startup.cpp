@@ -45,6 +45,7 @@
 #include "gfx/render.h"
 #include "gfx/ttf.h"
 #include "platform/display_lost.h"
+#include "platform/midi_patches.h"
 #include "platform/sound_capture.h"
 #include "platform/sound_log.h"
 #include "platform/console_keys.h"
@@ -236,14 +237,19 @@ void install_keyboard_timer_and_sound() {
   SetupConfig& c = setup_config;
   install_keyboard();
   print("Checking sound inits.\n");
-  if (c.module_player_on) reserve_voices(16, -1);
+  // The software MIDI synthesiser plays on voices of the digital driver; it
+  // gets its own 16 (left to the library it may get none).
+  reserve_voices(c.module_player_on ? 16 : -1, 16);
   install_timer();
   set_volume_per_voice(1);
   // The capture driver (for runs whose sound is kept in a file) and the
   // software synthesiser's patch set.
   platform::register_driver();
   if (c.midi_patches_given || !get_config_string("sound", "patches", nullptr)) {
-    set_config_string("sound", "patches", c.midi_patches.c_str());
+    // An override, which the library never writes back to a file.
+    static std::string patches;
+    patches = "[sound]\npatches = " + platform::prepare_midi_patch_list(c.midi_patches) + "\n";
+    override_config_data(patches.data(), static_cast<int>(patches.size()));
   }
   int digi = usable_driver(c.digital_driver, true);
   int midi = usable_driver(c.midi_driver, false);

@@ -75,11 +75,21 @@ _DRIVER_INFO* agnostic_digi_drivers() { return agnostic_list; }
 _DRIVER_INFO agnostic_timers[] = {{TIMERDRV_UNIX_PTHREADS, &timerdrv_unix_pthreads, TRUE}, {0, nullptr, 0}};
 _DRIVER_INFO* agnostic_timer_drivers() { return agnostic_timers; }
 
+// The software MIDI synthesiser plays through whichever digital driver runs.
+_DRIVER_INFO agnostic_midi_list[] = {{MIDI_DIGMID, &midi_digmid, TRUE}, {0, nullptr, 0}};
+_DRIVER_INFO* agnostic_midi_drivers() { return agnostic_midi_list; }
+
 // The agnostic system has no mutexes, but the mixer locks one around every
-// voice change; plain pthread mutexes serve.
+// voice change; pthread mutexes serve.
 void* mutex_create() {
+  // Recursive, as the library's own: the timer thread holds it while a
+  // handler (the MIDI player) installs another.
   auto* m = new pthread_mutex_t;
-  pthread_mutex_init(m, nullptr);
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(m, &attr);
+  pthread_mutexattr_destroy(&attr);
   return m;
 }
 void mutex_destroy(void* m) {
@@ -97,6 +107,7 @@ void register_driver() {
     // The agnostic system keeps no driver list of its own.
     system_driver->digi_drivers = agnostic_digi_drivers;
     system_driver->timer_drivers = agnostic_timer_drivers;
+    system_driver->midi_drivers = agnostic_midi_drivers;
     if (!system_driver->create_mutex) {
       system_driver->create_mutex = mutex_create;
       system_driver->destroy_mutex = mutex_destroy;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "data/archive.h"
 
@@ -79,45 +80,72 @@ bool skip_varlen(const uint8_t* d, size_t end, size_t& pos, uint32_t* value) {
   return false;
 }
 
-bool check_track(const uint8_t* d, size_t begin, size_t end) {
+// The end of the track's end-of-track event, 0 when the events up to it do
+// not stay inside the track or there is none.
+size_t check_track(const uint8_t* d, size_t begin, size_t end) {
   size_t pos = begin;
   int running = 0;
   while (pos < end) {
-    if (!skip_varlen(d, end, pos, nullptr)) return false;
-    if (pos >= end) return false;
+    if (!skip_varlen(d, end, pos, nullptr)) return 0;
+    if (pos >= end) return 0;
     int status = d[pos];
     if (status & 0x80) {
       pos++;
     } else if (running == 0) {
-      return false;  // data without a status
+      return 0;  // data without a status
     } else {
       status = running;
     }
     if (status == 0xFF) {
-      if (pos >= end) return false;
+      if (pos >= end) return 0;
       int type = d[pos++];
       uint32_t len = 0;
-      if (!skip_varlen(d, end, pos, &len) || len > end - pos) return false;
+      if (!skip_varlen(d, end, pos, &len) || len > end - pos) return 0;
       pos += len;
-      if (type == 0x2F) return true;
+      if (type == 0x2F) return pos;
       running = 0;
     } else if (status == 0xF0 || status == 0xF7) {
       uint32_t len = 0;
-      if (!skip_varlen(d, end, pos, &len) || len > end - pos) return false;
+      if (!skip_varlen(d, end, pos, &len) || len > end - pos) return 0;
       pos += len;
       running = 0;
     } else if (status >= 0xF0) {
-      return false;  // system messages do not belong in a file
+      return 0;  // system messages do not belong in a file
     } else {
       int kind = status & 0xF0;
       size_t bytes = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
-      if (bytes > end - pos) return false;
+      if (bytes > end - pos) return 0;
       for (size_t i = 0; i < bytes; i++) {
-        if (d[pos + i] & 0x80) return false;
+        if (d[pos + i] & 0x80) return 0;
       }
       pos += bytes;
       running = status;
     }
+  }
+  return 0;
+}
+
+// The track lengths up to their end-of-track events; false when a track is
+// damaged.
+bool midi_tracks(const uint8_t* d, size_t size, std::string* why, std::vector<std::pair<size_t, size_t>>* tracks) {
+  if (size < 14 || std::memcmp(d, "MThd", 4) != 0) return fail(why, "not a MIDI file");
+  uint32_t header = be32(d + 4);
+  if (header < 6 || header > size - 8) return fail(why, "MIDI header damaged");
+  uint32_t format = be16(d + 8), count = be16(d + 10);
+  int division = static_cast<int16_t>(be16(d + 12));
+  if (format > 2) return fail(why, "MIDI format not supported");
+  if (count < 1 || count > 32) return fail(why, "MIDI track count out of range");
+  if (division <= 0) return fail(why, "MIDI time division not supported");
+  size_t pos = 8 + header;
+  for (uint32_t t = 0; t < count; t++) {
+    if (size - pos < 8 || std::memcmp(d + pos, "MTrk", 4) != 0) return fail(why, "MIDI track missing");
+    uint32_t len = be32(d + pos + 4);
+    pos += 8;
+    if (len > size - pos) return fail(why, "MIDI track runs past the end");
+    size_t end = check_track(d, pos, pos + len);
+    if (end == 0) return fail(why, "MIDI track damaged");
+    if (tracks) tracks->push_back({pos, end - pos});
+    pos += len;
   }
   return true;
 }
@@ -302,30 +330,21 @@ SAMPLE* read_wav(const uint8_t* d, size_t size, std::string* why) {
   return fail(why, have_format ? "WAVE file holds no sound" : "WAVE file has no format"), nullptr;
 }
 
-bool check_midi(const uint8_t* d, size_t size, std::string* why) {
-  if (size < 14 || std::memcmp(d, "MThd", 4) != 0) return fail(why, "not a MIDI file");
-  uint32_t header = be32(d + 4);
-  if (header < 6 || header > size - 8) return fail(why, "MIDI header damaged");
-  uint32_t format = be16(d + 8), tracks = be16(d + 10);
-  int division = static_cast<int16_t>(be16(d + 12));
-  if (format > 2) return fail(why, "MIDI format not supported");
-  if (tracks < 1 || tracks > 32) return fail(why, "MIDI track count out of range");
-  if (division <= 0) return fail(why, "MIDI time division not supported");
-  size_t pos = 8 + header;
-  for (uint32_t t = 0; t < tracks; t++) {
-    if (size - pos < 8 || std::memcmp(d + pos, "MTrk", 4) != 0) return fail(why, "MIDI track missing");
-    uint32_t len = be32(d + pos + 4);
-    pos += 8;
-    if (len > size - pos) return fail(why, "MIDI track runs past the end");
-    if (!check_track(d, pos, pos + len)) return fail(why, "MIDI track damaged");
-    pos += len;
-  }
-  return true;
-}
+bool check_midi(const uint8_t* d, size_t size, std::string* why) { return midi_tracks(d, size, why, nullptr); }
 
 MIDI* read_midi(const uint8_t* d, size_t size, std::string* why) {
-  if (!check_midi(d, size, why)) return nullptr;
-  MemoryFile m{d, size, 0};
+  std::vector<std::pair<size_t, size_t>> tracks;
+  if (!midi_tracks(d, size, why, &tracks)) return nullptr;
+  // The library plays a track to the end of its length, whatever follows the
+  // end-of-track event: each track is given to it ending there.
+  std::vector<uint8_t> fixed(d, d + 8 + be32(d + 4));
+  for (const auto& t : tracks) {
+    const uint8_t head[8] = {'M', 'T', 'r', 'k', static_cast<uint8_t>(t.second >> 24), static_cast<uint8_t>(t.second >> 16),
+                             static_cast<uint8_t>(t.second >> 8), static_cast<uint8_t>(t.second)};
+    fixed.insert(fixed.end(), head, head + 8);
+    fixed.insert(fixed.end(), d + t.first, d + t.first + t.second);
+  }
+  MemoryFile m{fixed.data(), fixed.size(), 0};
   PACKFILE* pf = pack_fopen_vtable(&memory_vtable, &m);
   if (!pf) return fail(why, "out of memory"), nullptr;
   MIDI* midi = load_midi_pf(pf);

@@ -17,6 +17,11 @@ int capture_detect(int input) { return input ? 0 : 1; }
 int capture_init(int input, int voices) {
   if (input) return -1;
   digi_driver->voices = voices;
+  // True 16-bit mixing without interpolation, unless the configuration asks
+  // for another quality: what it mixes is heard only as numbers, and the
+  // streams and most samples play at the mixer's own rate, where
+  // interpolation changes nothing.
+  if (!get_config_string("sound", "quality", nullptr)) _sound_hq = 1;
   // The mixer's buffer size counts samples of all channels.
   if (_mixer_init(kBlockFrames * 2, kFrequency, TRUE, TRUE, &digi_driver->voices) != 0) return -1;
   installed = true;

@@ -274,6 +274,7 @@ TEST_F(SoundClip, DamagedFilesAreRefusedWithoutHarm) {
       {"track.mid", cut(mid, mid.size() - 3)},     // the track runs past the end
       {"event.mid", poke(mid, 23, 0x01)},          // data before any status byte
       {"division.mid", poke(mid, 12, 0x80)},       // SMPTE time
+      {"noend.mid", poke(mid, mid.size() - 2, 0x3F)},  // no end-of-track event
       {"junk.xm", cut(xm, 70)},                    // the header and nothing else
       {"junk.ogg", std::vector<uint8_t>(5000, 0x4F)},
       {"junk.mp3", std::vector<uint8_t>(5000, 0x11)},

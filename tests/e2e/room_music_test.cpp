@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,38 @@ TEST(RoomMusic, TheRoomsMusicPlaysWhenItIsEnteredAndIsHeard) {
   EXPECT_NEAR(testkit::tone_frequency(tail, 44100), 440.0, 4.4);
   EXPECT_GT(testkit::rms(tail), 1000);
   EXPECT_LT(testkit::longest_quiet(tail), 100) << "the tune plays without a gap";
+}
+
+// The sample game's rooms have their own tunes (notes only the meadow's
+// tune has, and notes only the harbour's has); at the room change after 200
+// frames the one crossfades into the other over 40 frames.
+TEST(RoomMusic, TheSampleGameCrossfadesItsRoomTunesAtTheRoomChange) {
+  testkit::TempDir d;
+  const std::string engine = e2e::engine_path();
+  const std::string build = engine.substr(0, engine.rfind('/', engine.rfind('/') - 1));
+  const std::string game = d.file("game");
+  ASSERT_EQ(std::system(("'" + build + "/sample/make_sample_game' '" + game + "' >/dev/null").c_str()), 0);
+  testkit::write_file(game + "/mwsetup.cfg", testkit::to_bytes("[misc]\nscreenres=1\n[sound]\ndigiid=" +
+                                                               std::to_string(kCaptureDriver) + "\nmidiid=-1\n"));
+  ASSERT_EQ(e2e::run_engine_in(game, "QAV_TEST_FRAMES=300"), 91) << e2e::read_file(game + "/engine.out");
+  std::vector<int16_t> heard = left_channel_of(e2e::read_file(game + "/capture.wav"));
+  ASSERT_GE(heard.size(), static_cast<size_t>(7.4 * 44100));
+  auto tunes = [&](double from, double to) {
+    std::vector<int16_t> part(heard.begin() + static_cast<long>(from * 44100), heard.begin() + static_cast<long>(to * 44100));
+    double meadow = 0, harbour = 0;
+    for (double hz : {392.0, 440.0, 523.3}) meadow += testkit::tone_level(part, 44100, hz);
+    for (double hz : {196.0, 220.0, 246.9, 261.6}) harbour += testkit::tone_level(part, 44100, hz);
+    return std::pair<double, double>{meadow, harbour};
+  };
+  auto [meadow_before, harbour_before] = tunes(0.5, 4.5);
+  EXPECT_GT(meadow_before, 300);
+  EXPECT_LT(harbour_before, meadow_before * 0.05);
+  auto [meadow_during, harbour_during] = tunes(5.0, 5.6);
+  EXPECT_GT(meadow_during, meadow_before * 0.1) << "the meadow's tune is fading";
+  EXPECT_GT(harbour_during, meadow_before * 0.1) << "the harbour's tune is rising";
+  auto [meadow_after, harbour_after] = tunes(6.4, 7.4);
+  EXPECT_GT(harbour_after, 300);
+  EXPECT_LT(meadow_after, harbour_after * 0.05);
 }
 
 }  // namespace

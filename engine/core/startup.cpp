@@ -245,7 +245,7 @@ void install_keyboard_timer_and_sound() {
   // The capture driver (for runs whose sound is kept in a file) and the
   // software synthesiser's patch set.
   platform::register_driver();
-  if (c.midi_patches_given || !get_config_string("sound", "patches", nullptr)) {
+  if (c.midi_driver != 0 && (c.midi_patches_given || !get_config_string("sound", "patches", nullptr))) {
     // An override, which the library never writes back to a file.
     static std::string patches;
     patches = "[sound]\npatches = " + platform::prepare_midi_patch_list(c.midi_patches) + "\n";

@@ -8,8 +8,9 @@
 // front of the walk-behinds by where they stand. The harbour's sea shimmers:
 // the room has two background frames that take turns. The global script
 // changes to the other room every five seconds or on a key press, fading
-// out and in; Escape quits. The folder also gets a setup file that asks for
-// the 640x400 screen with no sound.
+// out and in; Escape quits. Each room has its music (a tune of plain tones,
+// looping), and the tunes crossfade at the room change. The folder also gets
+// a setup file that asks for the 640x400 screen and the machine's own sound.
 //
 // It grows with the engine until it is a short game a new player can finish.
 #include <sys/stat.h>
@@ -30,6 +31,7 @@
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
 #include "testkit/game_blocks.h"
+#include "testkit/audio_writer.h"
 #include "testkit/game_writer.h"
 #include "testkit/room_writer.h"
 #include "testkit/sprite_writer.h"
@@ -721,6 +723,26 @@ const std::string kGlobalScript =
 
 }  // namespace
 
+// ---- The music: a short looping tune of soft sine notes for each room,
+// encoded as Ogg Vorbis (the rooms' start music 1 and 2).
+
+std::vector<uint8_t> tune(const std::vector<double>& notes_hz, double note_seconds) {
+  const int rate = 22050;
+  std::vector<int16_t> pcm;
+  for (double hz : notes_hz) {
+    std::vector<int16_t> note = testkit::tone_pcm(hz, note_seconds, rate, 1, 0.25);
+    // Each note swells in and dies away, so the notes do not click.
+    for (size_t i = 0; i < note.size(); i++) {
+      double t = static_cast<double>(i) / static_cast<double>(note.size());
+      note[i] = static_cast<int16_t>(note[i] * std::sin(M_PI * t));
+    }
+    pcm.insert(pcm.end(), note.begin(), note.end());
+  }
+  return testkit::ogg_encode(pcm, rate, 1);
+}
+
+constexpr int kCrossfadeSpeed = 4;  // volume a frame: a second's crossfade
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_sample_game DIR\n");
@@ -742,6 +764,7 @@ int main(int argc, char** argv) {
   game.characters[0].anim_speed = 2;  // each picture shows for three frames
   game.sprite_flags.assign(kSpriteCount, 0);
   game.cursors = sample_cursors();
+  game.header.options[24] = kCrossfadeSpeed;
 
   testkit::SpriteFileSpec sprites;
   sprites.slots = {sprite_of(Canvas(4, 4, rgb(128, 128, 128))), sprite_of(player_sprite()),
@@ -767,6 +790,8 @@ int main(int argc, char** argv) {
   // The harbour's script lights the lantern and holds the objects' handlers.
   room2.compiled_script = testkit::assemble_scom(
       kHarbourScript + room_script({{215, 120}, {165, 170}}, 1, sample::kMeadowEntryX, sample::kMeadowEntryY));
+  room1.options[0] = 1;  // each room's start music
+  room2.options[0] = 2;
 
   testkit::ArchiveSpec archive;
   archive.add("mw2game.dta", testkit::write_game_file(game));
@@ -774,10 +799,12 @@ int main(int argc, char** argv) {
   archive.add("qavfnt0.wfn", testkit::build_wfn(sample_font()));
   archive.add("room1.zol", testkit::write_room_file(room1));
   archive.add("room2.zol", testkit::write_room_file(room2));
+  archive.add("music1.ogg", tune({392.0, 440.0, 523.3, 440.0, 392.0, 329.6, 392.0, 293.7}, 0.5));  // dusk
+  archive.add("music2.ogg", tune({220.0, 261.6, 329.6, 261.6, 196.0, 246.9, 293.7, 246.9}, 0.6));  // night
   archive.add("readme.txt", std::string("The sample game of the engine.\n"));
   testkit::write_archive(dir, "mw2game.qav", archive);
-  // The 640x400 screen (each game pixel doubled), no sound.
-  testkit::write_file(dir + "/mwsetup.cfg", testkit::to_bytes("[misc]\nscreenres=1\n[sound]\ndigiid=0\nmidiid=0\n"));
+  // The 640x400 screen (each game pixel doubled), the sound drivers found.
+  testkit::write_file(dir + "/mwsetup.cfg", testkit::to_bytes("[misc]\nscreenres=1\n[sound]\ndigiid=-1\nmidiid=-1\n"));
   std::printf("Sample game written to %s/mw2game.qav\n", dir.c_str());
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/script_interface.h"
 
+#include "audio/audio_commands.h"
 #include "core/core_commands.h"
 #include "core/general_commands.h"
 #include "gfx/gfx_commands.h"
@@ -31,6 +32,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       general_script_commands(),
       gfx::gfx_script_commands(),
       gfx::transition_script_commands(),
+      audio::audio_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
       world::property_script_commands(),

@@ -3,6 +3,8 @@
 #include "core/core_commands.h"
 #include "core/general_commands.h"
 #include "gfx/gfx_commands.h"
+#include "gfx/raw_commands.h"
+#include "gfx/video_commands.h"
 #include "script/interaction_commands.h"
 #include "gfx/transition_commands.h"
 #include "script/script_commands.h"
@@ -29,6 +31,8 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       general_script_commands(),
       gfx::gfx_script_commands(),
       gfx::transition_script_commands(),
+      gfx::raw_script_commands(),
+      gfx::video_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
       world::property_script_commands(),

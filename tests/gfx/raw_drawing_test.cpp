@@ -123,7 +123,7 @@ class RawDrawing : public ::testing::TestWithParam<int> {
                         << ", the painter has " << m.at(x, y);
     EXPECT_EQ(differing, 0) << what;
     EXPECT_EQ(script::play_state.bg_frame_modified[0], drew ? 1 : 0) << what;
-    if (drew) EXPECT_EQ(dirty_rect_count, kWholeScreenDirty) << what;
+    if (drew) { EXPECT_EQ(dirty_rect_count, kWholeScreenDirty) << what; }
     EXPECT_EQ(draw_target, other_target) << what;
   }
   int mult = 1;
@@ -206,8 +206,8 @@ TEST_P(RawDrawing, CirclesAndTrianglesFillTheirInsideOnly) {
   for (int y = 0; y < kH; y++)
     for (int x = 0; x < kW; x++) {
       const double d = std::hypot(x - cx, y - cy);
-      if (d < r - 1) EXPECT_EQ(getpixel(bg(), x, y), kRawPixelBit | 0x00FF00) << x << "," << y;
-      if (d > r + 1) EXPECT_EQ(getpixel(bg(), x, y), kBackdrop) << x << "," << y;
+      if (d < r - 1) { EXPECT_EQ(getpixel(bg(), x, y), kRawPixelBit | 0x00FF00) << x << "," << y; }
+      if (d > r + 1) { EXPECT_EQ(getpixel(bg(), x, y), kBackdrop) << x << "," << y; }
     }
   EXPECT_EQ(script::play_state.bg_frame_modified[0], 1);
   EXPECT_EQ(draw_target, other_target);
@@ -218,8 +218,8 @@ TEST_P(RawDrawing, CirclesAndTrianglesFillTheirInsideOnly) {
     for (int x = 0; x < kW; x++) {
       const double gx = static_cast<double>(x) / m, gy = static_cast<double>(y) / m;
       const double side = 12 * gx + 16 * gy - 192;
-      if (side < -20 && gx < 16 && gy < 12) EXPECT_EQ(getpixel(bg(), x, y), kRawPixelBit | 0x00FF00) << x << "," << y;
-      if (side > 20) EXPECT_EQ(getpixel(bg(), x, y), kBackdrop) << x << "," << y;
+      if (side < -20 && gx < 16 && gy < 12) { EXPECT_EQ(getpixel(bg(), x, y), kRawPixelBit | 0x00FF00) << x << "," << y; }
+      if (side > 20) { EXPECT_EQ(getpixel(bg(), x, y), kBackdrop) << x << "," << y; }
     }
   // A negative radius draws nothing.
   clear_to_color(bg(), kBackdrop);

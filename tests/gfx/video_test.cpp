@@ -258,7 +258,7 @@ TEST(VideoPlayback, SkippingStopsAtTheRightFrame) {
     how.skip_mode = c.mode;
     EXPECT_EQ(play_flic_memory(bytes.data(), info, how, display.get()), c.result) << c.name;
     EXPECT_EQ(host.shots.size(), c.frames_shown) << c.name;
-    if (c.mode != kVideoSkipAnyInput) EXPECT_EQ(host.clicks_asked, 0) << c.name;
+    if (c.mode != kVideoSkipAnyInput) { EXPECT_EQ(host.clicks_asked, 0) << c.name; }
     set_render_host(nullptr);
   }
   display_depth = 0;

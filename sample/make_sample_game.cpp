@@ -9,8 +9,10 @@
 // the room has two background frames that take turns. The global script
 // changes to the other room every five seconds or on a key press, fading
 // out and in; Escape quits. Each room has its music (a tune of plain tones,
-// looping), and the tunes crossfade at the room change. The folder also gets
-// a setup file that asks for the 640x400 screen and the machine's own sound.
+// looping), and the tunes crossfade at the room change. The game opens with a
+// short animated intro ("flic1.flc", a sun rising at dusk) that Escape skips.
+// The folder also gets a setup file that asks for the 640x400 screen and the
+// machine's own sound.
 //
 // It grows with the engine until it is a short game a new player can finish.
 #include <sys/stat.h>
@@ -30,8 +32,9 @@
 #include "sample/sample_paint.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
-#include "testkit/game_blocks.h"
 #include "testkit/audio_writer.h"
+#include "testkit/flic_writer.h"
+#include "testkit/game_blocks.h"
 #include "testkit/game_writer.h"
 #include "testkit/room_writer.h"
 #include "testkit/sprite_writer.h"
@@ -582,6 +585,8 @@ const std::string kGlobalScript =
     ".code\n"
     ".func game_start$0\n"
     "sourceline 1\n"
+    // The intro: animation 1, stretched over the screen; Escape skips it.
+    "$mov bx, 1\n$mov cx, 1\nfarcall PlayFlic, bx, cx\n"
     "$mov bx, @str shot_switch\n$mov cx, @str read_mode\n"
     "farcall FileOpen, bx, cx\n"
     "$mov mar, @data shots\n$memwrite ax\n"
@@ -743,6 +748,40 @@ std::vector<uint8_t> tune(const std::vector<double>& notes_hz, double note_secon
 
 constexpr int kCrossfadeSpeed = 4;  // volume a frame: a second's crossfade
 
+// The intro "flic1.flc": a sun rising over dark hills at dusk, 160 x 100
+// pixels, 32 frames of 40 ms.
+std::vector<uint8_t> intro_animation() {
+  testkit::FlicSpec s;
+  s.width = 160;
+  s.height = 100;
+  s.speed = 40;
+  std::vector<uint8_t> pal(768, 0);
+  for (int i = 0; i < 64; i++) {  // 0..63 the sky, dark blue to orange
+    pal[static_cast<size_t>(3 * i)] = static_cast<uint8_t>(8 + i * 55 / 63);
+    pal[static_cast<size_t>(3 * i + 1)] = static_cast<uint8_t>(6 + i * 30 / 63);
+    pal[static_cast<size_t>(3 * i + 2)] = static_cast<uint8_t>(30 - i * 20 / 63);
+  }
+  const int sun = 64, hills = 65;
+  pal[3 * sun] = 63, pal[3 * sun + 1] = 60, pal[3 * sun + 2] = 30;
+  pal[3 * hills] = 6, pal[3 * hills + 1] = 12, pal[3 * hills + 2] = 8;
+  for (int f = 0; f < 32; f++) {
+    testkit::FlicPicture p;
+    p.pixels.resize(160 * 100);
+    const int sun_y = 95 - f * 2;
+    for (int y = 0; y < 100; y++)
+      for (int x = 0; x < 160; x++) {
+        const int hill = 80 + static_cast<int>(8 * std::sin(x / 17.0)) - (x > 100 ? (x - 100) / 6 : 0);
+        int c = std::min(63, y * 63 / 100 + f);
+        if ((x - 80) * (x - 80) + (y - sun_y) * (y - sun_y) < 144) c = sun;
+        if (y > hill) c = hills;
+        p.pixels[static_cast<size_t>(y * 160 + x)] = static_cast<uint8_t>(c);
+      }
+    if (f == 0) p.palette = pal;
+    s.frames.push_back(p);
+  }
+  return testkit::write_flic(s);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_sample_game DIR\n");
@@ -801,6 +840,7 @@ int main(int argc, char** argv) {
   archive.add("room2.zol", testkit::write_room_file(room2));
   archive.add("music1.ogg", tune({392.0, 440.0, 523.3, 440.0, 392.0, 329.6, 392.0, 293.7}, 0.5));  // dusk
   archive.add("music2.ogg", tune({220.0, 261.6, 329.6, 261.6, 196.0, 246.9, 293.7, 246.9}, 0.6));  // night
+  archive.add("flic1.flc", intro_animation());
   archive.add("readme.txt", std::string("The sample game of the engine.\n"));
   testkit::write_archive(dir, "mw2game.qav", archive);
   // The 640x400 screen (each game pixel doubled), the sound drivers found.

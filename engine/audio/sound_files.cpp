@@ -335,9 +335,11 @@ bool check_midi(const uint8_t* d, size_t size, std::string* why) { return midi_t
 MIDI* read_midi(const uint8_t* d, size_t size, std::string* why) {
   std::vector<std::pair<size_t, size_t>> tracks;
   if (!midi_tracks(d, size, why, &tracks)) return nullptr;
-  // The library plays a track to the end of its length, whatever follows the
-  // end-of-track event: each track is given to it ending there.
-  std::vector<uint8_t> fixed(d, d + 8 + be32(d + 4));
+  // The library reads a header of six bytes, whatever its stored length, and
+  // plays a track to the end of its length, whatever follows the end-of-track
+  // event: it gets a plain header and each track ending there.
+  std::vector<uint8_t> fixed = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
+  fixed.insert(fixed.end(), d + 8, d + 14);
   for (const auto& t : tracks) {
     const uint8_t head[8] = {'M', 'T', 'r', 'k', static_cast<uint8_t>(t.second >> 24), static_cast<uint8_t>(t.second >> 16),
                              static_cast<uint8_t>(t.second >> 8), static_cast<uint8_t>(t.second)};

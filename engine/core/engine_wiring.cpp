@@ -15,11 +15,13 @@
 #include "core/game_frame.h"
 #include "core/startup.h"
 #include "gfx/fonts.h"
+#include "gfx/raw_drawing.h"
 #include "gfx/render.h"
 #include "script/script_runs.h"
 #include "ui/cursors.h"
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
+#include "ui/text_format.h"
 #include "ui/text_window.h"
 #include "world/hit_test.h"
 #include "world/room.h"
@@ -67,6 +69,7 @@ void install_engine_wiring() {
   gfx::set_render_host(&render_host);
   ui::set_text_host(&text_host);
   gfx::outlined_text_drawer = ui::draw_text_outlined;
+  gfx::script_text_formatter = ui::format_script_text;
   world::speech_done_query = ui::input_speech_done;
   base::set_diagnostics_context(diagnostics_context);
   world::HitTestGuiQueries gui_queries;

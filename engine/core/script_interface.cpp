@@ -4,6 +4,8 @@
 #include "core/core_commands.h"
 #include "core/general_commands.h"
 #include "gfx/gfx_commands.h"
+#include "gfx/raw_commands.h"
+#include "gfx/video_commands.h"
 #include "script/interaction_commands.h"
 #include "gfx/transition_commands.h"
 #include "script/script_commands.h"
@@ -33,6 +35,8 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       gfx::gfx_script_commands(),
       gfx::transition_script_commands(),
       audio::audio_script_commands(),
+      gfx::raw_script_commands(),
+      gfx::video_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
       world::property_script_commands(),

@@ -304,6 +304,16 @@ TEST_F(SoundClip, DamagedFilesAreRefusedWithoutHarm) {
   EXPECT_EQ(audio::load_midi_clip("missing.mid", 0), nullptr);
   EXPECT_EQ(audio::load_mod_clip("missing.mod", 0), nullptr);
 
+  // A MIDI header longer than its six bytes is read by its stored length.
+  std::vector<uint8_t> long_header = mid;
+  long_header[7] = 6 + 32;
+  long_header.insert(long_header.begin() + 14, 32, 0x4D);
+  testkit::write_file("header.mid", long_header);
+  {
+    ClipOwner midi(audio::load_midi_clip("header.mid", 0));
+    EXPECT_NE(midi.clip, nullptr);
+  }
+
   // A data chunk that claims more than the file holds plays what is there.
   std::vector<uint8_t> longer = wav;
   longer[40] = 0xFF;

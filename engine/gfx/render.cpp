@@ -124,6 +124,8 @@ RenderHost& render_host() {
   return *host;
 }
 
+bool has_render_host() { return host != nullptr; }
+
 namespace {
 int background_frame_count(const data::RoomDefinition& room) {
   return std::min(std::max(room.frame_count, 1), data::kMaxBackgroundFrames);

@@ -280,6 +280,8 @@ class RenderHost {
 // fatal error.
 void set_render_host(RenderHost* host);
 RenderHost& render_host();
+// Whether the engine has installed its host (tests of other parts may not).
+bool has_render_host();
 
 // ---- The render steps.
 void collect_room_sprites();

@@ -309,6 +309,7 @@ struct RoomPicture {
   Canvas background{kRoomW, kRoomH, 0};
   Mask walkbehind;
   Mask walkable;  // area 1 where the player can stand
+  Mask hotspots;  // hotspot 1: the tree, the moon
   std::vector<int16_t> baselines;  // one per area, area 0 first
 };
 
@@ -337,6 +338,7 @@ RoomPicture meadow() {
   for (auto [x, y, rad] : {std::array<int, 3>{98, 50, 30}, {76, 66, 20}, {120, 64, 22}, {98, 80, 18}})
     c.disc(x, y, rad, rgb(40, 110 + rad, 40));
   r.walkbehind.trace(c, open, 40, 0, 160, 182, 1);
+  r.hotspots.trace(c, open, 40, 0, 160, 182, 1);
   // The bush: area 2, its foot at y 190.
   for (auto [x, y, rad] : {std::array<int, 3>{228, 178, 14}, {248, 172, 16}, {266, 180, 12}})
     c.disc(x, y, rad, rgb(30, 100 + rad * 3, 35));
@@ -363,6 +365,9 @@ RoomPicture harbour() {
     for (int x = 56; x <= 84; x++)
       if ((x - 70) * (x - 70) + (y - 36) * (y - 36) <= 14 * 14 && (x - 76) * (x - 76) + (y - 32) * (y - 32) > 12 * 12)
         c.set(x, y, rgb(240, 240, 210));
+  for (int y = 20; y <= 52; y++)
+    for (int x = 54; x <= 86; x++)
+      if ((x - 70) * (x - 70) + (y - 36) * (y - 36) <= 16 * 16) r.hotspots.set(x, y, 1);
   c.vertical_gradient(100, 150, rgb(20, 40, 80), rgb(10, 25, 55));
   for (int y = 104; y < 150; y += 5)
     for (int x = (y * 7) % 23; x < kRoomW; x += 23 + y % 7) c.rect(x, y, x + 6 + y % 5, y + 1, rgb(60, 90, 140));
@@ -410,7 +415,35 @@ testkit::RoomSpec room_spec(const RoomPicture& pic) {
   room.walkbehind_mask.pixels = pic.walkbehind.px;
   room.walkbehind_baselines = pic.baselines;
   room.walkable_mask.pixels = pic.walkable.px;
+  room.hotspot_mask.pixels = pic.hotspots.px;
   return room;
+}
+
+// Hotspot 1 of a room: its look and interact handlers ("hotspot1_a",
+// "hotspot1_b") in the room script.
+testkit::RoomHotspotSpec hotspot(const std::string& name) {
+  testkit::RoomHotspotSpec h;
+  h.name = name;
+  // Events by number: 0 standing on it (nothing), 1 looking at it, 2
+  // interacting with it.
+  h.interaction.event_types = {0, 1, 2};
+  h.interaction.responses.push_back(nullptr);
+  for (int letter = 0; letter < 2; letter++) {
+    testkit::CommandListSpec list;
+    testkit::CommandSpec run;
+    run.type = 1;
+    run.args[0].value = letter;
+    list.commands.push_back(run);
+    h.interaction.responses.push_back(std::make_shared<testkit::CommandListSpec>(list));
+  }
+  return h;
+}
+
+// The room script's handlers of hotspot 1: its two texts in a box.
+std::string hotspot_script(const std::string& look, const std::string& use) {
+  return ".strings\nhotspot_look: .asciz \"" + look + "\"\nhotspot_use: .asciz \"" + use + "\"\n.code\n"
+         ".func hotspot1_a$0\nsourceline 70\n$mov bx, @str hotspot_look\nfarcall Display, bx\nret\n"
+         ".func hotspot1_b$0\nsourceline 71\n$mov bx, @str hotspot_use\nfarcall Display, bx\nret\n";
 }
 
 testkit::RoomObjectSpec object(const std::string& name, int sprite, int x, int top) {
@@ -816,19 +849,23 @@ int main(int argc, char** argv) {
 
   testkit::RoomSpec room1 = room_spec(meadow());
   room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush
+  room1.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Tree")};
   const RoomPicture harbour_picture = harbour();
   testkit::RoomSpec room2 = room_spec(harbour_picture);
   room2.extra_frames.push_back({kRoomW, kRoomH, le_bytes(harbour_shimmer(harbour_picture.background).px)});
   room2.frame_speed = 25;
   room2.objects.push_back(object("Boat", kBoat, 200, 86));
   room2.objects.push_back(object("Lantern", kLantern, 160, 150));
+  room2.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Moon")};
   for (auto* room : {&room1, &room2})
     for (testkit::RoomObjectSpec& o : room->objects) add_object_handlers(o);
   room1.compiled_script = testkit::assemble_scom(
-      room_script({{242, 180}}, 2, sample::kHarbourEntryX, sample::kHarbourEntryY));
+      room_script({{242, 180}}, 2, sample::kHarbourEntryX, sample::kHarbourEntryY) +
+      hotspot_script("AN OLD OAK, TALLER THAN THE HILLS.", "THE BARK IS ROUGH AND WARM."));
   // The harbour's script lights the lantern and holds the objects' handlers.
   room2.compiled_script = testkit::assemble_scom(
-      kHarbourScript + room_script({{215, 120}, {165, 170}}, 1, sample::kMeadowEntryX, sample::kMeadowEntryY));
+      kHarbourScript + room_script({{215, 120}, {165, 170}}, 1, sample::kMeadowEntryX, sample::kMeadowEntryY) +
+      hotspot_script("A THIN MOON OVER THE SEA.", "IT IS FAR TOO HIGH TO REACH."));
   room1.options[0] = 1;  // each room's start music
   room2.options[0] = 2;
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kLatticeStep = 5;    // the nearest-point lattice: x = 0, 5, ...
 constexpr int kLatticeTopRow = 14;  // y = 14, 19, ...
-constexpr int kFloodColour = 232;
 constexpr int kMaxGridCandidates = 40;
 constexpr int kMaxGridRemovals = 40;
 constexpr int kMaxChainPoints = 38;
@@ -40,11 +40,6 @@ constexpr int kMaxChainPoints = 38;
 constexpr int kLeft = 0, kUp = 1, kRight = 2, kDown = 3;
 constexpr int kDirX[4] = {-1, 0, 1, 0};
 constexpr int kDirY[4] = {0, -1, 0, 1};
-constexpr int kOnPath = 0x80;
-// What the depth-first search knows of the line from a pixel to the
-// destination, kept in the wall map beside the bits above: the line was
-// tested, and it is clear.
-constexpr int kLineTested = 0x100, kLineClear = 0x200;
 
 BITMAP* g_mask = nullptr;  // the mask of can_see_from and of the search
 // Its rows when it is an 8-bit memory bitmap (read directly), else null.
@@ -55,9 +50,6 @@ int g_turn_mode = 0;
 // the next (it only grows).
 int16_t* g_wall = nullptr;
 int g_wall_w = 0, g_wall_h = 0;
-// The destination whose line results the wall map holds (kLineTested).
-bool g_wall_lines = false;
-int g_wall_lines_x = 0, g_wall_lines_y = 0;
 std::unique_ptr<int[]> g_path_x, g_path_y;  // the waypoints, from the destination end back
 int g_num_waypoints = 0;
 int g_visible_x = -1, g_visible_y = -1;
@@ -123,7 +115,6 @@ int grid_step_at(int x, int y) {
 inline int16_t& wall_at(int x, int y) { return g_wall[static_cast<size_t>(y) * g_wall_w + x]; }
 void fill_wall(int16_t v) {
   std::fill(g_wall, g_wall + static_cast<size_t>(g_wall_w) * g_wall_h, v);
-  g_wall_lines = false;
 }
 
 void ensure_waypoint_arrays() {
@@ -247,63 +238,156 @@ int line_test(int x1, int y1, int x2, int y2, int* blocked_x, int* blocked_y);
 
 // ---- Reachability.
 
-void measure_runs(BITMAP* copy, long total[16], long runs[16]) {
-  int prev = 0, count = 0;
-  auto end_run = [&](bool row_scan) {
-    if (prev >= 16) {
-      // In the row scan every run is checked; a run carried into the column
-      // scan (the last of the row scan) is left out of the totals.
-      if (row_scan) base::shutdown_with_message("!Calculate_Route: invalid colours in walkable area mask");
-    } else {
-      total[prev] += count;
-      runs[prev]++;
-    }
-    count = 0;
+// Eight pixels from p, unaligned.
+inline uint64_t load8(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+// The top bit of each byte of v that is not 0.
+inline uint64_t nonzero_bytes(uint64_t v) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+  return (((v & kLow7) + kLow7) | v) & ~kLow7;
+}
+
+// Calls f(x) for every x in [from, to) where a[x] != b[x], in order.
+template <class F>
+inline void each_difference(const unsigned char* a, const unsigned char* b, int from, int to, F&& f) {
+  int x = from;
+  for (; x + 8 <= to; x += 8) {
+    uint64_t d = load8(a + x) ^ load8(b + x);
+    if (!d) continue;
+    // Little-endian: byte k of the word is pixel x + k.
+    for (uint64_t bits = nonzero_bytes(d); bits; bits &= bits - 1) f(x + (__builtin_ctzll(bits) >> 3));
+  }
+  for (; x < to; x++)
+    if (a[x] != b[x]) f(x);
+}
+
+[[noreturn]] void invalid_area_colours() {
+  base::shutdown_with_message("!Calculate_Route: invalid colours in walkable area mask");
+}
+
+// The mean run of each area. The mask is read row by row and then column by
+// column as one sequence, the row scan's last pixel before the column scan's
+// first; each stretch of equal non-zero pixels is a run of its value, and a
+// run that ends (the next pixel differs) adds its length less one to its
+// area's total. So an area's total is its pixels in ended runs less their
+// number: twice its pixel count (both scans see every pixel), less the
+// stretch that ends the sequence when it is the area's, less its runs. Only
+// where neighbouring pixels differ is there anything to do. A run of a value
+// of 16 or more ending in the row scan is an invalid mask; in the column scan
+// such runs are left out.
+void measure_runs(unsigned char* const* rows, int w, int h, long total[16], long runs[16]) {
+  if (w <= 0 || h <= 0) return;
+  long pixels[16] = {};
+  // The row scan: the stretch in progress starts at `start` (an index of the
+  // sequence) with value `value`.
+  long start = 0;
+  int value = 0;
+  for (int y = 0; y < h; y++) {
+    const unsigned char* row = rows[y];
+    const long base_index = static_cast<long>(y) * w;
+    auto change = [&](int x) {
+      if (value != 0) {
+        if (value >= 16) invalid_area_colours();
+        runs[value]++;
+        pixels[value] += base_index + x - start;
+      }
+      start = base_index + x;
+      value = row[x];
+    };
+    if (row[0] != value) change(0);
+    each_difference(row + 1, row, 0, w - 1, [&](int x) { change(x + 1); });
+  }
+  const long n = static_cast<long>(w) * h;
+  if (value != 0 && value < 16) pixels[value] += n - start;
+  // The column scan: within a column, a pixel ends the run above it where
+  // they differ; between columns, a column's first pixel ends the run that
+  // the previous column (or, for the first, the row scan) ended with.
+  auto ended = [&](int v) {
+    if (v != 0 && v < 16) runs[v]++;
   };
-  for (int y = 0; y < copy->h; y++) {
-    uint8_t* row = copy->line[y];
-    for (int x = 0; x < copy->w; x++) {
-      int v = row[x];
-      if (v != 0 && v == prev) {
-        count++;
-      } else if (prev != 0) {
-        end_run(true);
+  for (int y = 1; y < h; y++) {
+    const unsigned char* up = rows[y - 1];
+    each_difference(rows[y], up, 0, w, [&](int x) { ended(up[x]); });
+  }
+  if (rows[h - 1][w - 1] != rows[0][0]) ended(rows[h - 1][w - 1]);
+  for (int x = 1; x < w; x++)
+    if (rows[h - 1][x - 1] != rows[0][x]) ended(rows[h - 1][x - 1]);
+  // The stretch that ends the sequence, back from the last pixel of the
+  // column scan (and on into the row scan when it covers all of it).
+  const int last = rows[h - 1][w - 1];
+  long tail = 0;
+  if (last != 0 && last < 16 && runs[last] > 0) {
+    bool open = true;
+    for (int x = w - 1; x >= 0 && open; x--)
+      for (int y = h - 1; y >= 0 && open; y--) open = rows[y][x] == last && ++tail;
+    for (int y = h - 1; y >= 0 && open; y--)
+      for (int x = w - 1; x >= 0 && open; x--) open = rows[y][x] == last && ++tail;
+  }
+  for (int a = 1; a < 16; a++) total[a] = 2 * pixels[a] - runs[a] - (a == last ? tail : 0);
+}
+
+// Marks of one flood per mask pixel, kept from search to search: a flood
+// takes a new mark, so nothing needs clearing but once in 255 floods.
+class FloodMarks {
+ public:
+  unsigned char* begin(size_t pixels) {
+    try {
+      if (marks_.size() < pixels) marks_.resize(pixels, 0);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+    if (++mark_ == 0) {
+      std::fill(marks_.begin(), marks_.end(), 0);
+      mark_ = 1;
+    }
+    return marks_.data();
+  }
+  unsigned char mark() const { return mark_; }
+
+ private:
+  std::vector<unsigned char> marks_;
+  unsigned char mark_ = 0;
+};
+
+// Marks the start's region, the 4-connected non-zero pixels around
+// (sx, sy), a run of a row at a time. With `stop`, it ends as soon as
+// (stop_x, stop_y) is marked; whether it was.
+bool flood_region(unsigned char* const* rows, int w, int h, int sx, int sy, bool stop, int stop_x, int stop_y,
+                  unsigned char* marks, unsigned char mark) {
+  struct Seed {
+    int x, y;
+  };
+  static std::vector<Seed> seeds;
+  seeds.clear();
+  seeds.push_back({sx, sy});
+  while (!seeds.empty()) {
+    const Seed sd = seeds.back();
+    seeds.pop_back();
+    unsigned char* row_marks = marks + static_cast<size_t>(sd.y) * w;
+    if (row_marks[sd.x] == mark) continue;
+    const unsigned char* row = rows[sd.y];
+    // A run is marked whole when its first pixel is reached, so a pixel not
+    // yet marked has its whole run unmarked.
+    int x1 = sd.x, x2 = sd.x;
+    while (x1 > 0 && row[x1 - 1]) x1--;
+    while (x2 + 1 < w && row[x2 + 1]) x2++;
+    std::memset(row_marks + x1, mark, static_cast<size_t>(x2 - x1 + 1));
+    if (stop && sd.y == stop_y && stop_x >= x1 && stop_x <= x2) return true;
+    for (int ny = sd.y - 1; ny <= sd.y + 1; ny += 2) {
+      if (ny < 0 || ny >= h) continue;
+      const unsigned char* nrow = rows[ny];
+      const unsigned char* nmarks = marks + static_cast<size_t>(ny) * w;
+      for (int x = x1; x <= x2; x++) {
+        if (!nrow[x] || nmarks[x] == mark) continue;
+        seeds.push_back({x, ny});
+        while (x < x2 && nrow[x + 1]) x++;
       }
-      prev = v;
     }
   }
-  // The column scan reads a copy of the pixels stored column by column, made
-  // in tiles so that neither side is read across rows a pixel at a time; every
-  // walkable pixel of the mask becomes 1 as it is copied.
-  const size_t w = static_cast<size_t>(copy->w), h = static_cast<size_t>(copy->h);
-  static std::vector<uint8_t> columns;
-  try {
-    if (columns.size() < w * h) columns.resize(w * h);
-  } catch (const std::bad_alloc&) {
-    out_of_memory();
-  }
-  uint8_t* const by_column = columns.data();
-  constexpr size_t kTile = 64;
-  for (size_t y0 = 0; y0 < h; y0 += kTile) {
-    for (size_t x0 = 0; x0 < w; x0 += kTile) {
-      for (size_t y = y0; y < std::min(h, y0 + kTile); y++) {
-        uint8_t* row = copy->line[y];
-        for (size_t x = x0; x < std::min(w, x0 + kTile); x++) {
-          by_column[x * h + y] = row[x];
-          row[x] = row[x] != 0;
-        }
-      }
-    }
-  }
-  for (size_t i = 0; i < w * h; i++) {
-    int v = by_column[i];
-    if (v != 0 && v == prev) {
-      count++;
-    } else if (prev != 0) {
-      end_run(false);
-    }
-    prev = v;
-  }
+  return false;
 }
 
 Reachability run_calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
@@ -312,30 +396,44 @@ Reachability run_calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
   g_last_reachable = false;
   for (int& s : r.grid_step) s = 3;
   if (!mask) return r;
-  BitmapPtr copy(create_bitmap_ex(8, mask->w, mask->h));
-  if (!copy) out_of_memory();
-  blit(mask, copy.get(), 0, 0, 0, 0, mask->w, mask->h);
-  if (pixel(copy.get(), sx, sy) < 1) {
+  // The search reads an 8-bit memory mask as it is (it writes nothing to
+  // it); any other is copied to one first.
+  BitmapPtr copy;
+  unsigned char* const* rows = mask->line;
+  if (!(bitmap_color_depth(mask) == 8 && is_memory_bitmap(mask))) {
+    copy.reset(create_bitmap_ex(8, mask->w, mask->h));
+    if (!copy) out_of_memory();
+    blit(mask, copy.get(), 0, 0, 0, 0, mask->w, mask->h);
+    rows = copy->line;
+  }
+  const int w = mask->w, h = mask->h;
+  auto inside_mask = [w, h](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+  if (!inside_mask(sx, sy) || rows[sy][sx] == 0) {
     for (int a = 0; a < 16; a++) g_grid_step[a] = r.grid_step[a];
     return r;
   }
   long total[16] = {}, runs[16] = {};
-  measure_runs(copy.get(), total, runs);
+  measure_runs(rows, w, h, total, runs);
   for (int a = 1; a < 16; a++) {
     if (runs[a] > 0) r.grid_step[a] = (total[a] / runs[a] < 5) ? 2 : 3;
   }
   for (int a = 0; a < 16; a++) g_grid_step[a] = r.grid_step[a];
 
-  floodfill(copy.get(), sx, sy, kFloodColour);
-  if (pixel(copy.get(), dx, dy) == kFloodColour) {
+  static FloodMarks flood_marks;
+  unsigned char* marks = flood_marks.begin(static_cast<size_t>(w) * h);
+  const unsigned char mark = flood_marks.mark();
+  // An unwalkable destination is never reached: the whole region is needed
+  // for the nearest point.
+  const bool can_reach = inside_mask(dx, dy) && rows[dy][dx] != 0;
+  if (flood_region(rows, w, h, sx, sy, can_reach, dx, dy, marks, mark)) {
     r.reachable = true;
     g_last_reachable = true;
     return r;
   }
   int best = 90000;
-  for (int x = 0; x < copy->w; x += kLatticeStep) {
-    for (int y = kLatticeTopRow; y < copy->h; y += kLatticeStep) {
-      if (copy->line[y][x] != kFloodColour) continue;
+  for (int x = 0; x < w; x += kLatticeStep) {
+    for (int y = kLatticeTopRow; y < h; y += kLatticeStep) {
+      if (marks[static_cast<size_t>(y) * w + x] != mark) continue;
       double ddx = static_cast<double>(dx) - x, ddy = static_cast<double>(dy) - y;
       int dist = static_cast<int>(std::sqrt(ddx * ddx + ddy * ddy));
       if (dist < best) {
@@ -752,8 +850,94 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
 
 // ---- The depth-first search.
 
+// The depth-first search's map: one byte per mask pixel, with a border of
+// unwalkable cells round the mask so that no step needs a bounds check. Each
+// cell holds the directions it may still step in (towards a walkable
+// neighbour, not yet tried from it), whether it is on the current path, and
+// what is known of its line to the destination: tested, and clear. It is
+// kept from search to search; the second search to the same destination
+// (the other turn mode) keeps the lines.
+constexpr uint8_t kCellDirections = 0x0f, kCellOnPath = 0x10, kCellLineTested = 0x20, kCellLineClear = 0x40;
+
+struct SearchMap {
+  std::vector<uint8_t> cells;
+  int w = 0, h = 0, stride = 0;
+  bool lines = false;  // the cells hold the lines to (lines_x, lines_y)
+  int lines_x = 0, lines_y = 0;
+  size_t index(int x, int y) const { return static_cast<size_t>(y + 1) * stride + static_cast<size_t>(x + 1); }
+};
+SearchMap g_search;
+
+// Sets every cell's directions from the mask, clears the path, and keeps
+// the lines when `keep_lines`.
+void prepare_search_map(bool keep_lines) {
+  SearchMap& m = g_search;
+  const int w = g_mask_w, h = g_mask_h;
+  const size_t stride = static_cast<size_t>(w) + 2, size = stride * (static_cast<size_t>(h) + 2);
+  try {
+    if (m.cells.size() < size) m.cells.resize(size);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  m.w = w;
+  m.h = h;
+  m.stride = static_cast<int>(stride);
+  uint8_t* cells = m.cells.data();
+  std::fill(cells, cells + stride, 0);
+  std::fill(cells + stride * (static_cast<size_t>(h) + 1), cells + size, 0);
+  const uint8_t keep = keep_lines ? (kCellLineTested | kCellLineClear) : 0;
+  static std::vector<uint8_t> walk;
+  try {
+    if (walk.size() < stride * 3 + 8) walk.resize(stride * 3 + 8);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  // Three rows of 0/1 walkability with a 0 on either side: above, here, below.
+  auto fill_row = [&](uint8_t* out, int y) {
+    out[0] = out[w + 1] = 0;
+    if (y < 0 || y >= h) {
+      std::fill(out + 1, out + w + 1, 0);
+    } else if (g_mask_rows) {
+      const unsigned char* row = g_mask_rows[y];
+      int x = 0;
+      for (; x + 8 <= w; x += 8) {
+        const uint64_t v = nonzero_bytes(load8(row + x)) >> 7;
+        std::memcpy(out + 1 + x, &v, sizeof v);
+      }
+      for (; x < w; x++) out[x + 1] = row[x] != 0;
+    } else {
+      for (int x = 0; x < w; x++) out[x + 1] = walkable(x, y);
+    }
+  };
+  uint8_t* rows[3] = {walk.data(), walk.data() + stride, walk.data() + 2 * stride};
+  fill_row(rows[0], -1);
+  fill_row(rows[1], 0);
+  const uint64_t keep8 = keep * 0x0101010101010101ull;
+  for (int y = 0; y < h; y++) {
+    fill_row(rows[2], y + 1);
+    const uint8_t *up = rows[0] + 1, *here = rows[1] + 1, *down = rows[2] + 1;
+    uint8_t* out = cells + m.index(0, y);
+    out[-1] = out[w] = 0;
+    // The neighbours' 0/1 bytes shifted to their direction's bit: no bit
+    // crosses into the next byte.
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+      const uint64_t v = (load8(out + x) & keep8) | load8(here + x - 1) << kLeft | load8(up + x) << kUp |
+                         load8(here + x + 1) << kRight | load8(down + x) << kDown;
+      std::memcpy(out + x, &v, sizeof v);
+    }
+    for (; x < w; x++) {
+      out[x] = static_cast<uint8_t>((out[x] & keep) | here[x - 1] << kLeft | up[x] << kUp | here[x + 1] << kRight |
+                                    down[x] << kDown);
+    }
+    std::rotate(rows, rows + 1, rows + 3);
+  }
+  if (!keep_lines) m.lines = false;
+}
+
 struct Frame {
   int x, y;
+  size_t at;  // the cell
   int dir;
   int attempts;
 };
@@ -765,14 +949,43 @@ int first_direction(int x, int y, int dx, int dy) {
   return kUp;
 }
 
-int turn(int dir) { return g_turn_mode == 0 ? (dir + 1) & 3 : (dir + 3) & 3; }
+// For each turn mode, starting direction and set of open directions: how
+// many turns it takes to face an open one (4 when none is open).
+struct TurnTable {
+  uint8_t turns[2][4][16];
+  TurnTable() {
+    for (int mode = 0; mode < 2; mode++)
+      for (int dir = 0; dir < 4; dir++)
+        for (int open = 0; open < 16; open++) {
+          int k = 0, d = dir;
+          while (k < 4 && !(open & (1 << d))) {
+            d = mode == 0 ? (d + 1) & 3 : (d + 3) & 3;
+            k++;
+          }
+          turns[mode][dir][open] = static_cast<uint8_t>(k);
+        }
+  }
+};
+const TurnTable kTurnTable;
 
 // 2 when the way is found, else 0; the same walk as a recursion of depth up to
-// kMaxSearchDepth, one frame per cell on the current path.
+// kMaxSearchDepth, one frame per cell on the current path. Each frame makes
+// up to 5 attempts: it steps the way it faces when that is open, else turns
+// (clockwise in turn mode 0, anticlockwise in 1), which counts as an attempt.
 int search_route_recursive(int sx, int sy, int dx, int dy) {
-  std::vector<Frame> stack;
-  stack.reserve(kMaxSearchDepth);
-  constexpr int kPushed = -1, kNoStep = -2;
+  static std::vector<Frame> stack;
+  stack.clear();
+  try {
+    stack.reserve(kMaxSearchDepth);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  SearchMap& map = g_search;
+  uint8_t* const cells = map.cells.data();
+  const ptrdiff_t step_at[4] = {-1, -static_cast<ptrdiff_t>(map.stride), 1, static_cast<ptrdiff_t>(map.stride)};
+  const uint8_t(*const turns)[16] = kTurnTable.turns[g_turn_mode];
+  const int turn_sign = g_turn_mode == 0 ? 1 : 3;
+  constexpr int kPushed = -1;
   // The line test of the last pixel entered, when its result did not come
   // from walking the line: run once more at the end so that the line test's
   // last clear point is as the search leaves it.
@@ -783,73 +996,73 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
   // pixel's major coordinate, it is blocked without walking it.
   bool blocker = false;
   int blocker_x = 0, blocker_y = 0;
-  auto line_clear = [&](int x, int y) {
-    int16_t& cell = wall_at(x, y);
-    if (cell & kLineTested) {
+  auto line_clear = [&](int x, int y, uint8_t& cell) {
+    if (cell & kCellLineTested) {
       retest_x = x;
       retest_y = y;
-      return (cell & kLineClear) != 0;
+      return (cell & kCellLineClear) != 0;
     }
     int lx, ly;
     if (blocker && line_pixel_across(x, y, dx, dy, blocker_x, blocker_y, lx, ly) && !walkable(lx, ly)) {
       retest_x = x;
       retest_y = y;
-      cell = static_cast<int16_t>(cell | kLineTested);
+      cell = static_cast<uint8_t>(cell | kCellLineTested);
       return false;
     }
     retest_x = -1;
     const bool clear = line_test(x, y, dx, dy, &blocker_x, &blocker_y) != 0;
     blocker = blocker || !clear;
-    cell = static_cast<int16_t>(cell | kLineTested | (clear ? kLineClear : 0));
+    cell = static_cast<uint8_t>(cell | kCellLineTested | (clear ? kCellLineClear : 0));
     return clear;
   };
   auto done = [&](int result) {
     if (retest_x >= 0) can_see_from(retest_x, retest_y, dx, dy);
     return result;
   };
-  auto enter = [&](int x, int y) -> int {
-    if (wall_at(x, y) & kOnPath) return 0;
+  auto enter = [&](int x, int y, size_t at) -> int {
+    uint8_t& cell = cells[at];
+    if (cell & kCellOnPath) return 0;
     if (static_cast<int>(stack.size()) + 1 > kMaxSearchDepth) return 0;
-    if (line_clear(x, y)) {
+    if (line_clear(x, y, cell)) {
       g_visible_x = x;
       g_visible_y = y;
       g_num_waypoints = 0;
       return 2;
     }
-    stack.push_back({x, y, first_direction(x, y, dx, dy), 0});
+    stack.push_back({x, y, at, first_direction(x, y, dx, dy), 0});
     return kPushed;
   };
   if (!inside(sx, sy)) return 0;
-  int child = enter(sx, sy);
+  map.lines = true;
+  map.lines_x = dx;
+  map.lines_y = dy;
+  int child = enter(sx, sy, map.index(sx, sy));
   if (child != kPushed) return done(child);
   child = kPushed;
   while (!stack.empty()) {
     Frame& f = stack.back();
+    uint8_t& cell = cells[f.at];
     if (child == 2) {
-      wall_at(f.x, f.y) &= static_cast<int16_t>(~kOnPath);
+      cell = static_cast<uint8_t>(cell & ~kCellOnPath);
       add_waypoint(f.x, f.y);
       stack.pop_back();
       child = g_num_waypoints >= kMaxWaypoints - 1 ? 0 : 2;
       continue;
     }
-    int r = kNoStep;
-    while (f.attempts < 5) {
-      int nx = f.x + kDirX[f.dir], ny = f.y + kDirY[f.dir];
-      int bit = 1 << f.dir;
-      if (inside(nx, ny) && walkable(nx, ny) && !(wall_at(f.x, f.y) & bit)) {
-        wall_at(f.x, f.y) |= static_cast<int16_t>(bit | kOnPath);
-        r = enter(nx, ny);  // may move the stack: f is not used after this
-        break;
-      }
-      f.dir = turn(f.dir);
-      f.attempts++;
-    }
-    if (r == kNoStep) {
+    // The attempts left find an open direction within their turns, or the
+    // frame has none left.
+    const int k = turns[f.dir][cell & kCellDirections];
+    if (k == 4 || f.attempts + k >= 5) {
       stack.pop_back();
       child = 0;
-    } else {
-      child = r;  // kPushed: the new frame runs next; 0 or 2: this frame sees it
+      continue;
     }
+    f.attempts += k;
+    f.dir = (f.dir + k * turn_sign) & 3;
+    const int dir = f.dir;
+    cell = static_cast<uint8_t>((cell & ~(1 << dir)) | kCellOnPath);
+    // May move the stack: f is not used after this.
+    child = enter(f.x + kDirX[dir], f.y + kDirY[dir], f.at + static_cast<size_t>(step_at[dir]));
   }
   return done(child);
 }
@@ -870,7 +1083,7 @@ struct WallMap {
     g_wall = storage.data();
     g_wall_w = mask->w;
     g_wall_h = mask->h;
-    g_wall_lines = false;
+    g_search.lines = false;
   }
   ~WallMap() { g_wall = nullptr; }
   WallMap(const WallMap&) = delete;
@@ -898,15 +1111,8 @@ bool find_route_in_mode(int sx, int sy, int& dx, int& dy) {
   }
   // The second depth-first search to the same destination (the other turn
   // mode) keeps what the first found of the lines.
-  if (g_wall_lines && g_wall_lines_x == dx && g_wall_lines_y == dy) {
-    for (size_t i = 0, n = static_cast<size_t>(g_wall_w) * g_wall_h; i < n; i++)
-      g_wall[i] = static_cast<int16_t>(g_wall[i] & (kLineTested | kLineClear));
-  } else {
-    fill_wall(0);
-    g_wall_lines = true;
-    g_wall_lines_x = dx;
-    g_wall_lines_y = dy;
-  }
+  const SearchMap& map = g_search;
+  prepare_search_map(map.lines && map.lines_x == dx && map.lines_y == dy && map.w == g_mask_w && map.h == g_mask_h);
   g_num_waypoints = 0;
   if (search_route_recursive(sx, sy, dx, dy) == 2) {
     g_info.search = 2;

@@ -46,8 +46,8 @@ BITMAP* g_mask = nullptr;  // the mask of can_see_from and of the search
 unsigned char* const* g_mask_rows = nullptr;
 int g_mask_w = 0, g_mask_h = 0;
 int g_turn_mode = 0;
-// The wall map: one int16 per mask pixel, in storage kept from one search to
-// the next (it only grows).
+// The wall map of the grid search: one int16 per mask pixel, its cost, in
+// storage kept from one search to the next (it only grows).
 int16_t* g_wall = nullptr;
 int g_wall_w = 0, g_wall_h = 0;
 std::unique_ptr<int[]> g_path_x, g_path_y;  // the waypoints, from the destination end back
@@ -113,9 +113,6 @@ int grid_step_at(int x, int y) {
 }
 
 inline int16_t& wall_at(int x, int y) { return g_wall[static_cast<size_t>(y) * g_wall_w + x]; }
-void fill_wall(int16_t v) {
-  std::fill(g_wall, g_wall + static_cast<size_t>(g_wall_w) * g_wall_h, v);
-}
 
 void ensure_waypoint_arrays() {
   if (!g_path_x) init_pathfinder();
@@ -488,9 +485,11 @@ class PixelTable {
       out_of_memory();
     }
     data_ = t.data();
+    written_.clear();
   }
   ~PixelTable() {
     for (size_t i : written_) data_[i] = -1;
+    written_.clear();
   }
   PixelTable(const PixelTable&) = delete;
   PixelTable& operator=(const PixelTable&) = delete;
@@ -506,8 +505,12 @@ class PixelTable {
     static std::vector<int> t;
     return t;
   }
+  static std::vector<size_t>& written() {
+    static std::vector<size_t> w;
+    return w;
+  }
   int* data_ = nullptr;
-  std::vector<size_t> written_;
+  std::vector<size_t>& written_ = written();
 };
 
 // Frontier places as bits by their index.
@@ -523,19 +526,38 @@ class PlaceBits {
 };
 
 // Frontier places of one kind by their cost (a wall map value, 0 to 32767):
-// for each cost in use, its places.
+// for each cost in use, its places. The table of costs and the buckets are
+// kept from search to search (one set per kind, `kind` 0 or 1), all empty
+// between searches.
 class PlacesByCost {
  public:
-  PlacesByCost() {
+  explicit PlacesByCost(int kind) : s_(storage(kind)) {
     try {
-      by_cost_.assign(kCosts, nullptr);
+      if (s_.by_cost.size() < kCosts) s_.by_cost.assign(kCosts, nullptr);
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }
+    by_cost_ = s_.by_cost.data();
   }
+  ~PlacesByCost() {
+    s_.spare.clear();
+    for (auto& b : s_.owned) {
+      if (b->count) {
+        by_cost_[static_cast<size_t>(b->cost)] = nullptr;
+        b->places = PlaceBits{};
+        b->count = 0;
+      }
+      s_.spare.push_back(b.get());
+    }
+  }
+  PlacesByCost(const PlacesByCost&) = delete;
+  PlacesByCost& operator=(const PlacesByCost&) = delete;
   void insert(int cost, int i) {
     Bucket*& b = by_cost_[static_cast<size_t>(cost)];
-    if (!b) b = new_bucket();
+    if (!b) {
+      b = new_bucket();
+      b->cost = cost;
+    }
     b->places.set(i);
     b->count++;
     if (count_++ == 0 || cost < lowest_) lowest_ = cost;
@@ -544,7 +566,7 @@ class PlacesByCost {
     Bucket*& b = by_cost_[static_cast<size_t>(cost)];
     b->places.clear(i);
     if (--b->count == 0) {
-      spare_.push_back(b);
+      s_.spare.push_back(b);
       b = nullptr;
     }
     if (--count_ > 0 && cost == lowest_) {
@@ -563,22 +585,30 @@ class PlacesByCost {
  private:
   static constexpr int kCosts = 32768;
   struct Bucket {
-    int count = 0;
+    int count = 0, cost = 0;
     PlaceBits places;
   };
+  struct Storage {
+    std::vector<Bucket*> by_cost;
+    std::vector<std::unique_ptr<Bucket>> owned;
+    std::vector<Bucket*> spare;
+  };
+  static Storage& storage(int kind) {
+    static Storage s[2];
+    return s[kind];
+  }
   Bucket* new_bucket() {
-    if (spare_.empty()) {
-      owned_.push_back(std::make_unique<Bucket>());
-      return owned_.back().get();
+    if (s_.spare.empty()) {
+      s_.owned.push_back(std::make_unique<Bucket>());
+      return s_.owned.back().get();
     }
-    Bucket* b = spare_.back();
-    spare_.pop_back();
+    Bucket* b = s_.spare.back();
+    s_.spare.pop_back();
     return b;  // empty: a bucket is spared when its last place leaves
   }
-  std::vector<Bucket*> by_cost_;
+  Storage& s_;
+  Bucket** by_cost_ = nullptr;
   int count_ = 0, lowest_ = 0;
-  std::vector<std::unique_ptr<Bucket>> owned_;
-  std::vector<Bucket*> spare_;
 };
 
 // The grid search's frontier: the places of the flood in index order (a
@@ -599,9 +629,10 @@ class GridFrontier {
   };
 
   GridFrontier(int w, int h, int dx, int dy, bool strict)
-      : w_(w), h_(h), dx_(dx), dy_(dy), strict_(strict), at_pixel_(static_cast<size_t>(w) * h) {
+      : w_(w), h_(h), dx_(dx), dy_(dy), strict_(strict), away_(0), towards_(1) {
     for (int a = 1; a < 16; a++) steps_of_two_ |= g_grid_step[a] == 2;
     try {
+      heads_.assign(size_t{1} << kHashBits, -1);
       places_.reserve(kGridFrontierSize);
     } catch (const std::bad_alloc&) {
       out_of_memory();
@@ -638,9 +669,10 @@ class GridFrontier {
     if (p.open_away) away_.insert(p.cost, i);
     if (p.open_towards) towards_.insert(p.cost, i);
     if (!p.alive) dead_.set(i), dead_count_++;
-    const size_t px = pixel_index(x, y);
-    p.next_here = at_pixel_[px];
-    at_pixel_.set(px, i);
+    p.px = pixel_index(x, y);
+    int& head = heads_[hash(p.px)];
+    p.next_here = head;
+    head = i;
     return true;
   }
 
@@ -651,8 +683,10 @@ class GridFrontier {
       for (int d = 0; d < 4; d++) {
         int ex = x - kDirX[d] * s, ey = y - kDirY[d] * s;
         if (ex < 0 || ey < 0 || ex >= w_ || ey >= h_) continue;
-        for (int i = at_pixel_[pixel_index(ex, ey)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
-          if (places_[static_cast<size_t>(i)].step == s) close(i, d);
+        const int e = pixel_index(ex, ey);
+        for (int i = heads_[hash(e)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
+          const Place& p = places_[static_cast<size_t>(i)];
+          if (p.px == e && p.step == s) close(i, d);
         }
       }
     }
@@ -661,8 +695,10 @@ class GridFrontier {
   // The cost of (x, y) was written again: its places take the new cost.
   void cost_changed(int x, int y) {
     const int cost = wall_at(x, y);
-    for (int i = at_pixel_[pixel_index(x, y)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
+    const int px = pixel_index(x, y);
+    for (int i = heads_[hash(px)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
       Place& p = places_[static_cast<size_t>(i)];
+      if (p.px != px) continue;
       if (p.open_away) away_.erase(p.cost, i), away_.insert(cost, i);
       if (p.open_towards) towards_.erase(p.cost, i), towards_.insert(cost, i);
       p.cost = cost;
@@ -721,14 +757,20 @@ class GridFrontier {
   struct Place {
     int x = 0, y = 0, step = 3;
     int cost = 0;
-    int next_here = -1;  // the next place on the same pixel
+    int px = 0;          // its pixel's index
+    int next_here = -1;  // the next place of the same hash
     Neighbour next[4] = {};
     bool towards[4] = {};
     // Neighbours not none, open away and open towards.
     int alive = 0, open_away = 0, open_towards = 0;
   };
 
-  size_t pixel_index(int x, int y) const { return static_cast<size_t>(y) * w_ + x; }
+  int pixel_index(int x, int y) const { return y * w_ + x; }
+  // The places by pixel: a hash of the pixel's index to a chain of places,
+  // small enough to stay in the cache where a table of the mask's size
+  // would not.
+  static constexpr int kHashBits = 13;
+  static size_t hash(int px) { return (static_cast<uint32_t>(px) * 2654435761u) >> (32 - kHashBits); }
 
   Neighbour neighbour(const Place& p, int d) const {
     int nx = p.x + kDirX[d] * p.step, ny = p.y + kDirY[d] * p.step;
@@ -754,15 +796,15 @@ class GridFrontier {
     if (--p.alive == 0) dead_.set(i), dead_count_++;
   }
 
-  // Takes dead place i off its pixel.
+  // Takes dead place i off its hash's chain.
   void unlink(int i) {
     const Place& p = places_[static_cast<size_t>(i)];
-    const size_t px = pixel_index(p.x, p.y);
-    if (at_pixel_[px] == i) {
-      at_pixel_.set(px, p.next_here);
+    int& head = heads_[hash(p.px)];
+    if (head == i) {
+      head = p.next_here;
       return;
     }
-    int k = at_pixel_[px];
+    int k = head;
     while (places_[static_cast<size_t>(k)].next_here != i) k = places_[static_cast<size_t>(k)].next_here;
     places_[static_cast<size_t>(k)].next_here = p.next_here;
   }
@@ -777,18 +819,32 @@ class GridFrontier {
   PlacesByCost away_, towards_;
   PlaceBits dead_;
   int dead_count_ = 0;
-  PixelTable<0> at_pixel_;  // the first place on each pixel, -1 none
+  std::vector<int> heads_;  // the first place of each hash, -1 none
 };
 
 bool search_route_grid(int sx, int sy, int dx, int dy) {
   if (g_turn_mode == 1) return false;
   const int w = g_wall_w, h = g_wall_h;
-  fill_wall(-1);
+  // The wall map is all -1 (unvisited) between searches: the search puts
+  // back -1 where it wrote when it ends.
+  struct Written {
+    std::vector<size_t>& at;
+    Written() : at(list()) { at.clear(); }
+    ~Written() {
+      for (size_t i : at) g_wall[i] = -1;
+      at.clear();
+    }
+    static std::vector<size_t>& list() {
+      static std::vector<size_t> l;
+      return l;
+    }
+  } written;
   int ssx = sx, ssy = sy, sdx = dx, sdy = dy;
   snap_to_route_grid(ssx, ssy);
   snap_to_route_grid(sdx, sdy);
   if (!inside(ssx, ssy)) return false;
   wall_at(ssx, ssy) = 0;
+  written.at.push_back(static_cast<size_t>(ssy) * w + ssx);
   if (ssx == sdx && ssy == sdy) {
     g_num_waypoints = 0;
     return true;
@@ -813,6 +869,7 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
       const bool first_cost = wall_at(c.x, c.y) == -1;
       wall_at(c.x, c.y) = static_cast<int16_t>(from_cost < 32767 ? from_cost + 1 : 32767);
       if (first_cost) {
+        written.at.push_back(static_cast<size_t>(c.y) * w + c.x);
         frontier.pixel_visited(c.x, c.y);
       } else {
         frontier.cost_changed(c.x, c.y);
@@ -1069,14 +1126,14 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
 
 // ---- One turn mode.
 
-// The wall map of `mask` while the object lives. Every search fills what it
-// reads of the map first.
+// The grid search's wall map of `mask` while the object lives: all -1
+// (unvisited) between searches, in storage that only grows.
 struct WallMap {
   explicit WallMap(BITMAP* mask) {
     static std::vector<int16_t> storage;
     try {
       const size_t pixels = static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h);
-      if (storage.size() < pixels) storage.resize(pixels);
+      if (storage.size() < pixels) storage.resize(pixels, -1);
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }

@@ -222,7 +222,12 @@ bool line_pixel_across(int x1, int y1, int x2, int y2, int x, int y, int& lx, in
   const int64_t major = l.ps * l.dp, minor = l.ss * l.dsec;  // both >= 0
   const int64_t t = static_cast<int64_t>(l.ps) * ((l.x_major ? x - x1 : y - y1));
   if (major == 0 || t < 0 || t > major) return false;
-  const int m = static_cast<int>((2 * minor * t + major) / (2 * major));
+  // minor and t are at most major: below 2^15 the sum stays below 2^31, and
+  // 32-bit division is the quicker.
+  const int m = major <= 32767 ? static_cast<int>((2 * static_cast<uint32_t>(minor) * static_cast<uint32_t>(t) +
+                                                   static_cast<uint32_t>(major)) /
+                                                  (2 * static_cast<uint32_t>(major)))
+                               : static_cast<int>((2 * minor * t + major) / (2 * major));
   const int p = (l.x_major ? x1 : y1) + l.ps * static_cast<int>(t), s = (l.x_major ? y1 : x1) + l.ss * m;
   lx = l.x_major ? p : s;
   ly = l.x_major ? s : p;

@@ -10,6 +10,7 @@
 #include "core/engine_render_host.h"
 #include "core/engine_room_host.h"
 #include "core/engine_text_host.h"
+#include "core/events.h"
 #include "gfx/fonts.h"
 #include "gfx/render.h"
 #include "script/script_runs.h"
@@ -45,6 +46,7 @@ void install_engine_wiring() {
   gfx::set_render_host(&render_host);
   ui::set_text_host(&text_host);
   gfx::outlined_text_drawer = ui::draw_text_outlined;
+  ui::unpause_game_hook = script_UnPauseGame;
   world::speech_done_query = ui::input_speech_done;
   base::set_diagnostics_context(diagnostics_context);
   world::HitTestGuiQueries gui_queries;

@@ -126,6 +126,9 @@ enum Sprite {
   kCursorWalk,                              // the pointers of the cursor modes
   kCursorLook,
   kCursorInteract,
+  kIconWalk,  // the icon bar's six buttons: walk, look, interact, talk, inventory, quit
+  kIconQuit = kIconWalk + 5,
+  kIconBar,  // the bar behind them
   kSpriteCount
 };
 
@@ -495,6 +498,58 @@ std::vector<data::MouseCursor> sample_cursors() {
   return cursors;
 }
 
+// ---- The icon bar: a GUI across the top that opens when the mouse goes to
+// the top edge; its buttons pick the walk, look, interact, talk and
+// use-inventory modes, and the last one quits (through "interface_click").
+// Talk and use-inventory are not in the right button's cycle.
+constexpr int kIconW = 24, kIconH = 18, kIconCount = 6;
+
+Canvas icon_picture(int icon) {
+  Canvas c(kIconW, kIconH, rgb(70, 60, 50));
+  c.rect(1, 1, kIconW - 1, kIconH - 1, rgb(150, 130, 100));
+  if (icon < 3) {
+    const Canvas pointer = cursor_picture(icon);
+    for (int y = 0; y < pointer.h; y++)
+      for (int x = 0; x < pointer.w; x++)
+        if (pointer.get(x, y) != kClear) c.set(6 + x, 3 + y, pointer.get(x, y));
+  } else if (icon == 3) {  // a speech bubble
+    c.rect(5, 4, 19, 11, rgb(250, 250, 250));
+    c.rect(8, 11, 10, 14, rgb(250, 250, 250));
+  } else if (icon == 4) {  // a bag
+    c.rect(6, 6, 18, 15, rgb(120, 70, 30));
+    c.rect(9, 3, 15, 6, rgb(120, 70, 30));
+  } else {  // a cross
+    for (int i = 0; i < 10; i++) {
+      c.rect(7 + i, 4 + i, 9 + i, 5 + i, rgb(200, 30, 30));
+      c.rect(15 - i, 4 + i, 17 - i, 5 + i, rgb(200, 30, 30));
+    }
+  }
+  return c;
+}
+
+void add_icon_bar(testkit::GameSpec& game) {
+  data::GUIMain bar = testkit::make_gui("gIconBar", 0, 0, kRoomW, kIconH + 4, data::kPopupMouseY);
+  bar.popup_y = 3;
+  bar.background_sprite = kIconBar;
+  for (int i = 0; i < kIconCount; i++) {
+    testkit::add_control(bar, data::kGuiButton, i);
+    testkit::ButtonSpec b;
+    b.x = 4 + i * (kIconW + 4), b.y = 2, b.width = kIconW, b.height = kIconH;
+    b.picture = b.current_picture = b.mouse_over_picture = b.pushed_picture = kIconWalk + i;
+    b.left_click_action = i < 5 ? 1 : 2;  // set the cursor mode, or run interface_click
+    b.left_click_data = i;
+    game.gui.buttons.push_back(b);
+  }
+  game.gui.guis.push_back(bar);
+  for (int m = 3; m < 5; m++) {
+    data::MouseCursor c{};
+    c.picture = kIconWalk + m;
+    c.view = -1;
+    std::strncpy(c.name, m == 3 ? "Talk" : "UseInv", sizeof c.name - 1);
+    game.cursors.push_back(c);
+  }
+}
+
 // Events 0 (look) and 1 (interact) of an object run its room script's
 // handlers "object<n>_a" and "object<n>_b".
 void add_object_handlers(testkit::RoomObjectSpec& o) {
@@ -757,6 +812,13 @@ const std::string kGlobalScript =
     "ret\n"
     "shoot:\n"
     "farcall SaveScreenShot, cx\n"
+    "ret\n"
+    // The icon bar's last button quits.
+    ".func interface_click$2\n"
+    "sourceline 100\n"
+    "arg 1, ax\n$mov bx, 5\n$$cmp ax, bx\njz not_quit\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "not_quit:\n"
     "ret\n";
 
 }  // namespace
@@ -846,6 +908,9 @@ int main(int argc, char** argv) {
   for (int f = 0; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_front_or_back(f, true)));
   sprites.slots.push_back(sprite_of(lantern_dim_sprite()));
   for (int m = 0; m < 3; m++) sprites.slots.push_back(sprite_of(cursor_picture(m)));
+  for (int i = 0; i < kIconCount; i++) sprites.slots.push_back(sprite_of(icon_picture(i)));
+  sprites.slots.push_back(sprite_of(Canvas(kRoomW, kIconH + 4, rgb(40, 34, 28))));
+  add_icon_bar(game);
 
   testkit::RoomSpec room1 = room_spec(meadow());
   room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush

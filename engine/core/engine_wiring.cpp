@@ -11,6 +11,7 @@
 #include "core/engine_render_host.h"
 #include "core/engine_room_host.h"
 #include "core/engine_text_host.h"
+#include "core/events.h"
 #include "core/frame_env.h"
 #include "core/game_frame.h"
 #include "core/startup.h"
@@ -70,6 +71,7 @@ void install_engine_wiring() {
   ui::set_text_host(&text_host);
   gfx::outlined_text_drawer = ui::draw_text_outlined;
   gfx::script_text_formatter = ui::format_script_text;
+  ui::unpause_game_hook = script_UnPauseGame;
   world::speech_done_query = ui::input_speech_done;
   base::set_diagnostics_context(diagnostics_context);
   world::HitTestGuiQueries gui_queries;

@@ -865,6 +865,7 @@ void draw_sprite_blended(int x, int y, BITMAP* bmp) {
     return;
   }
   if (depth == target_depth && t != 0 && game_depth() > 8 && depth > 8) {
+    if (draw_translucent_sprite32(target, bmp, x, y, t)) return;
     install_translucent_blenders(0, 0, 0, t);
     draw_trans_sprite(target, bmp, x, y);
     return;

@@ -103,7 +103,7 @@ int draw_dialog_options(int x, int y, const std::vector<int>& visible, int highl
     tops[i] = y;
     if (bullet) gfx::draw_bitmap_at(x, y, bullet, true);
     if (option(kOptionNumberedOptions)) {
-      char number[8];
+      char number[16];
       std::snprintf(number, sizeof number, "%d.", static_cast<int>(i) + 1);
       draw_text_outlined(x + (bullet ? bullet->w : 0) + 3, y, font, number);
     }

@@ -665,6 +665,8 @@ const std::string kGlobalScript =
     "shot_room2: .asciz \"room2.bmp\"\n"
     "late_room1: .asciz \"room1late.bmp\"\n"
     "late_room2: .asciz \"room2late.bmp\"\n"
+    "caption_room1: .asciz \"THE MEADOW\"\n"
+    "caption_room2: .asciz \"THE HARBOUR\"\n"
     "said_room1: .asciz \"QUIET HERE.\"\n"
     "said_room2: .asciz \"THE HARBOUR.\"\n"
     "sign_text: .asciz \"THE MEADOW[HARBOUR: NEXT ROOM\"\n"
@@ -777,6 +779,14 @@ const std::string kGlobalScript =
     "$mov cx, @str said_room1\n"
     "said_chosen:\n"
     "$mov bx, 0\nfarcall DisplaySpeech, bx, cx\n"
+    // Then the room's name as a caption near the top, until the room is left.
+    "$mov cx, @str caption_room2\n"
+    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz caption_chosen\n"
+    "$mov cx, @str caption_room1\n"
+    "caption_chosen:\n"
+    "$farpush cx\n$mov ax, 15\n$farpush ax\n$mov ax, 0\n$farpush ax\n$mov ax, 120\n$farpush ax\n$mov ax, 36\n"
+    "$farpush ax\n$mov ax, -1\n$farpush ax\n"
+    "setfuncargs 6\n$mov ax, @import CreateTextOverlay\n$farcall ax\nfarsubsp 6\n"
     "not_entered:\n"
     "ret\n"
     // In the meadow, the mouse over the signpost (x 232 to 261, rows 140 to

@@ -35,7 +35,6 @@ const script::ScriptCommand kRawCommands[] = {
     {"RawSetColor", script::script_command<&RawSetColor>},
     {"RawSetColorRGB", script::script_command<&RawSetColorRGB>},
     {"RawPrint", native_RawPrint},
-    {"RawPrintMessageWrapped", script::script_command<&RawPrintMessageWrapped>},
     {"RawDrawImage", script::script_command<&RawDrawImage>},
     {"RawDrawImageTransparent", script::script_command<&RawDrawImageTransparent>},
     {"RawDrawImageResized", script::script_command<&RawDrawImageResized>},

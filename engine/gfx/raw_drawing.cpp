@@ -177,8 +177,19 @@ void RawPrint(int x, int y, const char* text) {
   drawn();
 }
 
-void RawPrintMessageWrapped(int, int, int, int, int) {
-  QAV_NOT_BUILT("gfx::RawPrintMessageWrapped (the text layout of text display)");
+void raw_print_lines(int x, int y, int font, const std::vector<std::string>& lines) {
+  check_coordinates("RawPrintMessageWrapped", {x, y});
+  BITMAP* bg = background();
+  if (!bg) return;
+  int colour = script::play_state.raw_colour;
+  if (bitmap_color_depth(bg) == 8 && (colour < 0 || colour > 255)) colour = 1;
+  DrawTargetGuard guard(bg);
+  text_colour = colour;
+  set_text_background_mode(0);
+  const int line_height = font_line_height(font);
+  for (size_t i = 0; i < lines.size(); i++)
+    outlined_text_drawer(x * mx(), y * my() + static_cast<int>(i) * line_height, font, lines[i].c_str());
+  drawn();
 }
 
 void RawDrawImage(int x, int y, int sprite) {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace gfx {
 
@@ -70,7 +71,10 @@ constexpr size_t kRawPrintLimit = 500;
 
 // The message text split into lines for the width in that font: needs the
 // text layout of text display. Not built yet.
-void RawPrintMessageWrapped(int x, int y, int width, int font, int message);
+// Lines already split, each drawn outlined in `font` one line height below
+// the one before, from (x, y) in game units (RawPrintMessageWrapped, whose
+// text and layout come from the text display).
+void raw_print_lines(int x, int y, int font, const std::vector<std::string>& lines);
 // Sprite 0..14999 with an image, else the fatal error "!RawDrawImage: invalid
 // sprite slot number specified"; drawn at the pending transparency.
 void RawDrawImage(int x, int y, int sprite);

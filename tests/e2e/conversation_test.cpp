@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/e2e_support.h"
+#include "e2e/one_room_game.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
 #include "testkit/game_writer.h"
@@ -81,13 +82,8 @@ TEST(ConversationEndToEnd, TheSecondOptionRunsItsScript) {
   game.dialog_lines = {"Goodbye then."};
   testkit::SpriteFileSpec sprites;
   sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)}};
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  archive.add("mw2game.dta", testkit::write_game_file(game));
-  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
-  archive.add("room2.zol", testkit::write_room_file(testkit::minimal_room()));
-  archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(4, 6)));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  const testkit::WfnSpec font = testkit::patterned_wfn(4, 6);
+  e2e::write_one_room_game(d, game, sprites, testkit::minimal_room(), &font);
   // "2" picks the second of the options on show.
   // The input timeline runs on the game frames, which stand still while the
   // options wait: the frame reads the first key, the options the second.

@@ -430,3 +430,9 @@ void poll_gui(int gui) {
 }
 
 }  // namespace ui
+
+namespace ui {
+
+void draw_text_box_control(const data::GUITextBox& box) { draw_text_box(box); }
+
+}  // namespace ui

@@ -283,7 +283,7 @@ void draw_inventory_window(const data::GUIInv& inv) {
   const bool disabled = drawn_disabled(inv);
   if (disabled && gui_disabled_mode == kGuiDisabledHideControls) return;
   script::PlayState& ps = script::play_state;
-  const int cw = std::max(ps.inv_item_width * mx(), 1), ch = std::max(ps.inv_item_height * my(), 1);
+  const int cw = inventory_cell_width(), ch = inventory_cell_height();
   if (ps.inv_items_per_window == 0) {
     ps.inv_columns = inv.width / cw;
     ps.inv_items_per_window = (inv.height / ch) * ps.inv_columns;

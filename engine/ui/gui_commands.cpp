@@ -604,7 +604,36 @@ int32_t IsInterfaceEnabled() { return script::play_state.disabled_user_interface
 
 namespace {
 
+// ---- The GUI lookups.
+
+int32_t GetGUIAt(int32_t x, int32_t y) { return gui_at_point(x, y); }
+
+int32_t GetGUIObjectAt(int32_t x, int32_t y) {
+  const int gui = gui_at_point(x, y);
+  const data::GUIMain* g = gui_record(gui);
+  if (!g) return -1;
+  return find_control_at(*g, x * gfx::resolution_multiplier_x - g->x, y * gfx::resolution_multiplier_y - g->y, 0);
+}
+
+int32_t IsGUIOn(int32_t gui) {
+  const data::GUIMain* g = gui_record(gui);
+  if (!g) base::shutdown_with_message("!IsGUIOn: invalid GUI number specified");
+  return g->on > 0 ? 1 : 0;
+}
+
+int32_t FindGUIID(script::ScriptString name) {
+  for (int i = 0; i < data::game_definition.gui_count; i++) {
+    const data::GUIMain* g = gui_record(i);
+    if (g && std::strncmp(g->name, name.text, sizeof g->name) == 0) return i;
+  }
+  base::shutdown_with_message("FindGUIID: No matching GUI found: GUI may have been deleted");
+}
+
 const script::ScriptCommand kGuiCommands[] = {
+    {"FindGUIID", script::script_command<&FindGUIID>},
+    {"GetGUIAt", script::script_command<&GetGUIAt>},
+    {"GetGUIObjectAt", script::script_command<&GetGUIObjectAt>},
+    {"IsGUIOn", script::script_command<&IsGUIOn>},
     {"InterfaceOn", script::script_command<&InterfaceOn>},
     {"InterfaceOff", script::script_command<&InterfaceOff>},
     {"SetGUIPosition", script::script_command<&SetGUIPosition>},

@@ -11,6 +11,7 @@
 #include "script/script_globals.h"
 #include "script/script_runs.h"
 #include "ui/conversations.h"
+#include "world/inventory.h"
 #include "world/room.h"
 
 namespace ui {
@@ -25,11 +26,11 @@ constexpr int32_t kRequestNewRoom = 100;    // + the room
 constexpr int32_t kRequestTopic = 12000;    // + the topic
 
 // What a dialog line, a sound, an item or a score change does waits for the
-// parts that show speech, play sounds and keep the inventory and the score.
+// parts that show speech, play sounds and keep the score.
 void say_dialog_line(int, const char*) { QAV_NOT_BUILT("ui::say_dialog_line"); }
 void play_dialog_sound(int) { QAV_NOT_BUILT("ui::play_dialog_sound (PlaySound)"); }
-void add_dialog_inventory(int) { QAV_NOT_BUILT("ui::add_dialog_inventory (AddInventory)"); }
-void lose_dialog_inventory(int) { QAV_NOT_BUILT("ui::lose_dialog_inventory (LoseInventory)"); }
+void add_dialog_inventory(int item) { world::AddInventory(item); }
+void lose_dialog_inventory(int item) { world::LoseInventory(item); }
 void give_dialog_score(int) { QAV_NOT_BUILT("ui::give_dialog_score (GiveScore)"); }
 
 int topic_count() { return static_cast<int>(data::dialog_topics.size()); }

@@ -33,6 +33,8 @@ bool gui_mouse_over(int) {
 }
 
 void set_gui_on(int, int) { QAV_NOT_BUILT("ui::set_gui_on"); }
+void InterfaceOn(int) { QAV_NOT_BUILT("ui::InterfaceOn"); }
+void InterfaceOff(int) { QAV_NOT_BUILT("ui::InterfaceOff"); }
 void set_control_activated(int, int, int) { QAV_NOT_BUILT("ui::set_control_activated"); }
 void gui_mouse_down(int) { QAV_NOT_BUILT("ui::gui_mouse_down"); }
 void gui_mouse_up(int) { QAV_NOT_BUILT("ui::gui_mouse_up"); }

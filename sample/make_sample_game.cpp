@@ -8,8 +8,9 @@
 // front of the walk-behinds by where they stand. The harbour's sea shimmers:
 // the room has two background frames that take turns. The global script
 // changes to the other room every five seconds or on a key press, fading
-// out and in; Escape quits. The folder also gets a setup file that asks for
-// the 640x400 screen with no sound.
+// out and in; Escape quits. In the meadow lie a key to pick up and a cat
+// that follows the player once used. The folder also gets a setup file that
+// asks for the 640x400 screen with no sound.
 //
 // It grows with the engine until it is a short game a new player can finish.
 #include <sys/stat.h>
@@ -489,11 +490,11 @@ std::string room_script(const std::vector<std::pair<int, int>>& feet, int other,
 
 // ---- Something to pick up and someone to meet in the meadow: a key lies on
 // the grass (object 1), and a cat (character 1) sits by the hill. Both are
-// run by interaction command lists alone. Looking at either shows a line
-// about it in a box; using the key walks the player there, takes it off the
-// grass and gives it (item 1, its inventory picture the key's sprite);
-// using the cat makes it follow the player from then on, into the harbour
-// too.
+// run by interaction command lists. Looking at either shows a line about it
+// in a box; using the key walks the player there, takes it off the grass and
+// gives it (item 1, its inventory picture the key's sprite); using the cat
+// runs its handler in the global script, "character1_b", which makes it
+// follow the player closely from then on, into the harbour too.
 constexpr int kKeyX = 40, kKeyY = 184;  // the key's foot
 constexpr int kCatX = 290, kCatY = 150;
 constexpr int kCatView = 3;
@@ -562,7 +563,7 @@ void add_key_and_cat(testkit::GameSpec& game, testkit::RoomSpec& meadow) {
   game.characters.push_back(cat);
   testkit::InteractionSpec cat_events;
   cat_events.event_types = {0, 1};
-  cat_events.responses = {commands({command(4, {501})}), commands({command(29, {1, 0})})};  // follow the player
+  cat_events.responses = {commands({command(4, {501})}), commands({command(1, {1})})};
   game.character_interactions = {testkit::InteractionSpec{}, cat_events};
 
   const int key_object = static_cast<int>(meadow.objects.size());
@@ -711,6 +712,12 @@ const std::string kGlobalScript =
     "$mov bx, 20\n$$cmp ax, bx\njz not_said_shot\n"
     "$mov cx, @str shot_said\ncall shoot_if_on\n"
     "not_said_shot:\n"
+    "ret\n"
+    // The cat follows the player at 10 pixels, keener than the default.
+    ".func character1_b$0\n"
+    "sourceline 18\n"
+    "$mov ax, 20\n$farpush ax\n$mov ax, 10\n$farpush ax\n$mov ax, 0\n$farpush ax\n$mov ax, 1\n$farpush ax\n"
+    "setfuncargs 4\n$mov ax, @import FollowCharacterEx\n$farcall ax\nfarsubsp 4\n"
     "ret\n"
     ".func on_key_press$1\n"
     "sourceline 20\n"

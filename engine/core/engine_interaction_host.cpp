@@ -26,10 +26,13 @@ namespace {
 
 using namespace script;
 
+// The blocking waits go through the room host, as the world's own do.
+void wait_until(int kind, const void* watched) { world::room_host().run_cycles_until(kind, watched); }
+
 // Runs a character's animation to its end (commands 34 and 35).
 void animate_and_wait(int character, int loop, int speed) {
   world::AnimateCharacter(character, loop, speed, 0);
-  run_cycles_until(kWaitInt16Zero, &script::characters[character].animating);
+  wait_until(kWaitInt16Zero, &script::characters[character].animating);
 }
 
 }  // namespace
@@ -56,7 +59,7 @@ int EngineInteractionHost::perform(int type, const int32_t* a) {
     case kCommandAddInventory: world::AddInventory(a[0]); break;
     case kCommandMoveObject:
       world::MoveObject(a[0], a[1], a[2], a[3]);
-      if (a[4] != 0) run_cycles_until(kWaitInt16AtMostZero, &world::current_room_objects[a[0]].moving);
+      if (a[4] != 0) wait_until(kWaitInt16AtMostZero, &world::current_room_objects[a[0]].moving);
       break;
     case kCommandObjectOff: world::ObjectOff(a[0]); break;
     case kCommandObjectOn: world::ObjectOn(a[0]); break;

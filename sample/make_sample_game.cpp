@@ -8,9 +8,12 @@
 // front of the walk-behinds by where they stand. The harbour's sea shimmers:
 // the room has two background frames that take turns. The global script
 // changes to the other room every five seconds or on a key press, fading
-// out and in; Escape quits. In the meadow lie a key to pick up and a cat
-// that follows the player once used. The folder also gets a setup file that
-// asks for the 640x400 screen with no sound.
+// out and in; Escape quits. Each room has its music (a tune of plain tones,
+// looping), and the tunes crossfade at the room change. The game opens with a
+// short animated intro ("flic1.flc", a sun rising at dusk) that Escape skips.
+// In the meadow lie a key to pick up and a cat that follows the player once
+// used. The folder also gets a setup file that asks for the 640x400 screen
+// and the machine's own sound.
 //
 // It grows with the engine until it is a short game a new player can finish.
 #include <sys/stat.h>
@@ -30,6 +33,8 @@
 #include "sample/sample_paint.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
+#include "testkit/audio_writer.h"
+#include "testkit/flic_writer.h"
 #include "testkit/game_blocks.h"
 #include "testkit/game_writer.h"
 #include "testkit/room_writer.h"
@@ -122,7 +127,10 @@ enum Sprite {
   kCursorWalk,                              // the pointers of the cursor modes
   kCursorLook,
   kCursorInteract,
-  kKey,  // the key on the meadow's grass and in the inventory
+  kIconWalk,  // the icon bar's six buttons: walk, look, interact, talk, inventory, quit
+  kIconQuit = kIconWalk + 5,
+  kIconBar,  // the bar behind them
+  kKey,      // the key on the meadow's grass and in the inventory
   kCat,
   kSpriteCount
 };
@@ -307,6 +315,7 @@ struct RoomPicture {
   Canvas background{kRoomW, kRoomH, 0};
   Mask walkbehind;
   Mask walkable;  // area 1 where the player can stand
+  Mask hotspots;  // hotspot 1: the tree, the moon
   std::vector<int16_t> baselines;  // one per area, area 0 first
 };
 
@@ -335,6 +344,7 @@ RoomPicture meadow() {
   for (auto [x, y, rad] : {std::array<int, 3>{98, 50, 30}, {76, 66, 20}, {120, 64, 22}, {98, 80, 18}})
     c.disc(x, y, rad, rgb(40, 110 + rad, 40));
   r.walkbehind.trace(c, open, 40, 0, 160, 182, 1);
+  r.hotspots.trace(c, open, 40, 0, 160, 182, 1);
   // The bush: area 2, its foot at y 190.
   for (auto [x, y, rad] : {std::array<int, 3>{228, 178, 14}, {248, 172, 16}, {266, 180, 12}})
     c.disc(x, y, rad, rgb(30, 100 + rad * 3, 35));
@@ -361,6 +371,9 @@ RoomPicture harbour() {
     for (int x = 56; x <= 84; x++)
       if ((x - 70) * (x - 70) + (y - 36) * (y - 36) <= 14 * 14 && (x - 76) * (x - 76) + (y - 32) * (y - 32) > 12 * 12)
         c.set(x, y, rgb(240, 240, 210));
+  for (int y = 20; y <= 52; y++)
+    for (int x = 54; x <= 86; x++)
+      if ((x - 70) * (x - 70) + (y - 36) * (y - 36) <= 16 * 16) r.hotspots.set(x, y, 1);
   c.vertical_gradient(100, 150, rgb(20, 40, 80), rgb(10, 25, 55));
   for (int y = 104; y < 150; y += 5)
     for (int x = (y * 7) % 23; x < kRoomW; x += 23 + y % 7) c.rect(x, y, x + 6 + y % 5, y + 1, rgb(60, 90, 140));
@@ -408,7 +421,35 @@ testkit::RoomSpec room_spec(const RoomPicture& pic) {
   room.walkbehind_mask.pixels = pic.walkbehind.px;
   room.walkbehind_baselines = pic.baselines;
   room.walkable_mask.pixels = pic.walkable.px;
+  room.hotspot_mask.pixels = pic.hotspots.px;
   return room;
+}
+
+// Hotspot 1 of a room: its look and interact handlers ("hotspot1_a",
+// "hotspot1_b") in the room script.
+testkit::RoomHotspotSpec hotspot(const std::string& name) {
+  testkit::RoomHotspotSpec h;
+  h.name = name;
+  // Events by number: 0 standing on it (nothing), 1 looking at it, 2
+  // interacting with it.
+  h.interaction.event_types = {0, 1, 2};
+  h.interaction.responses.push_back(nullptr);
+  for (int letter = 0; letter < 2; letter++) {
+    testkit::CommandListSpec list;
+    testkit::CommandSpec run;
+    run.type = 1;
+    run.args[0].value = letter;
+    list.commands.push_back(run);
+    h.interaction.responses.push_back(std::make_shared<testkit::CommandListSpec>(list));
+  }
+  return h;
+}
+
+// The room script's handlers of hotspot 1: its two texts in a box.
+std::string hotspot_script(const std::string& look, const std::string& use) {
+  return ".strings\nhotspot_look: .asciz \"" + look + "\"\nhotspot_use: .asciz \"" + use + "\"\n.code\n"
+         ".func hotspot1_a$0\nsourceline 70\n$mov bx, @str hotspot_look\nfarcall Display, bx\nret\n"
+         ".func hotspot1_b$0\nsourceline 71\n$mov bx, @str hotspot_use\nfarcall Display, bx\nret\n";
 }
 
 testkit::RoomObjectSpec object(const std::string& name, int sprite, int x, int top) {
@@ -458,6 +499,58 @@ std::vector<data::MouseCursor> sample_cursors() {
     cursors.push_back(c);
   }
   return cursors;
+}
+
+// ---- The icon bar: a GUI across the top that opens when the mouse goes to
+// the top edge; its buttons pick the walk, look, interact, talk and
+// use-inventory modes, and the last one quits (through "interface_click").
+// Talk and use-inventory are not in the right button's cycle.
+constexpr int kIconW = 24, kIconH = 18, kIconCount = 6;
+
+Canvas icon_picture(int icon) {
+  Canvas c(kIconW, kIconH, rgb(70, 60, 50));
+  c.rect(1, 1, kIconW - 1, kIconH - 1, rgb(150, 130, 100));
+  if (icon < 3) {
+    const Canvas pointer = cursor_picture(icon);
+    for (int y = 0; y < pointer.h; y++)
+      for (int x = 0; x < pointer.w; x++)
+        if (pointer.get(x, y) != kClear) c.set(6 + x, 3 + y, pointer.get(x, y));
+  } else if (icon == 3) {  // a speech bubble
+    c.rect(5, 4, 19, 11, rgb(250, 250, 250));
+    c.rect(8, 11, 10, 14, rgb(250, 250, 250));
+  } else if (icon == 4) {  // a bag
+    c.rect(6, 6, 18, 15, rgb(120, 70, 30));
+    c.rect(9, 3, 15, 6, rgb(120, 70, 30));
+  } else {  // a cross
+    for (int i = 0; i < 10; i++) {
+      c.rect(7 + i, 4 + i, 9 + i, 5 + i, rgb(200, 30, 30));
+      c.rect(15 - i, 4 + i, 17 - i, 5 + i, rgb(200, 30, 30));
+    }
+  }
+  return c;
+}
+
+void add_icon_bar(testkit::GameSpec& game) {
+  data::GUIMain bar = testkit::make_gui("gIconBar", 0, 0, kRoomW, kIconH + 4, data::kPopupMouseY);
+  bar.popup_y = 3;
+  bar.background_sprite = kIconBar;
+  for (int i = 0; i < kIconCount; i++) {
+    testkit::add_control(bar, data::kGuiButton, i);
+    testkit::ButtonSpec b;
+    b.x = 4 + i * (kIconW + 4), b.y = 2, b.width = kIconW, b.height = kIconH;
+    b.picture = b.current_picture = b.mouse_over_picture = b.pushed_picture = kIconWalk + i;
+    b.left_click_action = i < 5 ? 1 : 2;  // set the cursor mode, or run interface_click
+    b.left_click_data = i;
+    game.gui.buttons.push_back(b);
+  }
+  game.gui.guis.push_back(bar);
+  for (int m = 3; m < 5; m++) {
+    data::MouseCursor c{};
+    c.picture = kIconWalk + m;
+    c.view = -1;
+    std::strncpy(c.name, m == 3 ? "Talk" : "UseInv", sizeof c.name - 1);
+    game.cursors.push_back(c);
+  }
 }
 
 // Events 0 (look) and 1 (interact) of an object run its room script's
@@ -664,6 +757,8 @@ const std::string kGlobalScript =
     "shot_room2: .asciz \"room2.bmp\"\n"
     "late_room1: .asciz \"room1late.bmp\"\n"
     "late_room2: .asciz \"room2late.bmp\"\n"
+    "caption_room1: .asciz \"THE MEADOW\"\n"
+    "caption_room2: .asciz \"THE HARBOUR\"\n"
     "said_room1: .asciz \"QUIET HERE.\"\n"
     "said_room2: .asciz \"THE HARBOUR.\"\n"
     "sign_text: .asciz \"THE MEADOW[HARBOUR: NEXT ROOM\"\n"
@@ -672,6 +767,8 @@ const std::string kGlobalScript =
     ".code\n"
     ".func game_start$0\n"
     "sourceline 1\n"
+    // The intro: animation 1, stretched over the screen; Escape skips it.
+    "$mov bx, 1\n$mov cx, 1\nfarcall PlayFlic, bx, cx\n"
     "$mov bx, @str shot_switch\n$mov cx, @str read_mode\n"
     "farcall FileOpen, bx, cx\n"
     "$mov mar, @data shots\n$memwrite ax\n"
@@ -780,6 +877,14 @@ const std::string kGlobalScript =
     "$mov cx, @str said_room1\n"
     "said_chosen:\n"
     "$mov bx, 0\nfarcall DisplaySpeech, bx, cx\n"
+    // Then the room's name as a caption near the top, until the room is left.
+    "$mov cx, @str caption_room2\n"
+    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz caption_chosen\n"
+    "$mov cx, @str caption_room1\n"
+    "caption_chosen:\n"
+    "$farpush cx\n$mov ax, 15\n$farpush ax\n$mov ax, 0\n$farpush ax\n$mov ax, 120\n$farpush ax\n$mov ax, 36\n"
+    "$farpush ax\n$mov ax, -1\n$farpush ax\n"
+    "setfuncargs 6\n$mov ax, @import CreateTextOverlay\n$farcall ax\nfarsubsp 6\n"
     "not_entered:\n"
     "ret\n"
     // In the meadow, the mouse over the signpost (x 232 to 261, rows 140 to
@@ -815,9 +920,70 @@ const std::string kGlobalScript =
     "ret\n"
     "shoot:\n"
     "farcall SaveScreenShot, cx\n"
+    "ret\n"
+    // The icon bar's last button quits.
+    ".func interface_click$2\n"
+    "sourceline 100\n"
+    "arg 1, ax\n$mov bx, 5\n$$cmp ax, bx\njz not_quit\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "not_quit:\n"
     "ret\n";
 
 }  // namespace
+
+// ---- The music: a short looping tune of soft sine notes for each room,
+// encoded as Ogg Vorbis (the rooms' start music 1 and 2).
+
+std::vector<uint8_t> tune(const std::vector<double>& notes_hz, double note_seconds) {
+  const int rate = 22050;
+  std::vector<int16_t> pcm;
+  for (double hz : notes_hz) {
+    std::vector<int16_t> note = testkit::tone_pcm(hz, note_seconds, rate, 1, 0.25);
+    // Each note swells in and dies away, so the notes do not click.
+    for (size_t i = 0; i < note.size(); i++) {
+      double t = static_cast<double>(i) / static_cast<double>(note.size());
+      note[i] = static_cast<int16_t>(note[i] * std::sin(M_PI * t));
+    }
+    pcm.insert(pcm.end(), note.begin(), note.end());
+  }
+  return testkit::ogg_encode(pcm, rate, 1);
+}
+
+constexpr int kCrossfadeSpeed = 4;  // volume a frame: a second's crossfade
+
+// The intro "flic1.flc": a sun rising over dark hills at dusk, 160 x 100
+// pixels, 32 frames of 40 ms.
+std::vector<uint8_t> intro_animation() {
+  testkit::FlicSpec s;
+  s.width = 160;
+  s.height = 100;
+  s.speed = 40;
+  std::vector<uint8_t> pal(768, 0);
+  for (int i = 0; i < 64; i++) {  // 0..63 the sky, dark blue to orange
+    pal[static_cast<size_t>(3 * i)] = static_cast<uint8_t>(8 + i * 55 / 63);
+    pal[static_cast<size_t>(3 * i + 1)] = static_cast<uint8_t>(6 + i * 30 / 63);
+    pal[static_cast<size_t>(3 * i + 2)] = static_cast<uint8_t>(30 - i * 20 / 63);
+  }
+  const int sun = 64, hills = 65;
+  pal[3 * sun] = 63, pal[3 * sun + 1] = 60, pal[3 * sun + 2] = 30;
+  pal[3 * hills] = 6, pal[3 * hills + 1] = 12, pal[3 * hills + 2] = 8;
+  for (int f = 0; f < 32; f++) {
+    testkit::FlicPicture p;
+    p.pixels.resize(160 * 100);
+    const int sun_y = 95 - f * 2;
+    for (int y = 0; y < 100; y++)
+      for (int x = 0; x < 160; x++) {
+        const int hill = 80 + static_cast<int>(8 * std::sin(x / 17.0)) - (x > 100 ? (x - 100) / 6 : 0);
+        int c = std::min(63, y * 63 / 100 + f);
+        if ((x - 80) * (x - 80) + (y - sun_y) * (y - sun_y) < 144) c = sun;
+        if (y > hill) c = hills;
+        p.pixels[static_cast<size_t>(y * 160 + x)] = static_cast<uint8_t>(c);
+      }
+    if (f == 0) p.palette = pal;
+    s.frames.push_back(p);
+  }
+  return testkit::write_flic(s);
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -840,6 +1006,7 @@ int main(int argc, char** argv) {
   game.characters[0].anim_speed = 2;  // each picture shows for three frames
   game.sprite_flags.assign(kSpriteCount, 0);
   game.cursors = sample_cursors();
+  game.header.options[24] = kCrossfadeSpeed;
 
   testkit::SpriteFileSpec sprites;
   sprites.slots = {sprite_of(Canvas(4, 4, rgb(128, 128, 128))), sprite_of(player_sprite()),
@@ -849,25 +1016,34 @@ int main(int argc, char** argv) {
   for (int f = 0; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_front_or_back(f, true)));
   sprites.slots.push_back(sprite_of(lantern_dim_sprite()));
   for (int m = 0; m < 3; m++) sprites.slots.push_back(sprite_of(cursor_picture(m)));
+  for (int i = 0; i < kIconCount; i++) sprites.slots.push_back(sprite_of(icon_picture(i)));
+  sprites.slots.push_back(sprite_of(Canvas(kRoomW, kIconH + 4, rgb(40, 34, 28))));
+  add_icon_bar(game);
   sprites.slots.push_back(sprite_of(key_sprite()));
   sprites.slots.push_back(sprite_of(cat_sprite()));
 
   testkit::RoomSpec room1 = room_spec(meadow());
   room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush
+  room1.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Tree")};
   const RoomPicture harbour_picture = harbour();
   testkit::RoomSpec room2 = room_spec(harbour_picture);
   room2.extra_frames.push_back({kRoomW, kRoomH, le_bytes(harbour_shimmer(harbour_picture.background).px)});
   room2.frame_speed = 25;
   room2.objects.push_back(object("Boat", kBoat, 200, 86));
   room2.objects.push_back(object("Lantern", kLantern, 160, 150));
+  room2.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Moon")};
   for (auto* room : {&room1, &room2})
     for (testkit::RoomObjectSpec& o : room->objects) add_object_handlers(o);
   add_key_and_cat(game, room1);
   room1.compiled_script = testkit::assemble_scom(
-      room_script({{242, 180}}, 2, sample::kHarbourEntryX, sample::kHarbourEntryY));
+      room_script({{242, 180}}, 2, sample::kHarbourEntryX, sample::kHarbourEntryY) +
+      hotspot_script("AN OLD OAK, TALLER THAN THE HILLS.", "THE BARK IS ROUGH AND WARM."));
   // The harbour's script lights the lantern and holds the objects' handlers.
   room2.compiled_script = testkit::assemble_scom(
-      kHarbourScript + room_script({{215, 120}, {165, 170}}, 1, sample::kMeadowEntryX, sample::kMeadowEntryY));
+      kHarbourScript + room_script({{215, 120}, {165, 170}}, 1, sample::kMeadowEntryX, sample::kMeadowEntryY) +
+      hotspot_script("A THIN MOON OVER THE SEA.", "IT IS FAR TOO HIGH TO REACH."));
+  room1.options[0] = 1;  // each room's start music
+  room2.options[0] = 2;
 
   testkit::ArchiveSpec archive;
   archive.add("mw2game.dta", testkit::write_game_file(game));
@@ -875,10 +1051,13 @@ int main(int argc, char** argv) {
   archive.add("qavfnt0.wfn", testkit::build_wfn(sample_font()));
   archive.add("room1.zol", testkit::write_room_file(room1));
   archive.add("room2.zol", testkit::write_room_file(room2));
+  archive.add("music1.ogg", tune({392.0, 440.0, 523.3, 440.0, 392.0, 329.6, 392.0, 293.7}, 0.5));  // dusk
+  archive.add("music2.ogg", tune({220.0, 261.6, 329.6, 261.6, 196.0, 246.9, 293.7, 246.9}, 0.6));  // night
+  archive.add("flic1.flc", intro_animation());
   archive.add("readme.txt", std::string("The sample game of the engine.\n"));
   testkit::write_archive(dir, "mw2game.qav", archive);
-  // The 640x400 screen (each game pixel doubled), no sound.
-  testkit::write_file(dir + "/mwsetup.cfg", testkit::to_bytes("[misc]\nscreenres=1\n[sound]\ndigiid=0\nmidiid=0\n"));
+  // The 640x400 screen (each game pixel doubled), the sound drivers found.
+  testkit::write_file(dir + "/mwsetup.cfg", testkit::to_bytes("[misc]\nscreenres=1\n[sound]\ndigiid=-1\nmidiid=-1\n"));
   std::printf("Sample game written to %s/mw2game.qav\n", dir.c_str());
   return 0;
 }

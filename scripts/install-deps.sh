@@ -8,6 +8,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config make
   # engine libraries
   liballegro4-dev libasound2-dev libx11-dev libfreetype-dev libvorbis-dev libogg-dev libmpg123-dev libxmp-dev zlib1g-dev
+  # the patch set of the software MIDI synthesiser
+  freepats
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth tmux
   fonts-dejavu-core libmp3lame-dev alsa-utils

@@ -2,10 +2,14 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "platform/midi_patches.h"
 #include "platform/sound_capture.h"
 
 namespace testkit {
@@ -19,6 +23,27 @@ bool start_capture_sound() {
       if (install_sound(platform::kDriverId, MIDI_NONE, nullptr) != 0) return false;
     }
     return platform::active();
+  }();
+  return ok;
+}
+
+bool start_capture_sound_with_midi(const char* patches) {
+  static const bool ok = [patches] {
+    if (!start_capture_sound()) return false;
+    remove_sound();
+    // An override is never written back to a configuration file.
+    const std::string cfg = "[sound]\npatches = " + platform::prepare_midi_patch_list(patches) + "\n";
+    override_config_data(cfg.data(), static_cast<int>(cfg.size()));
+    if (install_timer() != 0) {
+      std::fprintf(stderr, "install_timer failed\n");
+      return false;
+    }
+    reserve_voices(16, 16);
+    if (install_sound(platform::kDriverId, MIDI_DIGMID, nullptr) != 0) {
+      std::fprintf(stderr, "install_sound: %s\n", allegro_error);
+      return false;
+    }
+    return platform::active() && midi_driver && midi_driver->id == MIDI_DIGMID;
   }();
   return ok;
 }
@@ -71,6 +96,20 @@ double tone_frequency(const std::vector<int16_t>& mono, int rate) {
   }
   if (count < 2 || last <= first) return 0;
   return static_cast<double>(count - 1) * rate / (last - first);
+}
+
+double tone_level(const std::vector<int16_t>& mono, int rate, double hz) {
+  if (mono.empty()) return 0;
+  const double w = 2.0 * M_PI * hz / rate;
+  const double coeff = 2.0 * std::cos(w);
+  double s1 = 0, s2 = 0;
+  for (int16_t v : mono) {
+    double s0 = v + coeff * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+  return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(mono.size());
 }
 
 double rms(const std::vector<int16_t>& mono) {

@@ -11,6 +11,10 @@ namespace testkit {
 // Starts the library (agnostic system, no display) with the capture driver as
 // the digital sound driver and no MIDI. Once per process; true when sound runs.
 bool start_capture_sound();
+// The same with the library's software MIDI synthesiser, loading the patch
+// set whose configuration file is `patches`, as the MIDI driver. Once per
+// process (the first call's patches count).
+bool start_capture_sound_with_midi(const char* patches);
 
 // Pulls `frames` stereo frames from the mixer, calling `poll` before each
 // block the mixer produces, as the engine's frame loop would. Returns the
@@ -26,6 +30,10 @@ std::vector<int16_t> channel(const std::vector<int16_t>& stereo, int which);
 // over the time between them. 0 when fewer than two crossings.
 double tone_frequency(const std::vector<int16_t>& mono, int rate);
 double rms(const std::vector<int16_t>& mono);
+// The amplitude of the `hz` component of `mono` (Goertzel, normalised so
+// that a full sine of amplitude A reads about A): levels of two tones
+// mixed together can be told apart.
+double tone_level(const std::vector<int16_t>& mono, int rate, double hz);
 int peak(const std::vector<int16_t>& mono);
 // The longest run, from `from` on, of samples below a hundredth of the peak.
 long longest_quiet(const std::vector<int16_t>& mono, size_t from = 0);

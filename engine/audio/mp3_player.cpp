@@ -162,11 +162,11 @@ size_t buffer_bytes(const Mp3Stream& s) {
   return static_cast<size_t>(s.frames_per_buffer) * static_cast<size_t>(s.pcm_bytes_per_frame);
 }
 
-// The decoder gives signed samples; the audio stream takes unsigned ones.
-void hand_over(Mp3Stream& s, uint8_t* buf) {
+// Hands the buffer to the stream: the first `filled` bytes hold samples
+// already made unsigned by copy_frame, the rest is silence.
+void hand_over(Mp3Stream& s, uint8_t* buf, size_t filled) {
   uint16_t* w = reinterpret_cast<uint16_t*>(buf);
-  size_t n = buffer_bytes(s) / 2;
-  for (size_t i = 0; i < n; i++) w[i] ^= 0x8000;
+  std::fill(w + filled / 2, w + buffer_bytes(s) / 2, static_cast<uint16_t>(0x8000));
   free_audio_stream_buffer(s.stream);
 }
 
@@ -176,9 +176,8 @@ int begin_poll(Mp3Stream& s, bool loop, uint8_t** buf) {
   if (!s.stream) return -1;
   *buf = static_cast<uint8_t*>(get_audio_stream_buffer(s.stream));
   if (!*buf) return 0;
-  std::memset(*buf, 0, buffer_bytes(s));
   if (s.end_countdown > 0 && !loop) {
-    hand_over(s, *buf);
+    hand_over(s, *buf, 0);
     if (--s.end_countdown == 0) {
       stop_stream(s);
       return 1;
@@ -192,8 +191,11 @@ void copy_frame(Mp3Stream& s, uint8_t* buf, size_t* out, int pcm) {
   // A frame that decodes to more than its share (a later frame in another
   // format) is cut at the buffer's end.
   size_t room = buffer_bytes(s) - *out;
-  size_t n = std::min(static_cast<size_t>(std::max(pcm, 0)), room);
-  std::memcpy(buf + *out, s.scratch, n);
+  size_t n = std::min(static_cast<size_t>(std::max(pcm, 0)), room) & ~size_t{1};
+  // The decoder gives signed samples; the audio stream takes unsigned ones.
+  uint16_t* to = reinterpret_cast<uint16_t*>(buf + *out);
+  const uint16_t* from = reinterpret_cast<const uint16_t*>(s.scratch);
+  for (size_t i = 0; i < n / 2; i++) to[i] = static_cast<uint16_t>(from[i] ^ 0x8000);
   *out += n;
 }
 
@@ -325,7 +327,7 @@ int mp3_player_poll(Mp3MemoryPlayer* p) {
     s.end_countdown = 0;
     s.reset_decoder = false;
     if (!s.decoder->reset()) {
-      hand_over(s, buf);
+      hand_over(s, buf, 0);
       stop_stream(s);
       rewind_fields(p);
       return -2;
@@ -337,7 +339,7 @@ int mp3_player_poll(Mp3MemoryPlayer* p) {
     if (p->read >= p->data_length) {
       rewind_fields(p);
       if (!p->loop) {
-        hand_over(s, buf);
+        hand_over(s, buf, out);
         s.end_countdown = 2;
         return 0;
       }
@@ -356,7 +358,7 @@ int mp3_player_poll(Mp3MemoryPlayer* p) {
       if (r == DecodeResult::kNeedMore) r = DecodeResult::kError;  // not one whole frame in the data
     }
     if (r == DecodeResult::kError && !resync_memory(p, &fed, &pcm)) {
-      hand_over(s, buf);
+      hand_over(s, buf, out);
       stop_stream(s);
       rewind_fields(p);
       return -2;
@@ -366,7 +368,7 @@ int mp3_player_poll(Mp3MemoryPlayer* p) {
     p->current_frame++;
     p->read += fed;
   }
-  hand_over(s, buf);
+  hand_over(s, buf, out);
   if (p->read >= p->data_length) {
     rewind_fields(p);
     if (!p->loop) s.end_countdown = 2;
@@ -500,7 +502,7 @@ int mp3_feed_poll(Mp3FeedPlayer* p) {
   if (s.reset_decoder) {
     s.reset_decoder = false;
     if (!s.decoder->reset()) {
-      hand_over(s, buf);
+      hand_over(s, buf, 0);
       stop_stream(s);
       return -2;
     }
@@ -533,7 +535,7 @@ int mp3_feed_poll(Mp3FeedPlayer* p) {
         used_up = true;
         break;
       }
-      hand_over(s, buf);
+      hand_over(s, buf, out);
       stop_stream(s);
       return -2;
     }
@@ -543,7 +545,7 @@ int mp3_feed_poll(Mp3FeedPlayer* p) {
     p->read += fed;
     p->bytes_consumed += static_cast<int64_t>(fed);
   }
-  hand_over(s, buf);
+  hand_over(s, buf, out);
   if (used_up) {
     if (p->last_count >= 0) {
       s.end_countdown = 2;

@@ -41,7 +41,7 @@ int EngineInteractionHost::perform(int type, const int32_t* a) {
   switch (type) {
     case kCommandGiveScore: GiveScore(a[0]); break;
     case kCommandDisplayMessage: ui::DisplayMessage(a[0]); break;
-    case kCommandPlayMusic: audio::play_music(a[0]); break;
+    case kCommandPlayMusic: audio::PlayMusic(a[0]); break;
     case kCommandStopMusic: audio::stop_current_music(); break;
     case kCommandPlaySound: audio::PlaySound(a[0]); break;
     case kCommandPlayFlic: gfx::PlayFlic(a[0], a[1]); break;

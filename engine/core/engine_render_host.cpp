@@ -187,4 +187,18 @@ void EngineRenderHost::end_skip_until_character_stops() { end_skip_until_char_st
 int EngineRenderHost::game_base_height() { return setup_config.base_height; }
 bool EngineRenderHost::letterbox_wanted() { return setup_config.want_letterbox != 0; }
 
+// ---- The video player.
+
+int EngineRenderHost::video_key() {
+  if (!ui::input_kbhit()) return 0;
+  int key = ui::input_getch();
+  if (key == 0) key = ui::input_getch() + 300;
+  return key;
+}
+bool EngineRenderHost::video_mouse_clicked() { return ui::input_mouse_click() >= 0; }
+void EngineRenderHost::drop_mouse_clicks() {
+  while (ui::input_mouse_click() >= 0) {
+  }
+}
+
 }  // namespace core

@@ -78,6 +78,11 @@ class EngineRenderHost : public gfx::RenderHost {
   void end_skip_until_character_stops() override;
   int game_base_height() override;
   bool letterbox_wanted() override;
+
+  // The video player.
+  int video_key() override;
+  bool video_mouse_clicked() override;
+  void drop_mouse_clicks() override;
 };
 
 }  // namespace core

@@ -1,23 +1,30 @@
 // The one place where core installs what the lower parts ask of the engine
 // above them: the hosts of the script runs, the input layer, the room change,
-// the renderer and the text display, the interaction commands, the
-// inventory's cursors, the hit-tests' questions about the GUIs,
+// the renderer, the text display and the sound part, the interaction
+// commands, the inventory's cursors, the hit-tests' questions about the GUIs,
 // and the diagnostics' view of the game. The game frame's host needs no
 // installing: its defaults are the engine's own.
 #include "core/engine_wiring.h"
 
+#include "audio/sound_config.h"
 #include "base/diagnostics.h"
 #include "core/engine_env.h"
 #include "core/engine_interaction_host.h"
 #include "core/engine_render_host.h"
 #include "core/engine_room_host.h"
 #include "core/engine_text_host.h"
+#include "core/events.h"
+#include "core/frame_env.h"
+#include "core/game_frame.h"
+#include "core/startup.h"
 #include "gfx/fonts.h"
+#include "gfx/raw_drawing.h"
 #include "gfx/render.h"
 #include "script/script_runs.h"
 #include "ui/cursors.h"
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
+#include "ui/text_format.h"
 #include "ui/text_window.h"
 #include "world/hit_test.h"
 #include "world/inventory.h"
@@ -34,9 +41,27 @@ bool gui_under_mouse() {
   return ui::gui_at_point(x, y) >= 0;
 }
 
+// The window's close button, seen by the sound polling of every wait, and
+// the game speed the music queue times its crossfades by.
+class EngineSoundHost : public audio::SoundHost {
+ public:
+  bool take_abort_request() override {
+    FrameEnv& env = frame_env();
+    // A quit asked for while no script waits is left to the main loop, which
+    // ends the run with its normal end once the frame is over.
+    if (quit_requested && env.in_script_count() == 0) return false;
+    if (!env.take_abort_request()) return false;
+    env.set_exited_properly();
+    return true;
+  }
+  int game_speed_fps() override { return core::game_speed_fps; }
+};
+
 }  // namespace
 
 void install_engine_wiring() {
+  static EngineSoundHost sound_host;
+  audio::set_sound_host(&sound_host);
   static EngineInputEnvironment input_env;
   static EngineScriptHooks script_hooks;
   static EngineRoomHost room_host;
@@ -58,6 +83,8 @@ void install_engine_wiring() {
   cursor_hooks.next_cursor_mode = ui::SetNextCursorMode;
   world::set_inventory_cursor_hooks(cursor_hooks);
   gfx::outlined_text_drawer = ui::draw_text_outlined;
+  gfx::script_text_formatter = ui::format_script_text;
+  ui::unpause_game_hook = script_UnPauseGame;
   world::speech_done_query = ui::input_speech_done;
   base::set_diagnostics_context(diagnostics_context);
   world::HitTestGuiQueries gui_queries;

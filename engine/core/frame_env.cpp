@@ -179,7 +179,7 @@ void FrameEnv::poll_playing_clips() { audio::poll_playing_clips(); }
 void FrameEnv::poll_sound_channels() { audio::poll_sound_channels(); }
 void FrameEnv::update_sound_and_music() { audio::update_sound_and_music(); }
 void FrameEnv::update_ambient_volume() { audio::update_ambient_volume(); }
-void FrameEnv::play_new_music(int number) { audio::play_music(number); }
+void FrameEnv::play_new_music(int number) { audio::play_new_music(number); }
 void FrameEnv::update_music_volume() { audio::update_music_volume(); }
 
 // ---- Per-frame input's questions that the core answers.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -16,19 +17,25 @@
 #include "core/events.h"
 #include "core/game_frame.h"
 #include "core/game_load.h"
+#include "core/setup_file.h"
 #include "core/startup.h"
 #include "data/compiled_script.h"
 #include "data/game_file.h"
 #include "data/gui.h"
 #include "data/room_file.h"
+#include "data/translation.h"
 #include "gfx/draw.h"
 #include "gfx/render.h"
+#include "gfx/sprite_cache.h"
 #include "platform/random.h"
 #include "script/characters.h"
 #include "script/play_state.h"
 #include "script/script_memory.h"
 #include "script/script_runs.h"
+#include "script/translation.h"
 #include "ui/input.h"
+#include "ui/text_display.h"
+#include "ui/text_format.h"
 #include "ui/text_modes.h"
 #include "world/inventory.h"
 #include "world/move_list.h"
@@ -78,9 +85,29 @@ constexpr int kOptionTextLipSync = 99;
 bool valid_option(int option) { return (option >= 1 && option <= 30) || option == kOptionTextLipSync; }
 
 void play_score_sound(int) { QAV_NOT_BUILT("core::play_score_sound (PlaySound)"); }
-void debug_show_engine_info() { QAV_NOT_BUILT("core::debug_show_engine_info (Debug 1)"); }
+// The engine's version, the screen mode and the sprite cache, in a box.
+void debug_show_engine_info() {
+  char text[600];
+  std::snprintf(text, sizeof text,
+                "Talewick Story Engine run-time engine[TVX version 2.61.747[Compiled on May 30 2004 at 17:42:09"
+                "[Running %d x %d at %d-bit %s[Sprite cache size: %ld KB (limit %ld KB; %ld locked)",
+                SCREEN_W, SCREEN_H, bitmap_color_depth(screen), gfx::fix_16bit_channels ? "BGR" : "",
+                static_cast<long>(gfx::sprite_cache.cached_size / 1024), static_cast<long>(gfx::sprite_cache.max_size / 1024),
+                static_cast<long>(gfx::sprite_cache.locked_size / 1024));
+  std::string info = text;
+  if (script::play_state.music_vox_available) info += "[MUSIC.VOX enabled";
+  if (script::play_state.voice_mode > 0) info += "[SPEECH.VOX enabled";
+  if (data::translation_tree) {
+    std::string name = data::translation_file_name;
+    const size_t tra = name.find(".tra");
+    if (tra != std::string::npos) name.resize(tra);
+    info += "[Using translation " + name;
+  }
+  if (!setup_config.module_player_on) info += "[(mod/xm player discarded)";
+  ui::display_message(info.c_str());
+}
 void debug_ask_new_room() { QAV_NOT_BUILT("core::debug_ask_new_room (Debug 3)"); }
-void debug_say_not_moving() { QAV_NOT_BUILT("core::debug_say_not_moving (Debug 5: Display)"); }
+void debug_say_not_moving() { ui::display_message("Not currently moving."); }
 
 // A picture of the room's size stretched onto the display at the viewport's
 // offset, shown until a key is pressed.
@@ -334,6 +361,25 @@ void StrToUpperCase(int32_t address) { convert_case<&ascii_upper>(address); }
 namespace {
 
 int32_t script_StringToInt(script::ScriptString s) { return StringToInt(s.text); }
+
+// StrFormat(destination, format, values...): the translated format filled
+// with the values, at most 399 characters, then cut to the destination.
+int32_t native_StrFormat(const int32_t* args, int32_t argc) {
+  if (argc < 2) {
+    data::script_error("too few arguments");
+    return 0;
+  }
+  uint32_t limit = 0;
+  char* to = destination(args[0], &limit);
+  const char* format = script::script_string(args[1]);
+  if (!to || !format) return 0;
+  std::string text;
+  if (!ui::format_script_text(script::get_translation(format), args + 2, argc - 2, 400, text)) return 0;
+  const size_t n = std::min(text.size(), static_cast<size_t>(limit - 1));
+  std::memcpy(to, text.data(), n);
+  to[n] = 0;
+  return 0;
+}
 int32_t script_RunQAVGame(script::ScriptString file, int32_t mode, int32_t data) { return RunQAVGame(file.text, mode, data); }
 int32_t script_StrGetCharAt(script::ScriptString s, int32_t index) { return StrGetCharAt(s.text, index); }
 
@@ -362,6 +408,7 @@ const script::ScriptCommand kGeneralCommands[] = {
     {"StrSetCharAt", script::script_command<&StrSetCharAt>},
     {"StrCat", script::script_command<&StrCat>},
     {"StrCopy", script::script_command<&StrCopy>},
+    {"StrFormat", &native_StrFormat},
     {"StrContains", script::script_command<&StrContains>},
     {"StrToLowerCase", script::script_command<&StrToLowerCase>},
     {"StrToUpperCase", script::script_command<&StrToUpperCase>},

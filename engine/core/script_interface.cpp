@@ -1,8 +1,11 @@
 #include "core/script_interface.h"
 
+#include "audio/audio_commands.h"
 #include "core/core_commands.h"
 #include "core/general_commands.h"
 #include "gfx/gfx_commands.h"
+#include "gfx/raw_commands.h"
+#include "gfx/video_commands.h"
 #include "script/interaction_commands.h"
 #include "gfx/transition_commands.h"
 #include "script/script_commands.h"
@@ -32,6 +35,9 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       general_script_commands(),
       gfx::gfx_script_commands(),
       gfx::transition_script_commands(),
+      audio::audio_script_commands(),
+      gfx::raw_script_commands(),
+      gfx::video_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
       world::inventory_script_commands(),

@@ -103,6 +103,9 @@ void load_setup_file(const std::string& program_path) {
   c.data_dir = ".";
   c.translation.clear();
   c.data_file = "mw2game.dat";
+  c.midi_patches = SetupConfig{}.midi_patches;
+  c.midi_patches_given = false;
+  c.capture_file = SetupConfig{}.capture_file;
 
   FILE* probe = std::fopen(setup_file_path.c_str(), "r");
   if (!probe) return;  // no setup file: every default (and the command line's choices) stand
@@ -125,6 +128,14 @@ void load_setup_file(const std::string& program_path) {
   c.force_letterbox = read_setup_int("misc", "forceletterbox");
   c.no_music_archive = read_setup_int("sound", "usevox") == 0 ? 1 : 0;
   c.no_speech_archive = read_setup_int("sound", "usespeech") == 0 ? 1 : 0;
+  {
+    std::string value;
+    if (read_setup_item("sound", "patches", value) && !value.empty()) {
+      c.midi_patches = value;
+      c.midi_patches_given = true;
+    }
+    if (read_setup_item("sound", "capturefile", value) && !value.empty()) c.capture_file = value;
+  }
 
   std::string text;
   if (read_setup_item("misc", "datadir", text)) {

@@ -37,6 +37,13 @@ struct SetupConfig {
   int force_letterbox = 0;    // above 0 forces the letterboxed mode; -1 none
   int64_t cache_max_bytes = 0;  // sprite-cache limit; 0 keeps the cache's own
   std::string replay_file = "record.dat";  // the replay that "-playback" plays
+  // The patch set of the software MIDI synthesiser ([sound] patches): its
+  // configuration file. Given to the sound library unless the library's own
+  // configuration names one and the setup file does not.
+  std::string midi_patches = "/etc/timidity/freepats.cfg";
+  bool midi_patches_given = false;
+  // Where a run with the capture sound driver keeps its sound ([sound] capturefile).
+  std::string capture_file = "capture.wav";
 };
 
 extern SetupConfig setup_config;

@@ -21,6 +21,7 @@
 #include "audio/cd_audio.h"
 #include "audio/module_player.h"
 #include "audio/music.h"
+#include "audio/sound_config.h"
 #include "audio/speech.h"
 #include "base/diagnostics.h"
 #include "base/fatal.h"
@@ -44,6 +45,8 @@
 #include "gfx/render.h"
 #include "gfx/ttf.h"
 #include "platform/display_lost.h"
+#include "platform/midi_patches.h"
+#include "platform/sound_capture.h"
 #include "platform/sound_log.h"
 #include "platform/console_keys.h"
 #include "platform/files.h"
@@ -215,14 +218,39 @@ int install_sound_checked(int digi, int midi) {
   return install_sound(digi, midi, nullptr);
 }
 
+// What the sound part is told of the setup and the command line.
+void publish_sound_config() {
+  audio::SoundConfig& a = audio::sound_config;
+  a.midi_driver = setup_config.midi_driver;
+  a.mp3_player_on = setup_config.mp3_player_on != 0;
+  a.module_player_on = setup_config.module_player_on != 0;
+  a.no_music = (debug_flags & kDebugNoMusic) != 0;
+  a.music_archive_name.clear();
+  if (script::play_state.music_vox_available) {
+    const size_t slash = music_archive_path.find_last_of("/\\");
+    a.music_archive_name = slash == std::string::npos ? music_archive_path : music_archive_path.substr(slash + 1);
+  }
+}
+
 // Step 16: keyboard, timer and sound, with a retry and then no sound.
 void install_keyboard_timer_and_sound() {
   SetupConfig& c = setup_config;
   install_keyboard();
   print("Checking sound inits.\n");
-  if (c.module_player_on) reserve_voices(16, -1);
+  // The software MIDI synthesiser plays on voices of the digital driver; it
+  // gets its own 16 (left to the library it may get none).
+  reserve_voices(c.module_player_on ? 16 : -1, 16);
   install_timer();
   set_volume_per_voice(1);
+  // The capture driver (for runs whose sound is kept in a file) and the
+  // software synthesiser's patch set.
+  platform::register_driver();
+  if (c.midi_driver != 0 && (c.midi_patches_given || !get_config_string("sound", "patches", nullptr))) {
+    // An override, which the library never writes back to a file.
+    static std::string patches;
+    patches = "[sound]\npatches = " + platform::prepare_midi_patch_list(c.midi_patches) + "\n";
+    override_config_data(patches.data(), static_cast<int>(patches.size()));
+  }
   int digi = usable_driver(c.digital_driver, true);
   int midi = usable_driver(c.midi_driver, false);
   if (install_sound_checked(digi, midi) != 0) {
@@ -248,6 +276,10 @@ void install_keyboard_timer_and_sound() {
     script::play_state.voice_mode = -2;
     script::play_state.music_vox_available = 0;
   }
+  if (platform::active() && !platform::start_recording(c.capture_file.c_str())) {
+    printf_out("Warning: cannot write the captured sound to %s\n", c.capture_file.c_str());
+  }
+  publish_sound_config();
 }
 
 // Step 14: the speech archive and its lip-sync table.
@@ -293,6 +325,7 @@ bool open_music_archive() {
   music_archive_path = data::make_data_file_path(setup_config.data_dir.c_str(), "music.vox");
   std::string found = platform::find_file_ci(music_archive_path);
   if (found.empty()) return true;
+  music_archive_path = found;
   if (data::open_archive(found.c_str()) != 0) {
     print("Unable to initialize music library - check for corruption and that\nit belongs to this game.\n");
     return false;
@@ -618,6 +651,7 @@ void program_shutdown(const std::string& message) {
   set_game_option(24, 0);  // no music crossfade on the way out
   audio::stop_current_music();
   if (setup_config.module_player_on) audio::remove_module_player();
+  platform::stop_recording();
   if (library_started) remove_sound();
   base::program_pointer = 9901;
   const std::string report = base::shutdown_report(message, current_script_line_text());
@@ -871,6 +905,7 @@ int engine_main(int argc, char** argv) {
     print("Warning: install_mod: MOD player failed to initialize.");
     setup_config.module_player_on = 0;
   }
+  publish_sound_config();
 
   // 21. The graphics mode.
   GameScreenSpec game_screen;

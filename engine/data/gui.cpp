@@ -217,13 +217,17 @@ void read_gui(DataReader& in, GUIMain* gui_array, GameDefinition& game) {
     if (g.height <= 1) g.height = 2;
     if (version <= 102) std::snprintf(g.name, sizeof g.name, "GUI%d", i);
     if (version <= 104) g.z_order = i;
+    if (g.popup_style < kPopupNormal || g.popup_style > kPopupPersistent)
+      base::shutdown_with_message("read_gui: unknown GUI popup style");
     g.rebuild_array();
   }
   read_controls(in, version, gui_buttons, num_gui_buttons);
   read_controls(in, version, gui_labels, num_gui_labels);
   read_controls(in, version, gui_inv_windows, num_gui_inv_windows);
   // Sliders came with version 100, text boxes with 101, list boxes with 102;
-  // an older block leaves those counts as they were.
+  // an older block has none (a block read before, of another game, leaves
+  // nothing behind).
+  num_gui_sliders = num_gui_text_boxes = num_gui_list_boxes = 0;
   if (version >= 100) read_controls(in, version, gui_sliders, num_gui_sliders);
   if (version >= 101) read_controls(in, version, gui_text_boxes, num_gui_text_boxes);
   if (version >= 102) read_controls(in, version, gui_list_boxes, num_gui_list_boxes);

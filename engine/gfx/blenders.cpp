@@ -1,5 +1,7 @@
 #include "gfx/blenders.h"
 
+#include <algorithm>
+
 #include <allegro/internal/aintern.h>
 
 #include <cstdint>
@@ -135,6 +137,47 @@ void draw_lit_in_place(BITMAP* bmp, int red, int green, int blue, int level) {
       row[x] = table[0][p & 0xFF] | table[1][(p >> 8) & 0xFF] | table[2][(p >> 16) & 0xFF] | table[3][p >> 24];
     }
   }
+}
+
+bool draw_translucent_sprite32(BITMAP* target, BITMAP* sprite, int x, int y, int amount) {
+  if (bitmap_color_depth(target) != 32 || bitmap_color_depth(sprite) != 32 || !is_memory_bitmap(target) ||
+      !is_memory_bitmap(sprite))
+    return false;
+  const int x1 = std::max(x, target->cl), y1 = std::max(y, target->ct);
+  const int x2 = std::min(x + sprite->w, target->cr), y2 = std::min(y + sprite->h, target->cb);
+  const int weight = amount ? (amount & 0xFF) + 1 : 0;
+  const uint32_t mask = static_cast<uint32_t>(bitmap_mask_color(sprite));
+  const int alpha_shift = _rgb_a_shift_32;
+  if (alpha_shift != 24) {
+    for (int row = y1; row < y2; row++) {
+      const auto* src = reinterpret_cast<const uint32_t*>(sprite->line[row - y]);
+      auto* dst = reinterpret_cast<uint32_t*>(target->line[row]);
+      for (int col = x1; col < x2; col++) {
+        const uint32_t p = src[col - x];
+        if (p != mask) dst[col] = blend32(p, dst[col], weight, alpha_shift);
+      }
+    }
+    return true;
+  }
+  // How far a channel moves for each difference -255..255, as blend_channel
+  // works it out.
+  int moved[511];
+  for (int d = -255; d <= 255; d++) moved[d + 255] = d >= 0 ? (d * weight) >> 8 : -((-d * weight) >> 8);
+  for (int row = y1; row < y2; row++) {
+    const auto* src = reinterpret_cast<const uint32_t*>(sprite->line[row - y]);
+    auto* dst = reinterpret_cast<uint32_t*>(target->line[row]);
+    for (int col = x1; col < x2; col++) {
+      const uint32_t p = src[col - x];
+      if (p == mask) continue;
+      const uint32_t q = dst[col];
+      const int b = static_cast<int>(q & 0xFF), g = static_cast<int>((q >> 8) & 0xFF), r = static_cast<int>((q >> 16) & 0xFF);
+      const int nb = b + moved[static_cast<int>(p & 0xFF) - b + 255];
+      const int ng = g + moved[static_cast<int>((p >> 8) & 0xFF) - g + 255];
+      const int nr = r + moved[static_cast<int>((p >> 16) & 0xFF) - r + 255];
+      dst[col] = (q & 0xFF000000u) | static_cast<uint32_t>(nr) << 16 | static_cast<uint32_t>(ng) << 8 | static_cast<uint32_t>(nb);
+    }
+  }
+  return true;
 }
 
 void install_translucent_blenders(int red, int green, int blue, int amount) {

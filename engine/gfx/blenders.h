@@ -33,6 +33,11 @@ void draw_lit_in_place(BITMAP* bmp, int red, int green, int blue, int level);
 // translucent_blender32, with (red, green, blue) as the blender colour and
 // `amount` as its alpha.
 void install_translucent_blenders(int red, int green, int blue, int amount);
+// draw_trans_sprite of a 32-bit sprite onto a 32-bit memory bitmap through
+// translucent_blender32 at opacity `amount`, pixel for pixel the same,
+// without a blender call per pixel; mask-colour pixels are skipped. False
+// (nothing drawn) when either bitmap is not of that kind.
+bool draw_translucent_sprite32(BITMAP* target, BITMAP* sprite, int x, int y, int amount);
 
 // Colours `source` into `destination` (same size): both must share a depth
 // above 8 bits, else the warning "Image tint failed - images must both be

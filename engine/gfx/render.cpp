@@ -124,6 +124,8 @@ RenderHost& render_host() {
   return *host;
 }
 
+bool has_render_host() { return host != nullptr; }
+
 namespace {
 int background_frame_count(const data::RoomDefinition& room) {
   return std::min(std::max(room.frame_count, 1), data::kMaxBackgroundFrames);
@@ -863,6 +865,7 @@ void draw_sprite_blended(int x, int y, BITMAP* bmp) {
     return;
   }
   if (depth == target_depth && t != 0 && game_depth() > 8 && depth > 8) {
+    if (draw_translucent_sprite32(target, bmp, x, y, t)) return;
     install_translucent_blenders(0, 0, 0, t);
     draw_trans_sprite(target, bmp, x, y);
     return;

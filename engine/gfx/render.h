@@ -264,6 +264,15 @@ class RenderHost {
   // letterboxing.
   virtual int game_base_height() = 0;
   virtual bool letterbox_wanted() = 0;
+
+  // ---- The video player (gfx/video.h), through the input layer so that a
+  // replay records or replays them.
+  // The next key waiting, as its engine key code, read away; 0 for none.
+  virtual int video_key() = 0;
+  // Whether a mouse button was clicked since the last ask (read away).
+  virtual bool video_mouse_clicked() = 0;
+  // Reads away every pending mouse click.
+  virtual void drop_mouse_clicks() = 0;
 };
 
 // The host in use; null removes it. The engine installs its own once at
@@ -271,6 +280,8 @@ class RenderHost {
 // fatal error.
 void set_render_host(RenderHost* host);
 RenderHost& render_host();
+// Whether the engine has installed its host (tests of other parts may not).
+bool has_render_host();
 
 // ---- The render steps.
 void collect_room_sprites();

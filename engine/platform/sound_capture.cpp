@@ -4,6 +4,8 @@
 #include <allegro/platform/aintunix.h>
 #include <pthread.h>
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -15,6 +17,11 @@ int capture_detect(int input) { return input ? 0 : 1; }
 int capture_init(int input, int voices) {
   if (input) return -1;
   digi_driver->voices = voices;
+  // True 16-bit mixing without interpolation, unless the configuration asks
+  // for another quality: what it mixes is heard only as numbers, and the
+  // streams and most samples play at the mixer's own rate, where
+  // interpolation changes nothing.
+  if (!get_config_string("sound", "quality", nullptr)) _sound_hq = 1;
   // The mixer's buffer size counts samples of all channels.
   if (_mixer_init(kBlockFrames * 2, kFrequency, TRUE, TRUE, &digi_driver->voices) != 0) return -1;
   installed = true;
@@ -68,11 +75,26 @@ _DRIVER_INFO agnostic_list[] = {{kDriverId, &driver, FALSE}, {0, nullptr, 0}};
 
 _DRIVER_INFO* agnostic_digi_drivers() { return agnostic_list; }
 
+// Nor any timer; the threaded one of the library's other systems serves (the
+// MIDI player runs on it).
+_DRIVER_INFO agnostic_timers[] = {{TIMERDRV_UNIX_PTHREADS, &timerdrv_unix_pthreads, TRUE}, {0, nullptr, 0}};
+_DRIVER_INFO* agnostic_timer_drivers() { return agnostic_timers; }
+
+// The software MIDI synthesiser plays through whichever digital driver runs.
+_DRIVER_INFO agnostic_midi_list[] = {{MIDI_DIGMID, &midi_digmid, TRUE}, {0, nullptr, 0}};
+_DRIVER_INFO* agnostic_midi_drivers() { return agnostic_midi_list; }
+
 // The agnostic system has no mutexes, but the mixer locks one around every
-// voice change; plain pthread mutexes serve.
+// voice change; pthread mutexes serve.
 void* mutex_create() {
+  // Recursive, as the library's own: the timer thread holds it while a
+  // handler (the MIDI player) installs another.
   auto* m = new pthread_mutex_t;
-  pthread_mutex_init(m, nullptr);
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(m, &attr);
+  pthread_mutexattr_destroy(&attr);
   return m;
 }
 void mutex_destroy(void* m) {
@@ -89,6 +111,8 @@ void register_driver() {
   if (system_driver->id == SYSTEM_NONE) {
     // The agnostic system keeps no driver list of its own.
     system_driver->digi_drivers = agnostic_digi_drivers;
+    system_driver->timer_drivers = agnostic_timer_drivers;
+    system_driver->midi_drivers = agnostic_midi_drivers;
     if (!system_driver->create_mutex) {
       system_driver->create_mutex = mutex_create;
       system_driver->destroy_mutex = mutex_destroy;
@@ -115,6 +139,76 @@ std::vector<int16_t> pull(int frames) {
     _mix_some_samples(reinterpret_cast<uintptr_t>(out.data() + static_cast<size_t>(b) * kBlockFrames * 2), 0, TRUE);
   }
   return out;
+}
+
+namespace {
+
+FILE* record_file = nullptr;
+uint32_t recorded_bytes = 0;
+int owed_frames = 0;  // frames due but not yet mixed, in kFrequency units x fps
+int owed_fps = 0;
+
+void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void write_header() {
+  uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0};
+  put32(h + 4, 36 + recorded_bytes);
+  put32(h + 24, kFrequency);
+  put32(h + 28, kFrequency * 4);
+  h[32] = 4;
+  h[34] = 16;
+  h[36] = 'd';
+  h[37] = 'a';
+  h[38] = 't';
+  h[39] = 'a';
+  put32(h + 40, recorded_bytes);
+  std::fseek(record_file, 0, SEEK_SET);
+  std::fwrite(h, 1, sizeof h, record_file);
+  std::fseek(record_file, 0, SEEK_END);
+}
+
+}  // namespace
+
+bool start_recording(const char* path) {
+  stop_recording();
+  if (!active() || !path) return false;
+  record_file = std::fopen(path, "wb");
+  if (!record_file) return false;
+  recorded_bytes = 0;
+  owed_frames = 0;
+  write_header();
+  return true;
+}
+
+bool recording() { return record_file != nullptr && active(); }
+
+void record_frame(int fps) {
+  if (!recording()) return;
+  if (fps <= 0) fps = 40;
+  if (fps != owed_fps) {
+    owed_fps = fps;
+    owed_frames = 0;
+  }
+  owed_frames += kFrequency;
+  const int blocks = owed_frames / fps / kBlockFrames;
+  if (blocks <= 0) return;
+  owed_frames -= blocks * kBlockFrames * fps;
+  std::vector<int16_t> pcm = pull(blocks * kBlockFrames);
+  const size_t bytes = pcm.size() * sizeof(int16_t);
+  if (recorded_bytes + bytes > 0x7FFF0000u) return;  // a WAV file ends at 2 GB
+  std::fwrite(pcm.data(), 1, bytes, record_file);
+  recorded_bytes += static_cast<uint32_t>(bytes);
+  write_header();
+  std::fflush(record_file);
+}
+
+void stop_recording() {
+  if (!record_file) return;
+  write_header();
+  std::fclose(record_file);
+  record_file = nullptr;
 }
 
 }  // namespace platform

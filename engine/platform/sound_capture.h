@@ -24,4 +24,15 @@ bool active();
 // interleaved signed samples; empty while the driver is not installed.
 std::vector<int16_t> pull(int frames);
 
+// A run that plays through the capture driver can keep what it mixes: a WAV
+// file (16-bit stereo at kFrequency) that grows by one game frame's share of
+// sound at each record_frame. The header is kept true after every write, so
+// the file is whole however the run ends. False when the file cannot be
+// written or the driver is not installed.
+bool start_recording(const char* path);
+bool recording();
+// Mixes and appends kFrequency / fps frames (carrying the remainder over).
+void record_frame(int fps);
+void stop_recording();
+
 }  // namespace platform

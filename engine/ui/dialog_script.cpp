@@ -10,7 +10,10 @@
 #include "script/play_state.h"
 #include "script/script_globals.h"
 #include "script/script_runs.h"
+#include "script/translation.h"
 #include "ui/conversations.h"
+#include "ui/text_commands.h"
+#include "ui/text_display.h"
 #include "world/inventory.h"
 #include "world/room.h"
 
@@ -25,9 +28,17 @@ constexpr int32_t kRequestStop = 2;
 constexpr int32_t kRequestNewRoom = 100;    // + the room
 constexpr int32_t kRequestTopic = 12000;    // + the topic
 
-// What a dialog line, a sound, an item or a score change does waits for the
-// parts that show speech, play sounds and keep the score.
-void say_dialog_line(int, const char*) { QAV_NOT_BUILT("ui::say_dialog_line"); }
+// What a sound or a score change does waits for the parts that play sounds
+// and keep the score.
+// The narrator (-1) shows the line in a box; a character says it.
+void say_dialog_line(int speaker, const char* line) {
+  const char* text = script::get_translation(line);
+  if (speaker < 0) {
+    DisplayAtY(-1, text);
+  } else {
+    show_character_speech_simple(text, true, speaker);
+  }
+}
 void play_dialog_sound(int) { QAV_NOT_BUILT("ui::play_dialog_sound (PlaySound)"); }
 void add_dialog_inventory(int item) { world::AddInventory(item); }
 void lose_dialog_inventory(int item) { world::LoseInventory(item); }

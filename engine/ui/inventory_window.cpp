@@ -1,6 +1,7 @@
 #include "ui/inventory_window.h"
 
 #include "base/not_built.h"
+#include "ui/gui_runtime.h"
 
 namespace ui {
 
@@ -11,12 +12,13 @@ bool inventory_window_open() {
 
 void inventory_window_new_room(int /*room*/) { QAV_NOT_BUILT("ui::inventory_window_new_room"); }
 
-void set_inventory_click(int, int) { QAV_NOT_BUILT("ui::set_inventory_click"); }
-
-int inventory_slot_under_mouse(int, int) {
-  QAV_NOT_BUILT("ui::inventory_slot_under_mouse");
-  return -1;
+void set_inventory_click(int x, int y) {
+  inventory_click_x = x;
+  inventory_click_y = y;
 }
+
+// Every inventory window shows the same cells of the same list.
+int inventory_slot_under_mouse(int, int) { return inventory_slot_at_click(); }
 
 void inventory_screen() { QAV_NOT_BUILT("ui::inventory_screen"); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
@@ -12,6 +13,7 @@
 #include "data/translation.h"
 #include "gfx/draw.h"
 #include "gfx/fonts.h"
+#include "gfx/raw_drawing.h"
 #include "gfx/render.h"
 #include "script/characters.h"
 #include "script/play_state.h"
@@ -164,6 +166,18 @@ void GetMessageText(int n, int32_t buffer) {
   script::script_write_string(buffer, text.c_str());
 }
 
+// Message n drawn on the room's background, split into lines for the width
+// (game units) in the font.
+void RawPrintMessageWrapped(int x, int y, int width, int font, int message) {
+  if (font < 0 || font >= data::game_definition.font_count)
+    base::shutdown_with_message("!RawPrintMessageWrapped: invalid font specified");
+  const std::string text = get_message_by_number(message, true);
+  if (text.size() > 2899) base::shutdown_with_message("!RawPrintMessageWrapped: message too long");
+  split_text_into_lines(width * gfx::resolution_multiplier_x, font, text.c_str());
+  std::vector<std::string> lines(text_lines, text_lines + text_line_count);
+  gfx::raw_print_lines(x, y, font, lines);
+}
+
 const script::ScriptCommand kTextCommands[] = {
     {"Display", &native_Display},
     {"DisplayAt", &native_DisplayAt},
@@ -181,6 +195,7 @@ const script::ScriptCommand kTextCommands[] = {
     {"SetNormalFont", script::script_command<&SetNormalFont>},
     {"SetSpeechStyle", script::script_command<&SetSpeechStyle>},
     {"SetSkipSpeech", script::script_command<&SetSkipSpeech>},
+    {"RawPrintMessageWrapped", script::script_command<&RawPrintMessageWrapped>},
 };
 
 }  // namespace

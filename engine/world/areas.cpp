@@ -6,18 +6,20 @@
 #include <cstdint>
 
 #include "base/fatal.h"
-#include "base/not_built.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
 #include "gfx/draw.h"
 #include "script/characters.h"
+#include "script/interaction_events.h"
 #include "script/play_state.h"
+#include "world/hit_test.h"
 #include "world/room.h"
 
 namespace world {
 
 namespace {
 
+constexpr int kLocationNameSize = 200;
 constexpr int kFixedZoomMarker = data::kNoContinuousScaling;
 constexpr int kFarthestNearestPoint = 89999;
 
@@ -147,10 +149,25 @@ void rebuild_light_table() {
   color_map = &light_table;
 }
 
-void run_hotspot_event(int, int) { QAV_NOT_BUILT("world::run_hotspot_event"); }
+// The events of the frame (standing on a hotspot, walking onto a region) run
+// with the hotspot or region as the target and put back the one before.
+void run_hotspot_event(int hotspot, int event) {
+  if (hotspot < 0 || hotspot >= data::kMaxHotspots || !data::current_room.hotspot_interactions[hotspot]) return;
+  script::InteractionTargetGuard previous;
+  script::set_interaction_target("hotspot%d", hotspot);
+  script::run_interaction_event(*data::current_room.hotspot_interactions[hotspot], event, -1, false);
+}
 
-void run_region_event(int, int) { QAV_NOT_BUILT("world::run_region_event"); }
+void run_region_event(int region, int event) {
+  if (region < 0 || region >= data::kMaxRegions || !data::current_room.region_interactions[region]) return;
+  script::InteractionTargetGuard previous;
+  script::set_interaction_target("region%d", region);
+  script::run_interaction_event(*data::current_room.region_interactions[region], event, -1, false);
+}
 
-void update_location_under(int, int) { QAV_NOT_BUILT("world::update_location_under"); }
+void update_location_under(int x, int y) {
+  char name[kLocationNameSize];
+  location_name_at(x, y, name, sizeof name);
+}
 
 }  // namespace world

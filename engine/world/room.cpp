@@ -13,7 +13,6 @@
 #include "audio/music.h"
 #include "base/diagnostics.h"
 #include "base/fatal.h"
-#include "base/not_built.h"
 #include "data/compiled_script.h"
 #include "data/game_file.h"
 #include "data/gui.h"
@@ -238,7 +237,21 @@ void apply_room_palette(data::RoomDefinition& room) {
   }
 }
 
-void prepare_smooth_scaling_palette() { QAV_NOT_BUILT("world::prepare_smooth_scaling_palette"); }
+void prepare_smooth_scaling_palette() {
+  if (!gfx::has_render_host() || !gfx::render_host().antialias_option()) return;
+  if (script::play_state.disable_antialiasing != 0) return;
+  // The scaler's 8-bit averages find their palette entries through the
+  // library's RGB table, built from the palette limited to its 6-bit range.
+  RGB* pal = gfx::game_palette();
+  for (int i = 0; i < PAL_SIZE; i++) {
+    pal[i].r = std::min<unsigned char>(pal[i].r, 63);
+    pal[i].g = std::min<unsigned char>(pal[i].g, 63);
+    pal[i].b = std::min<unsigned char>(pal[i].b, 63);
+  }
+  static RGB_MAP table;
+  create_rgb_table(&table, pal, nullptr);
+  rgb_map = &table;
+}
 
 std::string room_file_name(int room) {
   if (room == 0) return "intro.zol";

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kLatticeStep = 5;    // the nearest-point lattice: x = 0, 5, ...
 constexpr int kLatticeTopRow = 14;  // y = 14, 19, ...
-constexpr int kFloodColour = 232;
 constexpr int kMaxGridCandidates = 40;
 constexpr int kMaxGridRemovals = 40;
 constexpr int kMaxChainPoints = 38;
@@ -40,24 +40,16 @@ constexpr int kMaxChainPoints = 38;
 constexpr int kLeft = 0, kUp = 1, kRight = 2, kDown = 3;
 constexpr int kDirX[4] = {-1, 0, 1, 0};
 constexpr int kDirY[4] = {0, -1, 0, 1};
-constexpr int kOnPath = 0x80;
-// What the depth-first search knows of the line from a pixel to the
-// destination, kept in the wall map beside the bits above: the line was
-// tested, and it is clear.
-constexpr int kLineTested = 0x100, kLineClear = 0x200;
 
 BITMAP* g_mask = nullptr;  // the mask of can_see_from and of the search
 // Its rows when it is an 8-bit memory bitmap (read directly), else null.
 unsigned char* const* g_mask_rows = nullptr;
 int g_mask_w = 0, g_mask_h = 0;
 int g_turn_mode = 0;
-// The wall map: one int16 per mask pixel, in storage kept from one search to
-// the next (it only grows).
+// The wall map of the grid search: one int16 per mask pixel, its cost, in
+// storage kept from one search to the next (it only grows).
 int16_t* g_wall = nullptr;
 int g_wall_w = 0, g_wall_h = 0;
-// The destination whose line results the wall map holds (kLineTested).
-bool g_wall_lines = false;
-int g_wall_lines_x = 0, g_wall_lines_y = 0;
 std::unique_ptr<int[]> g_path_x, g_path_y;  // the waypoints, from the destination end back
 int g_num_waypoints = 0;
 int g_visible_x = -1, g_visible_y = -1;
@@ -121,10 +113,6 @@ int grid_step_at(int x, int y) {
 }
 
 inline int16_t& wall_at(int x, int y) { return g_wall[static_cast<size_t>(y) * g_wall_w + x]; }
-void fill_wall(int16_t v) {
-  std::fill(g_wall, g_wall + static_cast<size_t>(g_wall_w) * g_wall_h, v);
-  g_wall_lines = false;
-}
 
 void ensure_waypoint_arrays() {
   if (!g_path_x) init_pathfinder();
@@ -234,7 +222,12 @@ bool line_pixel_across(int x1, int y1, int x2, int y2, int x, int y, int& lx, in
   const int64_t major = l.ps * l.dp, minor = l.ss * l.dsec;  // both >= 0
   const int64_t t = static_cast<int64_t>(l.ps) * ((l.x_major ? x - x1 : y - y1));
   if (major == 0 || t < 0 || t > major) return false;
-  const int m = static_cast<int>((2 * minor * t + major) / (2 * major));
+  // minor and t are at most major: below 2^15 the sum stays below 2^31, and
+  // 32-bit division is the quicker.
+  const int m = major <= 32767 ? static_cast<int>((2 * static_cast<uint32_t>(minor) * static_cast<uint32_t>(t) +
+                                                   static_cast<uint32_t>(major)) /
+                                                  (2 * static_cast<uint32_t>(major)))
+                               : static_cast<int>((2 * minor * t + major) / (2 * major));
   const int p = (l.x_major ? x1 : y1) + l.ps * static_cast<int>(t), s = (l.x_major ? y1 : x1) + l.ss * m;
   lx = l.x_major ? p : s;
   ly = l.x_major ? s : p;
@@ -247,63 +240,156 @@ int line_test(int x1, int y1, int x2, int y2, int* blocked_x, int* blocked_y);
 
 // ---- Reachability.
 
-void measure_runs(BITMAP* copy, long total[16], long runs[16]) {
-  int prev = 0, count = 0;
-  auto end_run = [&](bool row_scan) {
-    if (prev >= 16) {
-      // In the row scan every run is checked; a run carried into the column
-      // scan (the last of the row scan) is left out of the totals.
-      if (row_scan) base::shutdown_with_message("!Calculate_Route: invalid colours in walkable area mask");
-    } else {
-      total[prev] += count;
-      runs[prev]++;
-    }
-    count = 0;
+// Eight pixels from p, unaligned.
+inline uint64_t load8(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+// The top bit of each byte of v that is not 0.
+inline uint64_t nonzero_bytes(uint64_t v) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+  return (((v & kLow7) + kLow7) | v) & ~kLow7;
+}
+
+// Calls f(x) for every x in [from, to) where a[x] != b[x], in order.
+template <class F>
+inline void each_difference(const unsigned char* a, const unsigned char* b, int from, int to, F&& f) {
+  int x = from;
+  for (; x + 8 <= to; x += 8) {
+    uint64_t d = load8(a + x) ^ load8(b + x);
+    if (!d) continue;
+    // Little-endian: byte k of the word is pixel x + k.
+    for (uint64_t bits = nonzero_bytes(d); bits; bits &= bits - 1) f(x + (__builtin_ctzll(bits) >> 3));
+  }
+  for (; x < to; x++)
+    if (a[x] != b[x]) f(x);
+}
+
+[[noreturn]] void invalid_area_colours() {
+  base::shutdown_with_message("!Calculate_Route: invalid colours in walkable area mask");
+}
+
+// The mean run of each area. The mask is read row by row and then column by
+// column as one sequence, the row scan's last pixel before the column scan's
+// first; each stretch of equal non-zero pixels is a run of its value, and a
+// run that ends (the next pixel differs) adds its length less one to its
+// area's total. So an area's total is its pixels in ended runs less their
+// number: twice its pixel count (both scans see every pixel), less the
+// stretch that ends the sequence when it is the area's, less its runs. Only
+// where neighbouring pixels differ is there anything to do. A run of a value
+// of 16 or more ending in the row scan is an invalid mask; in the column scan
+// such runs are left out.
+void measure_runs(unsigned char* const* rows, int w, int h, long total[16], long runs[16]) {
+  if (w <= 0 || h <= 0) return;
+  long pixels[16] = {};
+  // The row scan: the stretch in progress starts at `start` (an index of the
+  // sequence) with value `value`.
+  long start = 0;
+  int value = 0;
+  for (int y = 0; y < h; y++) {
+    const unsigned char* row = rows[y];
+    const long base_index = static_cast<long>(y) * w;
+    auto change = [&](int x) {
+      if (value != 0) {
+        if (value >= 16) invalid_area_colours();
+        runs[value]++;
+        pixels[value] += base_index + x - start;
+      }
+      start = base_index + x;
+      value = row[x];
+    };
+    if (row[0] != value) change(0);
+    each_difference(row + 1, row, 0, w - 1, [&](int x) { change(x + 1); });
+  }
+  const long n = static_cast<long>(w) * h;
+  if (value != 0 && value < 16) pixels[value] += n - start;
+  // The column scan: within a column, a pixel ends the run above it where
+  // they differ; between columns, a column's first pixel ends the run that
+  // the previous column (or, for the first, the row scan) ended with.
+  auto ended = [&](int v) {
+    if (v != 0 && v < 16) runs[v]++;
   };
-  for (int y = 0; y < copy->h; y++) {
-    uint8_t* row = copy->line[y];
-    for (int x = 0; x < copy->w; x++) {
-      int v = row[x];
-      if (v != 0 && v == prev) {
-        count++;
-      } else if (prev != 0) {
-        end_run(true);
+  for (int y = 1; y < h; y++) {
+    const unsigned char* up = rows[y - 1];
+    each_difference(rows[y], up, 0, w, [&](int x) { ended(up[x]); });
+  }
+  if (rows[h - 1][w - 1] != rows[0][0]) ended(rows[h - 1][w - 1]);
+  for (int x = 1; x < w; x++)
+    if (rows[h - 1][x - 1] != rows[0][x]) ended(rows[h - 1][x - 1]);
+  // The stretch that ends the sequence, back from the last pixel of the
+  // column scan (and on into the row scan when it covers all of it).
+  const int last = rows[h - 1][w - 1];
+  long tail = 0;
+  if (last != 0 && last < 16 && runs[last] > 0) {
+    bool open = true;
+    for (int x = w - 1; x >= 0 && open; x--)
+      for (int y = h - 1; y >= 0 && open; y--) open = rows[y][x] == last && ++tail;
+    for (int y = h - 1; y >= 0 && open; y--)
+      for (int x = w - 1; x >= 0 && open; x--) open = rows[y][x] == last && ++tail;
+  }
+  for (int a = 1; a < 16; a++) total[a] = 2 * pixels[a] - runs[a] - (a == last ? tail : 0);
+}
+
+// Marks of one flood per mask pixel, kept from search to search: a flood
+// takes a new mark, so nothing needs clearing but once in 255 floods.
+class FloodMarks {
+ public:
+  unsigned char* begin(size_t pixels) {
+    try {
+      if (marks_.size() < pixels) marks_.resize(pixels, 0);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+    if (++mark_ == 0) {
+      std::fill(marks_.begin(), marks_.end(), 0);
+      mark_ = 1;
+    }
+    return marks_.data();
+  }
+  unsigned char mark() const { return mark_; }
+
+ private:
+  std::vector<unsigned char> marks_;
+  unsigned char mark_ = 0;
+};
+
+// Marks the start's region, the 4-connected non-zero pixels around
+// (sx, sy), a run of a row at a time. With `stop`, it ends as soon as
+// (stop_x, stop_y) is marked; whether it was.
+bool flood_region(unsigned char* const* rows, int w, int h, int sx, int sy, bool stop, int stop_x, int stop_y,
+                  unsigned char* marks, unsigned char mark) {
+  struct Seed {
+    int x, y;
+  };
+  static std::vector<Seed> seeds;
+  seeds.clear();
+  seeds.push_back({sx, sy});
+  while (!seeds.empty()) {
+    const Seed sd = seeds.back();
+    seeds.pop_back();
+    unsigned char* row_marks = marks + static_cast<size_t>(sd.y) * w;
+    if (row_marks[sd.x] == mark) continue;
+    const unsigned char* row = rows[sd.y];
+    // A run is marked whole when its first pixel is reached, so a pixel not
+    // yet marked has its whole run unmarked.
+    int x1 = sd.x, x2 = sd.x;
+    while (x1 > 0 && row[x1 - 1]) x1--;
+    while (x2 + 1 < w && row[x2 + 1]) x2++;
+    std::memset(row_marks + x1, mark, static_cast<size_t>(x2 - x1 + 1));
+    if (stop && sd.y == stop_y && stop_x >= x1 && stop_x <= x2) return true;
+    for (int ny = sd.y - 1; ny <= sd.y + 1; ny += 2) {
+      if (ny < 0 || ny >= h) continue;
+      const unsigned char* nrow = rows[ny];
+      const unsigned char* nmarks = marks + static_cast<size_t>(ny) * w;
+      for (int x = x1; x <= x2; x++) {
+        if (!nrow[x] || nmarks[x] == mark) continue;
+        seeds.push_back({x, ny});
+        while (x < x2 && nrow[x + 1]) x++;
       }
-      prev = v;
     }
   }
-  // The column scan reads a copy of the pixels stored column by column, made
-  // in tiles so that neither side is read across rows a pixel at a time; every
-  // walkable pixel of the mask becomes 1 as it is copied.
-  const size_t w = static_cast<size_t>(copy->w), h = static_cast<size_t>(copy->h);
-  static std::vector<uint8_t> columns;
-  try {
-    if (columns.size() < w * h) columns.resize(w * h);
-  } catch (const std::bad_alloc&) {
-    out_of_memory();
-  }
-  uint8_t* const by_column = columns.data();
-  constexpr size_t kTile = 64;
-  for (size_t y0 = 0; y0 < h; y0 += kTile) {
-    for (size_t x0 = 0; x0 < w; x0 += kTile) {
-      for (size_t y = y0; y < std::min(h, y0 + kTile); y++) {
-        uint8_t* row = copy->line[y];
-        for (size_t x = x0; x < std::min(w, x0 + kTile); x++) {
-          by_column[x * h + y] = row[x];
-          row[x] = row[x] != 0;
-        }
-      }
-    }
-  }
-  for (size_t i = 0; i < w * h; i++) {
-    int v = by_column[i];
-    if (v != 0 && v == prev) {
-      count++;
-    } else if (prev != 0) {
-      end_run(false);
-    }
-    prev = v;
-  }
+  return false;
 }
 
 Reachability run_calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
@@ -312,30 +398,44 @@ Reachability run_calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask) {
   g_last_reachable = false;
   for (int& s : r.grid_step) s = 3;
   if (!mask) return r;
-  BitmapPtr copy(create_bitmap_ex(8, mask->w, mask->h));
-  if (!copy) out_of_memory();
-  blit(mask, copy.get(), 0, 0, 0, 0, mask->w, mask->h);
-  if (pixel(copy.get(), sx, sy) < 1) {
+  // The search reads an 8-bit memory mask as it is (it writes nothing to
+  // it); any other is copied to one first.
+  BitmapPtr copy;
+  unsigned char* const* rows = mask->line;
+  if (!(bitmap_color_depth(mask) == 8 && is_memory_bitmap(mask))) {
+    copy.reset(create_bitmap_ex(8, mask->w, mask->h));
+    if (!copy) out_of_memory();
+    blit(mask, copy.get(), 0, 0, 0, 0, mask->w, mask->h);
+    rows = copy->line;
+  }
+  const int w = mask->w, h = mask->h;
+  auto inside_mask = [w, h](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+  if (!inside_mask(sx, sy) || rows[sy][sx] == 0) {
     for (int a = 0; a < 16; a++) g_grid_step[a] = r.grid_step[a];
     return r;
   }
   long total[16] = {}, runs[16] = {};
-  measure_runs(copy.get(), total, runs);
+  measure_runs(rows, w, h, total, runs);
   for (int a = 1; a < 16; a++) {
     if (runs[a] > 0) r.grid_step[a] = (total[a] / runs[a] < 5) ? 2 : 3;
   }
   for (int a = 0; a < 16; a++) g_grid_step[a] = r.grid_step[a];
 
-  floodfill(copy.get(), sx, sy, kFloodColour);
-  if (pixel(copy.get(), dx, dy) == kFloodColour) {
+  static FloodMarks flood_marks;
+  unsigned char* marks = flood_marks.begin(static_cast<size_t>(w) * h);
+  const unsigned char mark = flood_marks.mark();
+  // An unwalkable destination is never reached: the whole region is needed
+  // for the nearest point.
+  const bool can_reach = inside_mask(dx, dy) && rows[dy][dx] != 0;
+  if (flood_region(rows, w, h, sx, sy, can_reach, dx, dy, marks, mark)) {
     r.reachable = true;
     g_last_reachable = true;
     return r;
   }
   int best = 90000;
-  for (int x = 0; x < copy->w; x += kLatticeStep) {
-    for (int y = kLatticeTopRow; y < copy->h; y += kLatticeStep) {
-      if (copy->line[y][x] != kFloodColour) continue;
+  for (int x = 0; x < w; x += kLatticeStep) {
+    for (int y = kLatticeTopRow; y < h; y += kLatticeStep) {
+      if (marks[static_cast<size_t>(y) * w + x] != mark) continue;
       double ddx = static_cast<double>(dx) - x, ddy = static_cast<double>(dy) - y;
       int dist = static_cast<int>(std::sqrt(ddx * ddx + ddy * ddy));
       if (dist < best) {
@@ -390,9 +490,11 @@ class PixelTable {
       out_of_memory();
     }
     data_ = t.data();
+    written_.clear();
   }
   ~PixelTable() {
     for (size_t i : written_) data_[i] = -1;
+    written_.clear();
   }
   PixelTable(const PixelTable&) = delete;
   PixelTable& operator=(const PixelTable&) = delete;
@@ -408,8 +510,12 @@ class PixelTable {
     static std::vector<int> t;
     return t;
   }
+  static std::vector<size_t>& written() {
+    static std::vector<size_t> w;
+    return w;
+  }
   int* data_ = nullptr;
-  std::vector<size_t> written_;
+  std::vector<size_t>& written_ = written();
 };
 
 // Frontier places as bits by their index.
@@ -425,19 +531,38 @@ class PlaceBits {
 };
 
 // Frontier places of one kind by their cost (a wall map value, 0 to 32767):
-// for each cost in use, its places.
+// for each cost in use, its places. The table of costs and the buckets are
+// kept from search to search (one set per kind, `kind` 0 or 1), all empty
+// between searches.
 class PlacesByCost {
  public:
-  PlacesByCost() {
+  explicit PlacesByCost(int kind) : s_(storage(kind)) {
     try {
-      by_cost_.assign(kCosts, nullptr);
+      if (s_.by_cost.size() < kCosts) s_.by_cost.assign(kCosts, nullptr);
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }
+    by_cost_ = s_.by_cost.data();
   }
+  ~PlacesByCost() {
+    s_.spare.clear();
+    for (auto& b : s_.owned) {
+      if (b->count) {
+        by_cost_[static_cast<size_t>(b->cost)] = nullptr;
+        b->places = PlaceBits{};
+        b->count = 0;
+      }
+      s_.spare.push_back(b.get());
+    }
+  }
+  PlacesByCost(const PlacesByCost&) = delete;
+  PlacesByCost& operator=(const PlacesByCost&) = delete;
   void insert(int cost, int i) {
     Bucket*& b = by_cost_[static_cast<size_t>(cost)];
-    if (!b) b = new_bucket();
+    if (!b) {
+      b = new_bucket();
+      b->cost = cost;
+    }
     b->places.set(i);
     b->count++;
     if (count_++ == 0 || cost < lowest_) lowest_ = cost;
@@ -446,7 +571,7 @@ class PlacesByCost {
     Bucket*& b = by_cost_[static_cast<size_t>(cost)];
     b->places.clear(i);
     if (--b->count == 0) {
-      spare_.push_back(b);
+      s_.spare.push_back(b);
       b = nullptr;
     }
     if (--count_ > 0 && cost == lowest_) {
@@ -465,22 +590,30 @@ class PlacesByCost {
  private:
   static constexpr int kCosts = 32768;
   struct Bucket {
-    int count = 0;
+    int count = 0, cost = 0;
     PlaceBits places;
   };
+  struct Storage {
+    std::vector<Bucket*> by_cost;
+    std::vector<std::unique_ptr<Bucket>> owned;
+    std::vector<Bucket*> spare;
+  };
+  static Storage& storage(int kind) {
+    static Storage s[2];
+    return s[kind];
+  }
   Bucket* new_bucket() {
-    if (spare_.empty()) {
-      owned_.push_back(std::make_unique<Bucket>());
-      return owned_.back().get();
+    if (s_.spare.empty()) {
+      s_.owned.push_back(std::make_unique<Bucket>());
+      return s_.owned.back().get();
     }
-    Bucket* b = spare_.back();
-    spare_.pop_back();
+    Bucket* b = s_.spare.back();
+    s_.spare.pop_back();
     return b;  // empty: a bucket is spared when its last place leaves
   }
-  std::vector<Bucket*> by_cost_;
+  Storage& s_;
+  Bucket** by_cost_ = nullptr;
   int count_ = 0, lowest_ = 0;
-  std::vector<std::unique_ptr<Bucket>> owned_;
-  std::vector<Bucket*> spare_;
 };
 
 // The grid search's frontier: the places of the flood in index order (a
@@ -501,9 +634,10 @@ class GridFrontier {
   };
 
   GridFrontier(int w, int h, int dx, int dy, bool strict)
-      : w_(w), h_(h), dx_(dx), dy_(dy), strict_(strict), at_pixel_(static_cast<size_t>(w) * h) {
+      : w_(w), h_(h), dx_(dx), dy_(dy), strict_(strict), away_(0), towards_(1) {
     for (int a = 1; a < 16; a++) steps_of_two_ |= g_grid_step[a] == 2;
     try {
+      heads_.assign(size_t{1} << kHashBits, -1);
       places_.reserve(kGridFrontierSize);
     } catch (const std::bad_alloc&) {
       out_of_memory();
@@ -540,9 +674,10 @@ class GridFrontier {
     if (p.open_away) away_.insert(p.cost, i);
     if (p.open_towards) towards_.insert(p.cost, i);
     if (!p.alive) dead_.set(i), dead_count_++;
-    const size_t px = pixel_index(x, y);
-    p.next_here = at_pixel_[px];
-    at_pixel_.set(px, i);
+    p.px = pixel_index(x, y);
+    int& head = heads_[hash(p.px)];
+    p.next_here = head;
+    head = i;
     return true;
   }
 
@@ -553,8 +688,10 @@ class GridFrontier {
       for (int d = 0; d < 4; d++) {
         int ex = x - kDirX[d] * s, ey = y - kDirY[d] * s;
         if (ex < 0 || ey < 0 || ex >= w_ || ey >= h_) continue;
-        for (int i = at_pixel_[pixel_index(ex, ey)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
-          if (places_[static_cast<size_t>(i)].step == s) close(i, d);
+        const int e = pixel_index(ex, ey);
+        for (int i = heads_[hash(e)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
+          const Place& p = places_[static_cast<size_t>(i)];
+          if (p.px == e && p.step == s) close(i, d);
         }
       }
     }
@@ -563,8 +700,10 @@ class GridFrontier {
   // The cost of (x, y) was written again: its places take the new cost.
   void cost_changed(int x, int y) {
     const int cost = wall_at(x, y);
-    for (int i = at_pixel_[pixel_index(x, y)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
+    const int px = pixel_index(x, y);
+    for (int i = heads_[hash(px)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
       Place& p = places_[static_cast<size_t>(i)];
+      if (p.px != px) continue;
       if (p.open_away) away_.erase(p.cost, i), away_.insert(cost, i);
       if (p.open_towards) towards_.erase(p.cost, i), towards_.insert(cost, i);
       p.cost = cost;
@@ -623,14 +762,20 @@ class GridFrontier {
   struct Place {
     int x = 0, y = 0, step = 3;
     int cost = 0;
-    int next_here = -1;  // the next place on the same pixel
+    int px = 0;          // its pixel's index
+    int next_here = -1;  // the next place of the same hash
     Neighbour next[4] = {};
     bool towards[4] = {};
     // Neighbours not none, open away and open towards.
     int alive = 0, open_away = 0, open_towards = 0;
   };
 
-  size_t pixel_index(int x, int y) const { return static_cast<size_t>(y) * w_ + x; }
+  int pixel_index(int x, int y) const { return y * w_ + x; }
+  // The places by pixel: a hash of the pixel's index to a chain of places,
+  // small enough to stay in the cache where a table of the mask's size
+  // would not.
+  static constexpr int kHashBits = 13;
+  static size_t hash(int px) { return (static_cast<uint32_t>(px) * 2654435761u) >> (32 - kHashBits); }
 
   Neighbour neighbour(const Place& p, int d) const {
     int nx = p.x + kDirX[d] * p.step, ny = p.y + kDirY[d] * p.step;
@@ -656,15 +801,15 @@ class GridFrontier {
     if (--p.alive == 0) dead_.set(i), dead_count_++;
   }
 
-  // Takes dead place i off its pixel.
+  // Takes dead place i off its hash's chain.
   void unlink(int i) {
     const Place& p = places_[static_cast<size_t>(i)];
-    const size_t px = pixel_index(p.x, p.y);
-    if (at_pixel_[px] == i) {
-      at_pixel_.set(px, p.next_here);
+    int& head = heads_[hash(p.px)];
+    if (head == i) {
+      head = p.next_here;
       return;
     }
-    int k = at_pixel_[px];
+    int k = head;
     while (places_[static_cast<size_t>(k)].next_here != i) k = places_[static_cast<size_t>(k)].next_here;
     places_[static_cast<size_t>(k)].next_here = p.next_here;
   }
@@ -679,18 +824,32 @@ class GridFrontier {
   PlacesByCost away_, towards_;
   PlaceBits dead_;
   int dead_count_ = 0;
-  PixelTable<0> at_pixel_;  // the first place on each pixel, -1 none
+  std::vector<int> heads_;  // the first place of each hash, -1 none
 };
 
 bool search_route_grid(int sx, int sy, int dx, int dy) {
   if (g_turn_mode == 1) return false;
   const int w = g_wall_w, h = g_wall_h;
-  fill_wall(-1);
+  // The wall map is all -1 (unvisited) between searches: the search puts
+  // back -1 where it wrote when it ends.
+  struct Written {
+    std::vector<size_t>& at;
+    Written() : at(list()) { at.clear(); }
+    ~Written() {
+      for (size_t i : at) g_wall[i] = -1;
+      at.clear();
+    }
+    static std::vector<size_t>& list() {
+      static std::vector<size_t> l;
+      return l;
+    }
+  } written;
   int ssx = sx, ssy = sy, sdx = dx, sdy = dy;
   snap_to_route_grid(ssx, ssy);
   snap_to_route_grid(sdx, sdy);
   if (!inside(ssx, ssy)) return false;
   wall_at(ssx, ssy) = 0;
+  written.at.push_back(static_cast<size_t>(ssy) * w + ssx);
   if (ssx == sdx && ssy == sdy) {
     g_num_waypoints = 0;
     return true;
@@ -715,6 +874,7 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
       const bool first_cost = wall_at(c.x, c.y) == -1;
       wall_at(c.x, c.y) = static_cast<int16_t>(from_cost < 32767 ? from_cost + 1 : 32767);
       if (first_cost) {
+        written.at.push_back(static_cast<size_t>(c.y) * w + c.x);
         frontier.pixel_visited(c.x, c.y);
       } else {
         frontier.cost_changed(c.x, c.y);
@@ -752,8 +912,94 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
 
 // ---- The depth-first search.
 
+// The depth-first search's map: one byte per mask pixel, with a border of
+// unwalkable cells round the mask so that no step needs a bounds check. Each
+// cell holds the directions it may still step in (towards a walkable
+// neighbour, not yet tried from it), whether it is on the current path, and
+// what is known of its line to the destination: tested, and clear. It is
+// kept from search to search; the second search to the same destination
+// (the other turn mode) keeps the lines.
+constexpr uint8_t kCellDirections = 0x0f, kCellOnPath = 0x10, kCellLineTested = 0x20, kCellLineClear = 0x40;
+
+struct SearchMap {
+  std::vector<uint8_t> cells;
+  int w = 0, h = 0, stride = 0;
+  bool lines = false;  // the cells hold the lines to (lines_x, lines_y)
+  int lines_x = 0, lines_y = 0;
+  size_t index(int x, int y) const { return static_cast<size_t>(y + 1) * stride + static_cast<size_t>(x + 1); }
+};
+SearchMap g_search;
+
+// Sets every cell's directions from the mask, clears the path, and keeps
+// the lines when `keep_lines`.
+void prepare_search_map(bool keep_lines) {
+  SearchMap& m = g_search;
+  const int w = g_mask_w, h = g_mask_h;
+  const size_t stride = static_cast<size_t>(w) + 2, size = stride * (static_cast<size_t>(h) + 2);
+  try {
+    if (m.cells.size() < size) m.cells.resize(size);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  m.w = w;
+  m.h = h;
+  m.stride = static_cast<int>(stride);
+  uint8_t* cells = m.cells.data();
+  std::fill(cells, cells + stride, 0);
+  std::fill(cells + stride * (static_cast<size_t>(h) + 1), cells + size, 0);
+  const uint8_t keep = keep_lines ? (kCellLineTested | kCellLineClear) : 0;
+  static std::vector<uint8_t> walk;
+  try {
+    if (walk.size() < stride * 3 + 8) walk.resize(stride * 3 + 8);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  // Three rows of 0/1 walkability with a 0 on either side: above, here, below.
+  auto fill_row = [&](uint8_t* out, int y) {
+    out[0] = out[w + 1] = 0;
+    if (y < 0 || y >= h) {
+      std::fill(out + 1, out + w + 1, 0);
+    } else if (g_mask_rows) {
+      const unsigned char* row = g_mask_rows[y];
+      int x = 0;
+      for (; x + 8 <= w; x += 8) {
+        const uint64_t v = nonzero_bytes(load8(row + x)) >> 7;
+        std::memcpy(out + 1 + x, &v, sizeof v);
+      }
+      for (; x < w; x++) out[x + 1] = row[x] != 0;
+    } else {
+      for (int x = 0; x < w; x++) out[x + 1] = walkable(x, y);
+    }
+  };
+  uint8_t* rows[3] = {walk.data(), walk.data() + stride, walk.data() + 2 * stride};
+  fill_row(rows[0], -1);
+  fill_row(rows[1], 0);
+  const uint64_t keep8 = keep * 0x0101010101010101ull;
+  for (int y = 0; y < h; y++) {
+    fill_row(rows[2], y + 1);
+    const uint8_t *up = rows[0] + 1, *here = rows[1] + 1, *down = rows[2] + 1;
+    uint8_t* out = cells + m.index(0, y);
+    out[-1] = out[w] = 0;
+    // The neighbours' 0/1 bytes shifted to their direction's bit: no bit
+    // crosses into the next byte.
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+      const uint64_t v = (load8(out + x) & keep8) | load8(here + x - 1) << kLeft | load8(up + x) << kUp |
+                         load8(here + x + 1) << kRight | load8(down + x) << kDown;
+      std::memcpy(out + x, &v, sizeof v);
+    }
+    for (; x < w; x++) {
+      out[x] = static_cast<uint8_t>((out[x] & keep) | here[x - 1] << kLeft | up[x] << kUp | here[x + 1] << kRight |
+                                    down[x] << kDown);
+    }
+    std::rotate(rows, rows + 1, rows + 3);
+  }
+  if (!keep_lines) m.lines = false;
+}
+
 struct Frame {
   int x, y;
+  size_t at;  // the cell
   int dir;
   int attempts;
 };
@@ -765,14 +1011,43 @@ int first_direction(int x, int y, int dx, int dy) {
   return kUp;
 }
 
-int turn(int dir) { return g_turn_mode == 0 ? (dir + 1) & 3 : (dir + 3) & 3; }
+// For each turn mode, starting direction and set of open directions: how
+// many turns it takes to face an open one (4 when none is open).
+struct TurnTable {
+  uint8_t turns[2][4][16];
+  TurnTable() {
+    for (int mode = 0; mode < 2; mode++)
+      for (int dir = 0; dir < 4; dir++)
+        for (int open = 0; open < 16; open++) {
+          int k = 0, d = dir;
+          while (k < 4 && !(open & (1 << d))) {
+            d = mode == 0 ? (d + 1) & 3 : (d + 3) & 3;
+            k++;
+          }
+          turns[mode][dir][open] = static_cast<uint8_t>(k);
+        }
+  }
+};
+const TurnTable kTurnTable;
 
 // 2 when the way is found, else 0; the same walk as a recursion of depth up to
-// kMaxSearchDepth, one frame per cell on the current path.
+// kMaxSearchDepth, one frame per cell on the current path. Each frame makes
+// up to 5 attempts: it steps the way it faces when that is open, else turns
+// (clockwise in turn mode 0, anticlockwise in 1), which counts as an attempt.
 int search_route_recursive(int sx, int sy, int dx, int dy) {
-  std::vector<Frame> stack;
-  stack.reserve(kMaxSearchDepth);
-  constexpr int kPushed = -1, kNoStep = -2;
+  static std::vector<Frame> stack;
+  stack.clear();
+  try {
+    stack.reserve(kMaxSearchDepth);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  SearchMap& map = g_search;
+  uint8_t* const cells = map.cells.data();
+  const ptrdiff_t step_at[4] = {-1, -static_cast<ptrdiff_t>(map.stride), 1, static_cast<ptrdiff_t>(map.stride)};
+  const uint8_t(*const turns)[16] = kTurnTable.turns[g_turn_mode];
+  const int turn_sign = g_turn_mode == 0 ? 1 : 3;
+  constexpr int kPushed = -1;
   // The line test of the last pixel entered, when its result did not come
   // from walking the line: run once more at the end so that the line test's
   // last clear point is as the search leaves it.
@@ -783,94 +1058,94 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
   // pixel's major coordinate, it is blocked without walking it.
   bool blocker = false;
   int blocker_x = 0, blocker_y = 0;
-  auto line_clear = [&](int x, int y) {
-    int16_t& cell = wall_at(x, y);
-    if (cell & kLineTested) {
+  auto line_clear = [&](int x, int y, uint8_t& cell) {
+    if (cell & kCellLineTested) {
       retest_x = x;
       retest_y = y;
-      return (cell & kLineClear) != 0;
+      return (cell & kCellLineClear) != 0;
     }
     int lx, ly;
     if (blocker && line_pixel_across(x, y, dx, dy, blocker_x, blocker_y, lx, ly) && !walkable(lx, ly)) {
       retest_x = x;
       retest_y = y;
-      cell = static_cast<int16_t>(cell | kLineTested);
+      cell = static_cast<uint8_t>(cell | kCellLineTested);
       return false;
     }
     retest_x = -1;
     const bool clear = line_test(x, y, dx, dy, &blocker_x, &blocker_y) != 0;
     blocker = blocker || !clear;
-    cell = static_cast<int16_t>(cell | kLineTested | (clear ? kLineClear : 0));
+    cell = static_cast<uint8_t>(cell | kCellLineTested | (clear ? kCellLineClear : 0));
     return clear;
   };
   auto done = [&](int result) {
     if (retest_x >= 0) can_see_from(retest_x, retest_y, dx, dy);
     return result;
   };
-  auto enter = [&](int x, int y) -> int {
-    if (wall_at(x, y) & kOnPath) return 0;
+  auto enter = [&](int x, int y, size_t at) -> int {
+    uint8_t& cell = cells[at];
+    if (cell & kCellOnPath) return 0;
     if (static_cast<int>(stack.size()) + 1 > kMaxSearchDepth) return 0;
-    if (line_clear(x, y)) {
+    if (line_clear(x, y, cell)) {
       g_visible_x = x;
       g_visible_y = y;
       g_num_waypoints = 0;
       return 2;
     }
-    stack.push_back({x, y, first_direction(x, y, dx, dy), 0});
+    stack.push_back({x, y, at, first_direction(x, y, dx, dy), 0});
     return kPushed;
   };
   if (!inside(sx, sy)) return 0;
-  int child = enter(sx, sy);
+  map.lines = true;
+  map.lines_x = dx;
+  map.lines_y = dy;
+  int child = enter(sx, sy, map.index(sx, sy));
   if (child != kPushed) return done(child);
   child = kPushed;
   while (!stack.empty()) {
     Frame& f = stack.back();
+    uint8_t& cell = cells[f.at];
     if (child == 2) {
-      wall_at(f.x, f.y) &= static_cast<int16_t>(~kOnPath);
+      cell = static_cast<uint8_t>(cell & ~kCellOnPath);
       add_waypoint(f.x, f.y);
       stack.pop_back();
       child = g_num_waypoints >= kMaxWaypoints - 1 ? 0 : 2;
       continue;
     }
-    int r = kNoStep;
-    while (f.attempts < 5) {
-      int nx = f.x + kDirX[f.dir], ny = f.y + kDirY[f.dir];
-      int bit = 1 << f.dir;
-      if (inside(nx, ny) && walkable(nx, ny) && !(wall_at(f.x, f.y) & bit)) {
-        wall_at(f.x, f.y) |= static_cast<int16_t>(bit | kOnPath);
-        r = enter(nx, ny);  // may move the stack: f is not used after this
-        break;
-      }
-      f.dir = turn(f.dir);
-      f.attempts++;
-    }
-    if (r == kNoStep) {
+    // The attempts left find an open direction within their turns, or the
+    // frame has none left.
+    const int k = turns[f.dir][cell & kCellDirections];
+    if (k == 4 || f.attempts + k >= 5) {
       stack.pop_back();
       child = 0;
-    } else {
-      child = r;  // kPushed: the new frame runs next; 0 or 2: this frame sees it
+      continue;
     }
+    f.attempts += k;
+    f.dir = (f.dir + k * turn_sign) & 3;
+    const int dir = f.dir;
+    cell = static_cast<uint8_t>((cell & ~(1 << dir)) | kCellOnPath);
+    // May move the stack: f is not used after this.
+    child = enter(f.x + kDirX[dir], f.y + kDirY[dir], f.at + static_cast<size_t>(step_at[dir]));
   }
   return done(child);
 }
 
 // ---- One turn mode.
 
-// The wall map of `mask` while the object lives. Every search fills what it
-// reads of the map first.
+// The grid search's wall map of `mask` while the object lives: all -1
+// (unvisited) between searches, in storage that only grows.
 struct WallMap {
   explicit WallMap(BITMAP* mask) {
     static std::vector<int16_t> storage;
     try {
       const size_t pixels = static_cast<size_t>(mask->w) * static_cast<size_t>(mask->h);
-      if (storage.size() < pixels) storage.resize(pixels);
+      if (storage.size() < pixels) storage.resize(pixels, -1);
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }
     g_wall = storage.data();
     g_wall_w = mask->w;
     g_wall_h = mask->h;
-    g_wall_lines = false;
+    g_search.lines = false;
   }
   ~WallMap() { g_wall = nullptr; }
   WallMap(const WallMap&) = delete;
@@ -898,15 +1173,8 @@ bool find_route_in_mode(int sx, int sy, int& dx, int& dy) {
   }
   // The second depth-first search to the same destination (the other turn
   // mode) keeps what the first found of the lines.
-  if (g_wall_lines && g_wall_lines_x == dx && g_wall_lines_y == dy) {
-    for (size_t i = 0, n = static_cast<size_t>(g_wall_w) * g_wall_h; i < n; i++)
-      g_wall[i] = static_cast<int16_t>(g_wall[i] & (kLineTested | kLineClear));
-  } else {
-    fill_wall(0);
-    g_wall_lines = true;
-    g_wall_lines_x = dx;
-    g_wall_lines_y = dy;
-  }
+  const SearchMap& map = g_search;
+  prepare_search_map(map.lines && map.lines_x == dx && map.lines_y == dy && map.w == g_mask_w && map.h == g_mask_h);
   g_num_waypoints = 0;
   if (search_route_recursive(sx, sy, dx, dy) == 2) {
     g_info.search = 2;

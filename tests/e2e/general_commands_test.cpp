@@ -1,5 +1,5 @@
 // The general commands in a real run: speeds, waits (which run frames) and
-// timers, written out by the game script.
+// timers and a formatted string, written out by the game script.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -20,13 +20,17 @@ namespace {
 const char* const kGlobalScript =
     ".data\n"
     "done: .int 0\n"
+    "buf: .zero 200\n"
     ".strings\n"
+    "fmt: .asciz \"%03d|%s|%%\"\n"
     "out: .asciz \"out.dat\"\n"
     "wb: .asciz \"wb\"\n"
     ".code\n"
     ".func repeatedly_execute$0\n"
     "sourceline 1\n"
     "$mov mar, @data done\n$memread ax\njz start\nret\nstart:\n$mov ax, 1\n$memwrite ax\n"
+    "$mov bx, @data buf\n$mov cx, @str fmt\n$mov ax, @str out\n$farpush ax\n$mov ax, 7\n$farpush ax\n$farpush cx\n"
+    "$farpush bx\nsetfuncargs 4\n$mov ax, @import StrFormat\n$farcall ax\nfarsubsp 4\n"
     "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
     "$mov bx, 5\nfarcall SetGameSpeed, bx\nfarcall GetGameSpeed\nfarcall FileWriteInt, cx, ax\n"
     "$mov bx, 2000\nfarcall SetGameSpeed, bx\nfarcall GetGameSpeed\nfarcall FileWriteInt, cx, ax\n"
@@ -38,6 +42,7 @@ const char* const kGlobalScript =
     "$mov bx, 1\nfarcall Wait, bx\n"
     "$mov bx, 2\nfarcall IsTimerExpired, bx\nfarcall FileWriteInt, cx, ax\n"
     "$mov bx, 2\nfarcall IsTimerExpired, bx\nfarcall FileWriteInt, cx, ax\n"
+    "$mov bx, @data buf\nfarcall FileWrite, cx, bx\n"
     "farcall FileClose, cx\n"
     "$mov bx, 0\nfarcall QuitGame, bx\n"
     "ret\n";
@@ -58,7 +63,7 @@ TEST(GeneralCommandsEndToEnd, SpeedsWaitsAndTimers) {
   testkit::ScriptDataWriter want;
   // 10 and 1000 frames a second; a wait run to its end; the timer of 2
   // expires after a frame's countdown, then reads 0.
-  want.integer(10).integer(1000).integer(0).integer(0).integer(1).integer(0);
+  want.integer(10).integer(1000).integer(0).integer(0).integer(1).integer(0).string("007|out.dat|%");
   EXPECT_EQ(e2e::read_file(d.file("out.dat")), want.text());
 }
 

@@ -1,5 +1,6 @@
 // The game folder most end-to-end tests run: the game, its sprites and its
-// one room (room 2), and a setup file without sound.
+// one room (room 2), font 0 when one is given, and a setup file without
+// sound.
 #pragma once
 
 #include "testkit/archive_writer.h"
@@ -7,16 +8,19 @@
 #include "testkit/room_writer.h"
 #include "testkit/sprite_writer.h"
 #include "testkit/tempdir.h"
+#include "testkit/wfn_writer.h"
 
 namespace e2e {
 
 inline void write_one_room_game(const testkit::TempDir& d, const testkit::GameSpec& game,
-                                const testkit::SpriteFileSpec& sprites, const testkit::RoomSpec& room) {
+                                const testkit::SpriteFileSpec& sprites, const testkit::RoomSpec& room,
+                                const testkit::WfnSpec* font = nullptr) {
   testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
   testkit::ArchiveSpec archive;
   archive.add("mw2game.dta", testkit::write_game_file(game));
   archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
   archive.add("room2.zol", testkit::write_room_file(room));
+  if (font) archive.add("qavfnt0.wfn", testkit::build_wfn(*font));
   testkit::write_archive(d.path(), "mw2game.qav", archive);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/e2e_support.h"
+#include "e2e/one_room_game.h"
 #include "testkit/archive_writer.h"
 #include "testkit/game_writer.h"
 #include "testkit/room_writer.h"
@@ -85,13 +86,8 @@ TEST(OverlayEndToEnd, ATextOverlayShowsAndIsRemoved) {
   game.characters[0] = testkit::make_character("Player", "cPlayer", 2, 60, 150);
   testkit::SpriteFileSpec sprites;
   sprites.slots = {testkit::SpriteImage{1, 8, 8, std::vector<uint8_t>(64, 7)}};
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  archive.add("mw2game.dta", testkit::write_game_file(game));
-  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
-  archive.add("room2.zol", testkit::write_room_file(testkit::minimal_room()));
-  archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(4, 6)));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  const testkit::WfnSpec font = testkit::patterned_wfn(4, 6);
+  e2e::write_one_room_game(d, game, sprites, testkit::minimal_room(), &font);
   std::string cmd = "cd '" + d.path() + "' && timeout 60 " + e2e::xvfb_prefix() + "'" + e2e::engine_path() +
                     "' --test </dev/null >engine.out 2>&1";
   int status = std::system(cmd.c_str());

@@ -280,3 +280,23 @@ TEST(SampleGameE2E, TheKeyIsPickedUpAndTheCatFollows) {
 }
 
 }  // namespace
+
+namespace {
+
+// After the player's line on entering the meadow, the mouse at the top edge
+// opens the icon bar, and a click on its quit button ends the game before
+// the rooms change (every 200 frames).
+TEST(SampleGameE2E, TheIconBarOpensAtTheTopAndItsQuitButtonEndsTheGame) {
+  testkit::TempDir d;
+  // Mouse-driver units on the doubled screen: x in screen pixels, y in game
+  // pixels. The quit button is the sixth, game x 144 to 167, y 2 to 19.
+  testkit::write_file(d.file("bar.txt"),
+                      testkit::to_bytes("150 move 312 0\n160 move 312 11\n170 click 0 312 11\n"));
+  run_sample(d, "QAV_TEST_FRAMES=400 QAV_TEST_INPUT='" + d.file("bar.txt") + "'");
+  const std::vector<Step> steps = walk_log(e2e::read_file(d.file("game") + "/walk.dat"));
+  EXPECT_GT(steps.size(), 100u);
+  EXPECT_LT(steps.size(), 200u) << "the quit button ended the game";
+  for (const Step& s : steps) EXPECT_EQ(s.room, 1);
+}
+
+}  // namespace

@@ -69,6 +69,10 @@ class QuietRenderHost : public gfx::RenderHost {
   void end_skip_until_character_stops() override {}
   int game_base_height() override { return 200; }
   bool letterbox_wanted() override { return false; }
+
+  int video_key() override { return 0; }
+  bool video_mouse_clicked() override { return false; }
+  void drop_mouse_clicks() override {}
 };
 
 // The game state fields of rendering and presenting as a game starts: no

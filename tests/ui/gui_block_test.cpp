@@ -137,6 +137,19 @@ TEST_F(GuiBlockTest, ReadsEachVersion) {
   }
 }
 
+TEST_F(GuiBlockTest, AnOlderBlockLeavesNoControlsOfTheLaterKinds) {
+  read(testkit::gui_block_bytes(full_block(105)));
+  ASSERT_EQ(data::num_gui_list_boxes, 1);
+  for (int version : {0, 100, 101}) {
+    SCOPED_TRACE(version);
+    read(testkit::gui_block_bytes(full_block(105)));
+    read(testkit::gui_block_bytes(full_block(version)));
+    EXPECT_EQ(data::num_gui_sliders, version >= 100 ? 1 : 0);
+    EXPECT_EQ(data::num_gui_text_boxes, version >= 101 ? 1 : 0);
+    EXPECT_EQ(data::num_gui_list_boxes, 0);
+  }
+}
+
 TEST_F(GuiBlockTest, Version0BlockOfSevenGuis) {
   GuiBlockSpec s;
   s.version = 0;
@@ -197,6 +210,9 @@ TEST_F(GuiBlockTest, FaultsAreFatal) {
        "guimain: unknown control type found on gui"},
       {"control count", [](GuiBlockSpec& s) { s.guis[0].control_count = 31; },
        "GUIMain: rebuild array failed (invalid control count)"},
+      {"popup style", [](GuiBlockSpec& s) { s.guis[1].popup_style = 4; }, "read_gui: unknown GUI popup style"},
+      {"negative popup style", [](GuiBlockSpec& s) { s.guis[0].popup_style = -1; },
+       "read_gui: unknown GUI popup style"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -262,6 +263,125 @@ TEST_F(RouteTest, CalculateRouteGridStepsAndNearestPoint) {
   r = world::calculate_route(1, 1, 12, 20, open.get());
   EXPECT_FALSE(r.reachable);
   EXPECT_EQ(r.nearest_x, -1);
+}
+
+// The reachability pass against a plain reading of it: the runs counted
+// pixel by pixel over the row scan and then the column scan (the count and
+// the previous pixel carried from one to the other), a run of 16 or more
+// ending in the row scan fatal, a breadth-first flood and the lattice scan.
+// The masks include the shapes where the carried run matters: one row or
+// column, uniform areas, and high values in the last pixels.
+TEST_F(RouteTest, ReachabilityAgreesWithAPlainScanAndFlood) {
+  struct Expected {
+    bool fatal = false;
+    world::Reachability r;
+  };
+  auto reference = [](BITMAP* m, int sx, int sy, int dx, int dy) {
+    Expected e;
+    for (int& s : e.r.grid_step) s = 3;
+    const int w = m->w, h = m->h;
+    auto at = [m](int x, int y) { return int{m->line[y][x]}; };
+    if (sx < 0 || sy < 0 || sx >= w || sy >= h || at(sx, sy) == 0) return e;
+    long total[16] = {}, runs[16] = {};
+    int prev = 0, count = 0;
+    auto step = [&](int v, bool row_scan) {
+      if (v != 0 && v == prev) {
+        count++;
+      } else if (prev != 0) {
+        if (prev < 16) {
+          total[prev] += count;
+          runs[prev]++;
+        } else if (row_scan) {
+          e.fatal = true;
+        }
+        count = 0;
+      }
+      prev = v;
+    };
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) step(at(x, y), true);
+    if (e.fatal) return e;
+    for (int x = 0; x < w; x++)
+      for (int y = 0; y < h; y++) step(at(x, y), false);
+    for (int a = 1; a < 16; a++)
+      if (runs[a] > 0) e.r.grid_step[a] = total[a] / runs[a] < 5 ? 2 : 3;
+    std::vector<char> seen(static_cast<size_t>(w) * h, 0);
+    std::vector<std::pair<int, int>> q{{sx, sy}};
+    seen[static_cast<size_t>(sy) * w + sx] = 1;
+    for (size_t i = 0; i < q.size(); i++) {
+      const int kx[4] = {-1, 0, 1, 0}, ky[4] = {0, -1, 0, 1};
+      for (int k = 0; k < 4; k++) {
+        int nx = q[i].first + kx[k], ny = q[i].second + ky[k];
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h || at(nx, ny) == 0 || seen[static_cast<size_t>(ny) * w + nx]) continue;
+        seen[static_cast<size_t>(ny) * w + nx] = 1;
+        q.emplace_back(nx, ny);
+      }
+    }
+    if (dx >= 0 && dy >= 0 && dx < w && dy < h && seen[static_cast<size_t>(dy) * w + dx]) {
+      e.r.reachable = true;
+      return e;
+    }
+    int best = 90000;
+    for (int x = 0; x < w; x += 5)
+      for (int y = 14; y < h; y += 5) {
+        if (!seen[static_cast<size_t>(y) * w + x]) continue;
+        int dist = static_cast<int>(std::sqrt(double(dx - x) * (dx - x) + double(dy - y) * (dy - y)));
+        if (dist < best) {
+          best = dist;
+          e.r.nearest_x = x;
+          e.r.nearest_y = y;
+        }
+      }
+    return e;
+  };
+  std::mt19937 rng(2718);
+  auto rnd = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  int fatal = 0, reached = 0, nearest = 0, short_runs = 0;
+  for (int iter = 0; iter < 600; iter++) {
+    const int shape = iter % 6;
+    const int w = shape == 0 ? 1 : 1 + rnd(70), h = shape == 1 ? 1 : 1 + rnd(60);
+    Mask mask(create_bitmap_ex(8, w, h));
+    BITMAP* m = mask.get();
+    clear_to_color(m, 1 + rnd(3));
+    if (shape != 2) {
+      // Bands of areas, stripes of short runs and blocks.
+      for (int k = rnd(4); k > 0; k--) rectfill(m, rnd(w), rnd(h), rnd(w), rnd(h), 1 + rnd(15));
+      if (rnd(2))
+        for (int x = rnd(3); x < w; x += 2 + rnd(2)) vline(m, x, rnd(h), rnd(h), rnd(3) ? 0 : 1 + rnd(15));
+      for (int k = rnd(12); k > 0; k--) {
+        int x = rnd(w), y = rnd(h);
+        rectfill(m, x, y, x + rnd(8), y + rnd(8), 0);
+      }
+    }
+    // High values, often at the very end of the row scan.
+    if (rnd(4) == 0) putpixel(m, rnd(4) ? w - 1 - rnd(2) : rnd(w), rnd(4) ? h - 1 : rnd(h), 16 + rnd(240));
+    const int sx = rnd(w + 2) - 1, sy = rnd(h + 2) - 1, dx = rnd(w + 10) - 5, dy = rnd(h + 30) - 5;
+    SCOPED_TRACE("iteration " + std::to_string(iter));
+    const Expected e = reference(m, sx, sy, dx, dy);
+    world::Reachability r;
+    bool failed = false;
+    try {
+      r = world::calculate_route(sx, sy, dx, dy, m);
+    } catch (const base::EngineExit& x) {
+      failed = true;
+      EXPECT_EQ(x.message, "!Calculate_Route: invalid colours in walkable area mask");
+    }
+    ASSERT_EQ(failed, e.fatal);
+    fatal += failed;
+    if (failed) continue;
+    EXPECT_EQ(r.reachable, e.r.reachable);
+    EXPECT_EQ(r.nearest_x, e.r.nearest_x);
+    EXPECT_EQ(r.nearest_y, e.r.nearest_y);
+    for (int a = 0; a < 16; a++) EXPECT_EQ(r.grid_step[a], e.r.grid_step[a]) << "area " << a;
+    reached += e.r.reachable;
+    nearest += e.r.nearest_x >= 0;
+    for (int a = 1; a < 16; a++) short_runs += e.r.grid_step[a] == 2;
+  }
+  // The masks reach every outcome.
+  EXPECT_GT(fatal, 0);
+  EXPECT_GT(reached, 0);
+  EXPECT_GT(nearest, 0);
+  EXPECT_GT(short_runs, 0);
 }
 
 TEST_F(RouteTest, LineTestRecordsTheLastClearPixel) {

@@ -1,0 +1,11 @@
+// The script commands of the sound folder.
+#pragma once
+
+#include "script/script_api.h"
+
+namespace audio {
+
+// The music and channel commands.
+script::ScriptCommandTable audio_script_commands();
+
+}  // namespace audio

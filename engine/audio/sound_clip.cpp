@@ -1,0 +1,497 @@
+#include "audio/sound_clip.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "audio/sound_files.h"
+#include "base/diagnostics.h"
+#include "base/fatal.h"
+
+namespace audio {
+
+namespace {
+
+constexpr int kStaticBuffer = 16384;
+
+// A file that is there but cannot be played is worth a line in the log.
+void report_unplayable(const char* name, const std::string& why) {
+  base::debug_warning("Sound file '%s' cannot be played: %s", name, why.c_str());
+}
+
+bool has_extension(const char* name, const char* ext) {
+  size_t n = std::strlen(name), e = std::strlen(ext);
+  return n >= e && strcasecmp(name + n - e, ext) == 0;
+}
+
+int stream_volume(int volume) { return std::min(volume + 20, 255); }
+
+void start_voice(int voice, int volume, bool loop) {
+  voice_set_position(voice, 0);
+  voice_set_playmode(voice, loop ? PLAYMODE_LOOP : PLAYMODE_PLAY);
+  voice_set_volume(voice, std::min(std::max(volume, 0), 255));
+  voice_set_pan(voice, 128);
+  voice_start(voice);
+}
+
+// Hands the next chunk of `c`'s file to its feed player when it wants one:
+// a full chunk, or the last, shorter one (0 bytes when the file ends on a
+// chunk border).
+template <typename Clip, uint8_t* (*Next)(typename std::remove_pointer<decltype(Clip::stream)>::type*),
+          void (*Filled)(typename std::remove_pointer<decltype(Clip::stream)>::type*, int)>
+void feed_chunk(Clip& c) {
+  uint8_t* b = Next(c.stream);
+  if (!b) return;
+  int count = -1;
+  if (c.chunksize > c.left) {
+    c.chunksize = c.left;
+    count = c.chunksize;
+  }
+  if (c.chunksize > 0) std::memcpy(b, c.file.data() + c.read_pos, static_cast<size_t>(c.chunksize));
+  c.read_pos += static_cast<size_t>(c.chunksize);
+  c.left -= c.chunksize;
+  Filled(c.stream, count);
+}
+
+}  // namespace
+
+void free_clip(SOUNDCLIP* clip) {
+  if (!clip) return;
+  clip->destroy();
+  delete clip;
+}
+
+// ---- MYWAVE
+
+int MYWAVE::poll() {
+  if (!wave) return 1;
+  if (voice < 0 || voice_get_position(voice) < 0) done = 1;
+  return done;
+}
+
+void MYWAVE::destroy() {
+  if (voice >= 0) deallocate_voice(voice);
+  voice = -1;
+  if (wave) destroy_sample(wave);
+  wave = nullptr;
+}
+
+void MYWAVE::set_volume(int volume) {
+  vol = volume;
+  if (voice >= 0) voice_set_volume(voice, std::min(std::max(volume, 0), 255));
+}
+
+void MYWAVE::restart() {
+  if (!wave) return;
+  done = 0;
+  if (voice < 0) voice = allocate_voice(wave);
+  if (voice < 0) return;
+  voice_stop(voice);
+  start_voice(voice, vol, false);
+}
+
+void MYWAVE::seek(int pos) {
+  if (voice >= 0) voice_set_position(voice, std::max(pos, 0));
+}
+
+int MYWAVE::get_pos() { return voice >= 0 ? voice_get_position(voice) : -1; }
+
+int MYWAVE::get_pos_ms() {
+  if (voice < 0) return 0;
+  int f = voice_get_frequency(voice);
+  if (f < 100) return 0;
+  return get_pos() / (f / 100) * 10;
+}
+
+int MYWAVE::get_length_ms() {
+  if (!wave) return 0;
+  int f = wave->freq;
+  if (f < 100) return 0;
+  return static_cast<int>(wave->len / static_cast<unsigned long>(f / 100) * 10);
+}
+
+int MYWAVE::get_voice() { return voice; }
+
+SOUNDCLIP* load_wav_clip(const char* name, int volume, int loop) {
+  std::vector<uint8_t> bytes;
+  if (!read_sound_file(name, bytes)) return nullptr;
+  std::string why;
+  SAMPLE* s = has_extension(name, ".voc") ? read_voc(bytes.data(), bytes.size(), &why)
+                                          : read_wav(bytes.data(), bytes.size(), &why);
+  if (!s) {
+    report_unplayable(name, why);
+    return nullptr;
+  }
+  auto* c = new MYWAVE;
+  c->wave = s;
+  c->vol = volume;
+  // A voice of its own, so that no other sound takes it over before the end
+  // is seen; without one the clip reports done at its first poll.
+  c->voice = allocate_voice(s);
+  if (c->voice >= 0) start_voice(c->voice, volume, loop != 0);
+  return c;
+}
+
+// ---- MYSTATICMP3
+
+int MYSTATICMP3::poll() {
+  if (tune) {
+    base::ProgressGuard guard(5997);
+    int r = mp3_player_poll(tune);
+    // A player that failed or stopped never plays on: that is an end too.
+    if ((r == 1 && !repeat) || r < 0) done = 1;
+  }
+  return done;
+}
+
+void MYSTATICMP3::destroy() {
+  if (tune) {
+    mp3_player_stop(tune);
+    mp3_player_destroy(tune);
+  }
+  tune = nullptr;
+  mp3buffer.clear();
+  mp3buffer.shrink_to_fit();
+}
+
+void MYSTATICMP3::set_volume(int volume) {
+  vol = volume;
+  if (tune) mp3_player_set_params(tune, volume, 128, 1000, repeat);
+}
+
+void MYSTATICMP3::restart() {
+  if (!tune) return;
+  mp3_player_stop(tune);
+  mp3_player_rewind(tune);
+  mp3_player_play(tune, kStaticBuffer, vol, 128);
+  done = 0;
+  poll();
+}
+
+void MYSTATICMP3::seek(int pos) {
+  if (tune) mp3_player_seek_ms(tune, pos);
+}
+int MYSTATICMP3::get_pos() { return tune ? mp3_player_position_ms(tune) : 0; }
+int MYSTATICMP3::get_pos_ms() { return get_pos(); }
+int MYSTATICMP3::get_length_ms() { return tune ? mp3_player_length_ms(tune) : 0; }
+int MYSTATICMP3::get_voice() {
+  AUDIOSTREAM* s = tune ? mp3_player_audio_stream(tune) : nullptr;
+  return s ? s->voice : -1;
+}
+
+SOUNDCLIP* load_static_mp3_clip(const char* name, int volume, char loop) {
+  auto* c = new MYSTATICMP3;
+  if (!read_sound_file(name, c->mp3buffer)) {
+    delete c;
+    return nullptr;
+  }
+  c->vol = volume;
+  c->repeat = loop;
+  c->tune = mp3_player_create(c->mp3buffer.data(), static_cast<int>(c->mp3buffer.size()));
+  if (!c->tune) {
+    report_unplayable(name, "no MPEG audio frames");
+    delete c;
+    return nullptr;
+  }
+  if (mp3_player_start(c->tune, kStaticBuffer, volume, 128, 1000, loop) != 0) {
+    free_clip(c);
+    return nullptr;
+  }
+  c->poll();
+  return c;
+}
+
+// ---- MYSTATICOGG
+
+int MYSTATICOGG::poll() {
+  if (tune) {
+    int r = ogg_player_poll(tune);
+    if ((r == 1 && !repeat) || r < 0) done = 1;
+  }
+  return done;
+}
+
+void MYSTATICOGG::destroy() {
+  if (tune) {
+    ogg_player_stop(tune);
+    ogg_player_destroy(tune);
+  }
+  tune = nullptr;
+  mp3buffer.clear();
+  mp3buffer.shrink_to_fit();
+}
+
+void MYSTATICOGG::set_volume(int volume) {
+  vol = volume;
+  if (tune) ogg_player_set_params(tune, volume, 128, 1000, repeat);
+}
+
+void MYSTATICOGG::restart() {
+  if (!tune) return;
+  ogg_player_stop(tune);
+  ogg_player_rewind(tune);
+  ogg_player_play(tune, kStaticBuffer, vol, 128);
+  done = 0;
+  poll();
+}
+
+void MYSTATICOGG::seek(int pos) {
+  if (tune) ogg_player_seek_ms(tune, pos);
+}
+int MYSTATICOGG::get_pos() { return tune ? ogg_player_position_ms(tune) : 0; }
+int MYSTATICOGG::get_pos_ms() { return get_pos(); }
+int MYSTATICOGG::get_length_ms() { return tune ? ogg_player_length_ms(tune) : 0; }
+int MYSTATICOGG::get_voice() {
+  AUDIOSTREAM* s = tune ? ogg_player_audio_stream(tune) : nullptr;
+  return s ? s->voice : -1;
+}
+
+SOUNDCLIP* load_static_ogg_clip(const char* name, int volume, char loop) {
+  auto* c = new MYSTATICOGG;
+  if (!read_sound_file(name, c->mp3buffer)) {
+    delete c;
+    return nullptr;
+  }
+  c->vol = volume;
+  c->repeat = loop;
+  c->tune = ogg_player_create(c->mp3buffer.data(), static_cast<int>(c->mp3buffer.size()));
+  if (!c->tune) {
+    report_unplayable(name, "not an Ogg Vorbis stream");
+    delete c;
+    return nullptr;
+  }
+  if (ogg_player_start(c->tune, kStaticBuffer, volume, 128, 1000, loop) != 0) {
+    free_clip(c);
+    return nullptr;
+  }
+  c->poll();
+  return c;
+}
+
+// ---- MYMP3
+
+int MYMP3::poll() {
+  if (done) return done;
+  feed_chunk<MYMP3, mp3_feed_next_buffer, mp3_feed_buffer_filled>(*this);
+  int r = mp3_feed_poll(stream);
+  if (r == 1 || r < 0) done = 1;
+  return done;
+}
+
+void MYMP3::destroy() {
+  if (stream) {
+    if (!done) mp3_feed_stop(stream);
+    mp3_feed_destroy(stream);
+  }
+  stream = nullptr;
+  file.clear();
+  file.shrink_to_fit();
+}
+
+void MYMP3::set_volume(int volume) {
+  vol = stream_volume(volume);
+  if (stream) mp3_feed_set_params(stream, vol, 128, 1000);
+}
+
+void MYMP3::restart() {
+  if (!stream) return;
+  mp3_feed_play(stream, kStreamChunk, vol, 128);
+  done = 0;
+  poll();
+}
+
+void MYMP3::seek(int) { base::shutdown_with_message("Tried to seek an mp3stream"); }
+int MYMP3::get_pos() { return 0; }
+int MYMP3::get_pos_ms() { return stream ? mp3_feed_position_ms(stream) : 0; }
+int MYMP3::get_length_ms() { return stream ? mp3_feed_length_ms(stream, filesize) : 0; }
+int MYMP3::get_voice() {
+  AUDIOSTREAM* s = stream ? mp3_feed_audio_stream(stream) : nullptr;
+  return s ? s->voice : -1;
+}
+
+SOUNDCLIP* load_mp3_stream_clip(const char* name, int volume) {
+  auto* c = new MYMP3;
+  if (!read_sound_file(name, c->file)) {
+    delete c;
+    return nullptr;
+  }
+  c->filesize = c->left = static_cast<int>(c->file.size());
+  c->chunksize = std::min(kStreamChunk, c->left);
+  c->read_pos = static_cast<size_t>(c->chunksize);
+  c->left -= c->chunksize;
+  c->stream = mp3_feed_create(c->file.data(), c->chunksize, c->left == 0);
+  if (!c->stream) {
+    report_unplayable(name, "no MPEG audio frames");
+    delete c;
+    return nullptr;
+  }
+  int v = volume > 230 ? volume : volume + 20;
+  if (mp3_feed_play(c->stream, c->chunksize, v, 128) != 0) {
+    free_clip(c);
+    return nullptr;
+  }
+  c->poll();
+  return c;
+}
+
+// ---- MYOGG
+
+int MYOGG::poll() {
+  if (done) return done;
+  // After the last full chunk of a file that ends on a chunk border, the
+  // player is told with an empty last chunk: it would wait for more forever.
+  feed_chunk<MYOGG, ogg_feed_next_buffer, ogg_feed_buffer_filled>(*this);
+  int r = ogg_feed_poll(stream);
+  if (r == 1 || r < 0) done = 1;
+  return done;
+}
+
+void MYOGG::destroy() {
+  if (stream) {
+    if (!done) ogg_feed_stop(stream);
+    ogg_feed_destroy(stream);
+  }
+  stream = nullptr;
+  file.clear();
+  file.shrink_to_fit();
+}
+
+void MYOGG::set_volume(int volume) {
+  vol = stream_volume(volume);
+  if (stream) ogg_feed_set_params(stream, vol, 128, 1000);
+}
+
+void MYOGG::restart() { base::shutdown_with_message("Attempted to restart OGG not currently supported"); }
+void MYOGG::seek(int) { base::shutdown_with_message("Attempted to seek an oggstream; operation not permitted"); }
+int MYOGG::get_pos() { return 0; }
+int MYOGG::get_pos_ms() { return stream ? ogg_feed_position_ms(stream) : 0; }
+int MYOGG::get_length_ms() { return 0; }
+int MYOGG::get_voice() {
+  AUDIOSTREAM* s = stream ? ogg_feed_audio_stream(stream) : nullptr;
+  return s ? s->voice : -1;
+}
+
+SOUNDCLIP* load_ogg_stream_clip(const char* name, int volume) {
+  auto* c = new MYOGG;
+  if (!read_sound_file(name, c->file)) {
+    delete c;
+    return nullptr;
+  }
+  c->left = static_cast<int>(c->file.size());
+  c->chunksize = std::min(kStreamChunk, c->left);
+  c->read_pos = static_cast<size_t>(c->chunksize);
+  c->left -= c->chunksize;
+  c->stream = ogg_feed_create(c->file.data(), c->chunksize, c->left == 0);
+  if (!c->stream) {
+    report_unplayable(name, "not an Ogg Vorbis stream");
+    delete c;
+    return nullptr;
+  }
+  int v = volume > 230 ? volume : volume + 20;
+  if (ogg_feed_play(c->stream, kStreamChunk, v, 128) != 0) {
+    free_clip(c);
+    return nullptr;
+  }
+  c->poll();
+  return c;
+}
+
+// ---- MYMIDI
+
+int MYMIDI::poll() {
+  if (midi_pos < 0) done = 1;
+  return done;
+}
+
+void MYMIDI::destroy() {
+  stop_midi();
+  if (tune) destroy_midi(tune);
+  tune = nullptr;
+}
+
+void MYMIDI::set_volume(int volume) {
+  vol = volume;
+  ::set_volume(-1, std::min(std::max(volume, 0), 255));
+}
+
+void MYMIDI::restart() {
+  if (!tune) return;
+  stop_midi();
+  done = 0;
+  play_midi(tune, FALSE);
+}
+
+void MYMIDI::seek(int pos) { midi_seek(pos); }
+int MYMIDI::get_pos() { return static_cast<int>(midi_pos); }
+int MYMIDI::get_pos_ms() { return 0; }
+int MYMIDI::get_length_ms() { return 0; }
+int MYMIDI::get_voice() { return -1; }
+
+SOUNDCLIP* load_midi_clip(const char* name, int loop) {
+  std::vector<uint8_t> bytes;
+  if (!read_sound_file(name, bytes)) return nullptr;
+  std::string why;
+  MIDI* m = read_midi(bytes.data(), bytes.size(), &why);
+  if (!m) {
+    report_unplayable(name, why);
+    return nullptr;
+  }
+  auto* c = new MYMIDI;
+  c->tune = m;
+  if (play_midi(m, loop ? TRUE : FALSE) != 0) base::shutdown_with_message("Error attempting to play MIDI file");
+  return c;
+}
+
+// ---- MYMOD
+
+int MYMOD::poll() {
+  module_poll();
+  if (!module_is_playing()) done = 1;
+  return done;
+}
+
+void MYMOD::destroy() {
+  destroy_module(tune);
+  tune = nullptr;
+}
+
+void MYMOD::set_volume(int volume) {
+  vol = volume;
+  if (!done) module_set_volume(volume);
+}
+
+void MYMOD::restart() {
+  if (!tune) return;
+  stop_module();
+  done = 0;
+  play_module(tune, 0);
+}
+
+void MYMOD::seek(int pos) {
+  if (module_is_playing()) module_goto_order(pos);
+}
+int MYMOD::get_pos() { return module_is_playing() ? module_order() : -1; }
+int MYMOD::get_pos_ms() { return 0; }
+int MYMOD::get_length_ms() { return 0; }
+int MYMOD::get_voice() { return -1; }
+
+SOUNDCLIP* load_mod_clip(const char* name, int loop) {
+  std::vector<uint8_t> bytes;
+  if (!module_player_installed() || !read_sound_file(name, bytes)) return nullptr;
+  const char* why = "";
+  Module* m = load_module(bytes.data(), bytes.size(), &why);
+  if (!m) {
+    report_unplayable(name, why);
+    return nullptr;
+  }
+  if (!play_module(m, loop)) {
+    destroy_module(m);
+    return nullptr;
+  }
+  auto* c = new MYMOD;
+  c->tune = m;
+  return c;
+}
+
+}  // namespace audio

@@ -1,0 +1,100 @@
+// A conversation in a real run: the game script starts it, a key from the
+// input timeline picks the second option, whose dialog script has the player
+// say a line, switches the first option off for ever and asks the global
+// script's "dialog_request", which writes what it sees; the conversation
+// then stops and the game goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/e2e_support.h"
+#include "e2e/one_room_game.h"
+#include "testkit/archive_writer.h"
+#include "testkit/assembler.h"
+#include "testkit/game_writer.h"
+#include "testkit/room_writer.h"
+#include "testkit/script_data_writer.h"
+#include "testkit/sprite_writer.h"
+#include "testkit/tempdir.h"
+#include "testkit/wfn_writer.h"
+
+namespace {
+
+const char* const kGlobalScript =
+    ".data\n"
+    "frames: .int 0\n"
+    ".strings\n"
+    "out: .asciz \"out.dat\"\n"
+    "wb: .asciz \"wb\"\n"
+    "ab: .asciz \"ab\"\n"
+    "after: .asciz \"after\"\n"
+    ".code\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "$mov bx, 1\n$$cmp ax, bx\njz not1\n"
+    "$mov bx, 0\nfarcall RunDialog, bx\n"
+    "ret\n"
+    "not1:\n"
+    "$mov mar, @data frames\n$memread ax\n"
+    "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
+    "$mov bx, @str out\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+    "$mov bx, @str after\nfarcall FileWrite, cx, bx\nfarcall FileClose, cx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "not3:\n"
+    "ret\n"
+    ".func dialog_request$1\n"
+    "sourceline 20\n"
+    "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+    "arg 0, ax\nfarcall FileWriteInt, cx, ax\n"
+    "$mov ax, 0\n$mov bx, 1\nfarcall GetDialogOption, ax, bx\nfarcall FileWriteInt, cx, ax\n"
+    "$mov ax, 0\n$mov bx, 2\nfarcall GetDialogOption, ax, bx\nfarcall FileWriteInt, cx, ax\n"
+    "farcall FileClose, cx\n"
+    "ret\n";
+
+testkit::DialogSpec topic() {
+  testkit::DialogSpec d;
+  const char* names[] = {"Hello", "Goodbye", "Weather"};
+  for (int o = 0; o < 3; o++) {
+    std::snprintf(d.topic.option_names[o], sizeof d.topic.option_names[o], "%s", names[o]);
+    d.topic.option_flags[o] = 1;
+  }
+  d.topic.option_count = 3;
+  // startup: show the options. Option 1: stop. Option 2: the player says
+  // line 0, option 1 off for ever, dialog_request(5), stop. Option 3: stop.
+  d.code = {4, 5, 1, 0xe6, 0x03, 0, 0, 6, 0, 0, 7, 5, 0, 5};
+  d.topic.startup_entry_point = 0;
+  d.topic.entry_points[0] = 1;
+  d.topic.entry_points[1] = 2;
+  d.topic.entry_points[2] = 1;
+  d.has_code = true;
+  return d;
+}
+
+TEST(ConversationEndToEnd, TheSecondOptionRunsItsScript) {
+  testkit::TempDir d;
+  testkit::GameSpec game = testkit::minimal_game(26);
+  game.header.color_depth = 4;
+  game.global_script = testkit::assemble_scom(kGlobalScript);
+  game.characters[0] = testkit::make_character("Player", "cPlayer", 2, 60, 150);
+  game.views.push_back(testkit::make_view(1, 1, 1));
+  game.dialogs.push_back(topic());
+  game.dialog_lines = {"Goodbye then."};
+  testkit::SpriteFileSpec sprites;
+  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)}};
+  const testkit::WfnSpec font = testkit::patterned_wfn(4, 6);
+  e2e::write_one_room_game(d, game, sprites, testkit::minimal_room(), &font);
+  // "2" picks the second of the options on show.
+  // The input timeline runs on the game frames, which stand still while the
+  // options wait: the frame reads the first key, the options the second.
+  testkit::write_file(d.file("timeline.txt"), testkit::to_bytes("1 key 29 50\n1 key 29 50\n"));
+  ASSERT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=timeline.txt QAV_TEST_FRAMES=600"), 91)
+      << e2e::read_file(d.file("engine.out"));
+  testkit::ScriptDataWriter want;
+  // The request's value; option 1 off for ever, option 2 still on; then the
+  // game went on after the conversation.
+  want.integer(5).integer(2).integer(1).string("after");
+  EXPECT_EQ(e2e::read_file(d.file("out.dat")), want.text()) << e2e::read_file(d.file("engine.out"));
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include "gfx/render.h"
 #include "script/script_runs.h"
 #include "ui/cursors.h"
+#include "ui/gui_commands.h"
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
 #include "ui/text_format.h"
@@ -85,6 +86,7 @@ void install_engine_wiring() {
   gfx::outlined_text_drawer = ui::draw_text_outlined;
   gfx::script_text_formatter = ui::format_script_text;
   ui::unpause_game_hook = script_UnPauseGame;
+  ui::pause_game_hook = script_PauseGame;
   world::speech_done_query = ui::input_speech_done;
   base::set_diagnostics_context(diagnostics_context);
   world::HitTestGuiQueries gui_queries;

@@ -11,6 +11,7 @@
 #include "script/script_commands.h"
 #include "script/translation.h"
 #include "ui/cursors.h"
+#include "ui/gui_commands.h"
 #include "ui/overlay_commands.h"
 #include "ui/text_parser.h"
 #include "ui/dialog_script.h"
@@ -49,6 +50,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       script::interaction_variable_commands(),
       ui::cursor_script_commands(),
       ui::ui_script_commands(),
+      ui::gui_script_commands(),
       ui::parser_script_commands(),
       ui::overlay_script_commands(),
       ui::dialog_script_commands(),

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "audio/channels.h"
 #include "base/fatal.h"
-#include "base/not_built.h"
 #include "data/game_file.h"
 #include "data/gui.h"
 #include "gfx/dirty.h"
@@ -24,7 +24,9 @@
 #include "script/translation.h"
 #include "ui/cursors.h"
 #include "ui/dialog_script.h"
+#include "ui/gui_draw.h"
 #include "ui/gui_runtime.h"
+#include "ui/text_parser.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/text_display.h"
@@ -65,11 +67,18 @@ BITMAP* bullet_sprite() {
   return s > 0 ? gfx::sprite_cache.get(s) : nullptr;
 }
 
-// The parser box of parser topics is a one-line text box control, which the
-// GUI part builds.
-bool create_parser_box() {
-  QAV_NOT_BUILT("ui::create_parser_box (the conversation's typed input)");
-  return false;
+constexpr int kParserChosen = -2;  // choose_option: the typed text was taken
+constexpr int kParserHighlight = 99;
+constexpr int kKeyF3 = 361;
+
+// The one-line box of parser topics, in the normal font; it belongs to no GUI.
+data::GUITextBox parser_box;
+
+void create_parser_box(int font, int line_height) {
+  parser_box = data::GUITextBox{};
+  parser_box.font = font;
+  parser_box.height = line_height + 4 * gfx::resolution_multiplier_y;
+  parser_box.text_colour = player_speech_colour();
 }
 
 }  // namespace
@@ -148,8 +157,9 @@ void draw_gui_background(int gui, int x, int y) {
   }
 }
 
-OptionsLayout lay_out(const std::vector<int>& visible, int topic, int indent, int font, int line_height) {
+OptionsLayout lay_out(const std::vector<int>& visible, int topic, int indent, int font, int line_height, bool parser) {
   OptionsLayout l;
+  const int parser_height = parser ? parser_box.height + option(kOptionDialogGap) * my() : 0;
   const script::PlayState& s = script::play_state;
   const int gui = option(kOptionDialogGui);
   const int sw = gfx::screen_width, sh = gfx::screen_height;
@@ -165,7 +175,7 @@ OptionsLayout lay_out(const std::vector<int>& visible, int topic, int indent, in
     if (s.min_dialogoption_width > s.max_dialogoption_width)
       base::shutdown_with_message("!game.min_dialogoption_width is larger than game.max_dialogoption_width");
     width = std::max(width, s.min_dialogoption_width * mx());
-    const int height = options_height(visible, topic, width, indent, font, line_height);
+    const int height = options_height(visible, topic, width, indent, font, line_height) + parser_height;
     l.text_window_gui = gui;
     l.window_width = width;
     l.window_height = height;
@@ -179,13 +189,13 @@ OptionsLayout lay_out(const std::vector<int>& visible, int topic, int indent, in
     l.normal_gui = gui;
     l.width = g.width * mx() - 5;
     l.x = g.x * mx();
-    const int height = options_height(visible, topic, l.width, indent, font, line_height);
+    const int height = options_height(visible, topic, l.width, indent, font, line_height) + parser_height;
     l.y = option(kOptionOptionsAtBottom) ? (g.y + g.height) * my() - height : g.y * my();
     l.area_top = g.y * my();
     l.area_bottom = (g.y + g.height) * my();
   } else {
     l.width = sw - 5;
-    const int height = options_height(visible, topic, l.width, indent, font, line_height);
+    const int height = options_height(visible, topic, l.width, indent, font, line_height) + parser_height;
     l.x = 0;
     l.y = sh - height;
     l.area_top = l.y;
@@ -201,8 +211,19 @@ OptionsLayout lay_out(const std::vector<int>& visible, int topic, int indent, in
 
 // Draws one pass of the options onto `target` (a copy of the picture under
 // them) and returns the options' tops.
+// The parser box below the options, one gap lower, with the bullet beside it.
+void draw_parser_box(int x, int y, int width, int indent, bool highlighted, int highlight_colour) {
+  parser_box.x = x + indent;
+  parser_box.y = y;
+  parser_box.width = width - 10 * mx() - indent;
+  parser_box.text_colour = highlighted ? highlight_colour : player_speech_colour();
+  draw_text_box_control(parser_box);
+  if (BITMAP* bullet = bullet_sprite()) gfx::draw_bitmap_at(x, y, bullet, true);
+}
+
 void draw_pass(BITMAP* target, const OptionsLayout& l, const std::vector<int>& visible, int highlighted, int indent,
-               int font, int topic, int line_height, std::vector<int>& tops, int& area_top, int& area_bottom) {
+               int font, int topic, int line_height, std::vector<int>& tops, int& area_top, int& area_bottom,
+               bool parser) {
   BITMAP* old = gfx::set_draw_target(target);
   if (l.text_window_gui > 0) {
     int ox = 0, oy = 0, wx = l.window_x, wy = l.window_y, w = l.window_width;
@@ -211,13 +232,17 @@ void draw_pass(BITMAP* target, const OptionsLayout& l, const std::vector<int>& v
     open_text_window(&ox, &oy, &wx, &wy, &w, l.window_height, l.text_window_gui);
     BITMAP* window = text_window_bitmap;
     gfx::set_draw_target(window);
-    draw_dialog_options(ox, oy, visible, highlighted, l.window_width, indent, font, topic, tops, line_height,
-                        l.highlight_colour);
+    const int below = draw_dialog_options(ox, oy, visible, highlighted, l.window_width, indent, font, topic, tops,
+                                          line_height, l.highlight_colour);
+    if (parser)
+      draw_parser_box(ox, below, l.window_width, indent, highlighted == kParserHighlight, l.highlight_colour);
     pop_screen();
     gfx::set_draw_target(target);
     if (window) {
       masked_blit(window, target, 0, 0, wx, wy, window->w, window->h);
       for (int& t : tops) t += wy;
+      parser_box.x += wx;
+      parser_box.y += wy;
       area_top = wy + oy;
       area_bottom = wy + window->h;
       destroy_bitmap(window);
@@ -230,8 +255,9 @@ void draw_pass(BITMAP* target, const OptionsLayout& l, const std::vector<int>& v
     } else {
       rectfill(target, l.x - l.x, l.y - 1, gfx::screen_width - 1, gfx::screen_height - 1, 0);
     }
-    draw_dialog_options(l.x, l.y, visible, highlighted, l.width, indent, font, topic, tops, line_height,
-                        l.highlight_colour);
+    const int below = draw_dialog_options(l.x, l.y, visible, highlighted, l.width, indent, font, topic, tops,
+                                          line_height, l.highlight_colour);
+    if (parser) draw_parser_box(l.x, below, l.width, indent, highlighted == kParserHighlight, l.highlight_colour);
     area_top = l.normal_gui >= 0 ? l.area_top : l.y;
     area_bottom = l.area_bottom;
   }
@@ -246,9 +272,10 @@ int option_under(int y, const std::vector<int>& tops, int area_top, int area_bot
   return kNoHighlight;
 }
 
-// Shows the options and waits for a choice: the chosen option's index.
-int choose_option(int topic, const std::vector<int>& visible, int indent, int font, int line_height) {
-  const OptionsLayout layout = lay_out(visible, topic, indent, font, line_height);
+// Shows the options and waits for a choice: the chosen option's index, or
+// kParserChosen when the typed text was taken.
+int choose_option(int topic, const std::vector<int>& visible, int indent, int font, int line_height, bool parser) {
+  const OptionsLayout layout = lay_out(visible, topic, indent, font, line_height, parser);
   BITMAP* display = gfx::back_buffer;
   if (!display) return visible.front();
   BITMAP* backup = create_bitmap_ex(bitmap_color_depth(display), display->w, display->h);
@@ -257,16 +284,17 @@ int choose_option(int topic, const std::vector<int>& visible, int indent, int fo
   blit(display, backup, 0, 0, 0, 0, display->w, display->h);
   std::vector<int> tops;
   int area_top = 0, area_bottom = 0;
-  int highlighted = kNoHighlight, drawn = -2, chosen = -1;
+  int highlighted = kNoHighlight, drawn = -3, chosen = -1;
   BITMAP* pointer_target = gfx::render_host().display();
-  while (chosen < 0) {
+  while (chosen == -1) {
     platform::frame_timer_ticks.store(0, std::memory_order_release);
     count_replay_frame();
     input_mouse_update(kInputMousePoll);
     audio::poll_playing_clips();
     if (drawn != highlighted) {
       blit(backup, work, 0, 0, 0, 0, work->w, work->h);
-      draw_pass(work, layout, visible, highlighted, indent, font, topic, line_height, tops, area_top, area_bottom);
+      draw_pass(work, layout, visible, highlighted, indent, font, topic, line_height, tops, area_top, area_bottom,
+                parser);
       blit(work, display, 0, 0, 0, 0, work->w, work->h);
       if (pointer_target) mouse_draw(kMouseHide);
       gfx::present_screen_direct();
@@ -279,14 +307,36 @@ int choose_option(int topic, const std::vector<int>& visible, int indent, int fo
     } else if (pointer_target) {
       mouse_draw(kMouseMove);
     }
+    bool typed = false;
     if (input_kbhit()) {
-      const int key = input_getch();
-      if (key == 0) input_getch();
-      if (key >= '1' && key <= '9' && key - '1' < static_cast<int>(visible.size())) chosen = key - '1';
+      int key = input_getch();
+      if (key == 0) key = 300 + input_getch();
+      if (parser) {
+        const std::string last = script::play_state.last_parser_input;
+        const size_t have = std::strlen(parser_box.text);
+        if (key == kKeyF3 || (key == ' ' && have == 0)) {
+          for (size_t i = have; i < last.size(); i++) text_box_key_press(parser_box, static_cast<unsigned char>(last[i]));
+        } else if (key >= 32 || key == 13 || key == 8) {
+          text_box_key_press(parser_box, key);
+        }
+        typed = true;
+      } else if (key >= '1' && key <= '9' && key - '1' < static_cast<int>(visible.size())) {
+        chosen = key - '1';
+      }
     }
     highlighted = option_under(mouse_y, tops, area_top, area_bottom);
-    if (input_mouse_click() >= 0 && highlighted != kNoHighlight) chosen = highlighted;
-    if (chosen < 0) platform::wait_for_frame_tick([] { audio::poll_sound_channels(); });
+    if (parser && mouse_y >= parser_box.y && mouse_y < parser_box.y + parser_box.height) highlighted = kParserHighlight;
+    const bool clicked = input_mouse_click() >= 0;
+    if (clicked && highlighted >= 0 && highlighted != kParserHighlight) chosen = highlighted;
+    if (parser && (parser_box.activated > 0 || (clicked && highlighted == kParserHighlight))) {
+      if (parser_box.text[0] != 0) {
+        chosen = kParserChosen;
+      } else {
+        parser_box.activated = 0;
+      }
+    }
+    if (typed) drawn = -2;  // the box is drawn again with its text
+    if (chosen == -1) platform::wait_for_frame_tick([] { audio::poll_sound_channels(); });
   }
   if (pointer_target) {
     mouse_draw(kMouseHide);
@@ -366,8 +416,8 @@ void run_dialog(int topic) {
       }
     }
     text_host().render_frame();
-    const bool parser = (topic_record(t).topic_flags & kDialogTopicParser) && s.no_dialog_parser == 0 &&
-                        create_parser_box();
+    const bool parser = (topic_record(t).topic_flags & kDialogTopicParser) && s.no_dialog_parser == 0;
+    if (parser) create_parser_box(font, line_height);
     std::vector<int> visible;
     const data::DialogTopic& rec = topic_record(t);
     const int options = std::clamp<int>(rec.option_count, 0, data::kMaxDialogOptions);
@@ -380,8 +430,35 @@ void run_dialog(int topic) {
     if (visible.empty()) base::shutdown_with_message("!DoDialog: all options have been turned off");
     int choice = 0;
     if (visible.size() > 1 || parser) {
-      choice = choose_option(t, visible, indent, font, line_height);
+      choice = choose_option(t, visible, indent, font, line_height, parser);
       silent_rounds = 0;
+    }
+    if (choice == kParserChosen) {
+      // The typed sentence is parsed for "dialog_request", which gets the topic.
+      std::snprintf(s.last_parser_input, sizeof s.last_parser_input, "%s", parser_box.text);
+      char sentence[sizeof parser_box.text];
+      std::snprintf(sentence, sizeof sentence, "%s", parser_box.text);
+      int32_t count = 0;
+      int16_t groups[kMaxParsedWords + 1];
+      parse_sentence(data::game_definition.dictionary.get(), sentence, &count, groups, s.bad_parsed_word, nullptr, 0);
+      s.parsed_word_count = count;
+      std::copy(groups, groups + count, s.parsed_words);
+      speech_was_shown = 0;
+      result = run_dialog_request(t);
+      if (speech_was_shown) {
+        s.disabled_user_interface++;
+        update_gui_disabled_state();
+        text_host().run_game_frame();
+        s.disabled_user_interface--;
+        update_gui_disabled_state();
+      }
+      if (result == kDialogGotoPrevious) result = stack.pop();
+      if (result == kDialogStop) break;
+      if (result >= 0) {
+        stack.push(t);
+        t = result;
+      }
+      continue;
     }
     const int chosen = visible[static_cast<size_t>(choice)];
     if (!(rec.option_flags[chosen] & kDialogOptionNoSpeak) && script::player_character) {

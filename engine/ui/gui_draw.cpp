@@ -283,7 +283,7 @@ void draw_inventory_window(const data::GUIInv& inv) {
   const bool disabled = drawn_disabled(inv);
   if (disabled && gui_disabled_mode == kGuiDisabledHideControls) return;
   script::PlayState& ps = script::play_state;
-  const int cw = std::max(ps.inv_item_width * mx(), 1), ch = std::max(ps.inv_item_height * my(), 1);
+  const int cw = inventory_cell_width(), ch = inventory_cell_height();
   if (ps.inv_items_per_window == 0) {
     ps.inv_columns = inv.width / cw;
     ps.inv_items_per_window = (inv.height / ch) * ps.inv_columns;
@@ -428,5 +428,11 @@ void draw_gui(int gui, BITMAP* target) {
 void poll_gui(int gui) {
   if (data::GUIMain* g = gui_record(gui)) poll_gui_controls(*g);
 }
+
+}  // namespace ui
+
+namespace ui {
+
+void draw_text_box_control(const data::GUITextBox& box) { draw_text_box(box); }
 
 }  // namespace ui

@@ -22,6 +22,9 @@ void poll_gui(int gui);
 
 // Draws `gui` at (x, y) of gfx::draw_target.
 void draw_gui_at(data::GUIMain& gui, int x, int y);
+// A text box drawn where it stands on the draw target (the conversations'
+// parser box, which belongs to no GUI).
+void draw_text_box_control(const data::GUITextBox& box);
 
 // Copies `text` to `out` (at most size - 1 characters and the terminator)
 // with its tokens expanded: "@score@", "@totalscore@", "@scoretext@",

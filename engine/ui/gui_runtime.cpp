@@ -64,11 +64,18 @@ int inventory_list_count() {
   return std::clamp(script::play_state.inventory_list_count, 0, script::kInventoryListSize);
 }
 
-// The cell size in screen pixels, at least one pixel.
-int cell_width() { return std::max(script::play_state.inv_item_width * mx(), 1); }
-int cell_height() { return std::max(script::play_state.inv_item_height * my(), 1); }
+// A script-given cell size in screen pixels, 1..32767.
+int cell_pixels(int32_t units, int multiplier) {
+  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(units) * multiplier, 1, 32767));
+}
+
+int cell_width() { return inventory_cell_width(); }
+int cell_height() { return inventory_cell_height(); }
 
 }  // namespace
+
+int inventory_cell_width() { return cell_pixels(script::play_state.inv_item_width, mx()); }
+int inventory_cell_height() { return cell_pixels(script::play_state.inv_item_height, my()); }
 
 // ---------------------------------------------------------------- state
 

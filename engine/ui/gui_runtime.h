@@ -102,6 +102,10 @@ void stop_button_animations_for(int gui, int control);
 // ---- Inventory windows.
 // The last click relative to the inventory window it landed in.
 extern int inventory_click_x, inventory_click_y;
+// The cell size of inventory windows in screen pixels (at least 1, whatever
+// the script stored).
+int inventory_cell_width();
+int inventory_cell_height();
 // The item at inventory_click_x/y, -1 none.
 int inventory_slot_at_click();
 

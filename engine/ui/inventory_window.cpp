@@ -1,6 +1,7 @@
 #include "ui/inventory_window.h"
 
 #include "base/not_built.h"
+#include "script/play_state.h"
 #include "ui/gui_runtime.h"
 
 namespace ui {
@@ -21,5 +22,13 @@ void set_inventory_click(int x, int y) {
 int inventory_slot_under_mouse(int, int) { return inventory_slot_at_click(); }
 
 void inventory_screen() { QAV_NOT_BUILT("ui::inventory_screen"); }
+
+// Cells are never narrower than one pixel where they are used, so any size
+// the script gives is stored as it is.
+void SetInvDimensions(int32_t width, int32_t height) {
+  script::play_state.inv_item_width = width;
+  script::play_state.inv_item_height = height;
+  script::play_state.inv_items_per_window = 0;
+}
 
 }  // namespace ui

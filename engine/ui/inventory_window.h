@@ -2,6 +2,8 @@
 // window is never open.
 #pragma once
 
+#include <cstdint>
+
 namespace ui {
 
 bool inventory_window_open();
@@ -15,5 +17,9 @@ void set_inventory_click(int x, int y);
 int inventory_slot_under_mouse(int gui, int control);
 // The built-in inventory screen (InventoryScreen).
 void inventory_screen();
+
+// The cell size of GUI inventory windows, in game units; their grid is
+// worked out again at their next draw.
+void SetInvDimensions(int32_t width, int32_t height);
 
 }  // namespace ui

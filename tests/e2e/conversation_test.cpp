@@ -71,29 +71,95 @@ testkit::DialogSpec topic() {
   return d;
 }
 
-TEST(ConversationEndToEnd, TheSecondOptionRunsItsScript) {
-  testkit::TempDir d;
+// The game of the tests: `script` as its global script, the topic `t`, a
+// dictionary for typed sentences, and the input timeline `timeline`.
+void write_game(const testkit::TempDir& d, const std::string& script, const testkit::DialogSpec& t,
+                const std::string& timeline) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.color_depth = 4;
-  game.global_script = testkit::assemble_scom(kGlobalScript);
+  game.global_script = testkit::assemble_scom(script);
   game.characters[0] = testkit::make_character("Player", "cPlayer", 2, 60, 150);
   game.views.push_back(testkit::make_view(1, 1, 1));
-  game.dialogs.push_back(topic());
+  game.dialogs.push_back(t);
   game.dialog_lines = {"Goodbye then."};
+  game.has_dictionary = true;
+  game.dictionary = {{"look", 1}, {"at", 0}, {"door", 2}};
   testkit::SpriteFileSpec sprites;
   sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)}};
   const testkit::WfnSpec font = testkit::patterned_wfn(4, 6);
   e2e::write_one_room_game(d, game, sprites, testkit::minimal_room(), &font);
+  testkit::write_file(d.file("timeline.txt"), testkit::to_bytes(timeline));
+}
+
+TEST(ConversationEndToEnd, TheSecondOptionRunsItsScript) {
+  testkit::TempDir d;
   // "2" picks the second of the options on show.
   // The input timeline runs on the game frames, which stand still while the
   // options wait: the frame reads the first key, the options the second.
-  testkit::write_file(d.file("timeline.txt"), testkit::to_bytes("1 key 29 50\n1 key 29 50\n"));
+  write_game(d, kGlobalScript, topic(), "1 key 29 50\n1 key 29 50\n");
   ASSERT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=timeline.txt QAV_TEST_FRAMES=600"), 91)
       << e2e::read_file(d.file("engine.out"));
   testkit::ScriptDataWriter want;
   // The request's value; option 1 off for ever, option 2 still on; then the
   // game went on after the conversation.
   want.integer(5).integer(2).integer(1).string("after");
+  EXPECT_EQ(e2e::read_file(d.file("out.dat")), want.text()) << e2e::read_file(d.file("engine.out"));
+}
+
+// A parser topic: the player types "look at door" and Enter into the box
+// under the options; "dialog_request" gets the topic, finds the sentence
+// parsed, and stops the conversation.
+const char* const kParserScript =
+    ".data\n"
+    "frames: .int 0\n"
+    ".strings\n"
+    "out: .asciz \"out.dat\"\n"
+    "wb: .asciz \"wb\"\n"
+    "ab: .asciz \"ab\"\n"
+    "after: .asciz \"after\"\n"
+    "pattern: .asciz \"look door\"\n"
+    ".code\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "$mov bx, 1\n$$cmp ax, bx\njz not1\n"
+    "$mov bx, 0\nfarcall RunDialog, bx\n"
+    "ret\n"
+    "not1:\n"
+    "$mov mar, @data frames\n$memread ax\n"
+    "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
+    "$mov bx, @str out\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+    "$mov bx, @str after\nfarcall FileWrite, cx, bx\nfarcall FileClose, cx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "not3:\n"
+    "ret\n"
+    ".func dialog_request$1\n"
+    "sourceline 20\n"
+    "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+    "arg 0, ax\nfarcall FileWriteInt, cx, ax\n"
+    "$mov bx, @str pattern\nfarcall Said, bx\nfarcall FileWriteInt, cx, ax\n"
+    "farcall FileClose, cx\n"
+    "farcall StopDialog\n"
+    "ret\n";
+
+TEST(ConversationEndToEnd, ATypedSentenceGoesToDialogRequest) {
+  testkit::TempDir d;
+  testkit::DialogSpec t = topic();
+  t.topic.topic_flags = 1;  // a parser box under the options
+  // A first key for the frame, then the sentence and Enter for the box (key
+  // indices of the 4.0 numbering: letters from 1, space 75, Enter 67).
+  std::string timeline = "1 key 29 50\n";
+  for (char c : std::string("look at door")) {
+    const int index = c == ' ' ? 75 : c - 'a' + 1;
+    timeline += "1 key " + std::to_string(index) + " " + std::to_string(static_cast<int>(c)) + "\n";
+  }
+  timeline += "1 key 67 13\n";
+  write_game(d, kParserScript, t, timeline);
+  ASSERT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=timeline.txt QAV_TEST_FRAMES=600"), 91)
+      << e2e::read_file(d.file("engine.out"));
+  testkit::ScriptDataWriter want;
+  // The topic, the pattern matched, then the game went on.
+  want.integer(0).integer(1).string("after");
   EXPECT_EQ(e2e::read_file(d.file("out.dat")), want.text()) << e2e::read_file(d.file("engine.out"));
 }
 

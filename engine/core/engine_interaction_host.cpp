@@ -11,7 +11,7 @@
 #include "script/play_state.h"
 #include "ui/cursors.h"
 #include "ui/dialog_script.h"
-#include "ui/gui_runtime.h"
+#include "ui/gui_commands.h"
 #include "ui/text_commands.h"
 #include "world/area_commands.h"
 #include "world/character_commands.h"

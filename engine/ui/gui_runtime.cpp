@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/fatal.h"
-#include "base/not_built.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
@@ -169,10 +168,6 @@ bool gui_mouse_over(int gui) {
 void set_gui_on(int gui, int on) {
   if (data::GUIMain* g = gui_record(gui)) g->on = on;
 }
-
-// The GUI commands are not built yet.
-void InterfaceOn(int) { QAV_NOT_BUILT("ui::InterfaceOn"); }
-void InterfaceOff(int) { QAV_NOT_BUILT("ui::InterfaceOff"); }
 
 void set_control_activated(int gui, int control, int activated) {
   const data::GUIMain* g = gui_record(gui);

@@ -48,9 +48,6 @@ FrameGui runtime_gui(int gui);
 FrameControl runtime_control(int gui, int control);
 bool gui_mouse_over(int gui);
 void set_gui_on(int gui, int on);
-// InterfaceOn / InterfaceOff: shows or hides GUI `gui`.
-void InterfaceOn(int gui);
-void InterfaceOff(int gui);
 void set_control_activated(int gui, int control, int activated);
 void gui_mouse_down(int gui);
 void gui_mouse_up(int gui);

@@ -11,8 +11,9 @@
 // out and in; Escape quits. Each room has its music (a tune of plain tones,
 // looping), and the tunes crossfade at the room change. The game opens with a
 // short animated intro ("flic1.flc", a sun rising at dusk) that Escape skips.
-// The folder also gets a setup file that asks for the 640x400 screen and the
-// machine's own sound.
+// In the meadow lie a key to pick up and a cat that follows the player once
+// used. The folder also gets a setup file that asks for the 640x400 screen
+// and the machine's own sound.
 //
 // It grows with the engine until it is a short game a new player can finish.
 #include <sys/stat.h>
@@ -129,6 +130,8 @@ enum Sprite {
   kIconWalk,  // the icon bar's six buttons: walk, look, interact, talk, inventory, quit
   kIconQuit = kIconWalk + 5,
   kIconBar,  // the bar behind them
+  kKey,      // the key on the meadow's grass and in the inventory
+  kCat,
   kSpriteCount
 };
 
@@ -578,6 +581,95 @@ std::string room_script(const std::vector<std::pair<int, int>>& feet, int other,
   return s;
 }
 
+// ---- Something to pick up and someone to meet in the meadow: a key lies on
+// the grass (object 1), and a cat (character 1) sits by the hill. Both are
+// run by interaction command lists. Looking at either shows a line about it
+// in a box; using the key walks the player there, takes it off the grass and
+// gives it (item 1, its inventory picture the key's sprite); using the cat
+// runs its handler in the global script, "character1_b", which makes it
+// follow the player closely from then on, into the harbour too.
+constexpr int kKeyX = 40, kKeyY = 184;  // the key's foot
+constexpr int kCatX = 290, kCatY = 150;
+constexpr int kCatView = 3;
+
+Canvas key_sprite() {
+  Canvas c(14, 6, kClear);
+  const uint32_t brass = rgb(230, 190, 60), dark = rgb(150, 110, 30);
+  c.rect(0, 0, 5, 6, brass);
+  c.rect(2, 2, 3, 4, kClear);  // the bow's hole
+  c.rect(5, 2, 14, 4, brass);
+  c.rect(10, 4, 11, 6, dark);  // the bit's teeth
+  c.rect(12, 4, 13, 6, dark);
+  return c;
+}
+
+// The cat sitting, facing left (its right loop draws it mirrored).
+Canvas cat_sprite() {
+  Canvas c(14, 12, kClear);
+  const uint32_t fur = rgb(60, 60, 70), eye = rgb(120, 230, 90);
+  c.rect(4, 4, 13, 12, fur);  // the body
+  c.rect(0, 1, 6, 6, fur);    // the head
+  c.set(0, 0, fur), c.set(5, 0, fur);  // the ears
+  c.set(2, 3, eye);
+  c.rect(12, 2, 14, 10, fur);  // the tail
+  return c;
+}
+
+// The cat's view: every walking loop shows its one picture.
+data::View cat_view() {
+  data::View v;
+  std::memset(&v, 0, sizeof v);
+  v.loop_count = 4;
+  for (int loop = 0; loop < 4; loop++) {
+    v.frame_counts[loop] = 1;
+    v.frames[loop][0].sprite = kCat;
+    v.frames[loop][0].sound = -1;
+    v.frames[loop][0].flags = loop == 2 ? 1 : 0;
+  }
+  return v;
+}
+
+testkit::CommandSpec command(int type, std::vector<int32_t> args) {
+  testkit::CommandSpec c;
+  c.type = type;
+  for (size_t i = 0; i < args.size() && i < 5; i++) c.args[i].value = args[i];
+  return c;
+}
+
+std::shared_ptr<testkit::CommandListSpec> commands(std::vector<testkit::CommandSpec> list) {
+  auto l = std::make_shared<testkit::CommandListSpec>();
+  l->commands = std::move(list);
+  return l;
+}
+
+// The game's messages 500 and 501 and the key's and the cat's interactions
+// (events 0 look and 1 interact).
+void add_key_and_cat(testkit::GameSpec& game, testkit::RoomSpec& meadow) {
+  game.messages[500] = "A RUSTY KEY IN THE GRASS.";
+  game.messages[501] = "A CAT, WATCHING THE HILLS.";
+  game.items = {testkit::make_item("", 0), testkit::make_item("Key", kKey)};
+  game.header.inventory_count = 2;
+  game.views.push_back(cat_view());
+  data::Character cat = testkit::make_character("Cat", "cCat", 1, kCatX, kCatY);
+  cat.normal_view = cat.view = kCatView - 1;
+  cat.walk_speed = 4;
+  game.characters.push_back(cat);
+  testkit::InteractionSpec cat_events;
+  cat_events.event_types = {0, 1};
+  cat_events.responses = {commands({command(4, {501})}), commands({command(1, {1})})};
+  game.character_interactions = {testkit::InteractionSpec{}, cat_events};
+
+  const int key_object = static_cast<int>(meadow.objects.size());
+  testkit::RoomObjectSpec key = object("Key", kKey, kKeyX, kKeyY - 6);
+  key.interaction.event_types = {0, 1};
+  key.interaction.responses = {
+      commands({command(4, {500})}),
+      commands({command(19, {0, kKeyX + 10, kKeyY + 4, 1}),  // walk there, waiting
+                command(15, {key_object}), command(13, {1})}),
+  };
+  meadow.objects.push_back(key);
+}
+
 // ---- The font: capitals, digits and a little punctuation, 5x7 in 6x8 cells;
 // small letters show as capitals.
 struct GlyphRows {
@@ -717,6 +809,12 @@ const std::string kGlobalScript =
     "$mov bx, 20\n$$cmp ax, bx\njz not_said_shot\n"
     "$mov cx, @str shot_said\ncall shoot_if_on\n"
     "not_said_shot:\n"
+    "ret\n"
+    // The cat follows the player at 10 pixels, keener than the default.
+    ".func character1_b$0\n"
+    "sourceline 18\n"
+    "$mov ax, 20\n$farpush ax\n$mov ax, 10\n$farpush ax\n$mov ax, 0\n$farpush ax\n$mov ax, 1\n$farpush ax\n"
+    "setfuncargs 4\n$mov ax, @import FollowCharacterEx\n$farcall ax\nfarsubsp 4\n"
     "ret\n"
     ".func on_key_press$1\n"
     "sourceline 20\n"
@@ -921,6 +1019,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kIconCount; i++) sprites.slots.push_back(sprite_of(icon_picture(i)));
   sprites.slots.push_back(sprite_of(Canvas(kRoomW, kIconH + 4, rgb(40, 34, 28))));
   add_icon_bar(game);
+  sprites.slots.push_back(sprite_of(key_sprite()));
+  sprites.slots.push_back(sprite_of(cat_sprite()));
 
   testkit::RoomSpec room1 = room_spec(meadow());
   room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush
@@ -934,6 +1034,7 @@ int main(int argc, char** argv) {
   room2.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Moon")};
   for (auto* room : {&room1, &room2})
     for (testkit::RoomObjectSpec& o : room->objects) add_object_handlers(o);
+  add_key_and_cat(game, room1);
   room1.compiled_script = testkit::assemble_scom(
       room_script({{242, 180}}, 2, sample::kHarbourEntryX, sample::kHarbourEntryY) +
       hotspot_script("AN OLD OAK, TALLER THAN THE HILLS.", "THE BARK IS ROUGH AND WARM."));

@@ -1,13 +1,15 @@
 // The one place where core installs what the lower parts ask of the engine
 // above them: the hosts of the script runs, the input layer, the room change,
-// the renderer, the text display and the sound part, the hit-tests' questions
-// about the GUIs, and the diagnostics' view of the game. The game frame's
-// host needs no installing: its defaults are the engine's own.
+// the renderer, the text display and the sound part, the interaction
+// commands, the inventory's cursors, the hit-tests' questions about the GUIs,
+// and the diagnostics' view of the game. The game frame's host needs no
+// installing: its defaults are the engine's own.
 #include "core/engine_wiring.h"
 
 #include "audio/sound_config.h"
 #include "base/diagnostics.h"
 #include "core/engine_env.h"
+#include "core/engine_interaction_host.h"
 #include "core/engine_render_host.h"
 #include "core/engine_room_host.h"
 #include "core/engine_text_host.h"
@@ -26,6 +28,7 @@
 #include "ui/text_format.h"
 #include "ui/text_window.h"
 #include "world/hit_test.h"
+#include "world/inventory.h"
 #include "world/room.h"
 #include "world/speech_animation.h"
 
@@ -65,11 +68,21 @@ void install_engine_wiring() {
   static EngineRoomHost room_host;
   static EngineRenderHost render_host;
   static EngineTextHost text_host;
+  static EngineInteractionHost interaction_host;
   ui::set_input_environment(&input_env);
   set_engine_hooks(&script_hooks);
   set_room_host(&room_host);
   gfx::set_render_host(&render_host);
   ui::set_text_host(&text_host);
+  script::set_interaction_command_host(&interaction_host);
+  world::InventoryCursorHooks cursor_hooks;
+  cursor_hooks.cursor_mode = ui::cursor_mode;
+  cursor_hooks.set_cursor_mode = ui::SetCursorMode;
+  cursor_hooks.refresh_inventory_cursor = ui::refresh_inventory_cursor;
+  cursor_hooks.current_cursor = ui::current_cursor;
+  cursor_hooks.show_cursor = ui::SetMouseCursor;
+  cursor_hooks.next_cursor_mode = ui::SetNextCursorMode;
+  world::set_inventory_cursor_hooks(cursor_hooks);
   gfx::outlined_text_drawer = ui::draw_text_outlined;
   gfx::script_text_formatter = ui::format_script_text;
   ui::unpause_game_hook = script_UnPauseGame;

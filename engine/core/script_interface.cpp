@@ -23,6 +23,7 @@
 #include "world/object_commands.h"
 #include "world/hit_test_commands.h"
 #include "world/interaction_commands.h"
+#include "world/inventory.h"
 #include "world/room_commands.h"
 
 namespace core {
@@ -40,6 +41,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       gfx::video_script_commands(),
       world::room_script_commands(),
       world::character_script_commands(),
+      world::inventory_script_commands(),
       world::property_script_commands(),
       world::object_script_commands(),
       world::area_script_commands(),

@@ -14,6 +14,7 @@
 #include "ui/conversations.h"
 #include "ui/text_commands.h"
 #include "ui/text_display.h"
+#include "world/inventory.h"
 #include "world/room.h"
 
 namespace ui {
@@ -27,8 +28,8 @@ constexpr int32_t kRequestStop = 2;
 constexpr int32_t kRequestNewRoom = 100;    // + the room
 constexpr int32_t kRequestTopic = 12000;    // + the topic
 
-// What a sound, an item or a score change does waits for the parts that play
-// sounds and keep the inventory and the score.
+// What a sound or a score change does waits for the parts that play sounds
+// and keep the score.
 // The narrator (-1) shows the line in a box; a character says it.
 void say_dialog_line(int speaker, const char* line) {
   const char* text = script::get_translation(line);
@@ -39,8 +40,8 @@ void say_dialog_line(int speaker, const char* line) {
   }
 }
 void play_dialog_sound(int) { QAV_NOT_BUILT("ui::play_dialog_sound (PlaySound)"); }
-void add_dialog_inventory(int) { QAV_NOT_BUILT("ui::add_dialog_inventory (AddInventory)"); }
-void lose_dialog_inventory(int) { QAV_NOT_BUILT("ui::lose_dialog_inventory (LoseInventory)"); }
+void add_dialog_inventory(int item) { world::AddInventory(item); }
+void lose_dialog_inventory(int item) { world::LoseInventory(item); }
 void give_dialog_score(int) { QAV_NOT_BUILT("ui::give_dialog_score (GiveScore)"); }
 
 int topic_count() { return static_cast<int>(data::dialog_topics.size()); }

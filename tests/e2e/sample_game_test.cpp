@@ -239,6 +239,50 @@ TEST(SampleGameE2E, ThePlayerSpeaksOnEnteringAndTheSignpostShowsItsText) {
 
 }  // namespace
 
+namespace {
+
+// Pixels of colour `colour` in the room rectangle [x0, x1) x [y0, y1) of a
+// screenshot of the doubled screen.
+int pixels_of(const e2e::Picture& shot, uint32_t colour, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = 2 * y0; y < 2 * y1; y++)
+    for (int x = 2 * x0; x < 2 * x1; x++)
+      if (shot.at(x, y) == colour) n++;
+  return n;
+}
+
+// In the meadow two right clicks on the sky turn to the interact mode; a
+// click on the key walks the player there and takes it, a click on the cat
+// makes it follow; a right click goes back to walking, and a left click
+// walks the player to (160, 170), the cat coming after. The late screenshot
+// has no key on the grass and the cat near the player; the walk log passes
+// by the key.
+TEST(SampleGameE2E, TheKeyIsPickedUpAndTheCatFollows) {
+  testkit::TempDir d;
+  testkit::write_file(d.file("clicks.txt"), testkit::to_bytes("50 click 1 320 60\n52 click 1 320 60\n54 click 0 92 181\n"
+                                                              "90 click 0 580 145\n95 click 1 320 60\n"
+                                                              "97 click 0 320 170\n"));
+  run_sample(d, "QAV_TEST_FRAMES=300 QAV_TEST_INPUT='" + d.file("clicks.txt") + "'");
+  const std::string game = d.file("game");
+  const std::optional<e2e::Picture> early = e2e::load_screenshot(game + "/room1.bmp");
+  const std::optional<e2e::Picture> late = e2e::load_screenshot(game + "/room1late.bmp");
+  ASSERT_TRUE(early && late) << e2e::read_file(game + "/engine.out");
+  const uint32_t brass = rgb(230, 190, 60), fur = rgb(60, 60, 70);
+  EXPECT_GT(pixels_of(*early, brass, 40, 178, 54, 184), 40) << "the key lies on the grass";
+  EXPECT_EQ(pixels_of(*late, brass, 0, 0, kRoomW, kRoomH), 0) << "the key is gone";
+  EXPECT_GT(pixels_of(*early, fur, 282, 138, 298, 151), 100) << "the cat sits by the hill";
+  EXPECT_EQ(pixels_of(*late, fur, 250, 120, kRoomW, kRoomH), 0) << "the cat has left its place";
+  EXPECT_GT(pixels_of(*late, fur, 160 - 80, 130, 160 + 80, 199), 100) << "the cat is near the player";
+  bool by_the_key = false;
+  for (const Step& s : walk_log(e2e::read_file(game + "/walk.dat")))
+    if (s.room == 1 && std::abs(s.x - 50) <= 3 && std::abs(s.y - 188) <= 3) by_the_key = true;
+  EXPECT_TRUE(by_the_key);
+}
+
+}  // namespace
+
+namespace {
+
 // After the player's line on entering the meadow, the mouse at the top edge
 // opens the icon bar, and a click on its quit button ends the game before
 // the rooms change (every 200 frames).
@@ -254,3 +298,5 @@ TEST(SampleGameE2E, TheIconBarOpensAtTheTopAndItsQuitButtonEndsTheGame) {
   EXPECT_LT(steps.size(), 200u) << "the quit button ended the game";
   for (const Step& s : steps) EXPECT_EQ(s.room, 1);
 }
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The engine on a test game whose room runs interaction command lists when
+// the player enters it: before the fade-in the list gives the player item 2;
+// after the fade-in it walks the player across the room (blocking), gives
+// item 1, shows the room's message 0 in a box that goes after its time (the
+// global script's "game_start" lets boxes time out), and runs the room
+// script's handler "room_a", which
+// writes the player's position, the counts of both items and the length of
+// the inventory list to a file, then quits.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "testkit/archive_writer.h"
+#include "testkit/assembler.h"
+#include "testkit/game_blocks.h"
+#include "testkit/game_writer.h"
+#include "testkit/room_writer.h"
+#include "testkit/sprite_writer.h"
+#include "testkit/tempdir.h"
+#include "testkit/wfn_writer.h"
+
+namespace {
+
+// The room script's handler: "state.dat" gets x, y, the counts of items 1
+// and 2 (int16 at 112 + 2 n of the character record) and
+// game.inventory_list_count (at 0xEC), each by FileWriteInt.
+const char* const kRoomScript =
+    ".import player\n"
+    ".import game\n"
+    ".data\n"
+    "handle: .int 0\n"
+    ".strings\n"
+    "name: .asciz \"state.dat\"\n"
+    "mode: .asciz \"wb\"\n"
+    ".code\n"
+    ".func room_a$0\n"
+    "sourceline 1\n"
+    "$mov bx, @str name\n$mov cx, @str mode\nfarcall FileOpen, bx, cx\n"
+    "$mov mar, @data handle\n$memwrite ax\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "$mov mar, @import player\n$add mar, 20\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "$mov mar, @import player\n$add mar, 24\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "$mov mar, @import player\n$add mar, 114\n$memread.w bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "$mov mar, @import player\n$add mar, 116\n$memread.w bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "$mov mar, @import game\n$add mar, 236\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "farcall FileClose, cx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "ret\n";
+
+// game.skip_display (at 0x11C) = 2: boxes go after their time.
+const char* const kGlobalScript =
+    ".import game\n"
+    ".code\n"
+    ".func game_start$0\n"
+    "sourceline 1\n"
+    "$mov mar, @import game\n$add mar, 284\n$mov bx, 2\n$memwrite bx\n"
+    "ret\n";
+
+testkit::CommandSpec command(int type, std::vector<int32_t> args) {
+  testkit::CommandSpec c;
+  c.type = type;
+  for (size_t i = 0; i < args.size(); i++) c.args[i].value = args[i];
+  return c;
+}
+
+std::vector<int32_t> read_ints(const std::string& bytes) {
+  std::vector<int32_t> out;
+  if (bytes.size() % 5 != 0) return out;
+  for (size_t i = 0; i < bytes.size(); i += 5) {
+    if (bytes[i] != 'I') return {};
+    uint32_t v = 0;
+    for (int k = 0; k < 4; k++) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1 + k])) << (8 * k);
+    out.push_back(static_cast<int32_t>(v));
+  }
+  return out;
+}
+
+void write_game(const testkit::TempDir& d) {
+  testkit::GameSpec game = testkit::minimal_game(26);
+  game.header.color_depth = 1;
+  game.global_script = testkit::assemble_scom(kGlobalScript);
+  game.views.push_back(testkit::make_view(8, 3, 1));
+  game.characters[0] = testkit::make_character("Player", "cPlayer", 2, 60, 150);
+  game.characters[0].walk_speed = 4;
+  game.items = {testkit::make_item("", 0), testkit::make_item("Key", 2), testkit::make_item("Coin", 2)};
+  game.header.inventory_count = 3;
+  game.sprite_flags.assign(3, 0);
+
+  testkit::RoomSpec room = testkit::minimal_room();
+  room.compiled_script = testkit::assemble_scom(kRoomScript);
+  room.messages = {{"You are here."}};
+  auto before_fade_in = std::make_shared<testkit::CommandListSpec>();
+  before_fade_in->commands = {command(13, {2})};  // give item 2
+  auto after_fade_in = std::make_shared<testkit::CommandListSpec>();
+  after_fade_in->commands = {
+      command(19, {0, 200, 150, 1}),  // walk the player, waiting for the walk
+      command(13, {1}),               // give item 1
+      command(4, {0}),                // room message 0
+      command(1, {0}),                // run room_a
+  };
+  room.room_interaction.event_types.assign(8, 0);
+  room.room_interaction.responses.resize(8);
+  room.room_interaction.responses[5] = before_fade_in;
+  room.room_interaction.responses[7] = after_fade_in;
+
+  testkit::SpriteFileSpec sprites;
+  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)},
+                   testkit::SpriteImage{1, 8, 20, std::vector<uint8_t>(160, 9)},
+                   testkit::SpriteImage{1, 6, 6, std::vector<uint8_t>(36, 5)}};
+
+  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
+  testkit::ArchiveSpec archive;
+  archive.add("mw2game.dta", testkit::write_game_file(game));
+  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
+  archive.add("room2.zol", testkit::write_room_file(room));
+  archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(6, 8)));
+  testkit::write_archive(d.path(), "mw2game.qav", archive);
+}
+
+TEST(RoomEntryCommandsE2E, EnteringTheRoomWalksGivesShowsAndRunsTheHandler) {
+  testkit::TempDir d;
+  write_game(d);
+  EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=600"), 91)
+      << e2e::read_file(d.file("engine.out"));
+  const std::vector<int32_t> state = read_ints(e2e::read_file(d.file("state.dat")));
+  ASSERT_EQ(state.size(), 5u) << "room_a ran and wrote its record\n" << e2e::read_file(d.file("engine.out"));
+  EXPECT_NEAR(state[0], 200, 4) << "the walk ended before the handler ran";
+  EXPECT_NEAR(state[1], 150, 3);
+  EXPECT_EQ(state[2], 1) << "item 1 given after the fade-in";
+  EXPECT_EQ(state[3], 1) << "item 2 given before the fade-in";
+  EXPECT_EQ(state[4], 2) << "both items listed";
+}
+
+
+}  // namespace

@@ -71,7 +71,10 @@ TEST(RoomMusic, TheSampleGameCrossfadesItsRoomTunesAtTheRoomChange) {
   ASSERT_EQ(std::system(("'" + build + "/sample/make_sample_game' '" + game + "' >/dev/null").c_str()), 0);
   testkit::write_file(game + "/mwsetup.cfg", testkit::to_bytes("[misc]\nscreenres=1\n[sound]\ndigiid=" +
                                                                std::to_string(kCaptureDriver) + "\nmidiid=-1\n"));
-  ASSERT_EQ(e2e::run_engine_in(game, "QAV_TEST_FRAMES=360"), 91) << e2e::read_file(game + "/engine.out");
+  // Scripted input without events: the real pointer could open the icon bar.
+  testkit::write_file(game + "/none.txt", testkit::to_bytes(""));
+  ASSERT_EQ(e2e::run_engine_in(game, "QAV_TEST_FRAMES=360 QAV_TEST_INPUT=none.txt"), 91)
+      << e2e::read_file(game + "/engine.out");
   std::vector<int16_t> heard = left_channel_of(e2e::read_file(game + "/capture.wav"));
   ASSERT_GE(heard.size(), static_cast<size_t>(8.5 * 44100));
   auto tunes = [&](double from, double to) {

@@ -134,7 +134,11 @@ int player_pixels(const e2e::Picture& shot, int x0, int y0, int x1, int y1) {
 
 TEST(SampleGameE2E, RunsPastItsFirstRoomChangeAndEndsNormally) {
   testkit::TempDir d;
-  const std::string trace = run_sample(d, "QAV_TEST_FRAMES=230");
+  // An empty input timeline: the scripted mouse stays where the game puts it
+  // (the real pointer of a busy virtual display may be anywhere, and at the
+  // top of the screen it opens the icon bar, which pauses the game).
+  testkit::write_file(d.file("none.txt"), testkit::to_bytes(""));
+  const std::string trace = run_sample(d, "QAV_TEST_FRAMES=230 QAV_TEST_INPUT='" + d.file("none.txt") + "'");
   EXPECT_NE(trace.find("graphics mode 640x400 32-bit\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("new game in room 1\nmain loop\nshutdown |bye!\n"), std::string::npos) << trace;
   // Frame 10 in the meadow, then frame 10 in the harbour after the change.

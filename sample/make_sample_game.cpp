@@ -642,8 +642,30 @@ std::shared_ptr<testkit::CommandListSpec> commands(std::vector<testkit::CommandS
   return l;
 }
 
-// The game's messages 500 and 501 and the key's and the cat's interactions
-// (events 0 look and 1 interact).
+// A conversation with the cat (topic 0): two friendly options the cat
+// answers, the second said once only, and a goodbye.
+testkit::DialogSpec cat_conversation() {
+  testkit::DialogSpec d;
+  const char* options[] = {"HELLO, CAT.", "WHO IS A GOOD CAT?", "GOODBYE."};
+  for (int o = 0; o < 3; o++) {
+    std::snprintf(d.topic.option_names[o], sizeof d.topic.option_names[o], "%s", options[o]);
+    d.topic.option_flags[o] = 1;
+  }
+  d.topic.option_count = 3;
+  // Entry 0 shows the options; option 1: the cat (character 1) says line 0;
+  // option 2: it says line 1 and the option goes for good; option 3: stop.
+  d.code = {4, 1, 1, 0, 0, 0, 4, 1, 1, 0, 1, 0, 6, 1, 0, 4, 5};
+  d.topic.startup_entry_point = 0;
+  d.topic.entry_points[0] = 1;
+  d.topic.entry_points[1] = 7;
+  d.topic.entry_points[2] = 16;
+  d.has_code = true;
+  return d;
+}
+
+// The game's messages 500 and 501, the key's and the cat's interactions
+// (events 0 look, 1 interact and, for the cat, 2 talk) and the cat's
+// conversation.
 void add_key_and_cat(testkit::GameSpec& game, testkit::RoomSpec& meadow) {
   game.messages[500] = "A RUSTY KEY IN THE GRASS.";
   game.messages[501] = "A CAT, WATCHING THE HILLS.";
@@ -655,9 +677,11 @@ void add_key_and_cat(testkit::GameSpec& game, testkit::RoomSpec& meadow) {
   cat.walk_speed = 4;
   game.characters.push_back(cat);
   testkit::InteractionSpec cat_events;
-  cat_events.event_types = {0, 1};
-  cat_events.responses = {commands({command(4, {501})}), commands({command(1, {1})})};
+  cat_events.event_types = {0, 1, 2};  // look, interact, talk
+  cat_events.responses = {commands({command(4, {501})}), commands({command(1, {1})}), commands({command(1, {2})})};
   game.character_interactions = {testkit::InteractionSpec{}, cat_events};
+  game.dialogs = {cat_conversation()};
+  game.dialog_lines = {"MEOW.", "PURR..."};
 
   const int key_object = static_cast<int>(meadow.objects.size());
   testkit::RoomObjectSpec key = object("Key", kKey, kKeyX, kKeyY - 6);
@@ -815,6 +839,11 @@ const std::string kGlobalScript =
     "sourceline 18\n"
     "$mov ax, 20\n$farpush ax\n$mov ax, 10\n$farpush ax\n$mov ax, 0\n$farpush ax\n$mov ax, 1\n$farpush ax\n"
     "setfuncargs 4\n$mov ax, @import FollowCharacterEx\n$farcall ax\nfarsubsp 4\n"
+    "ret\n"
+    // Talking to the cat starts the conversation.
+    ".func character1_c$0\n"
+    "sourceline 19\n"
+    "$mov bx, 0\nfarcall RunDialog, bx\n"
     "ret\n"
     ".func on_key_press$1\n"
     "sourceline 20\n"

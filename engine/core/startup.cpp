@@ -257,7 +257,15 @@ void install_keyboard_timer_and_sound() {
     reserve_voices(-1, -1);
     c.module_player_on = 0;
     c.mp3_player_on = 0;
-    if (install_sound_checked(digi, midi) != 0) {
+    // A MIDI driver found by autodetection may need digital voices that the
+    // machine does not have (the software synthesiser without a sound card):
+    // then the game plays without MIDI rather than stopping at the message.
+    bool installed = install_sound_checked(digi, midi) == 0;
+    if (!installed && midi == MIDI_AUTODETECT && install_sound_checked(digi, MIDI_NONE) == 0) {
+      installed = true;
+      c.midi_driver = 0;
+    }
+    if (!installed) {
       if (c.digital_driver != 0 && c.midi_driver != 0) {
         printf_out("\nUnable to initialize your audio hardware.\n[Problem: %s]\n", allegro_error);
         print("Press a key to continue without sound...\n");

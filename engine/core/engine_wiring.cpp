@@ -16,6 +16,7 @@
 #include "core/events.h"
 #include "core/frame_env.h"
 #include "core/game_frame.h"
+#include "core/general_commands.h"
 #include "core/startup.h"
 #include "gfx/fonts.h"
 #include "gfx/raw_drawing.h"
@@ -23,6 +24,7 @@
 #include "script/script_runs.h"
 #include "ui/cursors.h"
 #include "ui/gui_commands.h"
+#include "ui/dialog_script.h"
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
 #include "ui/text_format.h"
@@ -86,6 +88,7 @@ void install_engine_wiring() {
   gfx::outlined_text_drawer = ui::draw_text_outlined;
   gfx::script_text_formatter = ui::format_script_text;
   ui::unpause_game_hook = script_UnPauseGame;
+  ui::give_score_hook = GiveScore;
   ui::pause_game_hook = script_PauseGame;
   world::speech_done_query = ui::input_speech_done;
   base::set_diagnostics_context(diagnostics_context);

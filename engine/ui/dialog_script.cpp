@@ -42,7 +42,9 @@ void say_dialog_line(int speaker, const char* line) {
 void play_dialog_sound(int) { QAV_NOT_BUILT("ui::play_dialog_sound (PlaySound)"); }
 void add_dialog_inventory(int item) { world::AddInventory(item); }
 void lose_dialog_inventory(int item) { world::LoseInventory(item); }
-void give_dialog_score(int) { QAV_NOT_BUILT("ui::give_dialog_score (GiveScore)"); }
+void give_dialog_score(int points) {
+  if (give_score_hook) give_score_hook(points);
+}
 
 int topic_count() { return static_cast<int>(data::dialog_topics.size()); }
 
@@ -90,6 +92,8 @@ int checked_character(int c) {
 }
 
 }  // namespace
+
+void (*give_score_hook)(int points) = nullptr;
 
 int run_dialog_script(int topic, int offset) {
   if (offset < 0) return kDialogShowOptions;

@@ -26,6 +26,9 @@ constexpr int32_t kDialogOptionNoSpeak = 4;
 // Topic flags.
 constexpr int32_t kDialogTopicParser = 1;
 
+// GiveScore, which the engine above installs (a dialog script's score).
+extern void (*give_score_hook)(int points);
+
 // Runs topic `topic`'s dialog script from byte `offset` until a command
 // returns: kDialogShowOptions, kDialogStop, kDialogGotoPrevious or a topic.
 // A negative offset gives kDialogShowOptions at once.

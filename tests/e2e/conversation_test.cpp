@@ -20,37 +20,44 @@
 
 namespace {
 
-const char* const kGlobalScript =
-    ".data\n"
-    "frames: .int 0\n"
-    ".strings\n"
-    "out: .asciz \"out.dat\"\n"
-    "wb: .asciz \"wb\"\n"
-    "ab: .asciz \"ab\"\n"
-    "after: .asciz \"after\"\n"
-    ".code\n"
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
-    "$mov bx, 1\n$$cmp ax, bx\njz not1\n"
-    "$mov bx, 0\nfarcall RunDialog, bx\n"
-    "ret\n"
-    "not1:\n"
-    "$mov mar, @data frames\n$memread ax\n"
-    "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
-    "$mov bx, @str out\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
-    "$mov bx, @str after\nfarcall FileWrite, cx, bx\nfarcall FileClose, cx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "not3:\n"
-    "ret\n"
-    ".func dialog_request$1\n"
-    "sourceline 20\n"
-    "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
-    "arg 0, ax\nfarcall FileWriteInt, cx, ax\n"
+// The global script of the tests: the first frame starts conversation 0, the
+// third writes "after" and quits; "dialog_request" opens out.dat, writes its
+// value, runs `request` (with the file in cx) and closes the file.
+std::string global_script(const std::string& request) {
+  return ".data\n"
+         "frames: .int 0\n"
+         ".strings\n"
+         "out: .asciz \"out.dat\"\n"
+         "wb: .asciz \"wb\"\n"
+         "ab: .asciz \"ab\"\n"
+         "after: .asciz \"after\"\n"
+         "pattern: .asciz \"look door\"\n"
+         ".code\n"
+         ".func repeatedly_execute$0\n"
+         "sourceline 1\n"
+         "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+         "$mov bx, 1\n$$cmp ax, bx\njz not1\n"
+         "$mov bx, 0\nfarcall RunDialog, bx\n"
+         "ret\n"
+         "not1:\n"
+         "$mov mar, @data frames\n$memread ax\n"
+         "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
+         "$mov bx, @str out\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+         "$mov bx, @str after\nfarcall FileWrite, cx, bx\nfarcall FileClose, cx\n"
+         "$mov bx, 0\nfarcall QuitGame, bx\n"
+         "not3:\n"
+         "ret\n"
+         ".func dialog_request$1\n"
+         "sourceline 20\n"
+         "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+         "arg 0, ax\nfarcall FileWriteInt, cx, ax\n" +
+         request + "farcall FileClose, cx\nret\n";
+}
+
+// The options' states.
+const char* const kOptionStates =
     "$mov ax, 0\n$mov bx, 1\nfarcall GetDialogOption, ax, bx\nfarcall FileWriteInt, cx, ax\n"
-    "$mov ax, 0\n$mov bx, 2\nfarcall GetDialogOption, ax, bx\nfarcall FileWriteInt, cx, ax\n"
-    "farcall FileClose, cx\n"
-    "ret\n";
+    "$mov ax, 0\n$mov bx, 2\nfarcall GetDialogOption, ax, bx\nfarcall FileWriteInt, cx, ax\n";
 
 testkit::DialogSpec topic() {
   testkit::DialogSpec d;
@@ -96,7 +103,7 @@ TEST(ConversationEndToEnd, TheSecondOptionRunsItsScript) {
   // "2" picks the second of the options on show.
   // The input timeline runs on the game frames, which stand still while the
   // options wait: the frame reads the first key, the options the second.
-  write_game(d, kGlobalScript, topic(), "1 key 29 50\n1 key 29 50\n");
+  write_game(d, global_script(kOptionStates), topic(), "1 key 29 50\n1 key 29 50\n");
   ASSERT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=timeline.txt QAV_TEST_FRAMES=600"), 91)
       << e2e::read_file(d.file("engine.out"));
   testkit::ScriptDataWriter want;
@@ -109,39 +116,6 @@ TEST(ConversationEndToEnd, TheSecondOptionRunsItsScript) {
 // A parser topic: the player types "look at door" and Enter into the box
 // under the options; "dialog_request" gets the topic, finds the sentence
 // parsed, and stops the conversation.
-const char* const kParserScript =
-    ".data\n"
-    "frames: .int 0\n"
-    ".strings\n"
-    "out: .asciz \"out.dat\"\n"
-    "wb: .asciz \"wb\"\n"
-    "ab: .asciz \"ab\"\n"
-    "after: .asciz \"after\"\n"
-    "pattern: .asciz \"look door\"\n"
-    ".code\n"
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
-    "$mov bx, 1\n$$cmp ax, bx\njz not1\n"
-    "$mov bx, 0\nfarcall RunDialog, bx\n"
-    "ret\n"
-    "not1:\n"
-    "$mov mar, @data frames\n$memread ax\n"
-    "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
-    "$mov bx, @str out\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
-    "$mov bx, @str after\nfarcall FileWrite, cx, bx\nfarcall FileClose, cx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "not3:\n"
-    "ret\n"
-    ".func dialog_request$1\n"
-    "sourceline 20\n"
-    "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
-    "arg 0, ax\nfarcall FileWriteInt, cx, ax\n"
-    "$mov bx, @str pattern\nfarcall Said, bx\nfarcall FileWriteInt, cx, ax\n"
-    "farcall FileClose, cx\n"
-    "farcall StopDialog\n"
-    "ret\n";
-
 TEST(ConversationEndToEnd, ATypedSentenceGoesToDialogRequest) {
   testkit::TempDir d;
   testkit::DialogSpec t = topic();
@@ -154,7 +128,9 @@ TEST(ConversationEndToEnd, ATypedSentenceGoesToDialogRequest) {
     timeline += "1 key " + std::to_string(index) + " " + std::to_string(static_cast<int>(c)) + "\n";
   }
   timeline += "1 key 67 13\n";
-  write_game(d, kParserScript, t, timeline);
+  // The sentence parsed, then the conversation stopped.
+  write_game(d, global_script("$mov bx, @str pattern\nfarcall Said, bx\nfarcall FileWriteInt, cx, ax\nfarcall StopDialog\n"), t,
+             timeline);
   ASSERT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=timeline.txt QAV_TEST_FRAMES=600"), 91)
       << e2e::read_file(d.file("engine.out"));
   testkit::ScriptDataWriter want;

@@ -568,13 +568,20 @@ void add_object_handlers(testkit::RoomObjectSpec& o) {
 }
 
 // A room script with the handlers of objects 0 .. count - 1: looking walks
-// the player below the object's foot (x, y), interacting goes to `other`.
-std::string room_script(const std::vector<std::pair<int, int>>& feet, int other, int entry_x, int entry_y) {
+// the player below the object's foot (x, y), or shows the object's text when
+// it has one; interacting goes to `other`.
+std::string room_script(const std::vector<std::pair<int, int>>& feet, int other, int entry_x, int entry_y,
+                        const std::vector<std::string>& look_texts = {}) {
   std::string s = ".code\n";
   for (size_t n = 0; n < feet.size(); n++) {
     const std::string i = std::to_string(n);
-    s += ".func object" + i + "_a$0\nsourceline 1\n$mov ax, 0\n$mov bx, " + std::to_string(feet[n].first) +
-         "\n$mov cx, " + std::to_string(feet[n].second + 6) + "\nfarcall MoveCharacter, ax, bx, cx\nret\n";
+    if (n < look_texts.size() && !look_texts[n].empty()) {
+      s += ".strings\nlook" + i + ": .asciz \"" + look_texts[n] + "\"\n.code\n";
+      s += ".func object" + i + "_a$0\nsourceline 1\n$mov bx, @str look" + i + "\nfarcall Display, bx\nret\n";
+    } else {
+      s += ".func object" + i + "_a$0\nsourceline 1\n$mov ax, 0\n$mov bx, " + std::to_string(feet[n].first) +
+           "\n$mov cx, " + std::to_string(feet[n].second + 6) + "\nfarcall MoveCharacter, ax, bx, cx\nret\n";
+    }
     s += ".func object" + i + "_b$0\nsourceline 2\n$mov ax, " + std::to_string(other) + "\n$mov bx, " +
          std::to_string(entry_x) + "\n$mov cx, " + std::to_string(entry_y) + "\nfarcall NewRoomEx, ax, bx, cx\nret\n";
   }
@@ -1065,7 +1072,8 @@ int main(int argc, char** argv) {
     for (testkit::RoomObjectSpec& o : room->objects) add_object_handlers(o);
   add_key_and_cat(game, room1);
   room1.compiled_script = testkit::assemble_scom(
-      room_script({{242, 180}}, 2, sample::kHarbourEntryX, sample::kHarbourEntryY) +
+      room_script({{242, 180}}, 2, sample::kHarbourEntryX, sample::kHarbourEntryY,
+                  {"THE MEADOW[HARBOUR: NEXT ROOM"}) +
       hotspot_script("AN OLD OAK, TALLER THAN THE HILLS.", "THE BARK IS ROUGH AND WARM."));
   // The harbour's script lights the lantern and holds the objects' handlers.
   room2.compiled_script = testkit::assemble_scom(

@@ -64,6 +64,21 @@ Module* load_module(const uint8_t* data, size_t size, const char** why) {
     return nullptr;
   }
   m->loaded = true;
+  // The player never leaves a song without channels, or one whose orders
+  // name no pattern it has: such a song is refused before it plays.
+  xmp_module_info info{};
+  xmp_get_module_info(m->ctx, &info);
+  const xmp_module* song = info.mod;
+  bool playable = song && song->chn >= 1 && song->len >= 1 && song->pat >= 1;
+  if (playable) {
+    playable = false;
+    for (int i = 0; i < song->len && !playable; i++) playable = song->xxo[i] < song->pat;
+  }
+  if (!playable) {
+    if (why) *why = "a module without channels or patterns to play";
+    destroy_module(m);
+    return nullptr;
+  }
   return m;
 }
 

@@ -276,6 +276,7 @@ TEST_F(SoundClip, DamagedFilesAreRefusedWithoutHarm) {
       {"division.mid", poke(mid, 12, 0x80)},       // SMPTE time
       {"noend.mid", poke(mid, mid.size() - 2, 0x3F)},  // no end-of-track event
       {"junk.xm", cut(xm, 70)},                    // the header and nothing else
+      {"nochannels.xm", poke(poke(xm, 68, 0), 69, 0)},  // no channel to play (the player never ends it)
       {"junk.ogg", std::vector<uint8_t>(5000, 0x4F)},
       {"junk.mp3", std::vector<uint8_t>(5000, 0x11)},
   };

@@ -165,7 +165,6 @@ OptionsLayout lay_out(const std::vector<int>& visible, int topic, int indent, in
   const int sw = gfx::screen_width, sh = gfx::screen_height;
   if (gui > 0 && gui < data::game_definition.gui_count && data::guis[gui].is_text_window()) {
     int width = s.max_dialogoption_width * mx();
-    split_text_into_lines(width - 8 - indent, font, "");
     int widest = 0;
     for (int o : visible) {
       split_text_into_lines(width - 8 - indent, font, script::get_translation(topic_record(topic).option_names[o]));
@@ -228,7 +227,6 @@ void draw_pass(BITMAP* target, const OptionsLayout& l, const std::vector<int>& v
   if (l.text_window_gui > 0) {
     int ox = 0, oy = 0, wx = l.window_x, wy = l.window_y, w = l.window_width;
     push_screen();
-    split_text_into_lines(w, font, "");
     open_text_window(&ox, &oy, &wx, &wy, &w, l.window_height, l.text_window_gui);
     BITMAP* window = text_window_bitmap;
     gfx::set_draw_target(window);
@@ -253,7 +251,7 @@ void draw_pass(BITMAP* target, const OptionsLayout& l, const std::vector<int>& v
     if (l.normal_gui >= 0) {
       draw_gui_background(l.normal_gui, data::guis[l.normal_gui].x * mx(), data::guis[l.normal_gui].y * my());
     } else {
-      rectfill(target, l.x - l.x, l.y - 1, gfx::screen_width - 1, gfx::screen_height - 1, 0);
+      rectfill(target, 0, l.y - 1, gfx::screen_width - 1, gfx::screen_height - 1, 0);
     }
     const int below = draw_dialog_options(l.x, l.y, visible, highlighted, l.width, indent, font, topic, tops,
                                           line_height, l.highlight_colour);

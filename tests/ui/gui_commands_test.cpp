@@ -543,3 +543,43 @@ TEST_F(GuiCommands, InventoryCellSizesAreStoredAndUsedWithinBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A command of the GUI table called as a script calls it.
+int32_t call_gui_command(const char* name, std::vector<int32_t> args) {
+  for (const script::ScriptCommand& c : ui::gui_script_commands())
+    if (std::strcmp(c.name, name) == 0) return c.fn(args.data(), static_cast<int32_t>(args.size()));
+  ADD_FAILURE() << name << " is not in the table";
+  return -99;
+}
+
+TEST_F(GuiCommands, GuiLookupsFindTheGuiAndTheControlAtAPoint) {
+  std::strcpy(guis[0].name, "gBar");
+  std::strcpy(guis[1].name, "gInventory");
+  guis[0].on = 1;
+  guis[1].x = 200, guis[1].y = 100, guis[1].width = 50, guis[1].height = 50;
+  data::gui_buttons[0].x = 10, data::gui_buttons[0].y = 10;
+  data::gui_buttons[0].width = 20, data::gui_buttons[0].height = 10;
+  ui::update_gui_zorder();
+  struct Case {
+    const char* command;
+    std::vector<int32_t> args;
+    int32_t result;
+  } cases[] = {
+      {"GetGUIAt", {5, 5}, 0},         {"GetGUIAt", {220, 120}, -1},     // GUI 1 is off
+      {"GetGUIObjectAt", {15, 12}, kButton}, {"GetGUIObjectAt", {90, 45}, -1},
+      {"GetGUIObjectAt", {220, 120}, -1},
+      {"IsGUIOn", {0}, 1},             {"IsGUIOn", {1}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(call_gui_command(c.command, c.args), c.result) << c.command;
+  guis[1].on = 1;
+  EXPECT_EQ(call_gui_command("GetGUIAt", {220, 120}), 1);
+  EXPECT_EQ(call_gui_command("FindGUIID", {str("gInventory")}), 1);
+  EXPECT_EQ(testkit::fatal_message_of([&] { call_gui_command("FindGUIID", {str("ginventory")}); }),
+            "FindGUIID: No matching GUI found: GUI may have been deleted");
+  EXPECT_EQ(testkit::fatal_message_of([&] { call_gui_command("IsGUIOn", {2}); }),
+            "!IsGUIOn: invalid GUI number specified");
+}
+
+}  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/diagnostics.h"
-#include "base/not_built.h"
 #include "core/events.h"
+#include "core/general_commands.h"
 #include "data/game_file.h"
 #include "gfx/sprite_cache.h"
 #include "script/characters.h"
@@ -84,6 +84,7 @@ void show_room_information() {
   ui::display_message(room_characters_text().c_str());
 }
 
-void show_engine_information() { QAV_NOT_BUILT("core::show_engine_information"); }
+// The caller raises the debug mode around it, so this works in any mode.
+void show_engine_information() { Debug(1, 0); }
 
 }  // namespace core

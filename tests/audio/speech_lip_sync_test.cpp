@@ -180,7 +180,9 @@ TEST(SpeechLipSync, APortraitShowsTheTablesFramesWhileTheVoicePlays) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(seen[i].right_picture);
     if (seen[i].frame != seen[i - 1].frame) changes++;
-    if (seen[i].ms >= 0) EXPECT_EQ(seen[i].frame, expected(seen[i].ms));
+    if (seen[i].ms >= 0) {
+      EXPECT_EQ(seen[i].frame, expected(seen[i].ms));
+    }
   }
   EXPECT_EQ(changes, 3);
   EXPECT_EQ(audio::sound_channels[audio::kSpeechChannel], nullptr);

@@ -1,6 +1,7 @@
 #include "core/script_interface.h"
 
 #include "audio/audio_commands.h"
+#include "audio/speech_commands.h"
 #include "core/core_commands.h"
 #include "core/general_commands.h"
 #include "gfx/gfx_commands.h"
@@ -37,6 +38,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       gfx::gfx_script_commands(),
       gfx::transition_script_commands(),
       audio::audio_script_commands(),
+      audio::speech_script_commands(),
       gfx::raw_script_commands(),
       gfx::video_script_commands(),
       world::room_script_commands(),

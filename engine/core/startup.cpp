@@ -301,6 +301,9 @@ bool open_speech_archive() {
     print("Unable to initialize speech sample file - check for corruption and that\nit belongs to this game.\n");
     return false;
   }
+  // Voice clips are opened as "~name~member", by the file name as found.
+  const size_t slash = found.find_last_of("/\\");
+  audio::set_speech_archive_name(slash == std::string::npos ? found : found.substr(slash + 1));
   if (FILE* f = data::archive_fopen("syncdata.dat", "rb")) {
     bool ok = false;
     try {
@@ -699,6 +702,7 @@ void exit_handler() {
         base::program_pointer);
   }
   speech_archive_path.clear();
+  audio::set_speech_archive_name(std::string());
   music_archive_path.clear();
 }
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "audio/channels.h"
+#include "audio/speech.h"
 #include "base/fatal.h"
-#include "base/not_built.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
 #include "gfx/dirty.h"
@@ -550,10 +550,10 @@ void display_message(const char* text) {
 
 void clear_speech_just_finished() { speech_just_finished = 0; }
 
-void start_speech_voice(int, int) { QAV_NOT_BUILT("ui::start_speech_voice"); }
+void start_speech_voice(int character, int line) { audio::start_speech_voice(character, line); }
 
 int stop_speech_voice() {
-  QAV_NOT_BUILT("ui::stop_speech_voice");
+  audio::stop_speech_voice();
   return 0;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/not_built.h"
+#include "audio/speech.h"
 #include "data/game_file.h"
 #include "gfx/draw.h"
 #include "gfx/overlays.h"
@@ -87,10 +87,7 @@ void draw_portrait_frame(BITMAP* target, const data::View* v, int loop, int fram
 
 int speaking_character() { return speaking_character_number; }
 
-bool speech_voice_playing() {
-  QAV_NOT_BUILT("world::speech_voice_playing");
-  return false;
-}
+bool speech_voice_playing() { return audio::speech_clip_playing(); }
 
 int match_lipsync_letters(const std::string& text, int& position) {
   int best_frame = -1;
@@ -199,7 +196,15 @@ void update_speech_portrait() {
   }
 
   const data::View* v = view_at(speech_portrait_view);
-  if (speech_portrait_wait < 1 && (s.text_time_left > 0 || speech_portrait_frame != 0)) {
+  int voice_frame = 0;
+  if (audio::current_lip_sync_entry() >= 0) {
+    // The voice's own lip sync: one step a frame, following the clip.
+    if (audio::step_lip_sync(&voice_frame)) {
+      if (voice_frame < 0 || voice_frame >= frames_of(v, speech_portrait_loop)) voice_frame = 0;
+      speech_portrait_frame = voice_frame;
+      redraw |= 1;
+    }
+  } else if (speech_portrait_wait < 1 && (s.text_time_left > 0 || speech_portrait_frame != 0)) {
     const bool lip_sync = data::game_definition.options[kOptionTextLipSync] != 0 && speech_portrait_talking;
     if (s.text_time_left < s.close_mouth_time) {
       speech_portrait_frame = 0;
@@ -224,8 +229,10 @@ void update_speech_portrait() {
       speech_portrait_wait = delay - 1;
     }
     redraw |= 1;
+    if (speech_portrait_wait >= 1) speech_portrait_wait--;
+  } else if (speech_portrait_wait >= 1) {
+    speech_portrait_wait--;
   }
-  if (speech_portrait_wait >= 1) speech_portrait_wait--;
 
   if (redraw == 0 || gfx::text_overlay_count() == 0) return;
   if (speech_portrait_overlay >= gfx::screen_overlay_count) return;

@@ -27,6 +27,7 @@
 #include "ui/dialog_script.h"
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
+#include "ui/inventory_window.h"
 #include "ui/text_format.h"
 #include "ui/text_window.h"
 #include "world/hit_test.h"
@@ -90,6 +91,7 @@ void install_engine_wiring() {
   ui::unpause_game_hook = script_UnPauseGame;
   ui::give_score_hook = GiveScore;
   ui::pause_game_hook = script_PauseGame;
+  ui::inventory_window_game_frame = game_frame;
   world::speech_done_query = ui::input_speech_done;
   base::set_diagnostics_context(diagnostics_context);
   world::HitTestGuiQueries gui_queries;

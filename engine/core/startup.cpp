@@ -57,6 +57,7 @@
 #include "platform/random.h"
 #include "data/compiled_script.h"
 #include "ui/input.h"
+#include "ui/inventory_window.h"
 #include "ui/mouse.h"
 #include "ui/text_display.h"
 #include "world/room.h"
@@ -129,8 +130,10 @@ bool install_input_devices() {
       return false;
     }
     try {
-      static platform::InputTimeline timeline(platform::parse_input_timeline(text),
-                                              [] { return long{core::loop_counter}; });
+      // The inventory window waits without game frames: its passes count too.
+      static platform::InputTimeline timeline(platform::parse_input_timeline(text), [] {
+        return long{core::loop_counter} + ui::inventory_window_passes;
+      });
       platform::set_key_source(timeline.keys());
       platform::set_mouse_device(timeline.mouse());
     } catch (const platform::TimelineError& e) {

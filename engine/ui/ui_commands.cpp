@@ -2,12 +2,15 @@
 
 #include "ui/frame_input.h"
 #include "ui/input.h"
+#include "ui/inventory_window.h"
 
 namespace ui {
 
 namespace {
 
 const script::ScriptCommand kUiCommands[] = {
+    // the inventory window
+    {"InventoryScreen", script::script_command<&InventoryScreen>},
     // replays
     {"StartRecording", script::script_command<&script_StartRecording>},
     // per-frame input

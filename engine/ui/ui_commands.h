@@ -5,7 +5,7 @@
 
 namespace ui {
 
-// Replays, then per-frame input.
+// The inventory window, replays, then per-frame input.
 script::ScriptCommandTable ui_script_commands();
 
 }  // namespace ui

@@ -18,6 +18,7 @@
 #include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/character.h"
+#include "data/game_file.h"
 #include "data/room_file.h"
 #include "platform/sound_capture.h"
 #include "script/characters.h"
@@ -28,6 +29,7 @@
 #include "testkit/fatal_capture.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/tempdir.h"
+#include "world/characters_update.h"
 
 namespace {
 
@@ -163,6 +165,39 @@ TEST_F(SoundEffects, EffectsTakeFreeChannelsThenReplaceTheLowestPriority) {
   hear();
   ASSERT_EQ(sound_channels[4]->done, 1);
   EXPECT_EQ(audio::play_sound_on_free_channel(3, audio::kFrameSoundPriority), 4);
+}
+
+TEST_F(SoundEffects, AViewFrameWithASoundPlaysItAtTheFramePriority) {
+  data::View v{};
+  v.loop_count = 1;
+  v.frame_counts[0] = 3;
+  for (int f = 0; f < 3; f++) v.frames[0][f].sound = -1;
+  v.frames[0][1].sound = 4;
+  const std::vector<data::View> saved = data::views;
+  data::views = {v};
+  world::play_frame_sound(0, 0, 0);
+  world::play_frame_sound(0, 0, 2);
+  EXPECT_EQ(audio::IsSoundPlaying(), 0) << "frames without a sound play none";
+  world::play_frame_sound(0, 0, 1);
+  ASSERT_NE(sound_channels[3], nullptr);
+  EXPECT_EQ(sound_channels[3]->priority, audio::kFrameSoundPriority);
+  EXPECT_EQ(heard_effects(), std::vector<int>{4});
+  // Frames outside the view play nothing.
+  world::play_frame_sound(0, 0, 3);
+  world::play_frame_sound(5, 0, 1);
+  world::play_frame_sound(0, 1, 1);
+  EXPECT_EQ(sound_channels[4], nullptr);
+  // With the script's effects busy on the others, the frame sound takes only
+  // the channel its own kind holds.
+  audio::PlaySound(1);
+  audio::PlaySound(2);
+  world::play_frame_sound(0, 0, 1);
+  EXPECT_EQ(audio::channel_sound_numbers[3], 4);
+  audio::PlaySound(3);
+  EXPECT_EQ(audio::channel_sound_numbers[3], 3);
+  world::play_frame_sound(0, 0, 1);
+  EXPECT_EQ(heard_effects(), (std::vector<int>{1, 2, 3}));
+  data::views = saved;
 }
 
 TEST_F(SoundEffects, PlaySoundExOnItsChannel) {

@@ -5,7 +5,7 @@
 
 namespace audio {
 
-// The music and channel commands.
+// The music, effect, ambient sound, channel and CD audio commands.
 script::ScriptCommandTable audio_script_commands();
 
 }  // namespace audio

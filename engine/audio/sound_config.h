@@ -12,6 +12,7 @@ struct SoundConfig {
   bool mp3_player_on = true;
   bool module_player_on = true;
   bool no_music = false;           // "-nomusic"
+  bool no_effects = false;         // "-nosound", or the setup chose no digital sound
   std::string music_archive_name;  // the music archive's file name, no directory
 };
 extern SoundConfig sound_config;

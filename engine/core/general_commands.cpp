@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "audio/sound_effects.h"
 #include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "base/not_built.h"
@@ -84,7 +85,7 @@ constexpr int kOptionTextLipSync = 99;
 
 bool valid_option(int option) { return (option >= 1 && option <= 30) || option == kOptionTextLipSync; }
 
-void play_score_sound(int) { QAV_NOT_BUILT("core::play_score_sound (PlaySound)"); }
+void play_score_sound(int sound) { audio::PlaySound(sound); }
 // The engine's version, the screen mode and the sprite cache, in a box.
 void debug_show_engine_info() {
   char text[600];

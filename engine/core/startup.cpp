@@ -228,6 +228,7 @@ void publish_sound_config() {
   a.mp3_player_on = setup_config.mp3_player_on != 0;
   a.module_player_on = setup_config.module_player_on != 0;
   a.no_music = (debug_flags & kDebugNoMusic) != 0;
+  a.no_effects = (debug_flags & kDebugNoSound) != 0 || setup_config.digital_driver == 0;
   a.music_archive_name.clear();
   if (script::play_state.music_vox_available) {
     const size_t slash = music_archive_path.find_last_of("/\\");

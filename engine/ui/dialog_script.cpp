@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_effects.h"
 #include "base/fatal.h"
-#include "base/not_built.h"
 #include "data/game_file.h"
 #include "script/characters.h"
 #include "script/play_state.h"
@@ -28,8 +28,6 @@ constexpr int32_t kRequestStop = 2;
 constexpr int32_t kRequestNewRoom = 100;    // + the room
 constexpr int32_t kRequestTopic = 12000;    // + the topic
 
-// What a sound or a score change does waits for the parts that play sounds
-// and keep the score.
 // The narrator (-1) shows the line in a box; a character says it.
 void say_dialog_line(int speaker, const char* line) {
   const char* text = script::get_translation(line);
@@ -39,7 +37,7 @@ void say_dialog_line(int speaker, const char* line) {
     show_character_speech_simple(text, true, speaker);
   }
 }
-void play_dialog_sound(int) { QAV_NOT_BUILT("ui::play_dialog_sound (PlaySound)"); }
+void play_dialog_sound(int sound) { audio::PlaySound(sound); }
 void add_dialog_inventory(int item) { world::AddInventory(item); }
 void lose_dialog_inventory(int item) { world::LoseInventory(item); }
 void give_dialog_score(int points) {

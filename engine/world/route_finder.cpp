@@ -382,10 +382,33 @@ bool flood_region(unsigned char* const* rows, int w, int h, int sx, int sy, bool
       if (ny < 0 || ny >= h) continue;
       const unsigned char* nrow = rows[ny];
       const unsigned char* nmarks = marks + static_cast<size_t>(ny) * w;
-      for (int x = x1; x <= x2; x++) {
-        if (!nrow[x] || nmarks[x] == mark) continue;
+      // A seed at each unmarked walkable pixel that follows an unwalkable
+      // one (or x1), eight pixels at a time where the span allows.
+      const uint64_t mark8 = mark * 0x0101010101010101ull;
+      for (int x = x1; x <= x2;) {
+        if (x + 8 <= x2 + 1) {
+          const uint64_t seedable = nonzero_bytes(load8(nrow + x)) & nonzero_bytes(load8(nmarks + x) ^ mark8) &
+                                    0x8080808080808080ull;
+          if (!seedable) {
+            x += 8;
+            continue;
+          }
+          x += __builtin_ctzll(seedable) >> 3;
+        } else if (!nrow[x] || nmarks[x] == mark) {
+          x++;
+          continue;
+        }
         seeds.push_back({x, ny});
-        while (x < x2 && nrow[x + 1]) x++;
+        // On to the end of its run.
+        while (x + 8 <= x2 + 1) {
+          const uint64_t zero = ~nonzero_bytes(load8(nrow + x)) & 0x8080808080808080ull;
+          if (zero) {
+            x += __builtin_ctzll(zero) >> 3;
+            break;
+          }
+          x += 8;
+        }
+        while (x <= x2 && nrow[x]) x++;
       }
     }
   }

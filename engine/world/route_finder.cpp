@@ -382,10 +382,33 @@ bool flood_region(unsigned char* const* rows, int w, int h, int sx, int sy, bool
       if (ny < 0 || ny >= h) continue;
       const unsigned char* nrow = rows[ny];
       const unsigned char* nmarks = marks + static_cast<size_t>(ny) * w;
-      for (int x = x1; x <= x2; x++) {
-        if (!nrow[x] || nmarks[x] == mark) continue;
+      // A seed at each unmarked walkable pixel that follows an unwalkable
+      // one (or x1), eight pixels at a time where the span allows.
+      const uint64_t mark8 = mark * 0x0101010101010101ull;
+      for (int x = x1; x <= x2;) {
+        if (x + 8 <= x2 + 1) {
+          const uint64_t seedable = nonzero_bytes(load8(nrow + x)) & nonzero_bytes(load8(nmarks + x) ^ mark8) &
+                                    0x8080808080808080ull;
+          if (!seedable) {
+            x += 8;
+            continue;
+          }
+          x += __builtin_ctzll(seedable) >> 3;
+        } else if (!nrow[x] || nmarks[x] == mark) {
+          x++;
+          continue;
+        }
         seeds.push_back({x, ny});
-        while (x < x2 && nrow[x + 1]) x++;
+        // On to the end of its run.
+        while (x + 8 <= x2 + 1) {
+          const uint64_t zero = ~nonzero_bytes(load8(nrow + x)) & 0x8080808080808080ull;
+          if (zero) {
+            x += __builtin_ctzll(zero) >> 3;
+            break;
+          }
+          x += 8;
+        }
+        while (x <= x2 && nrow[x]) x++;
       }
     }
   }
@@ -918,11 +941,14 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
 // neighbour, not yet tried from it), whether it is on the current path, and
 // what is known of its line to the destination: tested, and clear. It is
 // kept from search to search; the second search to the same destination
-// (the other turn mode) keeps the lines.
+// (the other turn mode) keeps the lines. Beside it, for each cell, the
+// directions still open: those not yet tried whose neighbour is not on the
+// path. A step into a neighbour on the path fails and is only a direction
+// passed over, so the search turns past such directions without stepping.
 constexpr uint8_t kCellDirections = 0x0f, kCellOnPath = 0x10, kCellLineTested = 0x20, kCellLineClear = 0x40;
 
 struct SearchMap {
-  std::vector<uint8_t> cells;
+  std::vector<uint8_t> cells, open;
   int w = 0, h = 0, stride = 0;
   bool lines = false;  // the cells hold the lines to (lines_x, lines_y)
   int lines_x = 0, lines_y = 0;
@@ -938,6 +964,7 @@ void prepare_search_map(bool keep_lines) {
   const size_t stride = static_cast<size_t>(w) + 2, size = stride * (static_cast<size_t>(h) + 2);
   try {
     if (m.cells.size() < size) m.cells.resize(size);
+    if (m.open.size() < size) m.open.resize(size);
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
@@ -994,14 +1021,21 @@ void prepare_search_map(bool keep_lines) {
     }
     std::rotate(rows, rows + 1, rows + 3);
   }
+  // Nothing is on the path: every untried direction is open.
+  uint8_t* open = m.open.data();
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    const uint64_t v = load8(cells + i) & 0x0f0f0f0f0f0f0f0full;
+    std::memcpy(open + i, &v, sizeof v);
+  }
+  for (; i < size; i++) open[i] = cells[i] & kCellDirections;
   if (!keep_lines) m.lines = false;
 }
 
 struct Frame {
-  int x, y;
   size_t at;  // the cell
-  int dir;
-  int attempts;
+  int x, y;
+  uint8_t dir, attempts;
 };
 
 int first_direction(int x, int y, int dx, int dy) {
@@ -1013,120 +1047,175 @@ int first_direction(int x, int y, int dx, int dy) {
 
 // For each turn mode, starting direction and set of open directions: how
 // many turns it takes to face an open one (4 when none is open).
+// Also the directions faced on the way (all but the one reached).
 struct TurnTable {
   uint8_t turns[2][4][16];
+  uint8_t passed[2][4][16];
   TurnTable() {
     for (int mode = 0; mode < 2; mode++)
       for (int dir = 0; dir < 4; dir++)
         for (int open = 0; open < 16; open++) {
-          int k = 0, d = dir;
+          int k = 0, d = dir, faced = 0;
           while (k < 4 && !(open & (1 << d))) {
+            faced |= 1 << d;
             d = mode == 0 ? (d + 1) & 3 : (d + 3) & 3;
             k++;
           }
           turns[mode][dir][open] = static_cast<uint8_t>(k);
+          passed[mode][dir][open] = static_cast<uint8_t>(faced);
         }
   }
 };
 const TurnTable kTurnTable;
 
+// What the depth-first search knows of the lines to its destination
+// (dx, dy) beyond what the cells hold: the first unwalkable pixel of the
+// last blocked line walked, and the pixel whose line test must run once
+// more at the end so that the line test's last clear point is as the search
+// leaves it (x -1 when the last test walked its line).
+struct LineMemo {
+  int dx, dy;
+  bool blocker = false;
+  int blocker_x = 0, blocker_y = 0;
+  int retest_x = -1, retest_y = -1;
+};
+
+// The line from (x, y) to the destination, for a cell whose line has not
+// been tested: the lines of neighbouring pixels to the destination mostly
+// run through the same obstacle, so when the line has an unwalkable pixel
+// where it crosses the last blocker's major coordinate, it is blocked
+// without walking it. The cell records the result.
+__attribute__((noinline)) bool test_cell_line(int x, int y, uint8_t& cell, LineMemo& m) {
+  int lx, ly;
+  if (m.blocker && line_pixel_across(x, y, m.dx, m.dy, m.blocker_x, m.blocker_y, lx, ly) && !walkable(lx, ly)) {
+    m.retest_x = x;
+    m.retest_y = y;
+    cell = static_cast<uint8_t>(cell | kCellLineTested);
+    return false;
+  }
+  m.retest_x = -1;
+  const bool clear = line_test(x, y, m.dx, m.dy, &m.blocker_x, &m.blocker_y) != 0;
+  m.blocker = m.blocker || !clear;
+  cell = static_cast<uint8_t>(cell | kCellLineTested | (clear ? kCellLineClear : 0));
+  return clear;
+}
+
 // 2 when the way is found, else 0; the same walk as a recursion of depth up to
 // kMaxSearchDepth, one frame per cell on the current path. Each frame makes
 // up to 5 attempts: it steps the way it faces when that is open, else turns
 // (clockwise in turn mode 0, anticlockwise in 1), which counts as an attempt.
+// A step into a cell on the path, or beyond the depth limit, fails at once;
+// a step into a cell that sees the destination finds the way, and the path
+// back is unwound into waypoints.
 int search_route_recursive(int sx, int sy, int dx, int dy) {
   static std::vector<Frame> stack;
-  stack.clear();
   try {
-    stack.reserve(kMaxSearchDepth);
+    if (stack.size() < static_cast<size_t>(kMaxSearchDepth)) stack.resize(kMaxSearchDepth);
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
   SearchMap& map = g_search;
   uint8_t* const cells = map.cells.data();
-  const ptrdiff_t step_at[4] = {-1, -static_cast<ptrdiff_t>(map.stride), 1, static_cast<ptrdiff_t>(map.stride)};
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(map.stride);
+  const ptrdiff_t step_at[4] = {-1, -stride, 1, stride};
+  uint8_t* const open = map.open.data();
   const uint8_t(*const turns)[16] = kTurnTable.turns[g_turn_mode];
+  const uint8_t(*const passed)[16] = kTurnTable.passed[g_turn_mode];
   const int turn_sign = g_turn_mode == 0 ? 1 : 3;
-  constexpr int kPushed = -1;
-  // The line test of the last pixel entered, when its result did not come
-  // from walking the line: run once more at the end so that the line test's
-  // last clear point is as the search leaves it.
-  int retest_x = -1, retest_y = -1;
-  // The first unwalkable pixel of the last blocked line walked. The lines of
-  // neighbouring pixels to the destination mostly run through the same
-  // obstacle: when the line has an unwalkable pixel where it crosses that
-  // pixel's major coordinate, it is blocked without walking it.
-  bool blocker = false;
-  int blocker_x = 0, blocker_y = 0;
-  auto line_clear = [&](int x, int y, uint8_t& cell) {
-    if (cell & kCellLineTested) {
-      retest_x = x;
-      retest_y = y;
-      return (cell & kCellLineClear) != 0;
-    }
-    int lx, ly;
-    if (blocker && line_pixel_across(x, y, dx, dy, blocker_x, blocker_y, lx, ly) && !walkable(lx, ly)) {
-      retest_x = x;
-      retest_y = y;
-      cell = static_cast<uint8_t>(cell | kCellLineTested);
-      return false;
-    }
-    retest_x = -1;
-    const bool clear = line_test(x, y, dx, dy, &blocker_x, &blocker_y) != 0;
-    blocker = blocker || !clear;
-    cell = static_cast<uint8_t>(cell | kCellLineTested | (clear ? kCellLineClear : 0));
-    return clear;
+  // A cell goes on the path when its frame first steps, which a new frame
+  // does at once unless it has no direction left to try: its neighbours'
+  // directions towards it close. When it leaves the path they open again
+  // where they were not tried.
+  auto join_path = [&](size_t at) {
+    if (!(cells[at] & kCellDirections)) return;
+    cells[at] = static_cast<uint8_t>(cells[at] | kCellOnPath);
+    open[at - 1] = static_cast<uint8_t>(open[at - 1] & ~(1 << kRight));
+    open[at + 1] = static_cast<uint8_t>(open[at + 1] & ~(1 << kLeft));
+    open[at - static_cast<size_t>(stride)] = static_cast<uint8_t>(open[at - static_cast<size_t>(stride)] & ~(1 << kDown));
+    open[at + static_cast<size_t>(stride)] = static_cast<uint8_t>(open[at + static_cast<size_t>(stride)] & ~(1 << kUp));
   };
+  auto leave_path = [&](size_t at) {
+    cells[at] = static_cast<uint8_t>(cells[at] & ~kCellOnPath);
+    open[at - 1] = static_cast<uint8_t>(open[at - 1] | (cells[at - 1] & (1 << kRight)));
+    open[at + 1] = static_cast<uint8_t>(open[at + 1] | (cells[at + 1] & (1 << kLeft)));
+    const size_t up = at - static_cast<size_t>(stride), down = at + static_cast<size_t>(stride);
+    open[up] = static_cast<uint8_t>(open[up] | (cells[up] & (1 << kDown)));
+    open[down] = static_cast<uint8_t>(open[down] | (cells[down] & (1 << kUp)));
+  };
+  LineMemo memo;
+  memo.dx = dx;
+  memo.dy = dy;
   auto done = [&](int result) {
-    if (retest_x >= 0) can_see_from(retest_x, retest_y, dx, dy);
+    if (memo.retest_x >= 0) can_see_from(memo.retest_x, memo.retest_y, dx, dy);
     return result;
   };
-  auto enter = [&](int x, int y, size_t at) -> int {
-    uint8_t& cell = cells[at];
-    if (cell & kCellOnPath) return 0;
-    if (static_cast<int>(stack.size()) + 1 > kMaxSearchDepth) return 0;
-    if (line_clear(x, y, cell)) {
-      g_visible_x = x;
-      g_visible_y = y;
-      g_num_waypoints = 0;
-      return 2;
+  // Whether the cell at (x, y) sees the destination.
+  auto sees = [&](int x, int y, uint8_t& cell) {
+    if (cell & kCellLineTested) {
+      memo.retest_x = x;
+      memo.retest_y = y;
+      return (cell & kCellLineClear) != 0;
     }
-    stack.push_back({x, y, at, first_direction(x, y, dx, dy), 0});
-    return kPushed;
+    return test_cell_line(x, y, cell, memo);
   };
   if (!inside(sx, sy)) return 0;
   map.lines = true;
   map.lines_x = dx;
   map.lines_y = dy;
-  int child = enter(sx, sy, map.index(sx, sy));
-  if (child != kPushed) return done(child);
-  child = kPushed;
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    uint8_t& cell = cells[f.at];
-    if (child == 2) {
-      cell = static_cast<uint8_t>(cell & ~kCellOnPath);
-      add_waypoint(f.x, f.y);
-      stack.pop_back();
-      child = g_num_waypoints >= kMaxWaypoints - 1 ? 0 : 2;
-      continue;
+  Frame* const base = stack.data();
+  Frame* top = base;  // one past the top frame
+  {
+    const size_t at = map.index(sx, sy);
+    uint8_t& cell = cells[at];
+    if (cell & kCellOnPath) return done(0);
+    if (sees(sx, sy, cell)) {
+      g_visible_x = sx;
+      g_visible_y = sy;
+      g_num_waypoints = 0;
+      return done(2);
     }
-    // The attempts left find an open direction within their turns, or the
-    // frame has none left.
-    const int k = turns[f.dir][cell & kCellDirections];
-    if (k == 4 || f.attempts + k >= 5) {
-      stack.pop_back();
-      child = 0;
-      continue;
-    }
-    f.attempts += k;
-    f.dir = (f.dir + k * turn_sign) & 3;
-    const int dir = f.dir;
-    cell = static_cast<uint8_t>((cell & ~(1 << dir)) | kCellOnPath);
-    // May move the stack: f is not used after this.
-    child = enter(f.x + kDirX[dir], f.y + kDirY[dir], f.at + static_cast<size_t>(step_at[dir]));
+    *top++ = {at, sx, sy, static_cast<uint8_t>(first_direction(sx, sy, dx, dy)), 0};
+    join_path(at);
   }
-  return done(child);
+  while (top != base) {
+    Frame& f = top[-1];
+    // The attempts left find an open direction within their turns, or the
+    // frame has none left. The directions faced on the way were tried.
+    const int here = open[f.at];
+    const int k = turns[f.dir][here];
+    if (k == 4 || f.attempts + k >= 5) {
+      --top;
+      continue;
+    }
+    const int dir = (f.dir + k * turn_sign) & 3;
+    cells[f.at] = static_cast<uint8_t>(cells[f.at] & ~(passed[f.dir][here] | (1 << dir)));
+    open[f.at] = static_cast<uint8_t>(here & ~(1 << dir));
+    f.attempts = static_cast<uint8_t>(f.attempts + k);
+    f.dir = static_cast<uint8_t>(dir);
+    const size_t nat = f.at + static_cast<size_t>(step_at[dir]);
+    uint8_t& next = cells[nat];
+    if (top - base + 1 > kMaxSearchDepth) continue;
+    const int nx = f.x + kDirX[dir], ny = f.y + kDirY[dir];
+    if (!sees(nx, ny, next)) {
+      *top++ = {nat, nx, ny, static_cast<uint8_t>(first_direction(nx, ny, dx, dy)), 0};
+      join_path(nat);
+      continue;
+    }
+    g_visible_x = nx;
+    g_visible_y = ny;
+    g_num_waypoints = 0;
+    // The way is found: the path back becomes the waypoints, up to their
+    // limit, where the frame reached goes on with its attempts.
+    for (;;) {
+      Frame& g = top[-1];
+      leave_path(g.at);
+      add_waypoint(g.x, g.y);
+      --top;
+      if (g_num_waypoints >= kMaxWaypoints - 1) break;
+      if (top == base) return done(2);
+    }
+  }
+  return done(0);
 }
 
 // ---- One turn mode.

@@ -2,7 +2,8 @@
 // player (script name EGO) says "&1 Hi"; the game's speech archive holds
 // EGO1.WAV, a 660 Hz tone of a second and a half, and a lip-sync table. The
 // line stays up until its voice has ended (its text alone would last 40
-// frames), and the sound the run kept holds the voice.
+// frames), and the sound the run kept holds the voice and an effect played
+// as the line starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +38,8 @@ std::vector<int16_t> left_channel_of(const std::string& wav) {
   return out;
 }
 
-// The third "repeatedly_execute" says the line; "repeatedly_execute_always"
+// The third "repeatedly_execute" plays sound 1 (a 1 kHz effect of 0.4 s
+// from the game's archive) and says the line; "repeatedly_execute_always"
 // counts frames. After the line the frames it lasted go to frames.dat.
 const char* const kScript =
     ".data\n"
@@ -58,6 +60,7 @@ const char* const kScript =
     "$mov mar, @data reps\n$memread ax\n$add ax, 1\n$memwrite ax\n"
     "$mov bx, 3\n$$cmp ax, bx\njz not_yet\n"
     "$mov mar, @data frames\n$memread ax\n$mov mar, @data start\n$memwrite ax\n"
+    "$mov bx, 1\nfarcall PlaySound, bx\n"
     "$mov bx, 0\n$mov cx, @str line\nfarcall DisplaySpeech, bx, cx\n"
     "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
     "$mov mar, @data frames\n$memread ax\n$mov mar, @data start\n$memread bx\n$$sub ax, bx\n$$mov ax, bx\n"
@@ -67,7 +70,7 @@ const char* const kScript =
     "not_yet:\n"
     "ret\n";
 
-TEST(SpeechVoiceE2E, AVoicedLineIsHeardAndLastsAsLongAsItsVoice) {
+TEST(SpeechVoiceE2E, AVoicedLineAndAnEffectAreHeardAndTheLineLastsAsLongAsItsVoice) {
   testkit::TempDir d;
   testkit::GameSpec game = testkit::minimal_game(26);
   game.global_script = testkit::assemble_scom(kScript);
@@ -81,6 +84,7 @@ TEST(SpeechVoiceE2E, AVoicedLineIsHeardAndLastsAsLongAsItsVoice) {
   archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
   archive.add("room2.zol", testkit::write_room_file(testkit::minimal_room()));
   archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(4, 6)));
+  archive.add("sound1.wav", testkit::wav_file(testkit::tone_pcm(1000, 0.4, 22050, 1), 22050, 1));
   testkit::write_archive(d.path(), "mw2game.qav", archive);
 
   testkit::ArchiveSpec speech;
@@ -105,13 +109,19 @@ TEST(SpeechVoiceE2E, AVoicedLineIsHeardAndLastsAsLongAsItsVoice) {
 
   const std::vector<int16_t> heard = left_channel_of(e2e::read_file(d.file("capture.wav")));
   ASSERT_GT(heard.size(), static_cast<size_t>(kVoiceSeconds * 44100)) << out;
-  // Somewhere in the run a second of the voice is heard.
-  double best = 0;
+  // Somewhere in the run a second of the voice is heard, and a fifth of a
+  // second of the effect beside it.
+  double voice = 0, effect = 0;
   for (size_t at = 0; at + 44100 <= heard.size(); at += 11025) {
     std::vector<int16_t> part(heard.begin() + static_cast<long>(at), heard.begin() + static_cast<long>(at + 44100));
-    best = std::max(best, testkit::tone_level(part, 44100, 660));
+    voice = std::max(voice, testkit::tone_level(part, 44100, 660));
   }
-  EXPECT_GT(best, 1000) << "the voice is heard";
+  for (size_t at = 0; at + 8820 <= heard.size(); at += 2205) {
+    std::vector<int16_t> part(heard.begin() + static_cast<long>(at), heard.begin() + static_cast<long>(at + 8820));
+    effect = std::max(effect, testkit::tone_level(part, 44100, 1000));
+  }
+  EXPECT_GT(voice, 1000) << "the voice is heard";
+  EXPECT_GT(effect, 1000) << "the effect is heard";
 }
 
 }  // namespace

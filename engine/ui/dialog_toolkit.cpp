@@ -89,6 +89,7 @@ class Control {
   }
 
   int x, y, width, height;
+  int handle = 0;
   int pressed = 0;
   int type_word;
   int window;
@@ -239,6 +240,7 @@ class ListBox : public Control {
     if (selected >= top_item + rows_shown) top_item = selected - rows_shown + 1;
     redraw();
     dialog_event_code = kDialogEventSelection;
+    dialog_event_control = handle;
   }
 
   std::vector<std::string> items;
@@ -397,6 +399,7 @@ int create_control(int type_word, int x, int y, int width, int height, const cha
     default: base::shutdown_with_message("Unknown control type requested");
   }
   gfx::set_text_background_mode(0);
+  c->handle = handle;
   g_controls[handle] = std::move(c);
   g_controls[handle]->redraw();
   return handle;

@@ -68,7 +68,7 @@ struct TimelineClock : platform::FrameClock {
 };
 
 class DialogFixture : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     base::set_throwing_exit_handler();
     testkit::start_allegro_headless();

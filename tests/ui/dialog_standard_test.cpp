@@ -20,7 +20,15 @@
 namespace dialogtest {
 namespace {
 
-const char kSignature[] = "Talewick Story Engine saved game";
+// The start of a saved game: the 32-byte signature, the description and
+// its NUL, and a few bytes of state behind them.
+std::vector<uint8_t> save_bytes(const std::string& description, bool good_signature) {
+  std::string bytes = "Talewick Story Engine saved game";
+  if (!good_signature) bytes[3] = 'X';
+  bytes += description;
+  bytes.append(17, '\0');
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
 
 class StandardDialogs : public DialogFixture {
  public:
@@ -42,12 +50,7 @@ class StandardDialogs : public DialogFixture {
   }
   void save_file_named(const std::string& name, const std::string& description, long mtime,
                        bool good_signature = true) const {
-    std::vector<uint8_t> bytes(kSignature, kSignature + 32);
-    if (!good_signature) bytes[3] = 'X';
-    bytes.insert(bytes.end(), description.begin(), description.end());
-    bytes.push_back(0);
-    bytes.resize(bytes.size() + 16, 0);
-    testkit::write_file(dir.file(name), bytes);
+    testkit::write_file(dir.file(name), save_bytes(description, good_signature));
     utimbuf times{mtime, mtime};
     utime(dir.file(name).c_str(), &times);
   }
@@ -187,9 +190,7 @@ TEST_F(StandardDialogs, SaveDialogSlots) {
     for (const auto& s : k.saves) {
       char name[32];
       std::snprintf(name, sizeof name, "qavsave.%03d", s.first);
-      std::vector<uint8_t> bytes(kSignature, kSignature + 32);
-      bytes.insert(bytes.end(), s.second, s.second + std::strlen(s.second) + 1);
-      testkit::write_file(folder.file(name), bytes);
+      testkit::write_file(folder.file(name), save_bytes(s.second, true));
       utimbuf times{mtime, mtime};
       utime(folder.file(name).c_str(), &times);
       mtime += 100;

@@ -17,6 +17,7 @@
 #include "core/frame_env.h"
 #include "core/game_frame.h"
 #include "core/general_commands.h"
+#include "core/saved_games.h"
 #include "core/startup.h"
 #include "gfx/fonts.h"
 #include "gfx/raw_drawing.h"
@@ -29,6 +30,7 @@
 #include "ui/input.h"
 #include "ui/inventory_window.h"
 #include "ui/text_format.h"
+#include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 #include "world/hit_test.h"
 #include "world/inventory.h"
@@ -98,6 +100,11 @@ void install_engine_wiring() {
   gui_queries.gui_under_mouse = gui_under_mouse;
   gui_queries.inventory_item_at = ui::GetInvAt;
   world::set_hit_test_gui_queries(gui_queries);
+  quit_confirm_dialog = ui::ask_quit_confirmation;
+  ui::SavedGameHooks saved_game_hooks;
+  saved_game_hooks.save_slot = save_game_slot;
+  saved_game_hooks.restore_slot = restore_game_slot;
+  ui::set_saved_game_hooks(saved_game_hooks);
 }
 
 }  // namespace core

@@ -35,11 +35,13 @@
 #include "script/script_runs.h"
 #include "script/translation.h"
 #include "ui/input.h"
+#include "ui/standard_dialogs.h"
 #include "ui/text_display.h"
 #include "ui/text_format.h"
 #include "ui/text_modes.h"
 #include "world/inventory.h"
 #include "world/move_list.h"
+#include "world/room.h"
 
 namespace core {
 
@@ -107,7 +109,15 @@ void debug_show_engine_info() {
   if (!setup_config.module_player_on) info += "[(mod/xm player discarded)";
   ui::display_message(info.c_str());
 }
-void debug_ask_new_room() { QAV_NOT_BUILT("core::debug_ask_new_room (Debug 3)"); }
+// Asks for a room number in the built-in number window and goes there.
+void debug_ask_new_room() {
+  char prompt[80];
+  std::snprintf(prompt, sizeof prompt, "!Enter new room: (in room %d)", world::displayed_room);
+  ui::begin_builtin_dialog();
+  const int room = ui::input_number_window(prompt);
+  ui::end_builtin_dialog();
+  if (room >= 0) world::NewRoom(room);
+}
 void debug_say_not_moving() { ui::display_message("Not currently moving."); }
 
 // A picture of the room's size stretched onto the display at the viewport's

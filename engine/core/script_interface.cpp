@@ -16,6 +16,7 @@
 #include "ui/overlay_commands.h"
 #include "ui/text_parser.h"
 #include "ui/dialog_script.h"
+#include "ui/standard_dialogs.h"
 #include "ui/text_commands.h"
 #include "ui/ui_commands.h"
 #include "world/area_commands.h"
@@ -57,6 +58,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       ui::overlay_script_commands(),
       ui::dialog_script_commands(),
       ui::text_script_commands(),
+      ui::standard_dialog_script_commands(),
       script::standard_library_commands(),
   };
 }

@@ -535,33 +535,42 @@ void ListBoxSetTopItem(int32_t gui, int32_t object, int32_t top) {
   box.top_item = top;
 }
 
-int32_t ListBoxSaveGameList(int32_t gui, int32_t object) {
-  data::GUIListBox& box = list_box(gui, object);
-  list_box_clear(box);
-  struct Save {
-    std::string description;
-    int slot;
-    int64_t mtime;
-  };
-  std::vector<Save> saves;
+std::vector<ListedSave> scan_saved_games(size_t limit, bool valid_only) {
+  std::vector<ListedSave> saves;
   for (const DirEntry& e : scan_current_folder("qavsave.*")) {
-    if (static_cast<int>(saves.size()) >= kSaveListLimit) break;
+    if (saves.size() >= limit) break;
     const int slot = listed_save_slot(e.name);
     if (slot < 0) continue;
-    std::string description;
-    if (!read_save_slot_description(slot, description)) {
-      char invalid[32];
-      std::snprintf(invalid, sizeof invalid, "INVALID SLOT %d", slot);
-      description = invalid;
-    }
-    saves.push_back({description, slot, e.mtime});
+    ListedSave save;
+    save.slot = slot;
+    save.mtime = e.mtime;
+    save.valid = read_save_slot_description(slot, save.description);
+    if (valid_only && !save.valid) continue;
+    saves.push_back(save);
   }
+  sort_saves_newest_first(saves);
+  return saves;
+}
+
+void sort_saves_newest_first(std::vector<ListedSave>& saves) {
   // Newest first; equal times keep the directory order.
   const size_t n = saves.size();
   for (size_t pass = 0; pass + 1 < n; pass++)
     for (size_t i = 0; i + 1 < n; i++)
       if (saves[i + 1].mtime > saves[i].mtime) std::swap(saves[i], saves[i + 1]);
+}
+
+int32_t ListBoxSaveGameList(int32_t gui, int32_t object) {
+  data::GUIListBox& box = list_box(gui, object);
+  list_box_clear(box);
+  std::vector<ListedSave> saves = scan_saved_games(kSaveListLimit, false);
+  const size_t n = saves.size();
   for (size_t i = 0; i < n; i++) {
+    if (!saves[i].valid) {
+      char invalid[32];
+      std::snprintf(invalid, sizeof invalid, "INVALID SLOT %d", saves[i].slot);
+      saves[i].description = invalid;
+    }
     script::play_state.save_game_index[i] = static_cast<int16_t>(saves[i].slot);
     list_box_add_item(box, saves[i].description.c_str());
   }

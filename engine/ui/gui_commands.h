@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "script/script_api.h"
 
@@ -80,6 +81,21 @@ constexpr int kSaveListLimit = 20;
 // folder): false when the file is missing or is not a saved game. At most
 // 50 characters, cut at the first byte of 0x80 or above.
 bool read_save_slot_description(int slot, std::string& out);
+
+// A saved game of the current folder's listing: "qavsave." and three
+// digits of which the first is 0 (slots 0..99); `valid` is false for a file
+// that is not a saved game (its description is then empty).
+struct ListedSave {
+  std::string description;
+  int slot = -1;
+  int64_t mtime = 0;
+  bool valid = false;
+};
+// The first `limit` such files in name order (only the valid ones when
+// `valid_only`), then sorted newest first.
+std::vector<ListedSave> scan_saved_games(size_t limit, bool valid_only);
+// Newest first by neighbour swaps; equal times keep their order.
+void sort_saves_newest_first(std::vector<ListedSave>& saves);
 
 // Called by InterfaceOn and InterfaceOff for modal GUIs (the engine installs
 // its own; null does nothing).

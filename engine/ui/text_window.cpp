@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/fatal.h"
-#include "base/not_built.h"
 #include "data/game_file.h"
 #include "data/gui.h"
 #include "gfx/draw.h"
@@ -13,6 +12,7 @@
 #include "gfx/sprite_cache.h"
 #include "script/play_state.h"
 #include "ui/gui_runtime.h"
+#include "ui/standard_dialogs.h"
 #include "ui/text_display.h"
 #include "world/speech_animation.h"
 
@@ -416,9 +416,13 @@ const char* check_font_characters(const char* text, int font) {
   return text;
 }
 
-bool input_text_window(const std::string&, std::string&, size_t) {
-  QAV_NOT_BUILT("ui::input_text_window");
-  return false;
+bool input_text_window(const std::string& prompt, std::string& text, size_t max_length) {
+  if (!gfx::back_buffer) return false;  // no frame yet: nothing to show the box on
+  begin_builtin_dialog();
+  text = input_text_dialog(prompt);
+  end_builtin_dialog();
+  if (text.size() > max_length) text.resize(max_length);
+  return true;
 }
 
 void reset_text_windows() {

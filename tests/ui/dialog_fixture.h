@@ -1,0 +1,261 @@
+// The dialog toolkit and the built-in dialogs on memory bitmaps: a 320x200
+// display at 32 bits with a patterned back buffer behind it, a bitmap font
+// whose every glyph is 4 x 6 pixels, scripted keys and mouse, and a frame
+// clock whose ticks release the test's timeline (what the player does at
+// tick n). A painter of the test's own draws what each control should look
+// like with plain pixel writes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "data/game_file.h"
+#include "data/room_file.h"
+#include "gfx/draw.h"
+#include "gfx/fonts.h"
+#include "gfx/render.h"
+#include "gfx/render_test_host.h"
+#include "platform/frame_clock.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_device.h"
+#include "script/play_state.h"
+#include "testkit/allegro_env.h"
+#include "testkit/archive_writer.h"
+#include "testkit/tempdir.h"
+#include "testkit/wfn_writer.h"
+#include "ui/dialog_toolkit.h"
+#include "ui/input.h"
+#include "ui/mouse.h"
+#include "ui/standard_dialogs.h"
+
+namespace dialogtest {
+
+using gfx::BitmapPtr;
+
+constexpr int kGlyphW = 4, kGlyphH = 6;
+// Key indices of the 4.0 series.
+constexpr int kIndexEnter = 67, kIndexEscape = 59, kIndexBackspace = 63;
+constexpr int kIndexUp = 84, kIndexDown = 85, kIndexPad9 = 46, kIndexPad3 = 40;
+
+struct DisplayHost : QuietRenderHost {
+  BITMAP* shown = nullptr;
+  BITMAP* display() override { return shown; }
+};
+
+// Each wait for a tick is one tick: the timeline's actions for that tick run
+// first. A dialog still waiting after `limit` ticks fails the test.
+struct TimelineClock : platform::FrameClock {
+  std::map<int, std::vector<std::function<void()>>> at;
+  int ticks = 0;
+  int limit = 3000;
+  bool install(int) override { return true; }
+  void remove() override {}
+  int period_ms() const override { return 25; }
+  void idle() override {
+    ticks++;
+    if (ticks > limit) throw std::runtime_error("the dialog never ended");
+    auto it = at.find(ticks);
+    if (it != at.end())
+      for (auto& f : it->second) f();
+    platform::frame_timer_tick();
+  }
+};
+
+class DialogFixture : public ::testing::Test {
+ public:
+  void SetUp() override {
+    base::set_throwing_exit_handler();
+    testkit::start_allegro_headless();
+    set_color_depth(32);
+    gfx::set_screen_globals(320, 200, 320, 200);
+    gfx::display_depth = 32;
+    data::game_definition.reset();
+    data::game_definition.color_depth = 4;
+    data::game_definition.font_count = 1;
+    data::game_definition.font_outlines[0] = -1;
+    data::current_room.options[data::kRoomOptionSaveRefused] = 0;
+    script::set_play_state_start_values(script::play_state, script::PlayStateStartValues{});
+    script::play_state.normal_font = 0;
+    testkit::write_file(dir.file("f.wfn"), testkit::build_wfn(font));
+    gfx::fonts[0] = gfx::load_font_file(dir.file("f.wfn").c_str());
+    ASSERT_NE(gfx::fonts[0], nullptr);
+
+    gfx::back_buffer = create_bitmap_ex(32, 320, 200);
+    display.reset(create_bitmap_ex(32, 320, 200));
+    for (int y = 0; y < 200; y++)
+      for (int x = 0; x < 320; x++) {
+        putpixel(gfx::back_buffer, x, y, makecol32(x & 255, y, (x ^ y) & 255));
+        putpixel(display.get(), x, y, makecol32(9, 9, 9));
+      }
+    host.shown = display.get();
+    gfx::set_render_host(&host);
+    gfx::set_draw_target(display.get());
+
+    ui::reset_input_layer();
+    ui::mouse_reset_state();
+    ui::set_input_environment(&env);
+    platform::set_mouse_device(&mouse);
+    platform::set_key_source(&keys);
+    ui::mouse_set_screen_size(320, 200);
+    ui::mouse_set_limits(0, 0, 319, 199);
+    platform::set_frame_clock(&clock);
+    ui::reset_dialog_toolkit();
+    ui::reset_standard_dialogs();
+    ui::dialog_font = gfx::fonts[0];
+    ui::dialog_font_number = 0;
+    ui::dialog_row_height = gfx::font_line_height(0) + 1;
+    move_mouse(0, 0);
+  }
+  void TearDown() override {
+    ui::reset_dialog_toolkit();
+    ui::reset_standard_dialogs();
+    ui::set_saved_game_hooks(ui::SavedGameHooks());
+    platform::set_frame_clock(nullptr);
+    ui::reset_input_layer();
+    ui::mouse_reset_state();
+    platform::set_mouse_device(nullptr);
+    platform::set_key_source(nullptr);
+    gfx::free_game_fonts();
+    gfx::set_draw_target(nullptr);
+    destroy_bitmap(gfx::back_buffer);
+    gfx::back_buffer = nullptr;
+    gfx::set_render_host(nullptr);
+    data::game_definition.reset();
+    base::set_exit_handler(nullptr);
+  }
+
+  // ---- The player.
+  void move_mouse(int x, int y) {
+    mouse.move_to(2 * x, y);
+    ui::mouse_poll();
+  }
+  void type(const std::string& text) {
+    for (unsigned char ch : text) keys.type(0, ch);
+  }
+  void enter() { keys.type(kIndexEnter, 13); }
+  void escape() { keys.type(kIndexEscape, 27); }
+  void key_index(int index40) { keys.type(index40, 0); }
+  // At tick t: the mouse goes to (x, y) and the left button is pressed
+  // there and held until tick `release` (when it is at (rx, ry)).
+  void click_at(int t, int x, int y, int release, int rx, int ry) {
+    clock.at[t].push_back([=] {
+      mouse.move_to(2 * x, y);
+      mouse.hold(1);
+      mouse.press(0);
+    });
+    clock.at[release].push_back([=] {
+      mouse.move_to(2 * rx, ry);
+      mouse.hold(0);
+    });
+  }
+  void click_at(int t, int x, int y) { click_at(t, x, y, t + 2, x, y); }
+  void at(int t, std::function<void()> f) { clock.at[t].push_back(std::move(f)); }
+  // A copy of the display as it is now.
+  BitmapPtr snapshot() const {
+    BitmapPtr b(create_bitmap_ex(32, 320, 200));
+    blit(display.get(), b.get(), 0, 0, 0, 0, 320, 200);
+    return b;
+  }
+
+  // ---- The painter.
+  static int c(int n) { return gfx::colour_number_at_depth(32, n); }
+  static void px(BITMAP* b, int x, int y, int colour) {
+    if (x >= 0 && y >= 0 && x < b->w && y < b->h) ((uint32_t*)b->line[y])[x] = static_cast<uint32_t>(colour);
+  }
+  static void box(BITMAP* b, int x1, int y1, int x2, int y2, int colour) {
+    for (int y = y1; y <= y2; y++)
+      for (int x = x1; x <= x2; x++) px(b, x, y, colour);
+  }
+  static void frame(BITMAP* b, int x1, int y1, int x2, int y2, int colour) {
+    box(b, x1, y1, x2, y1, colour);
+    box(b, x1, y2, x2, y2, colour);
+    box(b, x1, y1, x1, y2, colour);
+    box(b, x2, y1, x2, y2, colour);
+  }
+  void text(BITMAP* b, const std::string& s, int x, int y, int colour) const {
+    for (unsigned char ch : s) {
+      const testkit::WfnGlyph& g = font.glyphs[ch];
+      for (int j = 0; j < kGlyphH; j++)
+        for (int i = 0; i < g.width; i++)
+          if (g.rows[static_cast<size_t>(j)][static_cast<size_t>(i)] == '#') px(b, x + i, y + j, colour);
+      x += g.width;
+    }
+  }
+  static int width_of(const std::string& s) { return static_cast<int>(s.size()) * kGlyphW; }
+  int rh() const { return ui::dialog_row_height; }
+
+  // Screen pixels, the sizes as the toolkit keeps them.
+  void paint_window(BITMAP* b, int x, int y, int w, int h) const {
+    box(b, x - 1, y - 1, x + w + 1, y + h + 1, c(7));
+    frame(b, x - 1, y - 1, x + w + 1, y + h + 1, c(0));
+  }
+  void paint_button(BITMAP* b, int x, int y, int w, int h, const std::string& s, bool pressed,
+                    bool is_default) const {
+    box(b, x, y, x + w, y + h, c(7));
+    frame(b, x, y, x + w, y + h, c(pressed ? 15 : 8));
+    box(b, x, y, x + w - 1, y, c(pressed ? 8 : 15));
+    box(b, x, y, x, y + h - 1, c(pressed ? 8 : 15));
+    text(b, s, x + w / 2 - width_of(s) / 2, y + 2, c(0));
+    frame(b, x - 1, y - 1, x + w + 1, y + h + 1, c(is_default ? 0 : 7));
+  }
+  void paint_label(BITMAP* b, int x, int y, const std::string& s) const { text(b, s, x, y, c(0)); }
+  void paint_text_box(BITMAP* b, int x, int y, int w, int h, const std::string& s) const {
+    box(b, x, y, x + w, y + h, c(7));
+    frame(b, x, y, x + w, y + h, c(0));
+    text(b, s, x + 2, y + 1, c(0));
+    text(b, "_", x + 2 + width_of(s), y + 1, c(0));
+  }
+  void paint_list(BITMAP* b, int x, int y, int w, int h, const std::vector<std::string>& items, int top, int rows,
+                  int selected) const {
+    box(b, x, y, x + w, y + h, c(7));
+    frame(b, x, y, x + w, y + h, c(0));
+    const int inner = w - 8;
+    box(b, x + inner, y, x + inner, y + h, c(0));
+    box(b, x + inner, y + h / 2, x + w, y + h / 2, c(0));
+    const int mid = x + inner + 4;
+    const int up = c(top <= 0 ? 7 : 0);
+    box(b, mid, y + 2, mid, y + 10, up);
+    box(b, mid - 1, y + 3, mid + 1, y + 3, up);
+    box(b, mid - 2, y + 4, mid + 2, y + 4, up);
+    const int down = c(top + rows >= static_cast<int>(items.size()) ? 7 : 0);
+    box(b, mid, y + h - 10, mid, y + h - 3, down);
+    box(b, mid - 1, y + h - 4, mid + 1, y + h - 4, down);
+    box(b, mid - 2, y + h - 5, mid + 2, y + h - 5, down);
+    for (int i = 0; i < rows && top + i < static_cast<int>(items.size()); i++) {
+      const int ry = y + 2 + i * rh();
+      const bool sel = top + i == selected;
+      if (sel) box(b, x, ry, x + inner, ry + rh() - 1, c(0));
+      text(b, items[static_cast<size_t>(top + i)], x + 2, ry, c(sel ? 7 : 0));
+    }
+  }
+
+  ::testing::AssertionResult same(BITMAP* got, BITMAP* want) const {
+    for (int y = 0; y < want->h; y++)
+      for (int x = 0; x < want->w; x++)
+        if (getpixel(got, x, y) != getpixel(want, x, y))
+          return ::testing::AssertionFailure() << "(" << x << ", " << y << "): " << std::hex << getpixel(got, x, y)
+                                               << ", expected " << getpixel(want, x, y);
+    return ::testing::AssertionSuccess();
+  }
+
+  testkit::WfnSpec font = testkit::patterned_wfn(kGlyphW, kGlyphH);
+  testkit::TempDir dir;
+  DisplayHost host;
+  BitmapPtr display;
+  TimelineClock clock;
+  struct Env : ui::InputEnvironment {
+    int loop_counter() override { return 0; }
+    bool write_game_state(const std::string&) override { return false; }
+    bool restore_game_state(FILE*, const std::string&) override { return false; }
+  } env;
+  platform::ScriptedMouseDevice mouse;
+  platform::ScriptedKeySource keys;
+};
+
+}  // namespace dialogtest

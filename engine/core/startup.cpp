@@ -57,7 +57,6 @@
 #include "platform/random.h"
 #include "data/compiled_script.h"
 #include "ui/input.h"
-#include "ui/inventory_window.h"
 #include "ui/mouse.h"
 #include "ui/text_display.h"
 #include "world/room.h"
@@ -130,9 +129,10 @@ bool install_input_devices() {
       return false;
     }
     try {
-      // The inventory window waits without game frames: its passes count too.
+      // Boxes, dialogs and the inventory window wait without game frames:
+      // their passes count too.
       static platform::InputTimeline timeline(platform::parse_input_timeline(text), [] {
-        return long{core::loop_counter} + ui::inventory_window_passes;
+        return long{core::loop_counter} + ui::modal_loop_passes;
       });
       platform::set_key_source(timeline.keys());
       platform::set_mouse_device(timeline.mouse());

@@ -286,7 +286,7 @@ int choose_option(int topic, const std::vector<int>& visible, int indent, int fo
   BITMAP* pointer_target = gfx::render_host().display();
   while (chosen == -1) {
     platform::frame_timer_ticks.store(0, std::memory_order_release);
-    count_replay_frame();
+    count_modal_replay_frame();
     input_mouse_update(kInputMousePoll);
     audio::poll_playing_clips();
     if (drawn != highlighted) {

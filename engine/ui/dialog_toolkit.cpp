@@ -117,7 +117,7 @@ class PushButton : public Control {
   int pressed_on() override {
     while (input_mouse_button_state(0)) {
       platform::frame_timer_ticks.store(0, std::memory_order_release);
-      count_replay_frame();
+      count_modal_replay_frame();
       const int now = is_mouse_over() ? 1 : 0;
       audio::poll_sound_channels();
       if (now != pressed) {
@@ -448,7 +448,7 @@ int check_control_click() {
 }
 
 void wait_dialog_event(DialogEvent& event) {
-  count_replay_frame();
+  count_modal_replay_frame();
   gfx::set_text_background_mode(0);
   {
     PointerHidden hidden;
@@ -457,7 +457,7 @@ void wait_dialog_event(DialogEvent& event) {
   }
   while (true) {
     platform::frame_timer_ticks.store(0, std::memory_order_release);
-    count_replay_frame();
+    count_modal_replay_frame();
     input_mouse_update(kMouseMove);
     event = DialogEvent();
     dialog_event_code = 0;

@@ -192,6 +192,13 @@ bool replay_record_matches(int type) {
 
 void count_replay_frame() { script::play_state.replay_timestamp++; }
 
+long modal_loop_passes = 0;
+
+void count_modal_replay_frame() {
+  count_replay_frame();
+  modal_loop_passes++;
+}
+
 void replay_append(int type, int count, const int16_t* values) {
   ReplayBuffer& b = replay_buffer;
   if (!b.present || count < 0 || count > 3) return;

@@ -106,6 +106,12 @@ int input_speech_done();
 // Adds 1 to the stamp; every loop that reads input once per shown frame calls
 // this (or advances the stamp itself) once per pass.
 void count_replay_frame();
+// The same for the loops that wait on their own, without game frames (boxes,
+// dialogs, conversations, the inventory window); these passes are also
+// counted in modal_loop_passes, which the test input timeline adds to the
+// game's frames.
+void count_modal_replay_frame();
+extern long modal_loop_passes;
 void replay_append(int type, int count, const int16_t* values);
 void replay_advance(int words);
 void replay_stop_playback();

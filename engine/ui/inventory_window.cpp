@@ -31,7 +31,6 @@
 namespace ui {
 
 void (*inventory_window_game_frame)() = nullptr;
-long inventory_window_passes = 0;
 
 namespace {
 
@@ -152,8 +151,7 @@ int InventoryWindow::run() {
       return close();
     }
     platform::frame_timer_ticks.store(0, std::memory_order_release);
-    count_replay_frame();
-    inventory_window_passes++;
+    count_modal_replay_frame();
     input_mouse_update(kInputMousePoll);
     mouse_draw(kMouseMove);
     audio::poll_playing_clips();

@@ -44,9 +44,6 @@ void InventoryScreen();
 // One game frame, run after each look or use of an item; installed by the
 // engine (core::game_frame). The window ends the game without one.
 extern void (*inventory_window_game_frame)();
-// Passes of the window's loop so far. The window runs no game frames while
-// it waits, so the test input timeline counts these beside the frames.
-extern long inventory_window_passes;
 
 // Where a click landed inside an inventory window control, in its own pixels.
 void set_inventory_click(int x, int y);

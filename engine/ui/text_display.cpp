@@ -102,7 +102,7 @@ void run_own_loop(const char* text, int overlay) {
   const int flags = user_to_internal_skip_speech(s.skip_display_mode);
   while (true) {
     platform::frame_timer_ticks.store(0, std::memory_order_release);
-    count_replay_frame();
+    count_modal_replay_frame();
     input_mouse_update(kInputMousePoll);
     if (display) mouse_draw(kMouseMove);
     audio::poll_playing_clips();

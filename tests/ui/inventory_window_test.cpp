@@ -584,14 +584,14 @@ TEST_F(InventoryWindowTest, ARoomChangeDuringALookClosesTheWindowAndHappensThen)
 TEST_F(InventoryWindowTest, EachPassAdvancesTheReplayStampAndWaitsForTheTimer) {
   give_items({{16, 10}});
   const int16_t stamp = script::play_state.replay_timestamp;
-  const long passes = ui::inventory_window_passes;
+  const long passes = ui::modal_loop_passes;
   clock.step = [&](int pass) {
     if (pass == 4) key();
   };
   ui::run_inventory_window();
   EXPECT_EQ(clock.passes, 5);
   EXPECT_EQ(script::play_state.replay_timestamp, static_cast<int16_t>(stamp + 5));
-  EXPECT_EQ(ui::inventory_window_passes, passes + 5);
+  EXPECT_EQ(ui::modal_loop_passes, passes + 5);
 }
 
 TEST_F(InventoryWindowTest, InventoryScreenAsksTheRunningScriptForTheWindow) {

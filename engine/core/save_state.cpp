@@ -508,8 +508,10 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
     im.characters.resize(static_cast<size_t>(l.character_count));
     in.read(im.characters.data(), im.characters.size() * sizeof(data::Character));
     for (const data::Character& c : im.characters) {
-      in.check_range(c.view, -1, l.view_count - 1, "character view");
-      in.check_range(c.normal_view, -1, l.view_count - 1, "character view");
+      // Views are checked where they are used, as for a loaded game; here
+      // only against the view table's size.
+      in.check_range(c.view, -1, data::kMaxViews - 1, "character view");
+      in.check_range(c.normal_view, -1, data::kMaxViews - 1, "character view");
       in.check_range(c.loop, 0, data::kMaxLoops - 1, "character loop");
       in.check_range(c.frame, 0, data::kMaxFrames - 1, "character frame");
       in.check_range(c.following, -1, l.character_count - 1, "character followed");

@@ -332,11 +332,11 @@ TEST_F(SaveState, CountsOutOfRangeInsideRecordsAreRefused) {
          im.rooms[4].state->object_count = 21;
        },
        "object count"},
-      {"a character on view 5",
+      {"a character on view 400",
        [](core::GameStateImage& im) {
          im.overlays.resize(1);
          im.overlay_bitmaps.resize(1);
-         im.characters[0].view = 5;
+         im.characters[0].view = 400;
        },
        "character view"},
       {"a character walking with move list 999",

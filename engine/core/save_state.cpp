@@ -444,7 +444,7 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
       return check;
     }
     im.screen_height = in.i32();
-    const int h = im.screen_height;
+    const int64_t h = im.screen_height;
     const bool height_ok = h * 12 / 10 == l.display_height || h == l.display_height || h == l.screen_height;
     if (!height_ok) {
       check.code = data::kSaveResolutionMismatch;

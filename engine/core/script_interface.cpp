@@ -4,6 +4,7 @@
 #include "audio/speech_commands.h"
 #include "core/core_commands.h"
 #include "core/general_commands.h"
+#include "core/saved_games.h"
 #include "gfx/gfx_commands.h"
 #include "gfx/raw_commands.h"
 #include "gfx/video_commands.h"
@@ -36,6 +37,7 @@ std::vector<script::ScriptCommandTable> script_interface_tables() {
       script::translation_script_commands(),
       core_script_commands(),
       general_script_commands(),
+      saved_game_script_commands(),
       gfx::gfx_script_commands(),
       gfx::transition_script_commands(),
       audio::audio_script_commands(),

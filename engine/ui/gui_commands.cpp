@@ -15,6 +15,7 @@
 #include "data/game_file.h"
 #include "data/gui.h"
 #include "data/room_file.h"
+#include "data/save_file.h"
 #include "gfx/draw.h"
 #include "gfx/fonts.h"
 #include "gfx/render.h"
@@ -36,10 +37,6 @@ void (*pause_game_hook)() = nullptr;
 namespace {
 
 const char kNullString[] = "!String argument was null: make sure you pass a string, not an int, as a buffer";
-const char kSaveSignature[] = "Talewick Story Engine saved game";
-constexpr size_t kSaveSignatureSize = 32;
-constexpr size_t kSaveDescriptionRead = 180;
-constexpr size_t kSaveDescriptionKept = 50;
 constexpr int kWaitCursor = 7;
 
 int mx() { return std::max(gfx::resolution_multiplier_x, 1); }
@@ -157,29 +154,7 @@ int listed_save_slot(const std::string& name) {
 
 }  // namespace
 
-bool read_save_slot_description(int slot, std::string& out) {
-  if (slot < 0) return false;
-  char name[32];
-  std::snprintf(name, sizeof name, "qavsave.%03d", slot);
-  FILE* f = platform::open_ci(name, "rb");
-  if (!f) return false;
-  char signature[kSaveSignatureSize];
-  bool ok = std::fread(signature, 1, sizeof signature, f) == sizeof signature &&
-            std::memcmp(signature, kSaveSignature, kSaveSignatureSize) == 0;
-  std::string text;
-  while (ok && text.size() < kSaveDescriptionRead) {
-    const int c = std::fgetc(f);
-    if (c == EOF || c == 0) break;
-    text.push_back(static_cast<char>(c));
-  }
-  std::fclose(f);
-  if (!ok) return false;
-  size_t keep = 0;
-  while (keep < text.size() && keep < kSaveDescriptionKept && static_cast<unsigned char>(text[keep]) < 0x80) keep++;
-  text.resize(keep);
-  out = text;
-  return true;
-}
+bool read_save_slot_description(int slot, std::string& out) { return data::read_save_slot_description(slot, out); }
 
 // ---------------------------------------------------------------- GUIs
 

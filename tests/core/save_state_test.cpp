@@ -1,0 +1,379 @@
+// The saved game state: every record written item by item and read back
+// into the same bytes, the records applied to the running game equal to the
+// ones saved, and damaged files refused before anything of the running game
+// changes.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "core/save_state.h"
+#include "core/setup_file.h"
+#include "data/game_file.h"
+#include "data/gui.h"
+#include "data/room_file.h"
+#include "data/save_file.h"
+#include "gfx/draw.h"
+#include "gfx/overlays.h"
+#include "gfx/raw_drawing.h"
+#include "script/characters.h"
+#include "script/play_state.h"
+#include "testkit/allegro_env.h"
+#include "ui/frame_input.h"
+#include "world/move_list.h"
+#include "world/room.h"
+#include "world/room_state.h"
+
+namespace {
+
+class SaveState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::start_allegro_headless();
+    base::set_throwing_exit_handler();
+    data::GameDefinition& g = data::game_definition;
+    g.reset();
+    core::setup_config = core::SetupConfig();
+    core::setup_config.data_file = "mw2game.dta";
+    gfx::screen_height = gfx::gfx_screen_height = 200;
+    gfx::display_depth = 8;
+    g.character_count = 2;
+    g.inventory_count = 3;
+    g.cursor_count = 4;
+    g.player_character = 1;
+    chars.assign(2, data::Character{});
+    script::characters = chars.data();
+    for (int i = 0; i < 2; i++) {
+      chars[i].view = chars[i].normal_view = -1;
+      chars[i].following = -1;
+      chars[i].active_inventory = -1;
+    }
+    data::dialog_topics.assign(2, data::DialogTopic{});
+    g.dialog_count = 2;
+    data::views.assign(1, data::View{});
+    data::views[0].loop_count = 2;
+    data::views[0].frame_counts[0] = 2;
+    data::views[0].frame_counts[1] = 1;
+    g.view_count = 1;
+    std::memset(gui_storage, 0, sizeof gui_storage);
+    data::guis = gui_storage;
+    g.gui_count = 1;
+    data::num_gui_buttons = data::num_gui_labels = data::num_gui_inv_windows = 0;
+    data::num_gui_sliders = data::num_gui_text_boxes = data::num_gui_list_boxes = 0;
+    data::num_interaction_variables = 2;
+    world::allocate_room_states();
+    world::current_room_state = nullptr;
+    world::displayed_room = 4;
+    gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
+    gfx::set_raw_saved_screen(nullptr);
+    std::memset(&script::play_state, 0, sizeof script::play_state);
+    script::play_state.cur_music_number = -1;
+  }
+  void TearDown() override {
+    gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
+    gfx::set_raw_saved_screen(nullptr);
+    script::characters = nullptr;
+    script::player_character = nullptr;
+    data::guis = nullptr;
+    data::views.clear();
+    data::dialog_topics.clear();
+    data::num_interaction_variables = 0;
+    world::free_room_states();
+    base::set_exit_handler(nullptr);
+  }
+
+  // A game that has been played a while: something in every record.
+  void play_a_while() {
+    data::GameDefinition& g = data::game_definition;
+    chars[0].x = 120;
+    chars[1].room = 4;
+    chars[1].inventory[2] = 1;
+    std::snprintf(g.inventory_items[1].name, sizeof g.inventory_items[1].name, "key");
+    g.cursors[2].picture = 33;
+    g.options[5] = 1;
+    g.options[data::kOptionTextLipSync] = 1;
+    data::dialog_topics[1].option_flags[3] = data::kDialogOptionShown;
+    data::views[0].frames[0][1].sound = 17;
+    data::interaction_variables[1].value = 42;
+    world::RoomState& r = world::room_states[4];
+    r.visited = 1;
+    r.object_count = 2;
+    r.objects[1].x = 77;
+    world::set_room_script_data(r, std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 0, 0}, 4);
+    world::room_states[9].visited = 1;
+    script::play_state.score = 12;
+    script::play_state.global_ints[3] = 99;
+    world::move_lists[3].numstage = 2;
+    world::move_lists[3].pos[1] = 0x00100020;
+    gfx::game_palette()[7].r = 50;
+    gui_storage[0].x = 10;
+    gui_storage[0].width = 50;
+    gui_storage[0].height = 20;
+    gui_storage[0].on = 1;
+    ui::gui_under_mouse = -1;
+    BITMAP* text = create_bitmap_ex(8, 5, 3);
+    clear_to_color(text, 9);
+    const int o = gfx::create_screen_overlay(3, 4, gfx::kOverlayText, text);
+    gfx::screen_overlay_list[o].timeout = 40;
+    BITMAP* raw = create_bitmap_ex(8, 4, 4);
+    clear_to_color(raw, 2);
+    gfx::set_raw_saved_screen(raw);
+    data::current_room.region_light[2] = -30;
+    data::current_room.area_zoom[1] = 80;
+  }
+
+  std::vector<uint8_t> save_bytes(std::vector<size_t>* ends = nullptr) {
+    core::GameStateImage image;
+    core::capture_game_state(image, std::nullopt);
+    data::DataWriter out;
+    core::write_game_state_image(out, image, ends);
+    return out.data();
+  }
+
+  core::StateCheck read(const std::vector<uint8_t>& bytes, core::GameStateImage& image) {
+    data::DataReader in(bytes.data(), bytes.size(), "qavsave.001");
+    return core::read_game_state_image(in, core::running_game_limits(), image);
+  }
+
+  std::vector<data::Character> chars;
+  data::GUIMain gui_storage[2];
+};
+
+TEST_F(SaveState, SaveReadAndSaveAgainGiveTheSameBytes) {
+  play_a_while();
+  const std::vector<uint8_t> first = save_bytes();
+  core::GameStateImage image;
+  const core::StateCheck check = read(first, image);
+  ASSERT_EQ(check.code, 0) << check.message;
+  data::DataWriter again;
+  core::write_game_state_image(again, image);
+  EXPECT_EQ(again.data(), first);
+  // Item 1 is the format version, then no screenshot and the engine version.
+  data::DataReader in(first.data(), first.size());
+  EXPECT_EQ(in.i32(), 8);
+  EXPECT_EQ(in.i32(), 0);
+  char version[9] = {};
+  in.read(version, 8);
+  EXPECT_STREQ(version, "2.61.747");
+  EXPECT_EQ(in.cstring(), "mw2game.dta");
+  // The last two ints are the end markers.
+  uint32_t tail[2];
+  std::memcpy(tail, first.data() + first.size() - 8, 8);
+  EXPECT_EQ(tail[0], 0xBEEFCAFFu);
+  EXPECT_EQ(tail[1], 0xBEEFCAFEu);
+}
+
+TEST_F(SaveState, AppliedRecordsEqualTheSavedOnes) {
+  play_a_while();
+  const std::vector<uint8_t> saved = save_bytes();
+  core::GameStateImage image;
+  ASSERT_EQ(read(saved, image).code, 0);
+
+  // The game goes on and changes every record; the restore brings it back.
+  chars[0].x = 5;
+  chars[1].inventory[2] = 0;
+  data::game_definition.cursors[2].picture = 1;
+  data::dialog_topics[1].option_flags[3] = 0;
+  data::views[0].frames[0][1].sound = 0;
+  data::interaction_variables[1].value = 0;
+  world::room_states[4].objects[1].x = 0;
+  world::clear_room_script_data(world::room_states[4]);
+  world::room_states[20].visited = 1;
+  script::play_state.score = 0;
+  world::move_lists[3].numstage = 0;
+  gfx::game_palette()[7].r = 0;
+  gui_storage[0].x = 0;
+  gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
+  gfx::set_raw_saved_screen(nullptr);
+  ASSERT_NE(save_bytes(), saved);
+
+  core::apply_game_state_records(image);
+  const std::vector<uint8_t> after = save_bytes();
+  ASSERT_EQ(after.size(), saved.size());
+  size_t first_difference = 0;
+  while (first_difference < after.size() && after[first_difference] == saved[first_difference]) first_difference++;
+  EXPECT_EQ(first_difference, saved.size()) << "the records differ from byte " << first_difference;
+  EXPECT_EQ(chars[0].x, 120);
+  EXPECT_EQ(world::room_states[20].visited, 0);
+  ASSERT_EQ(world::room_script_data(world::room_states[4]).size(), 12u);
+  EXPECT_EQ(world::room_script_data(world::room_states[4])[3], 4);
+  EXPECT_EQ(script::player_character, &chars[1]);
+  ASSERT_EQ(gfx::screen_overlay_count, 1);
+  EXPECT_EQ(gfx::screen_overlay_list[0].timeout, 40);
+  EXPECT_EQ(getpixel(gfx::screen_overlay_bitmaps[0], 4, 2), 9);
+}
+
+TEST_F(SaveState, TheRunKeepsItsReplayAndMusicArchiveFields) {
+  script::play_state.voice_mode = 1;
+  const std::vector<uint8_t> saved = save_bytes();
+  core::GameStateImage image;
+  ASSERT_EQ(read(saved, image).code, 0);
+  script::play_state.playback = 1;
+  script::play_state.replay_timestamp = 300;
+  script::play_state.music_vox_available = 1;
+  script::play_state.voice_mode = -1;  // this run has no speech
+  core::apply_game_state_records(image);
+  EXPECT_EQ(script::play_state.playback, 1);
+  EXPECT_EQ(script::play_state.replay_timestamp, 300);
+  EXPECT_EQ(script::play_state.music_vox_available, 1);
+  EXPECT_EQ(script::play_state.voice_mode, -2);  // the saved mode, marked unavailable
+}
+
+TEST_F(SaveState, AFileTruncatedAtAnyItemBoundaryIsRefusedAndChangesNothing) {
+  play_a_while();
+  std::vector<size_t> ends;
+  const std::vector<uint8_t> saved = save_bytes(&ends);
+  ASSERT_GT(ends.size(), 50u);
+  chars[0].x = 1;
+  const std::vector<uint8_t> running = save_bytes();
+  for (size_t end : ends) {
+    if (end == saved.size()) continue;
+    for (size_t cut : {end, end - 1}) {
+      std::vector<uint8_t> bytes(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(cut));
+      core::GameStateImage image;
+      const core::StateCheck check = read(bytes, image);
+      EXPECT_NE(check.code, 0) << "cut at " << cut;
+    }
+  }
+  EXPECT_EQ(save_bytes(), running);
+}
+
+TEST_F(SaveState, DamagedAndForeignStatesAreRefusedWithTheirCodes) {
+  play_a_while();
+  std::vector<size_t> ends;
+  const std::vector<uint8_t> saved = save_bytes(&ends);
+  // Offsets: ends[k] is the end of item k + 1 in write order.
+  auto at = [&](size_t item) { return ends[item - 1]; };
+  auto put = [](std::vector<uint8_t>& b, size_t off, int32_t v) { std::memcpy(b.data() + off, &v, 4); };
+  // Item numbers of this file: 1 version, 2 screenshot flag, 3 (no) shot,
+  // 4 engine version, 5 game file, 6..13 the eight ints, 14 global data,
+  // then one mark per visited room and one after the rooms.
+  size_t play_state_end = 0, header_end = 0;
+  for (size_t i = 0; i + 1 < ends.size(); i++) {
+    if (ends[i + 1] - ends[i] == sizeof(script::PlayState) && play_state_end == 0) play_state_end = ends[i + 1];
+    if (ends[i + 1] - ends[i] == sizeof(data::GameHeader) && header_end == 0) header_end = ends[i + 1];
+  }
+  ASSERT_NE(play_state_end, 0u);
+  ASSERT_NE(header_end, 0u);
+  const size_t header_start = header_end - sizeof(data::GameHeader);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"format version 7", [&](auto& b) { put(b, 0, 7); }, data::kSaveBadVersion, ""},
+      {"engine 2.61.748", [&](auto& b) { std::memcpy(b.data() + 8, "2.61.748", 8); }, data::kSaveOtherEngine, ""},
+      {"engine 2.61.729", [&](auto& b) { std::memcpy(b.data() + 8, "2.61.729", 8); }, data::kSaveOtherEngine, ""},
+      {"another game", [&](auto& b) { std::memcpy(b.data() + 16, "other", 5); }, data::kSaveOtherGame, ""},
+      {"another height", [&](auto& b) { put(b, at(5), 480); }, data::kSaveResolutionMismatch, "different resolution"},
+      {"another depth", [&](auto& b) { put(b, at(6), 32); }, data::kSaveDepthMismatch, "different colour depth"},
+      {"global data size", [&](auto& b) { put(b, at(13), 4); }, core::kSaveDamaged, "Global script changed"},
+      {"dialog count", [&](auto& b) { put(b, header_start + offsetof(data::GameHeader, dialog_count), 3); },
+       core::kSaveDamaged, "(dlg)"},
+      {"character count", [&](auto& b) { put(b, header_start + offsetof(data::GameHeader, character_count), 150); },
+       core::kSaveDamaged, "(inv)"},
+      {"player out of range", [&](auto& b) { put(b, header_start + offsetof(data::GameHeader, player_character), 2); },
+       core::kSaveDamaged, "player character"},
+      {"cursor count 21", [&](auto& b) { put(b, header_start + offsetof(data::GameHeader, cursor_count), 21); },
+       core::kSaveDamaged, "cursor count"},
+      {"bad move list", [&](auto& b) { put(b, play_state_end + 3 * 512 + 160, 41); }, core::kSaveDamaged, "move list"},
+      {"end marker", [&](auto& b) { put(b, b.size() - 8, 0); }, core::kSaveDamaged, "(GV03)"},
+      {"plugin marker", [&](auto& b) { put(b, b.size() - 4, 0); }, core::kSaveDamaged, "plugins"},
+      {"view count", [&](auto& b) { put(b, b.size() - 8 - 3 * 4 - 4, 2); }, core::kSaveDamaged, "(GV02)"},
+      {"variable count", [&](auto& b) { put(b, b.size() - 8 - 3 * 4 - 4 - 2 * 28 - 4, 3); }, core::kSaveDamaged, "(GM01)"},
+  };
+  chars[0].x = 1;
+  const std::vector<uint8_t> running = save_bytes();
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = saved;
+    c.damage(bytes);
+    core::GameStateImage image;
+    const core::StateCheck check = read(bytes, image);
+    EXPECT_EQ(check.code, c.code) << c.what << ": " << check.message;
+    EXPECT_NE(check.message.find(c.message), std::string::npos) << c.what << ": " << check.message;
+  }
+  EXPECT_EQ(save_bytes(), running);
+}
+
+TEST_F(SaveState, CountsOutOfRangeInsideRecordsAreRefused) {
+  play_a_while();
+  const std::vector<uint8_t> saved = save_bytes();
+  // Fields found by their values in the file: the overlay count (1) right
+  // before the overlay record, whose timeout is 40.
+  core::GameStateImage image;
+  ASSERT_EQ(read(saved, image).code, 0);
+  image.overlays.resize(11, image.overlays[0]);
+  image.overlay_bitmaps.resize(11, image.overlay_bitmaps[0]);
+  image.animating_buttons.resize(0);
+  struct Case {
+    const char* what;
+    std::function<void(core::GameStateImage&)> damage;
+    const char* message;
+  } cases[] = {
+      {"11 overlays", [](core::GameStateImage& im) { (void)im; }, "screen overlay"},
+      {"16 animating buttons",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.animating_buttons.resize(16);
+       },
+       "animating button"},
+      {"a room with 21 objects",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.rooms[4].state->object_count = 21;
+       },
+       "object count"},
+      {"a character on view 400",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.characters[0].view = 400;
+       },
+       "character view"},
+      {"a character walking with move list 999",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.characters[0].walking = 999;
+       },
+       "move list"},
+      {"a popup GUI beyond the GUIs",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.popup_gui = 1;
+       },
+       "popup GUI"},
+      {"a bitmap of 0 x 3",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.raw_saved_screen->width = 0;
+       },
+       "saved bitmap width"},
+  };
+  for (const Case& c : cases) {
+    core::GameStateImage damaged;
+    ASSERT_EQ(read(saved, damaged).code, 0);
+    damaged.overlays = image.overlays;
+    damaged.overlay_bitmaps = image.overlay_bitmaps;
+    c.damage(damaged);
+    data::DataWriter out;
+    core::write_game_state_image(out, damaged);
+    core::GameStateImage back;
+    const core::StateCheck check = read(out.data(), back);
+    EXPECT_EQ(check.code, core::kSaveDamaged) << c.what;
+    EXPECT_NE(check.message.find(c.message), std::string::npos) << c.what << ": " << check.message;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Saving and restoring in the real engine: a game saves slot 1, changes its
+// state and goes to another room, restores slot 1 and finds the state of the
+// save again; RestartGame goes back to the restart point; a damaged slot is
+// refused and the game goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/e2e_support.h"
+#include "testkit/archive_writer.h"
+#include "testkit/assembler.h"
+#include "testkit/game_writer.h"
+#include "testkit/room_writer.h"
+#include "testkit/script_data_writer.h"
+#include "testkit/sprite_writer.h"
+#include "testkit/tempdir.h"
+
+namespace {
+
+// Writes global int 5, the script's step and whether room 2 was visited
+// into the file named by the string `name`.
+std::string write_state(const std::string& name) {
+  return "$mov bx, @str " + name + "\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+         "$mov bx, 5\nfarcall GetGlobalInt, bx\nfarcall FileWriteInt, cx, ax\n"
+         "$mov mar, @data step\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+         "$mov bx, 2\nfarcall HasPlayerBeenInRoom, bx\nfarcall FileWriteInt, cx, ax\n"
+         "farcall FileClose, cx\n";
+}
+
+const std::string kStrings =
+    ".data\n"
+    "step: .int 0\n"
+    "frames: .int 0\n"
+    ".strings\n"
+    "ab: .asciz \"ab\"\n"
+    "saved: .asciz \"saved.dat\"\n"
+    "restored: .asciz \"restored.dat\"\n"
+    "other: .asciz \"other.dat\"\n"
+    "desc: .asciz \"before the change\"\n"
+    ".code\n";
+
+// on_event 9 (a game was restored): the state goes to restored.dat and the
+// game ends.
+const std::string kOnEvent =
+    ".func on_event$2\n"
+    "sourceline 30\n"
+    "arg 0, ax\n$mov bx, 9\n$$cmp ax, bx\njz not_restored\n" +
+    write_state("restored") +
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "not_restored:\n"
+    "ret\n";
+
+// Frame 1: step 1, global int 5 := 11, save slot 1, then global int 5 := 99
+// and on to room 2. In room 2: the restore of slot 1.
+const std::string kSaveScript = kStrings +
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data step\n$memread ax\njz first\n"
+    "$mov bx, 1\n$$cmp ax, bx\njz done\n"
+    "$mov mar, @data step\n$mov ax, 2\n$memwrite ax\n"
+    "$mov bx, 1\nfarcall RestoreGameSlot, bx\n"
+    "ret\n"
+    "first:\n"
+    "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n"
+    "$mov bx, 5\n$mov cx, 11\nfarcall SetGlobalInt, bx, cx\n" +
+    write_state("saved") +
+    "$mov bx, 1\n$mov cx, @str desc\nfarcall SaveGameSlot, bx, cx\n"
+    "$mov bx, 5\n$mov cx, 99\nfarcall SetGlobalInt, bx, cx\n"
+    "$mov bx, 2\nfarcall NewRoom, bx\n"
+    "done:\n"
+    "ret\n" + kOnEvent;
+
+// game_start: global int 5 := 7 (the restart point follows it). Frame 5:
+// global int 5 := 50, step 1, RestartGame.
+const std::string kRestartScript = kStrings +
+    ".func game_start$0\n"
+    "sourceline 1\n"
+    "$mov bx, 5\n$mov cx, 7\nfarcall SetGlobalInt, bx, cx\n"
+    "ret\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 10\n"
+    "$mov mar, @data step\n$memread ax\njz first\nret\n"
+    "first:\n"
+    // The restart point is saved once the first room's entry frames ran.
+    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "$mov bx, 5\n$$cmp ax, bx\njz wait\n"
+    "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n"
+    "$mov bx, 5\n$mov cx, 50\nfarcall SetGlobalInt, bx, cx\n" +
+    write_state("saved") +
+    "farcall RestartGame\n"
+    "wait:\n"
+    "ret\n" + kOnEvent;
+
+// Frame 1 restores slot 3, which is damaged; frame 2 writes the state and
+// quits, so the game went on.
+const std::string kDamagedScript = kStrings +
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data step\n$memread ax\njz first\n" +
+    write_state("other") +
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "ret\n"
+    "first:\n"
+    "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n"
+    "$mov bx, 3\nfarcall RestoreGameSlot, bx\n"
+    "ret\n" + kOnEvent;
+
+void write_game(const testkit::TempDir& d, const std::string& script) {
+  testkit::GameSpec game = testkit::minimal_game(26);
+  game.global_script = testkit::assemble_scom(script);
+  game.characters[0] = testkit::make_character("Player", "cPlayer", 1, 60, 150);
+  testkit::SpriteFileSpec sprites;
+  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)}};
+  testkit::ArchiveSpec archive;
+  archive.add("mw2game.dta", testkit::write_game_file(game));
+  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
+  archive.add("room1.zol", testkit::write_room_file(testkit::minimal_room()));
+  archive.add("room2.zol", testkit::write_room_file(testkit::minimal_room()));
+  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
+}
+
+std::string state(int global5, int step, int visited2) {
+  testkit::ScriptDataWriter w;
+  w.integer(global5).integer(step).integer(visited2);
+  return w.text();
+}
+
+TEST(SaveRestoreEndToEnd, RestoringSlotOneBringsBackTheStateOfTheSave) {
+  testkit::TempDir d;
+  write_game(d, kSaveScript);
+  EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=600"), 91) << e2e::read_file(d.file("engine.out"));
+  EXPECT_EQ(e2e::read_file(d.file("saved.dat")), state(11, 1, 0));
+  EXPECT_EQ(e2e::read_file(d.file("restored.dat")), e2e::read_file(d.file("saved.dat")))
+      << e2e::read_file(d.file("engine.out"));
+  const std::string slot = e2e::read_file(d.file("qavsave.001"));
+  EXPECT_EQ(slot.substr(0, 50), std::string("Talewick Story Engine saved gamebefore the change") + '\0');
+}
+
+TEST(SaveRestoreEndToEnd, RestartGameReturnsToTheRestartPoint) {
+  testkit::TempDir d;
+  write_game(d, kRestartScript);
+  EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=600"), 91) << e2e::read_file(d.file("engine.out"));
+  EXPECT_EQ(e2e::read_file(d.file("saved.dat")), state(50, 1, 0));
+  EXPECT_EQ(e2e::read_file(d.file("restored.dat")), state(7, 0, 0)) << e2e::read_file(d.file("engine.out"));
+  // The shutdown removes the restart point.
+  EXPECT_EQ(e2e::read_file(d.file("qavsave.999")), "");
+}
+
+TEST(SaveRestoreEndToEnd, ADamagedSlotIsRefusedAndTheGameGoesOn) {
+  for (const std::string& damage : {std::string("Talewick Story Engine saved game"), std::string("garbage")}) {
+    testkit::TempDir d;
+    write_game(d, kDamagedScript);
+    // A file cut inside its state, and a file that is no saved game.
+    std::string bytes = damage;
+    if (bytes.size() == 32) bytes += std::string("cut\0", 4) + std::string("\x08\0\0\0\0\0\0\0" "2.61.747", 16);
+    testkit::write_file(d.file("qavsave.003"), testkit::to_bytes(bytes));
+    // Keys for the message that tells of the refusal.
+    std::string timeline;
+    // Two a frame: the frame's input reads the first, the message the second.
+    for (int frame = 1; frame < 30; frame++) timeline += std::to_string(frame) + " key 67 13\n" + std::to_string(frame) + " key 67 13\n";
+    testkit::write_file(d.file("timeline.txt"), testkit::to_bytes(timeline));
+    EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=timeline.txt QAV_TEST_FRAMES=600"), 91) << e2e::read_file(d.file("engine.out"));
+    EXPECT_EQ(e2e::read_file(d.file("other.dat")), state(0, 1, 0)) << e2e::read_file(d.file("engine.out"));
+    EXPECT_EQ(e2e::read_file(d.file("restored.dat")), "");
+  }
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,7 +148,7 @@ std::vector<script::ScriptCommand> joined_commands() {
   return all;
 }
 
-TEST(ScriptInterface, TheTablesHoldOnlyInterfaceNamesEachOnce) {
+TEST(ScriptInterface, TheTablesHoldEveryInterfaceNameOnce) {
   std::set<std::string> interface(std::begin(kInterfaceCommands), std::end(kInterfaceCommands));
   ASSERT_EQ(interface.size(), 345u) << "the list itself repeats a name";
   std::set<std::string> registered;
@@ -162,14 +161,12 @@ TEST(ScriptInterface, TheTablesHoldOnlyInterfaceNamesEachOnce) {
   registered.insert("ZRImport");
   registered.insert("ZR2Export");
   std::string missing;
-  size_t missing_count = 0;
   for (const char* name : kInterfaceCommands) {
     if (registered.count(name)) continue;
     missing += missing.empty() ? "" : " ";
     missing += name;
-    missing_count++;
   }
-  std::cout << "Script commands not registered yet (" << missing_count << " of 345): " << missing << "\n";
+  EXPECT_EQ(missing, "") << "commands of the script interface that are not registered";
 }
 
 // The tables are joined in the interface's order, by the part that owns each

@@ -106,7 +106,7 @@ const char* const kSaveRestoreScript =
     "ret\n";
 
 // Waits for the saved games, which the dialogs save and restore through.
-TEST(DialogsE2E, DISABLED_TheSaveDialogSavesAndTheRestoreDialogRestores) {
+TEST(DialogsE2E, TheSaveDialogSavesAndTheRestoreDialogRestores) {
   testkit::TempDir d;
   write_game(d, kSaveRestoreScript,
              "5 key 51 0\n"                                               // F5

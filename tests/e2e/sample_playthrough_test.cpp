@@ -152,8 +152,12 @@ TEST(SamplePlaythroughE2E, TheReplayPlaysTheGameToItsEndingAndItsPicturesMatch) 
   testkit::write_file(d.file("none.txt"), testkit::to_bytes(""));
   EXPECT_EQ(run_engine(game, "QAV_TEST_INPUT='" + d.file("none.txt") + "'", ""), 91)
       << e2e::read_file(game + "/engine.out");
+  // The game quit by its script (debug builds trace how it ended; in every
+  // build "ending.bmp" below is saved just before the end).
   const std::string trace = e2e::read_file(game + "/trace.txt");
-  EXPECT_NE(trace.find("main loop\nshutdown |You have exited.\n"), std::string::npos) << trace;
+  if (!trace.empty()) {
+    EXPECT_NE(trace.find("main loop\nshutdown |You have exited.\n"), std::string::npos) << trace;
+  }
   const std::string out = e2e::read_file(game + "/engine.out");
   for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
     EXPECT_EQ(out.find(report), std::string::npos) << out;

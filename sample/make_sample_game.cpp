@@ -1,21 +1,23 @@
 // Builds the sample game into a folder: make_sample_game DIR.
 //
-// The game is a 32-bit, 320x200 game of two rooms, a meadow at dusk and a
-// harbour at night, painted here in code. Each room has walk-behinds (a tree
-// and a bush; a stack of crates) and objects (a signpost; a boat and a
-// lantern that flickers), and a walkable area, the ground the player can
-// stand on. A left click walks the player there, animated, behind or in
-// front of the walk-behinds by where they stand. The harbour's sea shimmers:
-// the room has two background frames that take turns. The global script
-// changes to the other room every five seconds or on a key press, fading
-// out and in; Escape quits. Each room has its music (a tune of plain tones,
-// looping), and the tunes crossfade at the room change. The game opens with a
-// short animated intro ("flic1.flc", a sun rising at dusk) that Escape skips.
-// In the meadow lie a key to pick up and a cat that follows the player once
-// used. The folder also gets a setup file that asks for the 640x400 screen
-// and the machine's own sound.
+// The game is a 32-bit, 320x200 game of three rooms painted here in code: a
+// meadow at dusk, a harbour at night and a lighthouse island at dawn. It
+// opens with a short animated intro ("flic1.flc", a sun rising at dusk) that
+// Escape skips. The player walks where a left click points, animated, round
+// what is in the way and behind or in front of the walk-behinds (a tree and a
+// bush; a stack of crates; a rock) by where they stand; on the island's path
+// they grow smaller as they walk away. The right button turns the cursor
+// mode (walk, look, interact); an icon bar at the top of the screen picks
+// any mode, talk and use-the-item-in-hand included, and quits.
 //
-// It grows with the engine until it is a short game a new player can finish.
+// The story: in the meadow a key lies in the grass and a cat sits by the
+// hill (talk to it, or use it and it follows). The signpost leads to the
+// harbour, where a boat is chained to the pier by a padlock; the key opens
+// it, and the boat sails to the island (the rooms change box by box). Using
+// the lighthouse walks the player up to its door, and the game ends with a
+// message. Each room has its looping tune; the tunes crossfade when the room
+// changes. The folder also gets a setup file that asks for the 640x400 screen
+// and the machine's own sound.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -132,6 +134,7 @@ enum Sprite {
   kIconBar,  // the bar behind them
   kKey,      // the key on the meadow's grass and in the inventory
   kCat,
+  kPadlock,  // the chain that holds the boat, with its padlock
   kSpriteCount
 };
 
@@ -414,6 +417,51 @@ Canvas harbour_shimmer(const Canvas& background) {
   return c;
 }
 
+// Room 3: the lighthouse island at dawn. A path climbs from the shore at
+// the front to the lighthouse's door far away, so the player shrinks as they
+// walk up it; a rock in front of the path hides who walks behind it.
+RoomPicture lighthouse() {
+  RoomPicture r;
+  Canvas& c = r.background;
+  c.vertical_gradient(0, 80, rgb(90, 70, 140), rgb(255, 180, 140));
+  c.disc(60, 80, 14, rgb(255, 230, 160));  // the sun on the horizon
+  c.vertical_gradient(80, 110, rgb(120, 110, 150), rgb(60, 70, 120));  // the sea, over the sun's foot
+  for (int y = 84; y < 110; y += 4)
+    for (int x = (y * 3) % 17; x < kRoomW; x += 19 + y % 5) c.rect(x, y, x + 5, y + 1, rgb(230, 170, 140));
+  for (int x = 0; x < kRoomW; x++) {
+    const int shore = sample::lighthouse_ground_top(x);
+    for (int y = shore; y < kRoomH; y++) c.set(x, y, mix(rgb(150, 140, 90), rgb(80, 110, 60), (y - shore) / 70.0));
+  }
+  // The path: sand, narrow at the door and wide at the front.
+  for (int y = 112; y < kRoomH; y++) {
+    const int half = 8 + (y - 112) * 60 / 88;
+    const int mid = 236 - (y - 112) * 76 / 88;
+    c.rect(mid - half, y, mid + half, y + 1, mix(rgb(220, 200, 150), rgb(200, 170, 120), (y - 112) / 88.0));
+  }
+  // The lighthouse: white and red bands, the lamp lit, its door at the foot.
+  for (int y = 20; y < 112; y++) {
+    const int half = 9 + (y - 20) / 8;
+    c.rect(236 - half, y, 236 + half, y + 1, (y / 12) % 2 ? rgb(200, 50, 50) : rgb(240, 240, 235));
+  }
+  c.rect(226, 10, 247, 20, rgb(255, 240, 150));  // the lamp
+  c.rect(224, 6, 249, 10, rgb(50, 50, 60));
+  c.rect(231, 96, 242, 112, rgb(80, 50, 30));  // the door
+  for (int y = 6; y < 112; y++)  // hotspot 1: the lighthouse, lamp and door
+    for (int x = 220; x < 254; x++)
+      if (std::abs(x - 236) <= (y < 20 ? 12 : 9 + (y - 20) / 8)) r.hotspots.set(x, y, 1);
+  const Canvas open = c;
+  // The rock: area 1, its foot at y 186.
+  for (auto [x, y, rad] : {std::array<int, 3>{70, 170, 22}, {98, 176, 16}, {50, 180, 12}})
+    c.disc(x, y, rad, rgb(110 - rad, 105 - rad, 100 - rad));
+  c.rect(34, 180, 116, 186, rgb(85, 80, 75));
+  r.walkbehind.trace(c, open, 20, 140, 130, 186, 1);
+  r.baselines = {0, 186};
+  for (int y = 0; y < kRoomH; y++)
+    for (int x = 0; x < kRoomW; x++)
+      if (sample::lighthouse_walkable(x, y)) r.walkable.set(x, y, 1);
+  return r;
+}
+
 testkit::RoomSpec room_spec(const RoomPicture& pic) {
   testkit::RoomSpec room = testkit::minimal_room();
   room.color_depth = 4;
@@ -443,13 +491,6 @@ testkit::RoomHotspotSpec hotspot(const std::string& name) {
     h.interaction.responses.push_back(std::make_shared<testkit::CommandListSpec>(list));
   }
   return h;
-}
-
-// The room script's handlers of hotspot 1: its two texts in a box.
-std::string hotspot_script(const std::string& look, const std::string& use) {
-  return ".strings\nhotspot_look: .asciz \"" + look + "\"\nhotspot_use: .asciz \"" + use + "\"\n.code\n"
-         ".func hotspot1_a$0\nsourceline 70\n$mov bx, @str hotspot_look\nfarcall Display, bx\nret\n"
-         ".func hotspot1_b$0\nsourceline 71\n$mov bx, @str hotspot_use\nfarcall Display, bx\nret\n";
 }
 
 testkit::RoomObjectSpec object(const std::string& name, int sprite, int x, int top) {
@@ -539,6 +580,8 @@ void add_icon_bar(testkit::GameSpec& game) {
     testkit::ButtonSpec b;
     b.x = 4 + i * (kIconW + 4), b.y = 2, b.width = kIconW, b.height = kIconH;
     b.picture = b.current_picture = b.mouse_over_picture = b.pushed_picture = kIconWalk + i;
+    // To come: the bag (button 4) opens the inventory window instead (run
+    // interface_click and call InventoryScreen there).
     b.left_click_action = i < 5 ? 1 : 2;  // set the cursor mode, or run interface_click
     b.left_click_data = i;
     game.gui.buttons.push_back(b);
@@ -553,39 +596,22 @@ void add_icon_bar(testkit::GameSpec& game) {
   }
 }
 
-// Events 0 (look) and 1 (interact) of an object run its room script's
-// handlers "object<n>_a" and "object<n>_b".
-void add_object_handlers(testkit::RoomObjectSpec& o) {
-  o.interaction.event_types = {0, 1};
-  for (int letter = 0; letter < 2; letter++) {
+// The events of an object (0 look, 1 interact, 3 use an item on it) run its
+// room script's handlers "object<n>_a", "object<n>_b" and so on, one letter
+// for each of `events` in turn. The record holds every event up to the last,
+// by number; the others have no commands.
+void add_object_handlers(testkit::RoomObjectSpec& o, std::vector<int> events = {0, 1}) {
+  o.interaction.event_types.clear();
+  o.interaction.responses.assign(static_cast<size_t>(events.back() + 1), nullptr);
+  for (int e = 0; e <= events.back(); e++) o.interaction.event_types.push_back(e);
+  for (size_t letter = 0; letter < events.size(); letter++) {
     testkit::CommandListSpec list;
     testkit::CommandSpec run;
     run.type = 1;
-    run.args[0].value = letter;
+    run.args[0].value = static_cast<int32_t>(letter);
     list.commands.push_back(run);
-    o.interaction.responses.push_back(std::make_shared<testkit::CommandListSpec>(list));
+    o.interaction.responses[static_cast<size_t>(events[letter])] = std::make_shared<testkit::CommandListSpec>(list);
   }
-}
-
-// A room script with the handlers of objects 0 .. count - 1: looking walks
-// the player below the object's foot (x, y), or shows the object's text when
-// it has one; interacting goes to `other`.
-std::string room_script(const std::vector<std::pair<int, int>>& feet, int other, int entry_x, int entry_y,
-                        const std::vector<std::string>& look_texts = {}) {
-  std::string s = ".code\n";
-  for (size_t n = 0; n < feet.size(); n++) {
-    const std::string i = std::to_string(n);
-    if (n < look_texts.size() && !look_texts[n].empty()) {
-      s += ".strings\nlook" + i + ": .asciz \"" + look_texts[n] + "\"\n.code\n";
-      s += ".func object" + i + "_a$0\nsourceline 1\n$mov bx, @str look" + i + "\nfarcall Display, bx\nret\n";
-    } else {
-      s += ".func object" + i + "_a$0\nsourceline 1\n$mov ax, 0\n$mov bx, " + std::to_string(feet[n].first) +
-           "\n$mov cx, " + std::to_string(feet[n].second + 6) + "\nfarcall MoveCharacter, ax, bx, cx\nret\n";
-    }
-    s += ".func object" + i + "_b$0\nsourceline 2\n$mov ax, " + std::to_string(other) + "\n$mov bx, " +
-         std::to_string(entry_x) + "\n$mov cx, " + std::to_string(entry_y) + "\nfarcall NewRoomEx, ax, bx, cx\nret\n";
-  }
-  return s;
 }
 
 // ---- Something to pick up and someone to meet in the meadow: a key lies on
@@ -607,6 +633,21 @@ Canvas key_sprite() {
   c.rect(5, 2, 14, 4, brass);
   c.rect(10, 4, 11, 6, dark);  // the bit's teeth
   c.rect(12, 4, 13, 6, dark);
+  return c;
+}
+
+// The chain from the boat down to the pier, and the padlock at its foot.
+Canvas padlock_sprite() {
+  Canvas c(12, 26, kClear);
+  const uint32_t iron = rgb(120, 120, 130), dark = rgb(60, 60, 70);
+  for (int y = 0; y < 16; y += 4) {  // the links
+    c.rect(4, y, 8, y + 3, iron);
+    c.rect(5, y + 1, 7, y + 2, kClear);
+  }
+  c.rect(3, 15, 9, 19, dark);  // the shackle
+  c.rect(5, 16, 7, 19, kClear);
+  c.rect(1, 19, 11, 26, rgb(180, 150, 70));  // the body
+  c.rect(5, 21, 7, 24, dark);  // the keyhole
   return c;
 }
 
@@ -649,8 +690,9 @@ std::shared_ptr<testkit::CommandListSpec> commands(std::vector<testkit::CommandS
   return l;
 }
 
-// A conversation with the cat (topic 0): two friendly options the cat
-// answers, the second said once only, and a goodbye.
+// A conversation with the cat (topic 0): a greeting the cat answers, which
+// ends the talk; a question it answers once only, back to the options; and a
+// goodbye.
 testkit::DialogSpec cat_conversation() {
   testkit::DialogSpec d;
   const char* options[] = {"HELLO, CAT.", "WHO IS A GOOD CAT?", "GOODBYE."};
@@ -659,9 +701,10 @@ testkit::DialogSpec cat_conversation() {
     d.topic.option_flags[o] = 1;
   }
   d.topic.option_count = 3;
-  // Entry 0 shows the options; option 1: the cat (character 1) says line 0;
-  // option 2: it says line 1 and the option goes for good; option 3: stop.
-  d.code = {4, 1, 1, 0, 0, 0, 4, 1, 1, 0, 1, 0, 6, 1, 0, 4, 5};
+  // Entry 0 shows the options; option 1: the cat (character 1) says line 0,
+  // stop; option 2: it says line 1 and the option goes for good; option 3:
+  // stop.
+  d.code = {4, 1, 1, 0, 0, 0, 5, 1, 1, 0, 1, 0, 6, 1, 0, 4, 5};
   d.topic.startup_entry_point = 0;
   d.topic.entry_points[0] = 1;
   d.topic.entry_points[1] = 7;
@@ -696,7 +739,7 @@ void add_key_and_cat(testkit::GameSpec& game, testkit::RoomSpec& meadow) {
   key.interaction.responses = {
       commands({command(4, {500})}),
       commands({command(19, {0, kKeyX + 10, kKeyY + 4, 1}),  // walk there, waiting
-                command(15, {key_object}), command(13, {1})}),
+                command(15, {key_object}), command(13, {1}), command(1, {2})}),  // then "object1_c"
   };
   meadow.objects.push_back(key);
 }
@@ -752,31 +795,157 @@ testkit::WfnSpec sample_font() {
   return font;
 }
 
-// ---- The global script. "room" is where the player is; every 200 frames
-// (five seconds at 40 a second) or on a key press the player goes to the
-// other room, where they stand at its entry point. Escape (27) quits. A left
-// click (button 1) walks the player to where the mouse is; the route finder
-// takes them round what is in the way, or to the nearest ground it can
-// reach. In each room's first frame the player says a line (the five-second
-// count waits while it is shown); a right click (button 2) on the meadow's
-// signpost shows its text in a text window until a key or a click (the
-// signpost is "looked at" through the script, by where the mouse is).
+// ---- Script pieces shared by the global and the room scripts.
+
+// Code that leaves in cx the address of the string of the room the player is
+// in (the global script's "room"): one, two or three. `tag` keeps its labels
+// apart from the other picks of the script.
+std::string pick_by_room(const std::string& tag, const std::string& s1, const std::string& s2,
+                         const std::string& s3) {
+  return "$mov cx, @str " + s2 + "\n"
+         "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz pick_" + tag + "_not1\n"
+         "$mov cx, @str " + s1 + "\njmp pick_" + tag + "_done\n"
+         "pick_" + tag + "_not1:\n"
+         "$mov mar, @data room\n$memread ax\n$mov bx, 3\n$$cmp ax, bx\njz pick_" + tag + "_done\n"
+         "$mov cx, @str " + s3 + "\n"
+         "pick_" + tag + "_done:\n";
+}
+
+// A text in a box until a key or a click, and a line the player says.
+std::string display(const std::string& str) { return "$mov bx, @str " + str + "\nfarcall Display, bx\n"; }
+std::string say(const std::string& str) {
+  return "$mov bx, 0\n$mov cx, @str " + str + "\nfarcall DisplaySpeech, bx, cx\n";
+}
+// With the test switch on (global int 10, set at the start), saves the
+// screen as `str`; `tag` names the label.
+std::string shot(const std::string& tag, const std::string& str) {
+  return "$mov bx, 10\nfarcall GetGlobalInt, bx\n$mov bx, 1\n$$cmp ax, bx\njz noshot_" + tag + "\n"
+         "$mov bx, @str " + str + "\nfarcall SaveScreenShot, bx\n"
+         "noshot_" + tag + ":\n";
+}
+std::string new_room(int room, int x, int y) {
+  return "$mov ax, " + std::to_string(room) + "\n$mov bx, " + std::to_string(x) + "\n$mov cx, " + std::to_string(y) +
+         "\nfarcall NewRoomEx, ax, bx, cx\n";
+}
+
+// Hotspot n's handlers: looking shows `look` in a box, interacting runs `use`.
+std::string hotspot_script(int n, const std::string& look, const std::string& use) {
+  const std::string h = "hotspot" + std::to_string(n);
+  return ".strings\n" + h + "_look: .asciz \"" + look + "\"\n.code\n" + ".func " + h + "_a$0\nsourceline 70\n" +
+         display(h + "_look") + "ret\n.func " + h + "_b$0\nsourceline 71\n" + use + "ret\n";
+}
+std::string display_text(const std::string& label, const std::string& text) {
+  return ".strings\n" + label + ": .asciz \"" + text + "\"\n.code\n" + display(label);
+}
+
+// The meadow: the signpost (object 0) shows its text and leads to the
+// harbour; picking up the key (object 1, its command list ends by running
+// "object1_c") makes it the item in hand; the tree (hotspot 1).
+std::string meadow_script() {
+  return ".strings\n"
+         "sign_look: .asciz \"THE MEADOW[HARBOUR: NEXT ROOM\"\n"
+         "got_key: .asciz \"A KEY!\"\n"
+         ".code\n"
+         ".func object0_a$0\nsourceline 1\n" + display("sign_look") + "ret\n" +
+         ".func object0_b$0\nsourceline 2\n" + new_room(2, sample::kHarbourEntryX, sample::kHarbourEntryY) + "ret\n" +
+         ".func object1_c$0\nsourceline 3\n$mov bx, 1\nfarcall SetActiveInventory, bx\n"
+         // Holding it turns to the use-item mode; the player stays in the interact mode.
+         "$mov bx, 2\nfarcall SetCursorMode, bx\n" + say("got_key") + "ret\n" +
+         hotspot_script(1, "AN OLD OAK, TALLER THAN THE HILLS.", display_text("tree_use", "THE BARK IS ROUGH AND WARM."));
+}
+
+// The harbour: the boat (object 0) is chained to the pier by a padlock
+// (object 2). The key used on either opens the padlock (global int 1 is set,
+// the chain goes, the key is used up); then using the boat sails to the
+// lighthouse island, the room changing box by box. The lantern (object 1)
+// flickers (kHarbourScript); the moon is hotspot 1, and the path back to the
+// meadow at the pier's left end hotspot 2.
+std::string harbour_script() {
+  const std::string use_key =
+      "$mov mar, @import player\n$add mar, 52\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz wrong_item\n"
+      "$mov bx, 1\n$mov cx, 1\nfarcall SetGlobalInt, bx, cx\n"
+      "$mov bx, 2\nfarcall ObjectOff, bx\n"
+      "$mov bx, 1\nfarcall LoseInventory, bx\n"
+      "$mov bx, 0\nfarcall SetCursorMode, bx\n"
+      // To come: the padlock's click as a sound effect here.
+      + say("unlocked") + shot("unlocked", "unlocked_shot") + "ret\n"
+      "wrong_item:\n" + display("no_use") + "ret\n";
+  return std::string(kHarbourScript) +
+         ".strings\n"
+         "boat_look: .asciz \"A LITTLE BOAT, CHAINED TO THE PIER.\"\n"
+         "boat_locked: .asciz \"THE CHAIN IS LOCKED.\"\n"
+         "no_use: .asciz \"THAT DOES NOT HELP.\"\n"
+         "unlocked: .asciz \"THE KEY FITS!\"\n"
+         "lantern_look: .asciz \"THE LANTERN BURNS ALL NIGHT.\"\n"
+         "lantern_use: .asciz \"IT IS TOO HOT TO TOUCH.\"\n"
+         "lock_look: .asciz \"A RUSTY PADLOCK HOLDS THE CHAIN.\"\n"
+         "lock_use: .asciz \"IT WILL NOT OPEN WITHOUT A KEY.\"\n"
+         "unlocked_shot: .asciz \"unlocked.bmp\"\n"
+         ".code\n"
+         ".func object0_a$0\nsourceline 1\n" + display("boat_look") + "ret\n" +
+         ".func object0_b$0\nsourceline 2\n"
+         "$mov bx, 1\nfarcall GetGlobalInt, bx\n$mov bx, 0\n$$cmp ax, bx\njz boat_free\n" + say("boat_locked") + "ret\n"
+         "boat_free:\n$mov bx, 3\nfarcall SetScreenTransition, bx\n" +
+         new_room(3, sample::kLighthouseEntryX, sample::kLighthouseEntryY) + "ret\n" +
+         ".func object0_c$0\nsourceline 3\ncall use_key\nret\n"
+         ".func object1_a$0\nsourceline 4\n" + display("lantern_look") + "ret\n" +
+         ".func object1_b$0\nsourceline 5\n" + say("lantern_use") + "ret\n" +
+         ".func object2_a$0\nsourceline 6\n" + display("lock_look") + "ret\n" +
+         ".func object2_b$0\nsourceline 7\n" + say("lock_use") + "ret\n" +
+         ".func object2_c$0\nsourceline 8\ncall use_key\nret\n"
+         "use_key:\nsourceline 9\n" + use_key +
+         hotspot_script(1, "A THIN MOON OVER THE SEA.", display_text("moon_use", "IT IS FAR TOO HIGH TO REACH.")) +
+         hotspot_script(2, "THE PATH BACK TO THE MEADOW.", new_room(1, sample::kMeadowEntryX, sample::kMeadowEntryY));
+}
+
+// The lighthouse island: looking at the lighthouse (hotspot 1) shows a line
+// about it; using it walks the player up the path to its door, and the game
+// ends: the player's last line, the end in a box (which goes by itself after
+// its time, too), and QuitGame.
+constexpr int kSkipDisplayModeOffset = 0x11C;  // in "game": how text boxes go away
+std::string lighthouse_script() {
+  return ".strings\n"
+         "home: .asciz \"HOME AT LAST.\"\n"
+         "the_end: .asciz \"THE END. THANK YOU FOR PLAYING!\"\n"
+         "end_shot: .asciz \"ending.bmp\"\n"
+         ".code\n" +
+         hotspot_script(1, "THE OLD LIGHTHOUSE. ITS LAMP STILL BURNS.",
+                        "$mov ax, 0\n$farpush ax\n$mov ax, " + std::to_string(sample::kLighthouseFarY + 2) +
+                            "\n$farpush ax\n$mov ax, 236\n$farpush ax\n$mov ax, 0\n$farpush ax\n"
+                            "setfuncargs 4\n$mov ax, @import MoveCharacterBlocking\n$farcall ax\nfarsubsp 4\n"
+                            // To come: this line spoken with its voice ("&1 HOME AT LAST.").
+                            + say("home") + shot("ending", "end_shot") +
+                            // The end stays for its time, or until a key or a click.
+                            "$mov mar, @import game\n$add mar, " + std::to_string(kSkipDisplayModeOffset) +
+                            "\n$mov ax, 0\n$memwrite ax\n" + display("the_end") +
+                            "$mov bx, 0\nfarcall QuitGame, bx\n");
+}
+
+// ---- The global script. "room" is where the player is. Escape quits. A
+// left click acts in the cursor mode: in the walk mode the player walks
+// there (the route finder takes them round what is in the way, or to the
+// nearest ground it can reach), in the others ProcessClick runs the thing's
+// interaction. A right click turns to the next cursor mode, except on the
+// meadow's signpost, where it shows the signpost's text (the signpost is
+// found by where the mouse is). In each room's first frame the player says
+// the room's line and the room's name stands in a caption. Using the cat
+// makes it follow the player; talking to it starts the conversation.
 //
-// For the tests: when the game folder holds a file "screenshots.on", the
-// tenth frame in each room saves the screen as "room1.bmp" or "room2.bmp",
-// the 190th as "room1late.bmp" or "room2late.bmp", and every frame adds the
-// room and the player's x and y to "walk.dat" (FileWriteInt); the
-// twentieth frame of the game, during the player's first line, is saved as
-// "said.bmp", and the signpost's text window, once it has gone, as
-// "sign.bmp" (the picture it was shown on). Without that file the game plays
-// exactly the same.
+// For the tests: when the game folder holds a file "screenshots.on", global
+// int 10 is 1, the tenth frame in each room saves the screen as
+// "room1.bmp", "room2.bmp" or "room3.bmp", the 190th as "room1late.bmp" and
+// so on, and every frame adds the room and the player's x and y to
+// "walk.dat" (FileWriteInt); the twentieth frame of the game, during the
+// player's first line, is saved as "said.bmp", and the signpost's text
+// window, once it has gone, as "sign.bmp" (the picture it was shown on). The
+// room scripts save their own moments ("unlocked.bmp", "ending.bmp"). Without
+// that file the game plays exactly the same.
 const std::string kGlobalScript =
     ".data\n"
     "frames: .int 0\n"
     "room: .int 1\n"
     "shots: .int 0\n"
     "walk_log: .int 0\n"
-    "shot_name: .int 0\n"
     "click_mode: .int 0\n"
     "all_frames: .int 0\n"
     ".strings\n"
@@ -786,12 +955,16 @@ const std::string kGlobalScript =
     "walk_file: .asciz \"walk.dat\"\n"
     "shot_room1: .asciz \"room1.bmp\"\n"
     "shot_room2: .asciz \"room2.bmp\"\n"
+    "shot_room3: .asciz \"room3.bmp\"\n"
     "late_room1: .asciz \"room1late.bmp\"\n"
     "late_room2: .asciz \"room2late.bmp\"\n"
+    "late_room3: .asciz \"room3late.bmp\"\n"
     "caption_room1: .asciz \"THE MEADOW\"\n"
     "caption_room2: .asciz \"THE HARBOUR\"\n"
+    "caption_room3: .asciz \"THE LIGHTHOUSE\"\n"
     "said_room1: .asciz \"QUIET HERE.\"\n"
     "said_room2: .asciz \"THE HARBOUR.\"\n"
+    "said_room3: .asciz \"AN ISLAND.\"\n"
     "sign_text: .asciz \"THE MEADOW[HARBOUR: NEXT ROOM\"\n"
     "shot_said: .asciz \"said.bmp\"\n"
     "shot_sign: .asciz \"sign.bmp\"\n"
@@ -809,28 +982,32 @@ const std::string kGlobalScript =
     "$mov mar, @data shots\n$memread ax\n"
     "farcall FileClose, ax\n"
     "$mov mar, @data shots\n$mov ax, 1\n$memwrite ax\n"
+    "$mov bx, 10\n$mov cx, 1\nfarcall SetGlobalInt, bx, cx\n"
     "$mov bx, @str walk_file\n$mov cx, @str write_mode\n"
     "farcall FileOpen, bx, cx\n"
     "$mov mar, @data walk_log\n$memwrite ax\n"
     "ret\n"
     ".func repeatedly_execute$0\n"
     "sourceline 10\n"
+    "$mov mar, @import player\n$add mar, 12\n$memread ax\n"
+    "$mov mar, @data room\n$memread bx\n$$cmp ax, bx\njz room_changed\njmp same_room\n"
+    "room_changed:\n"
+    "$mov mar, @data frames\n$mov ax, 0\n$memwrite ax\n"
+    "same_room:\n"
     "$mov mar, @import player\n$add mar, 12\n$memread ax\n$mov mar, @data room\n$memwrite ax\n"
     "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
     "call log_walk\n"
     "call say_on_entry\n"
     "$mov mar, @data frames\n$memread ax\n"
-    "$mov bx, 10\n$$cmp ax, bx\njz no_shot\n"
-    "$mov bx, @str shot_room1\n$mov cx, @str shot_room2\ncall test_screenshot\n"
+    "$mov bx, 10\n$$cmp ax, bx\njz no_shot\n" +
+    pick_by_room("shot", "shot_room1", "shot_room2", "shot_room3") +
+    "call shoot_if_on\n"
     "no_shot:\n"
     "$mov mar, @data frames\n$memread ax\n"
-    "$mov bx, 190\n$$cmp ax, bx\njz no_late_shot\n"
-    "$mov bx, @str late_room1\n$mov cx, @str late_room2\ncall test_screenshot\n"
+    "$mov bx, 190\n$$cmp ax, bx\njz no_late_shot\n" +
+    pick_by_room("late", "late_room1", "late_room2", "late_room3") +
+    "call shoot_if_on\n"
     "no_late_shot:\n"
-    "$mov mar, @data frames\n$memread ax\n"
-    "$mov bx, 200\n$$cmp ax, bx\njz stay\n"
-    "call switch_room\n"
-    "stay:\n"
     "ret\n"
     // With the switch on, the twentieth frame of the game (the player's first
     // line is on the screen then) is saved as "said.bmp".
@@ -852,13 +1029,15 @@ const std::string kGlobalScript =
     "sourceline 19\n"
     "$mov bx, 0\nfarcall RunDialog, bx\n"
     "ret\n"
+    // Escape quits at once.
+    // To come: Escape asks before quitting (the quit dialog), F5 and F7 open
+    // the save and restore dialogs; they go here, before the Escape test.
     ".func on_key_press$1\n"
     "sourceline 20\n"
     "arg 0, ax\n"
     "$mov bx, 27\n$$cmp ax, bx\njz other_key\n"
     "$mov bx, 0\nfarcall QuitGame, bx\n"
     "other_key:\n"
-    "call switch_room\n"
     "ret\n"
     ".func on_mouse_click$1\n"
     "sourceline 30\n"
@@ -879,19 +1058,6 @@ const std::string kGlobalScript =
     "not_left:\n"
     "farcall SetNextCursorMode\n"
     "ret\n"
-    "switch_room:\n"
-    "sourceline 40\n"
-    "$mov mar, @data frames\n$mov ax, 0\n$memwrite ax\n"
-    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz to_first\n"
-    "$mov ax, 2\n$mov bx, " + std::to_string(sample::kHarbourEntryX) + "\n$mov cx, " +
-    std::to_string(sample::kHarbourEntryY) + "\njmp go\n"
-    "to_first:\n"
-    "$mov ax, 1\n$mov bx, " + std::to_string(sample::kMeadowEntryX) + "\n$mov cx, " +
-    std::to_string(sample::kMeadowEntryY) + "\n"
-    "go:\n"
-    "$mov mar, @data room\n$memwrite ax\n"
-    "farcall NewRoomEx, ax, bx, cx\n"
-    "ret\n"
     // With the switch on: the room, then the player's x and y.
     "log_walk:\n"
     "sourceline 50\n"
@@ -907,17 +1073,11 @@ const std::string kGlobalScript =
     // The first frame in a room: the player's line for that room.
     "say_on_entry:\n"
     "sourceline 70\n"
-    "$mov mar, @data frames\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz not_entered\n"
-    "$mov cx, @str said_room2\n"
-    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz said_chosen\n"
-    "$mov cx, @str said_room1\n"
-    "said_chosen:\n"
-    "$mov bx, 0\nfarcall DisplaySpeech, bx, cx\n"
+    "$mov mar, @data frames\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz not_entered\n" +
+    pick_by_room("said", "said_room1", "said_room2", "said_room3") +
+    "$mov bx, 0\nfarcall DisplaySpeech, bx, cx\n" +
     // Then the room's name as a caption near the top, until the room is left.
-    "$mov cx, @str caption_room2\n"
-    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz caption_chosen\n"
-    "$mov cx, @str caption_room1\n"
-    "caption_chosen:\n"
+    pick_by_room("caption", "caption_room1", "caption_room2", "caption_room3") +
     "$farpush cx\n$mov ax, 15\n$farpush ax\n$mov ax, 0\n$farpush ax\n$mov ax, 120\n$farpush ax\n$mov ax, 36\n"
     "$farpush ax\n$mov ax, -1\n$farpush ax\n"
     "setfuncargs 6\n$mov ax, @import CreateTextOverlay\n$farcall ax\nfarsubsp 6\n"
@@ -942,16 +1102,6 @@ const std::string kGlobalScript =
     // With the switch on: saves the screen as cx.
     "shoot_if_on:\n"
     "sourceline 90\n"
-    "$mov mar, @data shots\n$memread ax\n$mov bx, 0\n$$cmp ax, bx\njz shoot\n"
-    "ret\n"
-    // With the switch on: saves the screen as bx in the meadow, cx in the
-    // harbour.
-    "test_screenshot:\n"
-    "sourceline 60\n"
-    "$mov mar, @data shot_name\n$memwrite bx\n"
-    "$mov mar, @data room\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz shot_named\n"
-    "$mov mar, @data shot_name\n$memread cx\n"
-    "shot_named:\n"
     "$mov mar, @data shots\n$memread ax\n$mov bx, 0\n$$cmp ax, bx\njz shoot\n"
     "ret\n"
     "shoot:\n"
@@ -1058,29 +1208,42 @@ int main(int argc, char** argv) {
   sprites.slots.push_back(sprite_of(key_sprite()));
   sprites.slots.push_back(sprite_of(cat_sprite()));
 
+  sprites.slots.push_back(sprite_of(padlock_sprite()));
+
   testkit::RoomSpec room1 = room_spec(meadow());
   room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush
   room1.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Tree")};
+  add_object_handlers(room1.objects[0]);
+  add_key_and_cat(game, room1);
+  room1.compiled_script = testkit::assemble_scom(meadow_script());
+
   const RoomPicture harbour_picture = harbour();
   testkit::RoomSpec room2 = room_spec(harbour_picture);
   room2.extra_frames.push_back({kRoomW, kRoomH, le_bytes(harbour_shimmer(harbour_picture.background).px)});
   room2.frame_speed = 25;
   room2.objects.push_back(object("Boat", kBoat, 200, 86));
   room2.objects.push_back(object("Lantern", kLantern, 160, 150));
-  room2.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Moon")};
-  for (auto* room : {&room1, &room2})
-    for (testkit::RoomObjectSpec& o : room->objects) add_object_handlers(o);
-  add_key_and_cat(game, room1);
-  room1.compiled_script = testkit::assemble_scom(
-      room_script({{242, 180}}, 2, sample::kHarbourEntryX, sample::kHarbourEntryY,
-                  {"THE MEADOW[HARBOUR: NEXT ROOM"}) +
-      hotspot_script("AN OLD OAK, TALLER THAN THE HILLS.", "THE BARK IS ROUGH AND WARM."));
-  // The harbour's script lights the lantern and holds the objects' handlers.
-  room2.compiled_script = testkit::assemble_scom(
-      kHarbourScript + room_script({{215, 120}, {165, 170}}, 1, sample::kMeadowEntryX, sample::kMeadowEntryY) +
-      hotspot_script("A THIN MOON OVER THE SEA.", "IT IS FAR TOO HIGH TO REACH."));
+  room2.objects.push_back(object("Padlock", kPadlock, 222, 126));
+  add_object_handlers(room2.objects[0], {0, 1, 3});
+  add_object_handlers(room2.objects[1]);
+  add_object_handlers(room2.objects[2], {0, 1, 3});
+  room2.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Moon"), hotspot("Path to the meadow")};
+  for (int y = 150; y < kRoomH; y++)
+    for (int x = 0; x < 14; x++) room2.hotspot_mask.pixels[static_cast<size_t>(y * kRoomW + x)] = 2;
+  room2.compiled_script = testkit::assemble_scom(harbour_script());
+
+  testkit::RoomSpec room3 = room_spec(lighthouse());
+  room3.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Lighthouse")};
+  // The path's scaling: half size at the door, full size at the front.
+  room3.walkable_areas[1].zoom = 50 - 100;
+  room3.walkable_areas[1].bottom_zoom = 0;
+  room3.walkable_areas[1].top = sample::kLighthouseFarY;
+  room3.walkable_areas[1].bottom = sample::kLighthouseNearY;
+  room3.compiled_script = testkit::assemble_scom(lighthouse_script());
+
   room1.options[0] = 1;  // each room's start music
   room2.options[0] = 2;
+  room3.options[0] = 3;
 
   testkit::ArchiveSpec archive;
   archive.add("mw2game.dta", testkit::write_game_file(game));
@@ -1088,8 +1251,10 @@ int main(int argc, char** argv) {
   archive.add("qavfnt0.wfn", testkit::build_wfn(sample_font()));
   archive.add("room1.zol", testkit::write_room_file(room1));
   archive.add("room2.zol", testkit::write_room_file(room2));
+  archive.add("room3.zol", testkit::write_room_file(room3));
   archive.add("music1.ogg", tune({392.0, 440.0, 523.3, 440.0, 392.0, 329.6, 392.0, 293.7}, 0.5));  // dusk
   archive.add("music2.ogg", tune({220.0, 261.6, 329.6, 261.6, 196.0, 246.9, 293.7, 246.9}, 0.6));  // night
+  archive.add("music3.ogg", tune({293.7, 370.0, 440.0, 587.3, 440.0, 370.0, 329.6, 293.7}, 0.5));  // dawn
   archive.add("flic1.flc", intro_animation());
   archive.add("readme.txt", std::string("The sample game of the engine.\n"));
   testkit::write_archive(dir, "mw2game.qav", archive);

@@ -33,6 +33,8 @@ inline uint32_t player_trousers() { return rgb(40, 60, 150); }
 // tree, in the harbour on the pier right of the crates.
 constexpr int kMeadowEntryX = 104, kMeadowEntryY = 168;
 constexpr int kHarbourEntryX = 152, kHarbourEntryY = 184;
+// On the lighthouse island: on the shore at the front, where the boat lands.
+constexpr int kLighthouseEntryX = 180, kLighthouseEntryY = 190;
 
 // The meadow's near hill: the grass starts at this row.
 inline int meadow_grass_top(int x) { return 118 + static_cast<int>(6 * std::sin(x / 31.0 + 2)); }
@@ -53,6 +55,20 @@ inline bool harbour_walkable(int x, int y) {
   if (x < 4 || x >= kRoomW - 4 || y < 154 || y >= kRoomH - 2) return false;
   if (x >= 66 && x < 142 && y >= 178 && y < 195) return false;   // the crates
   if (x >= 157 && x < 175 && y >= 162 && y < 171) return false;  // the lantern
+  return true;
+}
+
+// The lighthouse island: the shore starts at this row.
+inline int lighthouse_ground_top(int x) { return 108 + static_cast<int>(3 * std::sin(x / 19.0)); }
+
+// Its ground: the island from just below the lighthouse's door down to the
+// front, but not the rock's foot. The player is drawn at half their size at
+// the top (row kLighthouseFarY) growing to their full size at the bottom
+// (kLighthouseNearY).
+constexpr int kLighthouseFarY = 114, kLighthouseNearY = 196;
+inline bool lighthouse_walkable(int x, int y) {
+  if (x < 6 || x >= kRoomW - 6 || y < kLighthouseFarY || y > kLighthouseNearY) return false;
+  if (x >= 30 && x < 118 && y >= 176 && y < 192) return false;  // the rock
   return true;
 }
 

@@ -20,8 +20,8 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   ENGINE_CMD=("$ENGINE")
 fi
-echo "The sample game: a left click walks the player there; every five seconds, or when you press a key,"
-echo "you go to the other room; Escape quits."
+echo "The sample game: find the key, free the boat and sail to the lighthouse. A left click acts in the"
+echo "cursor mode, the right button turns to the next mode, the top edge opens the icon bar; Escape quits."
 set +e
 "${ENGINE_CMD[@]}" mw2game.qav -windowed "$@"
 rc=$?
@@ -31,7 +31,3 @@ if [ "$rc" = 124 ]; then
 else
   echo "The engine ended with exit code $rc (91 is its normal end)."
 fi
-echo "How far it goes today: it starts the game, shows its rooms with their backgrounds, objects, walk-behinds"
-echo "and the player (640x400 window, 32-bit colour), runs the game's scripts every frame, walks the player,"
-echo "animated, along a route to where you click, and changes rooms when a script asks or a key is pressed;"
-echo "the sample game has no text, GUIs, mouse cursor or sound yet."

@@ -61,7 +61,8 @@ TEST(RoomMusic, TheRoomsMusicPlaysWhenItIsEnteredAndIsHeard) {
 
 // The sample game's rooms have their own tunes (notes only the meadow's
 // tune has, and notes only the harbour's has); at the room change after 200
-// frames (then the fade out, the new room and its fade in) the one
+// frames (two right clicks turn to the interact mode, and the signpost leads
+// to the harbour; then the fade out, the new room and its fade in) the one
 // crossfades into the other over 40 frames.
 TEST(RoomMusic, TheSampleGameCrossfadesItsRoomTunesAtTheRoomChange) {
   testkit::TempDir d;
@@ -71,8 +72,9 @@ TEST(RoomMusic, TheSampleGameCrossfadesItsRoomTunesAtTheRoomChange) {
   ASSERT_EQ(std::system(("'" + build + "/sample/make_sample_game' '" + game + "' >/dev/null").c_str()), 0);
   testkit::write_file(game + "/mwsetup.cfg", testkit::to_bytes("[misc]\nscreenres=1\n[sound]\ndigiid=" +
                                                                std::to_string(kCaptureDriver) + "\nmidiid=-1\n"));
-  // Scripted input without events: the real pointer could open the icon bar.
-  testkit::write_file(game + "/none.txt", testkit::to_bytes(""));
+  // Scripted input (the real pointer could open the icon bar).
+  testkit::write_file(game + "/none.txt",
+                      testkit::to_bytes("196 click 1 320 60\n198 click 1 320 60\n200 click 0 484 160\n"));
   ASSERT_EQ(e2e::run_engine_in(game, "QAV_TEST_FRAMES=360 QAV_TEST_INPUT=none.txt"), 91)
       << e2e::read_file(game + "/engine.out");
   std::vector<int16_t> heard = left_channel_of(e2e::read_file(game + "/capture.wav"));

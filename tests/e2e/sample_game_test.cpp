@@ -1,11 +1,11 @@
 // The sample game, built by make_sample_game as the play script builds it,
-// in the real engine: it runs past its first room change (at frame 200) and
-// ends normally, its key handling changes rooms and quits on Escape, and a
-// left click walks the player there over the room's ground. With
-// "screenshots.on" in the game folder the sample saves the screen ten frames
-// into each room ("room1.bmp", "room2.bmp") and 190 frames in
-// ("room1late.bmp", "room2late.bmp"), and logs the room and the player's
-// position every frame ("walk.dat"); the tests compare the screenshots with
+// in the real engine: it runs until the test stops it and ends normally,
+// Escape quits, a left click walks the player there over the room's ground,
+// and using the signpost leads to the harbour. With "screenshots.on" in the
+// game folder the sample saves the screen ten frames into each room
+// ("room1.bmp", "room2.bmp") and 190 frames in ("room1late.bmp",
+// "room2late.bmp"), and logs the room and the player's position every frame
+// ("walk.dat"); the tests compare the screenshots with
 // parts of the rooms that nothing is drawn over, painted here as the
 // sample's builder paints them, and look for the player's colours.
 #include <gtest/gtest.h>
@@ -46,10 +46,11 @@ std::optional<uint32_t> meadow_pixel(int, int y) {
 }
 
 // The harbour (room 2): the pier's planks, below the lantern and right of
-// the crates (x 172 on), left of the crates (x below 60), and below
-// everything (rows 193 on).
+// the crates (x 172 on, but not the padlock's foot), left of the crates (x
+// below 60), and below everything (rows 193 on).
 std::optional<uint32_t> harbour_pixel(int x, int y) {
   if (y < 150 || (y < 193 && x >= 60 && x < 172)) return std::nullopt;
+  if (y < 153 && x >= 220 && x < 236) return std::nullopt;  // the padlock's foot
   const int row = 150 + (y - 150) / 8 * 8;  // the plank's top line
   const int first_joint = row / 8 % 2 * 30;
   if (y == row || (x >= first_joint && (x - first_joint) % 60 == 0)) return rgb(70, 50, 30);
@@ -132,42 +133,46 @@ int player_pixels(const e2e::Picture& shot, int x0, int y0, int x1, int y1) {
   return n;
 }
 
-TEST(SampleGameE2E, RunsPastItsFirstRoomChangeAndEndsNormally) {
+TEST(SampleGameE2E, RunsUntilStoppedAndEndsNormally) {
   testkit::TempDir d;
   // An empty input timeline: the scripted mouse stays where the game puts it
   // (the real pointer of a busy virtual display may be anywhere, and at the
-  // top of the screen it opens the icon bar, which pauses the game).
+  // top of the screen it opens the icon bar, which pauses the game). Nobody
+  // plays, so the player stays in the meadow.
   testkit::write_file(d.file("none.txt"), testkit::to_bytes(""));
   const std::string trace = run_sample(d, "QAV_TEST_FRAMES=230 QAV_TEST_INPUT='" + d.file("none.txt") + "'");
   EXPECT_NE(trace.find("graphics mode 640x400 32-bit\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("new game in room 1\nmain loop\nshutdown |bye!\n"), std::string::npos) << trace;
-  // Frame 10 in the meadow, then frame 10 in the harbour after the change.
   EXPECT_TRUE(shows_room(d.file("game"), "room1.bmp", meadow_pixel));
-  EXPECT_TRUE(shows_room(d.file("game"), "room2.bmp", harbour_pixel));
+  EXPECT_TRUE(shows_room(d.file("game"), "room1late.bmp", meadow_pixel));
+  for (const Step& s : walk_log(e2e::read_file(d.file("game") + "/walk.dat"))) EXPECT_EQ(s.room, 1);
 }
 
-TEST(SampleGameE2E, SpaceChangesTheRoomAndEscapeQuits) {
+TEST(SampleGameE2E, EscapeQuits) {
   testkit::TempDir d;
-  // Key indices of the 4.0 numbering: space 75, Escape 59. The first space
-  // comes before the meadow's tenth frame, so the meadow's screenshot is
-  // only taken after the second space has brought the player back. Each
-  // room begins with the player's line, 40 frames that the keys wait out.
-  testkit::write_file(d.file("keys.txt"), testkit::to_bytes("46 key 75 32\n120 key 75 32\n200 key 59 27\n"));
+  // Key indices of the 4.0 numbering: Escape 59. The room begins with the
+  // player's line, 40 frames that the key waits out.
+  testkit::write_file(d.file("keys.txt"), testkit::to_bytes("60 key 59 27\n"));
   const std::string trace = run_sample(d, "QAV_TEST_FRAMES=400 QAV_TEST_INPUT='" + d.file("keys.txt") + "'");
   EXPECT_NE(trace.find("main loop\nshutdown |You have exited.\n"), std::string::npos) << trace;
-  EXPECT_TRUE(shows_room(d.file("game"), "room2.bmp", harbour_pixel));
   EXPECT_TRUE(shows_room(d.file("game"), "room1.bmp", meadow_pixel));
+  EXPECT_LT(walk_log(e2e::read_file(d.file("game") + "/walk.dat")).size(), 100u);
 }
 
 // Clicks in mouse-driver units: x doubled, y as it is. In the meadow the
 // player walks from behind the tree (104, 168) round the trunk's foot to
-// (98, 192), in front of it; after the room change, from the harbour's entry
-// (152, 184) round the crates' foot to (90, 170), behind them. The clicks
-// come after the player's line at the start of each room (40 frames).
+// (98, 192), in front of it; after the late screenshot (190 frames in) two
+// right clicks turn to the interact mode and a click on the signpost leads to
+// the harbour, where a right click goes
+// back to walking and the player walks from the harbour's entry (152, 184)
+// round the crates' foot to (90, 170), behind them. The clicks come after the
+// player's line at the start of each room (40 frames).
 TEST(SampleGameE2E, ClicksWalkThePlayerInFrontOfTheTreeAndBehindTheCrates) {
   testkit::TempDir d;
-  testkit::write_file(d.file("clicks.txt"), testkit::to_bytes("55 click 0 196 192\n296 click 0 180 170\n"));
-  run_sample(d, "QAV_TEST_FRAMES=400 QAV_TEST_INPUT='" + d.file("clicks.txt") + "'");
+  testkit::write_file(d.file("clicks.txt"), testkit::to_bytes("55 click 0 196 192\n260 click 1 320 60\n"
+                                                              "262 click 1 320 60\n264 click 0 484 160\n"
+                                                              "360 click 1 320 60\n365 click 0 180 170\n"));
+  run_sample(d, "QAV_TEST_FRAMES=600 QAV_TEST_INPUT='" + d.file("clicks.txt") + "'");
   const std::string game = d.file("game");
   const std::vector<Step> steps = walk_log(e2e::read_file(game + "/walk.dat"));
   ASSERT_GE(steps.size(), 390u);
@@ -175,16 +180,18 @@ TEST(SampleGameE2E, ClicksWalkThePlayerInFrontOfTheTreeAndBehindTheCrates) {
   // Every frame the player stands on the room's ground, and both walks end
   // at their clicks (within the last step).
   int moves[3] = {0, 0, 0};
+  size_t last_in_meadow = 0;
   for (size_t i = 0; i < steps.size(); i++) {
     const Step& s = steps[i];
     ASSERT_TRUE(s.room == 1 || s.room == 2) << "frame " << i + 1;
+    if (s.room == 1) last_in_meadow = i;
     const bool ground = s.room == 1 ? sample::meadow_walkable(s.x, s.y) : sample::harbour_walkable(s.x, s.y);
     EXPECT_TRUE(ground) << "frame " << i + 1 << ": room " << s.room << " (" << s.x << ", " << s.y << ")";
     if (i > 0 && s.room == steps[i - 1].room && (s.x != steps[i - 1].x || s.y != steps[i - 1].y)) moves[s.room]++;
   }
   EXPECT_GE(moves[1], 8) << "the walk in the meadow goes round the trunk";
   EXPECT_GE(moves[2], 20) << "the walk in the harbour goes round the crates";
-  const Step in_meadow = steps[189], in_harbour = steps[389];
+  const Step in_meadow = steps[last_in_meadow], in_harbour = steps.back();
   EXPECT_EQ(in_meadow.room, 1);
   EXPECT_NEAR(in_meadow.x, 98, 3);
   EXPECT_NEAR(in_meadow.y, 192, 3);
@@ -256,16 +263,20 @@ int pixels_of(const e2e::Picture& shot, uint32_t colour, int x0, int y0, int x1,
 }
 
 // In the meadow two right clicks on the sky turn to the interact mode; a
-// click on the key walks the player there and takes it, a click on the cat
-// makes it follow; a right click goes back to walking, and a left click
-// walks the player to (160, 170), the cat coming after. The late screenshot
+// click on the key walks the player there and takes it (they say so), a
+// click on the cat
+// makes it follow; the icon bar's walk button goes back to walking (with
+// the key in hand the right button's cycle holds the use-item mode too), and
+// a left click walks the player to (160, 170), the cat coming after. The late screenshot
 // has no key on the grass and the cat near the player; the walk log passes
 // by the key.
 TEST(SampleGameE2E, TheKeyIsPickedUpAndTheCatFollows) {
   testkit::TempDir d;
+  // The player's "A KEY!" (40 frames) comes between the key and the cat.
   testkit::write_file(d.file("clicks.txt"), testkit::to_bytes("50 click 1 320 60\n52 click 1 320 60\n54 click 0 92 181\n"
-                                                              "90 click 0 580 145\n95 click 1 320 60\n"
-                                                              "97 click 0 320 170\n"));
+                                                              "140 click 0 580 145\n145 move 32 0\n"
+                                                              "148 move 32 11\n151 click 0 32 11\n"
+                                                              "154 move 320 170\n157 click 0 320 170\n"));
   run_sample(d, "QAV_TEST_FRAMES=300 QAV_TEST_INPUT='" + d.file("clicks.txt") + "'");
   const std::string game = d.file("game");
   const std::optional<e2e::Picture> early = e2e::load_screenshot(game + "/room1.bmp");
@@ -288,8 +299,7 @@ TEST(SampleGameE2E, TheKeyIsPickedUpAndTheCatFollows) {
 namespace {
 
 // After the player's line on entering the meadow, the mouse at the top edge
-// opens the icon bar, and a click on its quit button ends the game before
-// the rooms change (every 200 frames).
+// opens the icon bar, and a click on its quit button ends the game.
 TEST(SampleGameE2E, TheIconBarOpensAtTheTopAndItsQuitButtonEndsTheGame) {
   testkit::TempDir d;
   // Mouse-driver units on the doubled screen: x in screen pixels, y in game

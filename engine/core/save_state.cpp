@@ -274,9 +274,8 @@ void capture_game_state(GameStateImage& im, std::optional<data::SavedBitmap> scr
   const bool midi = music && audio::current_music_type == audio::kMusicMidi;
   im.midi_position = midi ? music->get_pos() : -1;
   im.music_position = music && !midi ? std::max(music->get_pos(), 0) : 0;
-  // The ambient sound has no record in this engine yet: its 24 bytes are
-  // saved as zeros (no channel), so a restore starts no ambient sound.
-  im.ambient.fill(0);
+  static_assert(sizeof(audio::AmbientSound) == kSavedAmbientSize, "the ambient sound's saved size");
+  std::memcpy(im.ambient.data(), &audio::ambient_sound, sizeof audio::ambient_sound);
   const int overlays = std::clamp(gfx::screen_overlay_count, 0, gfx::kMaxScreenOverlays);
   for (int i = 0; i < overlays; i++) {
     gfx::ScreenOverlay o = gfx::screen_overlay_list[i];
@@ -692,6 +691,13 @@ void restore_from_image(const GameStateImage& im) {
   world::leave_current_room();
   ui::destroy_gui_bitmaps();
   audio::stop_ambient_sound(1);
+  // The saved ambient sound is started again at the end, once the room and
+  // the music are back.
+  audio::AmbientSound ambient;
+  std::memcpy(&ambient, im.ambient.data(), sizeof ambient);
+  const bool ambient_playing = ambient.channel != 0;
+  ambient.channel = 0;
+  audio::ambient_sound = ambient;
 
   apply_game_state_records(im);
   gfx::viewport_x = im.viewport_x;
@@ -754,11 +760,18 @@ void restore_from_image(const GameStateImage& im) {
   }
   ps.music_repeat = music_repeat;
   if (ps.silent_midi) audio::PlaySilentMIDI(ps.silent_midi);
-  if (audio::SOUNDCLIP* clip = music_clip()) {
+  // During a crossfade the music that plays on is the one on its channel.
+  const int crossfade = audio::music_crossfade.crossfading;
+  const int music_channel = crossfade > 0 && crossfade < audio::kSoundChannels ? crossfade : 0;
+  audio::SOUNDCLIP* clip = audio::sound_channels[music_channel];
+  if (clip && !clip->done) {
     if (audio::current_music_type == audio::kMusicMidi && im.midi_position >= 0) clip->seek(im.midi_position);
     else if (im.music_position > 0) clip->seek(im.music_position);
   }
   ps.music_queue_size = queue;
+  if (ps.digital_master_volume >= 0) set_volume(std::clamp(ps.digital_master_volume, 0, 100) * 255 / 100, -1);
+  if (ambient_playing && ambient.num >= 0)
+    audio::play_ambient_sound(1, ambient.num, std::clamp(ambient.vol, 1, 255), ambient.x, ambient.y);
 
   for (int i = 0; i < std::clamp(data::game_definition.gui_count, 0, data::kMaxGuis); i++) ui::create_gui_bitmap(i);
   data::guis_changed = 1;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/ambient.h"
 #include "base/fatal.h"
 #include "core/save_state.h"
 #include "core/setup_file.h"
@@ -207,6 +208,17 @@ TEST_F(SaveState, AppliedRecordsEqualTheSavedOnes) {
   ASSERT_EQ(gfx::screen_overlay_count, 1);
   EXPECT_EQ(gfx::screen_overlay_list[0].timeout, 40);
   EXPECT_EQ(getpixel(gfx::screen_overlay_bitmaps[0], 4, 2), 9);
+}
+
+TEST_F(SaveState, TheAmbientSoundIsSavedWhole) {
+  const audio::AmbientSound playing{1, 30, 40, 200, 5, 100};
+  audio::ambient_sound = playing;
+  core::GameStateImage image;
+  ASSERT_EQ(read(save_bytes(), image).code, 0);
+  audio::ambient_sound = audio::AmbientSound{};
+  audio::AmbientSound back;
+  std::memcpy(&back, image.ambient.data(), sizeof back);
+  EXPECT_EQ(std::memcmp(&back, &playing, sizeof back), 0);
 }
 
 TEST_F(SaveState, TheRunKeepsItsReplayAndMusicArchiveFields) {

@@ -680,25 +680,34 @@ class GridFrontier {
       i = static_cast<int>(places_.size());
       places_.emplace_back();
     }
+    const int px = pixel_index(x, y);
+    int& head = heads_[hash(px)];
+    // Another place of the same pixel has been kept up to date with what
+    // its neighbours offer, which is all a new one would work out again.
+    int same = head;
+    while (same >= 0 && places_[static_cast<size_t>(same)].px != px) same = places_[static_cast<size_t>(same)].next_here;
     Place& p = places_[static_cast<size_t>(i)];
-    p = Place{};
-    p.x = x;
-    p.y = y;
-    p.step = grid_step_at(x, y);
-    p.cost = wall_at(x, y);
-    for (int d = 0; d < 4; d++) {
-      p.towards[d] = (d == kLeft && x > dx_) || (d == kUp && y > dy_) || (d == kRight && x < dx_) ||
-                     (d == kDown && y < dy_);
-      p.next[d] = neighbour(p, d);
-      if (p.next[d] == kNone) continue;
-      p.alive++;
-      if (p.next[d] == kOpen) (p.towards[d] ? p.open_towards : p.open_away)++;
+    if (same >= 0) {
+      p = places_[static_cast<size_t>(same)];
+    } else {
+      p = Place{};
+      p.x = x;
+      p.y = y;
+      p.step = grid_step_at(x, y);
+      p.cost = wall_at(x, y);
+      p.px = px;
+      for (int d = 0; d < 4; d++) {
+        p.towards[d] = (d == kLeft && x > dx_) || (d == kUp && y > dy_) || (d == kRight && x < dx_) ||
+                       (d == kDown && y < dy_);
+        p.next[d] = neighbour(p, d);
+        if (p.next[d] == kNone) continue;
+        p.alive++;
+        if (p.next[d] == kOpen) (p.towards[d] ? p.open_towards : p.open_away)++;
+      }
     }
     if (p.open_away) away_.insert(p.cost, i);
     if (p.open_towards) towards_.insert(p.cost, i);
     if (!p.alive) dead_.set(i), dead_count_++;
-    p.px = pixel_index(x, y);
-    int& head = heads_[hash(p.px)];
     p.next_here = head;
     head = i;
     return true;
@@ -726,7 +735,7 @@ class GridFrontier {
     const int px = pixel_index(x, y);
     for (int i = heads_[hash(px)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
       Place& p = places_[static_cast<size_t>(i)];
-      if (p.px != px) continue;
+      if (p.px != px || p.cost == cost) continue;
       if (p.open_away) away_.erase(p.cost, i), away_.insert(cost, i);
       if (p.open_towards) towards_.erase(p.cost, i), towards_.insert(cost, i);
       p.cost = cost;

@@ -661,6 +661,7 @@ class GridFrontier {
     for (int a = 1; a < 16; a++) steps_of_two_ |= g_grid_step[a] == 2;
     try {
       heads_.assign(size_t{1} << kHashBits, -1);
+      links_.resize(kGridFrontierSize);
       places_.reserve(kGridFrontierSize);
     } catch (const std::bad_alloc&) {
       out_of_memory();
@@ -680,26 +681,39 @@ class GridFrontier {
       i = static_cast<int>(places_.size());
       places_.emplace_back();
     }
+    const int px = pixel_index(x, y);
+    int& head = heads_[hash(px)];
+    // Another place of the same pixel has been kept up to date with what
+    // its neighbours offer, which is all a new one would work out again.
+    int same = head;
+    while (same >= 0 && links_[static_cast<size_t>(same)].px != px) same = links_[static_cast<size_t>(same)].next;
     Place& p = places_[static_cast<size_t>(i)];
-    p = Place{};
-    p.x = x;
-    p.y = y;
-    p.step = grid_step_at(x, y);
-    p.cost = wall_at(x, y);
-    for (int d = 0; d < 4; d++) {
-      p.towards[d] = (d == kLeft && x > dx_) || (d == kUp && y > dy_) || (d == kRight && x < dx_) ||
-                     (d == kDown && y < dy_);
-      p.next[d] = neighbour(p, d);
-      if (p.next[d] == kNone) continue;
-      p.alive++;
-      if (p.next[d] == kOpen) (p.towards[d] ? p.open_towards : p.open_away)++;
+    if (same >= 0) {
+      p = places_[static_cast<size_t>(same)];
+    } else {
+      p = Place{};
+      p.x = x;
+      p.y = y;
+      p.step = grid_step_at(x, y);
+      p.cost = wall_at(x, y);
+      p.px = px;
+      for (int d = 0; d < 4; d++) {
+        p.towards[d] = (d == kLeft && x > dx_) || (d == kUp && y > dy_) || (d == kRight && x < dx_) ||
+                       (d == kDown && y < dy_);
+        p.next[d] = neighbour(p, d);
+        if (p.next[d] == kNone) continue;
+        p.alive++;
+        if (p.next[d] == kOpen) (p.towards[d] ? p.open_towards : p.open_away)++;
+      }
     }
     if (p.open_away) away_.insert(p.cost, i);
     if (p.open_towards) towards_.insert(p.cost, i);
     if (!p.alive) dead_.set(i), dead_count_++;
-    p.px = pixel_index(x, y);
-    int& head = heads_[hash(p.px)];
-    p.next_here = head;
+    Link& l = links_[static_cast<size_t>(i)];
+    l.px = px;
+    l.prev = -1;
+    l.next = head;
+    if (head >= 0) links_[static_cast<size_t>(head)].prev = i;
     head = i;
     return true;
   }
@@ -712,9 +726,8 @@ class GridFrontier {
         int ex = x - kDirX[d] * s, ey = y - kDirY[d] * s;
         if (ex < 0 || ey < 0 || ex >= w_ || ey >= h_) continue;
         const int e = pixel_index(ex, ey);
-        for (int i = heads_[hash(e)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
-          const Place& p = places_[static_cast<size_t>(i)];
-          if (p.px == e && p.step == s) close(i, d);
+        for (int i = heads_[hash(e)]; i >= 0; i = links_[static_cast<size_t>(i)].next) {
+          if (links_[static_cast<size_t>(i)].px == e && places_[static_cast<size_t>(i)].step == s) close(i, d);
         }
       }
     }
@@ -724,9 +737,10 @@ class GridFrontier {
   void cost_changed(int x, int y) {
     const int cost = wall_at(x, y);
     const int px = pixel_index(x, y);
-    for (int i = heads_[hash(px)]; i >= 0; i = places_[static_cast<size_t>(i)].next_here) {
+    for (int i = heads_[hash(px)]; i >= 0; i = links_[static_cast<size_t>(i)].next) {
+      if (links_[static_cast<size_t>(i)].px != px) continue;
       Place& p = places_[static_cast<size_t>(i)];
-      if (p.px != px) continue;
+      if (p.cost == cost) continue;
       if (p.open_away) away_.erase(p.cost, i), away_.insert(cost, i);
       if (p.open_towards) towards_.erase(p.cost, i), towards_.insert(cost, i);
       p.cost = cost;
@@ -786,7 +800,6 @@ class GridFrontier {
     int x = 0, y = 0, step = 3;
     int cost = 0;
     int px = 0;          // its pixel's index
-    int next_here = -1;  // the next place of the same hash
     Neighbour next[4] = {};
     bool towards[4] = {};
     // Neighbours not none, open away and open towards.
@@ -826,15 +839,13 @@ class GridFrontier {
 
   // Takes dead place i off its hash's chain.
   void unlink(int i) {
-    const Place& p = places_[static_cast<size_t>(i)];
-    int& head = heads_[hash(p.px)];
-    if (head == i) {
-      head = p.next_here;
-      return;
+    const Link& l = links_[static_cast<size_t>(i)];
+    if (l.prev >= 0) {
+      links_[static_cast<size_t>(l.prev)].next = l.next;
+    } else {
+      heads_[hash(l.px)] = l.next;
     }
-    int k = head;
-    while (places_[static_cast<size_t>(k)].next_here != i) k = places_[static_cast<size_t>(k)].next_here;
-    places_[static_cast<size_t>(k)].next_here = p.next_here;
+    if (l.next >= 0) links_[static_cast<size_t>(l.next)].prev = l.prev;
   }
 
   const int w_, h_, dx_, dy_;
@@ -848,6 +859,12 @@ class GridFrontier {
   PlaceBits dead_;
   int dead_count_ = 0;
   std::vector<int> heads_;  // the first place of each hash, -1 none
+  // Each place's pixel and its neighbours on its hash's chain (-1 none),
+  // apart from the places so that a walk along a chain stays in the cache.
+  struct Link {
+    int px = 0, next = -1, prev = -1;
+  };
+  std::vector<Link> links_;
 };
 
 bool search_route_grid(int sx, int sy, int dx, int dy) {

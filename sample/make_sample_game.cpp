@@ -8,7 +8,10 @@
 // bush; a stack of crates; a rock) by where they stand; on the island's path
 // they grow smaller as they walk away. The right button turns the cursor
 // mode (walk, look, interact); an icon bar at the top of the screen picks
-// any mode, talk and use-the-item-in-hand included, and quits.
+// any mode, talk and use-the-item-in-hand included, opens the inventory
+// window and quits (asking first, as Escape does). F5 and F7 open the save
+// and restore dialogs. Steps and the padlock are heard, and the player's last
+// line is spoken (its voice is in the speech archive "speech.vox").
 //
 // The story: in the meadow a key lies in the grass and a cat sits by the
 // hill (talk to it, or use it and it follows). The signpost leads to the
@@ -40,6 +43,8 @@
 #include "testkit/game_blocks.h"
 #include "testkit/game_writer.h"
 #include "testkit/room_writer.h"
+#include "testkit/sound_file_writer.h"
+#include "testkit/speech_writer.h"
 #include "testkit/sprite_writer.h"
 #include "testkit/wfn_writer.h"
 
@@ -135,7 +140,13 @@ enum Sprite {
   kKey,      // the key on the meadow's grass and in the inventory
   kCat,
   kPadlock,  // the chain that holds the boat, with its padlock
-  kSpriteCount
+  kIconChest,  // the icon bar's seventh button: the inventory window
+  kSpriteCount,
+  // The inventory window's buttons: look, select and close.
+  kInventoryLookButton = 2041,
+  kInventorySelectButton,
+  kInventoryCloseButton,
+  kSpriteSlots
 };
 
 const uint32_t kSkin = rgb(240, 196, 150), kHair = rgb(90, 50, 20), kShoes = rgb(30, 25, 20),
@@ -221,6 +232,9 @@ Canvas player_side(int frame) {
 
 // The walking view: the loops' frames, their sprites and the mirrored right
 // loop. Each picture shows for the character's animation speed plus one frame.
+constexpr int kFootstepSound = 1;  // "sound1.wav"
+constexpr int kPadlockSound = 2;   // "sound2.wav"
+
 data::View walking_view() {
   data::View v;
   std::memset(&v, 0, sizeof v);
@@ -229,7 +243,7 @@ data::View walking_view() {
     data::ViewFrame& vf = v.frames[loop][f];
     vf.sprite = sprite;
     vf.delay = 0;
-    vf.sound = -1;
+    vf.sound = (f == 1 || f == 3) ? kFootstepSound : -1;  // a step where a foot lands
     vf.flags = mirrored ? 1 : 0;  // bit 0: drawn mirrored
     v.frame_counts[loop] = static_cast<int16_t>(f + 1);
   };
@@ -546,7 +560,7 @@ std::vector<data::MouseCursor> sample_cursors() {
 // the top edge; its buttons pick the walk, look, interact, talk and
 // use-inventory modes, and the last one quits (through "interface_click").
 // Talk and use-inventory are not in the right button's cycle.
-constexpr int kIconW = 24, kIconH = 18, kIconCount = 6;
+constexpr int kIconW = 24, kIconH = 18, kIconCount = 7;
 
 Canvas icon_picture(int icon) {
   Canvas c(kIconW, kIconH, rgb(70, 60, 50));
@@ -559,6 +573,10 @@ Canvas icon_picture(int icon) {
   } else if (icon == 3) {  // a speech bubble
     c.rect(5, 4, 19, 11, rgb(250, 250, 250));
     c.rect(8, 11, 10, 14, rgb(250, 250, 250));
+  } else if (icon == 6) {  // a chest
+    c.rect(5, 5, 19, 15, rgb(150, 100, 40));
+    c.rect(5, 8, 19, 9, rgb(90, 60, 20));
+    c.rect(11, 8, 13, 11, rgb(230, 200, 60));
   } else if (icon == 4) {  // a bag
     c.rect(6, 6, 18, 15, rgb(120, 70, 30));
     c.rect(9, 3, 15, 6, rgb(120, 70, 30));
@@ -579,9 +597,7 @@ void add_icon_bar(testkit::GameSpec& game) {
     testkit::add_control(bar, data::kGuiButton, i);
     testkit::ButtonSpec b;
     b.x = 4 + i * (kIconW + 4), b.y = 2, b.width = kIconW, b.height = kIconH;
-    b.picture = b.current_picture = b.mouse_over_picture = b.pushed_picture = kIconWalk + i;
-    // To come: the bag (button 4) opens the inventory window instead (run
-    // interface_click and call InventoryScreen there).
+    b.picture = b.current_picture = b.mouse_over_picture = b.pushed_picture = i < 6 ? kIconWalk + i : kIconChest;
     b.left_click_action = i < 5 ? 1 : 2;  // set the cursor mode, or run interface_click
     b.left_click_data = i;
     game.gui.buttons.push_back(b);
@@ -719,6 +735,7 @@ testkit::DialogSpec cat_conversation() {
 void add_key_and_cat(testkit::GameSpec& game, testkit::RoomSpec& meadow) {
   game.messages[500] = "A RUSTY KEY IN THE GRASS.";
   game.messages[501] = "A CAT, WATCHING THE HILLS.";
+  game.messages[996] = "YOU ARE CARRYING NOTHING.";  // the inventory window, empty
   game.items = {testkit::make_item("", 0), testkit::make_item("Key", kKey)};
   game.header.inventory_count = 2;
   game.views.push_back(cat_view());
@@ -867,7 +884,7 @@ std::string harbour_script() {
       "$mov bx, 2\nfarcall ObjectOff, bx\n"
       "$mov bx, 1\nfarcall LoseInventory, bx\n"
       "$mov bx, 0\nfarcall SetCursorMode, bx\n"
-      // To come: the padlock's click as a sound effect here.
+      "$mov bx, " + std::to_string(kPadlockSound) + "\nfarcall PlaySound, bx\n"
       + say("unlocked") + shot("unlocked", "unlocked_shot") + "ret\n"
       "wrong_item:\n" + display("no_use") + "ret\n";
   return std::string(kHarbourScript) +
@@ -905,7 +922,7 @@ std::string harbour_script() {
 constexpr int kSkipDisplayModeOffset = 0x11C;  // in "game": how text boxes go away
 std::string lighthouse_script() {
   return ".strings\n"
-         "home: .asciz \"HOME AT LAST.\"\n"
+         "home: .asciz \"&1 HOME AT LAST.\"\n"
          "the_end: .asciz \"THE END. THANK YOU FOR PLAYING!\"\n"
          "end_shot: .asciz \"ending.bmp\"\n"
          ".code\n" +
@@ -913,7 +930,7 @@ std::string lighthouse_script() {
                         "$mov ax, 0\n$farpush ax\n$mov ax, " + std::to_string(sample::kLighthouseFarY + 2) +
                             "\n$farpush ax\n$mov ax, 236\n$farpush ax\n$mov ax, 0\n$farpush ax\n"
                             "setfuncargs 4\n$mov ax, @import MoveCharacterBlocking\n$farcall ax\nfarsubsp 4\n"
-                            // To come: this line spoken with its voice ("&1 HOME AT LAST.").
+                            // The line is spoken: its voice is cPla1 in the speech archive.
                             + say("home") + shot("ending", "end_shot") +
                             // The end stays for its time, or until a key or a click.
                             "$mov mar, @import game\n$add mar, " + std::to_string(kSkipDisplayModeOffset) +
@@ -1029,14 +1046,23 @@ const std::string kGlobalScript =
     "sourceline 19\n"
     "$mov bx, 0\nfarcall RunDialog, bx\n"
     "ret\n"
-    // Escape quits at once.
-    // To come: Escape asks before quitting (the quit dialog), F5 and F7 open
-    // the save and restore dialogs; they go here, before the Escape test.
+    // F5 saves and F7 restores through their dialogs; Escape asks before
+    // quitting.
     ".func on_key_press$1\n"
     "sourceline 20\n"
     "arg 0, ax\n"
+    "$mov bx, 363\n$$cmp ax, bx\njz not_f5\n"
+    "farcall SaveGameDialog\n"
+    "ret\n"
+    "not_f5:\n"
+    "arg 0, ax\n"
+    "$mov bx, 365\n$$cmp ax, bx\njz not_f7\n"
+    "farcall RestoreGameDialog\n"
+    "ret\n"
+    "not_f7:\n"
+    "arg 0, ax\n"
     "$mov bx, 27\n$$cmp ax, bx\njz other_key\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "$mov bx, 1\nfarcall QuitGame, bx\n"
     "other_key:\n"
     "ret\n"
     ".func on_mouse_click$1\n"
@@ -1111,8 +1137,12 @@ const std::string kGlobalScript =
     ".func interface_click$2\n"
     "sourceline 100\n"
     "arg 1, ax\n$mov bx, 5\n$$cmp ax, bx\njz not_quit\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "$mov bx, 1\nfarcall QuitGame, bx\n"
+    "ret\n"
     "not_quit:\n"
+    "arg 1, ax\n$mov bx, 6\n$$cmp ax, bx\njz not_inventory\n"
+    "farcall InventoryScreen\n"
+    "not_inventory:\n"
     "ret\n";
 
 }  // namespace
@@ -1190,7 +1220,7 @@ int main(int argc, char** argv) {
       testkit::make_character("Player", "cPlayer", 1, sample::kMeadowEntryX, sample::kMeadowEntryY);
   game.characters[0].walk_speed = 3;  // pixels a frame
   game.characters[0].anim_speed = 2;  // each picture shows for three frames
-  game.sprite_flags.assign(kSpriteCount, 0);
+  game.sprite_flags.assign(kSpriteSlots, 0);
   game.cursors = sample_cursors();
   game.header.options[24] = kCrossfadeSpeed;
 
@@ -1202,13 +1232,18 @@ int main(int argc, char** argv) {
   for (int f = 0; f < kWalkFrames; f++) sprites.slots.push_back(sprite_of(player_front_or_back(f, true)));
   sprites.slots.push_back(sprite_of(lantern_dim_sprite()));
   for (int m = 0; m < 3; m++) sprites.slots.push_back(sprite_of(cursor_picture(m)));
-  for (int i = 0; i < kIconCount; i++) sprites.slots.push_back(sprite_of(icon_picture(i)));
+  for (int i = 0; i < 6; i++) sprites.slots.push_back(sprite_of(icon_picture(i)));
   sprites.slots.push_back(sprite_of(Canvas(kRoomW, kIconH + 4, rgb(40, 34, 28))));
   add_icon_bar(game);
   sprites.slots.push_back(sprite_of(key_sprite()));
   sprites.slots.push_back(sprite_of(cat_sprite()));
 
   sprites.slots.push_back(sprite_of(padlock_sprite()));
+  sprites.slots.push_back(sprite_of(icon_picture(6)));
+  sprites.slots.resize(kInventoryLookButton);
+  sprites.slots.push_back(sprite_of(icon_picture(1)));  // look: the eye
+  sprites.slots.push_back(sprite_of(icon_picture(0)));  // select: the pointer
+  sprites.slots.push_back(sprite_of(icon_picture(5)));  // close: the cross
 
   testkit::RoomSpec room1 = room_spec(meadow());
   room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush
@@ -1255,9 +1290,20 @@ int main(int argc, char** argv) {
   archive.add("music1.ogg", tune({392.0, 440.0, 523.3, 440.0, 392.0, 329.6, 392.0, 293.7}, 0.5));  // dusk
   archive.add("music2.ogg", tune({220.0, 261.6, 329.6, 261.6, 196.0, 246.9, 293.7, 246.9}, 0.6));  // night
   archive.add("music3.ogg", tune({293.7, 370.0, 440.0, 587.3, 440.0, 370.0, 329.6, 293.7}, 0.5));  // dawn
+  archive.add("sound1.wav", testkit::wav_file(testkit::tone_pcm(160, 0.05, 22050, 1, 0.3), 22050, 1));  // a step
+  archive.add("sound2.wav", testkit::wav_file(testkit::tone_pcm(90, 0.4, 22050, 1), 22050, 1));        // the padlock
   archive.add("flic1.flc", intro_animation());
   archive.add("readme.txt", std::string("The sample game of the engine.\n"));
   testkit::write_archive(dir, "mw2game.qav", archive);
+  // The speech archive: the player's last line, "&1" (cPla1), a hum of a
+  // voice (at a pitch none of the tunes has), with its lip-sync steps.
+  testkit::ArchiveSpec speech;
+  testkit::OggToneSpec voice;
+  voice.hz = 660;
+  voice.seconds = 1.7;
+  speech.add("cPla1.ogg", testkit::ogg_tone(voice));
+  speech.add("syncdata.dat", testkit::lip_sync_file({testkit::LipSyncSpec{"cPla1", {300, 800, 1300}, {1, 0, 1}, {}}}));
+  testkit::write_archive(dir, "speech.vox", speech);
   // The 640x400 screen (each game pixel doubled), the sound drivers found.
   testkit::write_file(dir + "/mwsetup.cfg", testkit::to_bytes("[misc]\nscreenres=1\n[sound]\ndigiid=-1\nmidiid=-1\n"));
   std::printf("Sample game written to %s/mw2game.qav\n", dir.c_str());

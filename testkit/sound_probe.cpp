@@ -112,6 +112,16 @@ double tone_level(const std::vector<int16_t>& mono, int rate, double hz) {
   return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(mono.size());
 }
 
+double loudest_tone_level(const std::vector<int16_t>& mono, int rate, double hz, size_t window) {
+  double best = 0;
+  const size_t step = std::max<size_t>(window / 4, 1);
+  for (size_t at = 0; at + window <= mono.size(); at += step) {
+    const std::vector<int16_t> part(mono.begin() + static_cast<long>(at), mono.begin() + static_cast<long>(at + window));
+    best = std::max(best, tone_level(part, rate, hz));
+  }
+  return best;
+}
+
 double rms(const std::vector<int16_t>& mono) {
   if (mono.empty()) return 0;
   double sum = 0;

@@ -34,6 +34,9 @@ double rms(const std::vector<int16_t>& mono);
 // that a full sine of amplitude A reads about A): levels of two tones
 // mixed together can be told apart.
 double tone_level(const std::vector<int16_t>& mono, int rate, double hz);
+// The greatest tone_level of `hz` over the windows of `window` samples that
+// start every quarter window: where in a long run a tone is loudest.
+double loudest_tone_level(const std::vector<int16_t>& mono, int rate, double hz, size_t window);
 int peak(const std::vector<int16_t>& mono);
 // The longest run, from `from` on, of samples below a hundredth of the peak.
 long longest_quiet(const std::vector<int16_t>& mono, size_t from = 0);

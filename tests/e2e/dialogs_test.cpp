@@ -105,7 +105,7 @@ const char* const kSaveRestoreScript =
     "done:\n"
     "ret\n";
 
-// Waits for the saved games, which the dialogs save and restore through.
+// The dialogs save and restore through the saved games.
 TEST(DialogsE2E, TheSaveDialogSavesAndTheRestoreDialogRestores) {
   testkit::TempDir d;
   write_game(d, kSaveRestoreScript,

@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -45,6 +47,17 @@ inline int run_engine_in(const std::string& dir, const std::string& env = "") {
                           xvfb_prefix() + "'" + engine_path() + "' </dev/null >engine.out 2>&1";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The left channel of the 16-bit stereo WAV file the capture sound driver
+// wrote; empty when it is no such file.
+inline std::vector<int16_t> captured_left_channel(const std::string& wav) {
+  std::vector<int16_t> out;
+  if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return out;
+  for (size_t i = 44; i + 3 < wav.size(); i += 4) {
+    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | (static_cast<uint8_t>(wav[i + 1]) << 8)));
+  }
+  return out;
 }
 
 }  // namespace e2e

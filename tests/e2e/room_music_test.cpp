@@ -23,16 +23,6 @@ namespace {
 
 constexpr int kCaptureDriver = 0x43415054;  // "CAPT"
 
-// The samples of the 16-bit stereo WAV file the engine wrote (left channel).
-std::vector<int16_t> left_channel_of(const std::string& wav) {
-  std::vector<int16_t> out;
-  if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return out;
-  for (size_t i = 44; i + 3 < wav.size(); i += 4) {
-    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | (static_cast<uint8_t>(wav[i + 1]) << 8)));
-  }
-  return out;
-}
-
 TEST(RoomMusic, TheRoomsMusicPlaysWhenItIsEnteredAndIsHeard) {
   testkit::TempDir d;
   testkit::write_file(d.file("mwsetup.cfg"),
@@ -50,7 +40,7 @@ TEST(RoomMusic, TheRoomsMusicPlaysWhenItIsEnteredAndIsHeard) {
   testkit::write_file(d.file("music1.ogg"), testkit::ogg_tone(tone));
 
   ASSERT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=60"), 91) << e2e::read_file(d.file("engine.out"));
-  std::vector<int16_t> heard = left_channel_of(e2e::read_file(d.file("capture.wav")));
+  std::vector<int16_t> heard = e2e::captured_left_channel(e2e::read_file(d.file("capture.wav")));
   // 60 frames at 40 a second: about a second and a half of sound.
   ASSERT_GT(heard.size(), 44100u) << e2e::read_file(d.file("engine.out"));
   std::vector<int16_t> tail(heard.end() - 22050, heard.end());
@@ -77,7 +67,7 @@ TEST(RoomMusic, TheSampleGameCrossfadesItsRoomTunesAtTheRoomChange) {
                       testkit::to_bytes("196 click 1 320 60\n198 click 1 320 60\n200 click 0 484 160\n"));
   ASSERT_EQ(e2e::run_engine_in(game, "QAV_TEST_FRAMES=360 QAV_TEST_INPUT=none.txt"), 91)
       << e2e::read_file(game + "/engine.out");
-  std::vector<int16_t> heard = left_channel_of(e2e::read_file(game + "/capture.wav"));
+  std::vector<int16_t> heard = e2e::captured_left_channel(e2e::read_file(game + "/capture.wav"));
   ASSERT_GE(heard.size(), static_cast<size_t>(8.5 * 44100));
   auto tunes = [&](double from, double to) {
     std::vector<int16_t> part(heard.begin() + static_cast<long>(from * 44100), heard.begin() + static_cast<long>(to * 44100));

@@ -148,15 +148,47 @@ TEST(SampleGameE2E, RunsUntilStoppedAndEndsNormally) {
   for (const Step& s : walk_log(e2e::read_file(d.file("game") + "/walk.dat"))) EXPECT_EQ(s.room, 1);
 }
 
-TEST(SampleGameE2E, EscapeQuits) {
+TEST(SampleGameE2E, EscapeAsksAndQuits) {
   testkit::TempDir d;
-  // Key indices of the 4.0 numbering: Escape 59. The room begins with the
-  // player's line, 40 frames that the key waits out.
-  testkit::write_file(d.file("keys.txt"), testkit::to_bytes("60 key 59 27\n"));
+  // Key indices of the 4.0 numbering: Escape 59, Enter 67. The room begins
+  // with the player's line, 40 frames that the key waits out; Escape asks
+  // before quitting and Enter says yes.
+  testkit::write_file(d.file("keys.txt"), testkit::to_bytes("60 key 59 27\n70 key 67 13\n"));
   const std::string trace = run_sample(d, "QAV_TEST_FRAMES=400 QAV_TEST_INPUT='" + d.file("keys.txt") + "'");
   EXPECT_NE(trace.find("main loop\nshutdown |You have exited.\n"), std::string::npos) << trace;
   EXPECT_TRUE(shows_room(d.file("game"), "room1.bmp", meadow_pixel));
   EXPECT_LT(walk_log(e2e::read_file(d.file("game") + "/walk.dat")).size(), 100u);
+}
+
+// F5 saves through the save dialog (the typed description, Enter); the
+// player then goes to the harbour by the signpost, and F7 with Enter
+// restores the newest save: the player is back in the meadow where they
+// stood at the save. (The timeline's frames count the dialogs' passes too.)
+TEST(SampleGameE2E, F5SavesAndF7RestoresThroughTheirDialogs) {
+  testkit::TempDir d;
+  testkit::write_file(d.file("keys.txt"), testkit::to_bytes("60 key 51 0\n60 key 19 115\n60 key 67 13\n"
+                                                            "200 click 1 320 60\n202 click 1 320 60\n"
+                                                            "204 click 0 484 160\n"
+                                                            "400 key 53 0\n400 key 67 13\n"));
+  run_sample(d, "QAV_TEST_FRAMES=600 QAV_TEST_INPUT='" + d.file("keys.txt") + "'");
+  const std::string game = d.file("game");
+  const std::string save = e2e::read_file(game + "/qavsave.001");
+  ASSERT_GT(save.size(), 34u) << e2e::read_file(game + "/engine.out");
+  EXPECT_EQ(save.substr(32, 2), std::string("s\0", 2));
+
+  const std::vector<Step> steps = walk_log(e2e::read_file(game + "/walk.dat"));
+  ASSERT_GE(steps.size(), 300u);
+  size_t harbour = 0;
+  while (harbour < steps.size() && steps[harbour].room != 2) harbour++;
+  ASSERT_LT(harbour, steps.size()) << "the signpost led to the harbour";
+  ASSERT_GT(harbour, 60u);
+  // The meadow at the save: where the player stood on frame 60.
+  const Step saved = steps[59];
+  EXPECT_EQ(saved.room, 1);
+  const Step last = steps.back();
+  EXPECT_EQ(last.room, 1) << "the restore brought the player back to the meadow";
+  EXPECT_EQ(last.x, saved.x);
+  EXPECT_EQ(last.y, saved.y);
 }
 
 // Clicks in mouse-driver units: x doubled, y as it is. In the meadow the
@@ -299,13 +331,14 @@ TEST(SampleGameE2E, TheKeyIsPickedUpAndTheCatFollows) {
 namespace {
 
 // After the player's line on entering the meadow, the mouse at the top edge
-// opens the icon bar, and a click on its quit button ends the game.
+// opens the icon bar, and a click on its quit button (and Enter, to say yes
+// to the question) ends the game.
 TEST(SampleGameE2E, TheIconBarOpensAtTheTopAndItsQuitButtonEndsTheGame) {
   testkit::TempDir d;
   // Mouse-driver units on the doubled screen: x in screen pixels, y in game
   // pixels. The quit button is the sixth, game x 144 to 167, y 2 to 19.
   testkit::write_file(d.file("bar.txt"),
-                      testkit::to_bytes("150 move 312 0\n160 move 312 11\n170 click 0 312 11\n"));
+                      testkit::to_bytes("150 move 312 0\n160 move 312 11\n170 click 0 312 11\n180 key 67 13\n"));
   run_sample(d, "QAV_TEST_FRAMES=400 QAV_TEST_INPUT='" + d.file("bar.txt") + "'");
   const std::vector<Step> steps = walk_log(e2e::read_file(d.file("game") + "/walk.dat"));
   EXPECT_GT(steps.size(), 100u);

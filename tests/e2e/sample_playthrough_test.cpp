@@ -2,7 +2,8 @@
 // sources (sample/playthrough/): the engine plays the replay back with the
 // capture sound driver, the game reaches its ending and quits normally, the
 // sanitizers report nothing, and the screenshots its script takes on the
-// way (with "screenshots.on" in the game folder) match the stored pictures.
+// way (with "screenshots.on" in the game folder) match the stored pictures;
+// the sound it made holds an effect and a spoken line.
 //
 // The replay was recorded with the engine's own -record from the input
 // timeline "input.txt". "game.hash" holds a hash of the built game files and
@@ -27,6 +28,7 @@
 #include "e2e/screenshot.h"
 #include "testkit/allegro_env.h"
 #include "testkit/archive_writer.h"
+#include "testkit/sound_probe.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -161,6 +163,13 @@ TEST(SamplePlaythroughE2E, TheReplayPlaysTheGameToItsEndingAndItsPicturesMatch) 
   const std::string out = e2e::read_file(game + "/engine.out");
   for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
     EXPECT_EQ(out.find(report), std::string::npos) << out;
+
+  // What the capture driver heard: the padlock's clunk (90 Hz, when the key
+  // opens it) and the player's last line spoken (its voice hums at 660 Hz).
+  const std::vector<int16_t> heard = e2e::captured_left_channel(e2e::read_file(game + "/capture.wav"));
+  ASSERT_GT(heard.size(), 44100u * 10) << out;
+  EXPECT_GT(testkit::loudest_tone_level(heard, 44100, 90, 8820), 1000) << "the padlock is heard";
+  EXPECT_GT(testkit::loudest_tone_level(heard, 44100, 660, 44100), 1000) << "the last line's voice is heard";
 
   for (const char* name : kShots) {
     const std::string pcx = std::string(name).substr(0, std::string(name).size() - 4) + ".pcx";

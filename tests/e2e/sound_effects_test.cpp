@@ -34,16 +34,6 @@ const char* const kGlobalScript =
     "$mov ax, 1\n$farpush ax\nsetfuncargs 5\n$mov ax, @import PlayAmbientSound\n$farcall ax\nfarsubsp 5\n"
     "ret\n";
 
-// The samples of the 16-bit stereo WAV file the engine wrote (left channel).
-std::vector<int16_t> left_channel_of(const std::string& wav) {
-  std::vector<int16_t> out;
-  if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return out;
-  for (size_t i = 44; i + 3 < wav.size(); i += 4) {
-    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | (static_cast<uint8_t>(wav[i + 1]) << 8)));
-  }
-  return out;
-}
-
 TEST(SoundEffectsEndToEnd, AScriptsEffectAndAmbientSoundAreHeard) {
   testkit::TempDir d;
   testkit::write_file(d.file("mwsetup.cfg"),
@@ -63,7 +53,7 @@ TEST(SoundEffectsEndToEnd, AScriptsEffectAndAmbientSoundAreHeard) {
   testkit::write_file(d.file("sound2.ogg"), testkit::ogg_tone(ambient));
 
   ASSERT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=60"), 91) << e2e::read_file(d.file("engine.out"));
-  std::vector<int16_t> heard = left_channel_of(e2e::read_file(d.file("capture.wav")));
+  std::vector<int16_t> heard = e2e::captured_left_channel(e2e::read_file(d.file("capture.wav")));
   ASSERT_GT(heard.size(), 60000u) << e2e::read_file(d.file("engine.out"));
   // Where the effect starts: the first loud sample.
   const long start = testkit::first_loud(heard, 2000);

@@ -29,15 +29,6 @@ namespace {
 constexpr int kCaptureDriver = 0x43415054;  // "CAPT"
 constexpr double kVoiceSeconds = 1.5;
 
-std::vector<int16_t> left_channel_of(const std::string& wav) {
-  std::vector<int16_t> out;
-  if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return out;
-  for (size_t i = 44; i + 3 < wav.size(); i += 4) {
-    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | (static_cast<uint8_t>(wav[i + 1]) << 8)));
-  }
-  return out;
-}
-
 // The third "repeatedly_execute" plays sound 1 (a 1 kHz effect of 0.4 s
 // from the game's archive) and says the line; "repeatedly_execute_always"
 // counts frames. After the line the frames it lasted go to frames.dat.
@@ -107,21 +98,12 @@ TEST(SpeechVoiceE2E, AVoicedLineAndAnEffectAreHeardAndTheLineLastsAsLongAsItsVoi
   EXPECT_GE(frames, static_cast<int>(kVoiceSeconds * 40) - 2);
   EXPECT_LE(frames, static_cast<int>(kVoiceSeconds * 40) + 6);
 
-  const std::vector<int16_t> heard = left_channel_of(e2e::read_file(d.file("capture.wav")));
+  const std::vector<int16_t> heard = e2e::captured_left_channel(e2e::read_file(d.file("capture.wav")));
   ASSERT_GT(heard.size(), static_cast<size_t>(kVoiceSeconds * 44100)) << out;
   // Somewhere in the run a second of the voice is heard, and a fifth of a
   // second of the effect beside it.
-  double voice = 0, effect = 0;
-  for (size_t at = 0; at + 44100 <= heard.size(); at += 11025) {
-    std::vector<int16_t> part(heard.begin() + static_cast<long>(at), heard.begin() + static_cast<long>(at + 44100));
-    voice = std::max(voice, testkit::tone_level(part, 44100, 660));
-  }
-  for (size_t at = 0; at + 8820 <= heard.size(); at += 2205) {
-    std::vector<int16_t> part(heard.begin() + static_cast<long>(at), heard.begin() + static_cast<long>(at + 8820));
-    effect = std::max(effect, testkit::tone_level(part, 44100, 1000));
-  }
-  EXPECT_GT(voice, 1000) << "the voice is heard";
-  EXPECT_GT(effect, 1000) << "the effect is heard";
+  EXPECT_GT(testkit::loudest_tone_level(heard, 44100, 660, 44100), 1000) << "the voice is heard";
+  EXPECT_GT(testkit::loudest_tone_level(heard, 44100, 1000, 8820), 1000) << "the effect is heard";
 }
 
 }  // namespace

@@ -99,6 +99,18 @@ bool store_lip_sync_table(int count, std::vector<uint8_t> records) {
   return true;
 }
 
+bool read_lip_sync_file(data::DataReader& in) {
+  g_table.clear();
+  g_entry = -1;
+  if (in.i32() != 1) return false;
+  const int32_t count = in.i32();
+  // The count must fit the file: a larger one is not a table of this format.
+  if (!data::DataReader::count_ok(count, in.remaining() / kLipSyncRecordSize)) return false;
+  std::vector<uint8_t> records(static_cast<size_t>(count) * kLipSyncRecordSize);
+  if (!records.empty()) in.read(records.data(), records.size());
+  return store_lip_sync_table(count, std::move(records));
+}
+
 const std::vector<LipSyncEntry>& lip_sync_table() { return g_table; }
 
 void set_speech_archive_name(const std::string& name) { g_archive_name = name; }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "data/stream.h"
+
 namespace audio {
 
 constexpr int kLipSyncRecordSize = 620;
@@ -27,6 +29,10 @@ struct LipSyncEntry {
 // bytes, as "syncdata.dat" stores them. A count that does not match the
 // bytes given leaves the table empty (and returns false).
 bool store_lip_sync_table(int count, std::vector<uint8_t> records);
+// Reads "syncdata.dat" (format 1: a count and its records) into the table;
+// false, with the table empty, for another format or a count the file
+// cannot hold.
+bool read_lip_sync_file(data::DataReader& in);
 const std::vector<LipSyncEntry>& lip_sync_table();
 
 // The speech archive's file name (no directory); empty when there is none.

@@ -91,7 +91,6 @@ void set_game_option(int n, int value) {
 }
 
 constexpr const char* kEngineVersion = "2.61.747";
-constexpr int kLipSyncRecordSize = 620;
 constexpr int kExitFailure = 91;
 
 bool library_started = false;
@@ -312,16 +311,7 @@ bool open_speech_archive() {
     bool ok = false;
     try {
       data::DataReader in(f, data::archive_file_length, "syncdata.dat");
-      if (in.i32() == 1) {
-        int32_t count = in.i32();
-        // The count must fit the file: a larger one is not a table of this format.
-        if (data::DataReader::count_ok(count, in.remaining() / kLipSyncRecordSize)) {
-          std::vector<uint8_t> records(static_cast<size_t>(count) * kLipSyncRecordSize);
-          if (!records.empty()) in.read(records.data(), records.size());
-          audio::store_lip_sync_table(count, std::move(records));
-          ok = true;
-        }
-      }
+      ok = audio::read_lip_sync_file(in);
     } catch (const data::DataError&) {
     }
     std::fclose(f);

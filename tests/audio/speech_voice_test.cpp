@@ -20,6 +20,7 @@
 #include "data/archive.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
+#include "data/stream.h"
 #include "platform/frame_clock.h"
 #include "platform/sound_capture.h"
 #include "script/characters.h"
@@ -300,6 +301,41 @@ TEST_F(SpeechVoice, TheLipSyncTableIsCheckedAgainstItsBytes) {
     EXPECT_TRUE(audio::lip_sync_table().empty());
   }
   EXPECT_TRUE(audio::store_lip_sync_table(0, {}));
+}
+
+// The file: format 1 with a count the file holds is read; another format,
+// a count beyond the file's records or a file cut short gives no table.
+TEST_F(SpeechVoice, TheLipSyncFileIsReadOnlyInItsOwnFormat) {
+  const std::vector<testkit::LipSyncSpec> two = {testkit::LipSyncSpec{"EGO1", {100}, {1}, {}},
+                                                 testkit::LipSyncSpec{"EGO2", {200}, {2}, {}}};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    bool read;
+    size_t entries;
+  };
+  std::vector<uint8_t> cut = testkit::lip_sync_file(two);
+  cut.resize(cut.size() - 1);
+  const Case cases[] = {
+      {"both entries", testkit::lip_sync_file(two), true, 2},
+      {"no entries", testkit::lip_sync_file({}), true, 0},
+      {"format 2", testkit::lip_sync_file(two, 2), false, 0},
+      {"three counted", testkit::lip_sync_file(two, 1, 3), false, 0},
+      {"a negative count", {1, 0, 0, 0, 0xFB, 0xFF, 0xFF, 0xFF}, false, 0},
+      {"the last byte missing", cut, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    audio::store_lip_sync_table(1, testkit::lip_sync_record(two[0]));
+    data::DataReader in(c.file.data(), c.file.size(), "syncdata.dat");
+    bool read = false;
+    try {
+      read = audio::read_lip_sync_file(in);
+    } catch (const data::DataError&) {
+    }
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(audio::lip_sync_table().size(), c.entries);
+  }
 }
 
 // A line whose name is in the table (in any case) steps through its frames

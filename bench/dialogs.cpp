@@ -30,6 +30,7 @@
 #include "platform/mouse_device.h"
 #include "script/play_state.h"
 #include "support/ratios.h"
+#include "support/virtual_display.h"
 #include "testkit/archive_writer.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
@@ -148,17 +149,7 @@ BENCHMARK(BM_Sleeps25ms)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::string cmd = "xvfb-run -a";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = 0;
-    cmd += " '" + std::string(self) + "'";
-    for (int i = 1; i < argc; i++) cmd += " '" + std::string(argv[i]) + "'";
-    int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : 1;
-  }
+  if (const int rc = bench::rerun_on_virtual_display(argc, argv); rc >= 0) return rc;
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
     std::fprintf(stderr, "the graphics library did not start\n");
     return 1;

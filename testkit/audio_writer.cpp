@@ -286,4 +286,18 @@ std::vector<uint8_t> id3v1_tag(const std::string& title) {
   return t;
 }
 
+std::vector<uint8_t> ogg_tone(double hz, double seconds) {
+  OggToneSpec s;
+  s.hz = hz;
+  s.seconds = seconds;
+  return ogg_tone(s);
+}
+
+std::vector<uint8_t> mp3_tone(double hz, double seconds) {
+  Mp3ToneSpec s;
+  s.hz = hz;
+  s.seconds = seconds;
+  return mp3_tone(s);
+}
+
 }  // namespace testkit

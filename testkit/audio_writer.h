@@ -25,6 +25,8 @@ struct OggToneSpec {
   std::vector<double> channel_hz;
 };
 std::vector<uint8_t> ogg_tone(const OggToneSpec& spec);
+// The same with the other fields at their defaults.
+std::vector<uint8_t> ogg_tone(double hz, double seconds);
 // Encodes the given interleaved PCM.
 std::vector<uint8_t> ogg_encode(const std::vector<int16_t>& pcm, int rate, int channels, float quality = 0.3f,
                                 size_t comment_bytes = 0);
@@ -39,6 +41,8 @@ struct Mp3ToneSpec {
   bool info_frame = false;
 };
 std::vector<uint8_t> mp3_tone(const Mp3ToneSpec& spec);
+// The same with the other fields at their defaults.
+std::vector<uint8_t> mp3_tone(double hz, double seconds);
 
 // Layer III frame headers built by hand.
 struct Mp3FrameSpec {

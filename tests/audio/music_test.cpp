@@ -34,12 +34,6 @@ using audio::music_crossfade;
 using audio::sound_channels;
 script::PlayState& ps() { return script::play_state; }
 
-std::vector<uint8_t> ogg_of(double hz, double seconds) {
-  testkit::OggToneSpec s;
-  s.hz = hz;
-  s.seconds = seconds;
-  return testkit::ogg_tone(s);
-}
 std::vector<uint8_t> wav_of(double hz, double seconds) {
   return testkit::wav_file(testkit::tone_pcm(hz, seconds, 22050, 1), 22050, 1);
 }
@@ -84,7 +78,7 @@ class Music : public ::testing::Test {
 };
 
 TEST_F(Music, AMusicNumberPlaysTheFirstFileThatLoadsInTheFixedOrder) {
-  const std::vector<uint8_t> ogg = ogg_of(440, 1), wav = wav_of(440, 1), mid = testkit::midi_file(0, 60, 1);
+  const std::vector<uint8_t> ogg = testkit::ogg_tone(440, 1), wav = wav_of(440, 1), mid = testkit::midi_file(0, 60, 1);
   const std::vector<uint8_t> mod = testkit::mod_file(), xm = testkit::xm_file();
   testkit::Mp3ToneSpec mp3spec;
   const std::vector<uint8_t> mp3 = testkit::mp3_tone(mp3spec);
@@ -141,7 +135,7 @@ TEST_F(Music, AMusicNumberPlaysTheFirstFileThatLoadsInTheFixedOrder) {
 
 TEST_F(Music, MusicComesFromTheMusicArchiveWhenItIsOpen) {
   testkit::ArchiveSpec vox;
-  vox.add("music1.ogg", ogg_of(660, 1.0));
+  vox.add("music1.ogg", testkit::ogg_tone(660, 1.0));
   testkit::write_archive(dir_.path(), "music.vox", vox);
   data::set_archive_data_dir(dir_.path());
   ps().music_vox_available = 1;
@@ -154,9 +148,9 @@ TEST_F(Music, MusicComesFromTheMusicArchiveWhenItIsOpen) {
 }
 
 TEST_F(Music, ACrossfadeLowersTheOldTuneAndRaisesTheNewOverItsSteps) {
-  write("music1.ogg", ogg_of(440, 3.0));
-  write("music2.ogg", ogg_of(660, 3.0));
-  write("music3.ogg", ogg_of(880, 3.0));
+  write("music1.ogg", testkit::ogg_tone(440, 3.0));
+  write("music2.ogg", testkit::ogg_tone(660, 3.0));
+  write("music3.ogg", testkit::ogg_tone(880, 3.0));
   data::game_definition.options[24] = 10;
   audio::PlayMusic(1);
   for (int i = 0; i < 4; i++) frame();
@@ -215,8 +209,8 @@ TEST_F(Music, ACrossfadeLowersTheOldTuneAndRaisesTheNewOverItsSteps) {
 
 TEST_F(Music, NoCrossfadeFromAModuleOrWithTheOptionOff) {
   write("music1.mod", testkit::mod_file());
-  write("music2.ogg", ogg_of(440, 1.0));
-  write("music3.ogg", ogg_of(660, 1.0));
+  write("music2.ogg", testkit::ogg_tone(440, 1.0));
+  write("music3.ogg", testkit::ogg_tone(660, 1.0));
   data::game_definition.options[24] = 10;
   audio::PlayMusic(1);
   ASSERT_EQ(audio::current_music_type, audio::kMusicModule);
@@ -268,7 +262,7 @@ TEST_F(Music, TheQueuePlaysItsTunesInOrder) {
 }
 
 TEST_F(Music, TheQueueKeepsItsLimits) {
-  write("music1.ogg", ogg_of(440, 2.0));
+  write("music1.ogg", testkit::ogg_tone(440, 2.0));
   audio::PlayMusic(1);
   ps().music_repeat = 0;
   for (int i = 1; i <= 10; i++) EXPECT_EQ(audio::PlayMusicQueued(100 + i), i);
@@ -291,7 +285,7 @@ TEST_F(Music, TheQueueKeepsItsLimits) {
 
   // A repeating tune plays repeating even with the setting off, and the
   // setting is back afterwards.
-  write("music7.ogg", ogg_of(660, 0.2));
+  write("music7.ogg", testkit::ogg_tone(660, 0.2));
   ps().music_queue_size = 0;
   EXPECT_EQ(audio::PlayMusicQueued(7), 1);
   ps().music_repeat = 0;
@@ -319,8 +313,8 @@ TEST_F(Music, TheSameNumberAgainDoesNothingUntilItsTuneHasEnded) {
 }
 
 TEST_F(Music, WhileACutsceneIsSkippedTheNumberWaits) {
-  write("music1.ogg", ogg_of(440, 1.0));
-  write("music2.ogg", ogg_of(660, 1.0));
+  write("music1.ogg", testkit::ogg_tone(440, 1.0));
+  write("music2.ogg", testkit::ogg_tone(660, 1.0));
   audio::PlayMusic(1);
   audio::SOUNDCLIP* playing = sound_channels[0];
   ps().skipping_cutscene = 1;
@@ -343,7 +337,7 @@ TEST_F(Music, TheVolumeFollowsTheRoomAndTheMasterVolume) {
     EXPECT_EQ(audio::music_volume_level(), c.level) << int(c.room) << " " << c.master;
   }
   // The music comes back to its volume when the restore after speech is due.
-  write("music1.ogg", ogg_of(440, 1.0));
+  write("music1.ogg", testkit::ogg_tone(440, 1.0));
   ps().music_master_volume = 160;
   data::current_room.options[data::kRoomOptionMusicVolume] = 0;
   audio::PlayMusic(1);
@@ -358,7 +352,7 @@ TEST_F(Music, TheVolumeFollowsTheRoomAndTheMasterVolume) {
 TEST_F(Music, MusicByFileNameAndTheSilentMidi) {
   const std::string name24 = "abcdefghijklmnopqrst.ogg";
   ASSERT_EQ(name24.size(), 24u);
-  write(name24, ogg_of(440, 1.0));
+  write(name24, testkit::ogg_tone(440, 1.0));
   EXPECT_EQ(testkit::fatal_message_of([] { audio::PlayMP3File("abcdefghijklmnopqrstu.ogg"); }),
             "!PlayMP3File: filename too long");
   audio::PlayMP3File(name24.c_str());
@@ -370,7 +364,7 @@ TEST_F(Music, MusicByFileNameAndTheSilentMidi) {
   std::memcpy(ps().playmp3file_name, "abcdefghijklmnopqrstuvwxy", 25);
   EXPECT_EQ(testkit::fatal_message_of([] { audio::PlayMP3File(ps().playmp3file_name); }),
             "!PlayMP3File: filename too long");
-  write("x.ogg", ogg_of(440, 1.0));
+  write("x.ogg", testkit::ogg_tone(440, 1.0));
   {
     ASSERT_EQ(mkdir(dir_.file("game").c_str(), 0755), 0);
     testkit::ScopedChdir in_game(dir_.file("game"));

@@ -53,18 +53,6 @@ Loader mod_loader() {
   return [](const char* n, int) { return audio::load_mod_clip(n, 1); };
 }
 
-std::vector<uint8_t> ogg_of(double hz, double seconds) {
-  testkit::OggToneSpec s;
-  s.hz = hz;
-  s.seconds = seconds;
-  return testkit::ogg_tone(s);
-}
-std::vector<uint8_t> mp3_of(double hz, double seconds) {
-  testkit::Mp3ToneSpec s;
-  s.hz = hz;
-  s.seconds = seconds;
-  return testkit::mp3_tone(s);
-}
 
 class SoundClip : public ::testing::Test {
  protected:
@@ -91,11 +79,11 @@ TEST_F(SoundClip, EveryKindIsHeardAtItsFrequencyAndItsVolumeScalesItsLevel) {
       {"tone.voc", testkit::voc_file(testkit::tone_pcm(440, 1.0, 20000, 1), 20000, 1), wav_loader(), 440, false},
       {"tone16.voc", testkit::voc_file(testkit::tone_pcm(660, 1.0, 44100, 2), 44100, 2, 16), wav_loader(), 660,
        false},
-      {"tone.ogg", ogg_of(440, 1.0), ogg_loader(), 440, false},
-      {"tone.mp3", mp3_of(660, 1.0), mp3_loader(), 660, false},
-      {"stream.ogg", ogg_of(880, 3.0), [](const char* n, int v) { return audio::load_ogg_stream_clip(n, v); }, 880,
+      {"tone.ogg", testkit::ogg_tone(440, 1.0), ogg_loader(), 440, false},
+      {"tone.mp3", testkit::mp3_tone(660, 1.0), mp3_loader(), 660, false},
+      {"stream.ogg", testkit::ogg_tone(880, 3.0), [](const char* n, int v) { return audio::load_ogg_stream_clip(n, v); }, 880,
        true},
-      {"stream.mp3", mp3_of(440, 3.0), [](const char* n, int v) { return audio::load_mp3_stream_clip(n, v); }, 440,
+      {"stream.mp3", testkit::mp3_tone(440, 3.0), [](const char* n, int v) { return audio::load_mp3_stream_clip(n, v); }, 440,
        true},
       {"tone.mod", testkit::mod_file(), mod_loader(), testkit::kModuleToneHz, false},
       {"tone.xm", testkit::xm_file(), mod_loader(), testkit::kModuleToneHz, false},
@@ -140,7 +128,7 @@ TEST_F(SoundClip, AMidiFileIsHeardThroughTheSoftwareSynthesiser) {
 // before; one that loops plays on.
 TEST_F(SoundClip, AClipIsDoneWhenItsSoundEndsAndLoopsPlayOn) {
   // An Ogg file that ends exactly on a 32768-byte chunk border.
-  std::vector<uint8_t> border = ogg_of(440, 4.0);
+  std::vector<uint8_t> border = testkit::ogg_tone(440, 4.0);
   ASSERT_LT(border.size(), 65536u);
   border.resize(65536, 0);
   struct Case {
@@ -154,15 +142,15 @@ TEST_F(SoundClip, AClipIsDoneWhenItsSoundEndsAndLoopsPlayOn) {
        [](const char* n) { return audio::load_wav_clip(n, 200, 0); }, 0.3},
       {"short.voc", testkit::voc_file(testkit::tone_pcm(440, 0.3, 20000, 1), 20000, 1),
        [](const char* n) { return audio::load_wav_clip(n, 200, 0); }, 0.3},
-      {"short.ogg", ogg_of(440, 0.5), [](const char* n) { return audio::load_static_ogg_clip(n, 200, 0); }, 0.5},
-      {"short.mp3", mp3_of(440, 0.5), [](const char* n) { return audio::load_static_mp3_clip(n, 200, 0); }, 0.5},
-      {"tiny.mp3", mp3_of(440, 0.05), [](const char* n) { return audio::load_mp3_stream_clip(n, 200); }, 0.05},
+      {"short.ogg", testkit::ogg_tone(440, 0.5), [](const char* n) { return audio::load_static_ogg_clip(n, 200, 0); }, 0.5},
+      {"short.mp3", testkit::mp3_tone(440, 0.5), [](const char* n) { return audio::load_static_mp3_clip(n, 200, 0); }, 0.5},
+      {"tiny.mp3", testkit::mp3_tone(440, 0.05), [](const char* n) { return audio::load_mp3_stream_clip(n, 200); }, 0.05},
       {"border.ogg", border, [](const char* n) { return audio::load_ogg_stream_clip(n, 200); }, 4.0},
-      {"long.mp3", mp3_of(440, 2.5), [](const char* n) { return audio::load_mp3_stream_clip(n, 200); }, 2.5},
+      {"long.mp3", testkit::mp3_tone(440, 2.5), [](const char* n) { return audio::load_mp3_stream_clip(n, 200); }, 2.5},
       {"short.mod", testkit::mod_file(1, 16), [](const char* n) { return audio::load_mod_clip(n, 0); }, 16 * 0.02},
       {"loop.wav", testkit::wav_file(testkit::tone_pcm(440, 0.3, 22050, 1), 22050, 1),
        [](const char* n) { return audio::load_wav_clip(n, 200, 1); }, 0},
-      {"loop.ogg", ogg_of(440, 0.5), [](const char* n) { return audio::load_static_ogg_clip(n, 200, 1); }, 0},
+      {"loop.ogg", testkit::ogg_tone(440, 0.5), [](const char* n) { return audio::load_static_ogg_clip(n, 200, 1); }, 0},
       {"loop.mod", testkit::mod_file(1, 16), [](const char* n) { return audio::load_mod_clip(n, 1); }, 0},
   };
   for (const Case& c : cases) {
@@ -228,8 +216,8 @@ TEST_F(SoundClip, WaveMillisecondsFollowTheSampleRate) {
 }
 
 TEST_F(SoundClip, StreamsPlayTwentyLouderUpToTheTop) {
-  testkit::write_file("s.ogg", ogg_of(440, 1.0));
-  testkit::write_file("s.mp3", mp3_of(440, 1.0));
+  testkit::write_file("s.ogg", testkit::ogg_tone(440, 1.0));
+  testkit::write_file("s.mp3", testkit::mp3_tone(440, 1.0));
   for (const char* name : {"s.ogg", "s.mp3"}) {
     SCOPED_TRACE(name);
     const bool ogg = std::string(name) == "s.ogg";

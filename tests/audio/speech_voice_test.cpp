@@ -41,18 +41,6 @@ script::PlayState& ps() { return script::play_state; }
 std::vector<uint8_t> wav_of(double hz, double seconds) {
   return testkit::wav_file(testkit::tone_pcm(hz, seconds, 22050, 1), 22050, 1);
 }
-std::vector<uint8_t> ogg_of(double hz, double seconds) {
-  testkit::OggToneSpec s;
-  s.hz = hz;
-  s.seconds = seconds;
-  return testkit::ogg_tone(s);
-}
-std::vector<uint8_t> mp3_of(double hz, double seconds) {
-  testkit::Mp3ToneSpec s;
-  s.hz = hz;
-  s.seconds = seconds;
-  return testkit::mp3_tone(s);
-}
 
 class SpeechVoice : public ::testing::Test {
  protected:
@@ -104,7 +92,7 @@ class SpeechVoice : public ::testing::Test {
     return c ? c->vol : -1;
   }
   void play_music() {
-    testkit::write_file(dir_.file("music1.ogg"), ogg_of(440, 4));
+    testkit::write_file(dir_.file("music1.ogg"), testkit::ogg_tone(440, 4));
     audio::PlayMusic(1);
     ASSERT_EQ(music_volume(), 160);
   }
@@ -158,10 +146,10 @@ TEST_F(SpeechVoice, ALineIsHeardOverTheLoweredMusicWhichComesBackTwentyTicksAfte
 // the line number; tried as WAV, then Ogg, then MP3.
 TEST_F(SpeechVoice, TheClipIsFoundByNameInTheFixedOrder) {
   testkit::ArchiveSpec vox;
-  vox.add("EGO1.WAV", wav_of(660, 0.3)).add("EGO1.ogg", ogg_of(660, 0.3)).add("EGO1.mp3", mp3_of(660, 0.3));
-  vox.add("EGO2.ogg", ogg_of(660, 0.3)).add("EGO2.mp3", mp3_of(660, 0.3));
-  vox.add("EGO3.mp3", mp3_of(660, 0.3));
-  vox.add("NARR4.ogg", ogg_of(660, 0.3));
+  vox.add("EGO1.WAV", wav_of(660, 0.3)).add("EGO1.ogg", testkit::ogg_tone(660, 0.3)).add("EGO1.mp3", testkit::mp3_tone(660, 0.3));
+  vox.add("EGO2.ogg", testkit::ogg_tone(660, 0.3)).add("EGO2.mp3", testkit::mp3_tone(660, 0.3));
+  vox.add("EGO3.mp3", testkit::mp3_tone(660, 0.3));
+  vox.add("NARR4.ogg", testkit::ogg_tone(660, 0.3));
   vox.add("EGOB5.WAV", wav_of(660, 0.3));
   vox.add("etc6.WAV", wav_of(660, 0.3)).add("6.WAV", wav_of(660, 0.3)).add("7.WAV", wav_of(660, 0.3));
   write_speech(vox);

@@ -49,6 +49,19 @@ inline int run_engine_in(const std::string& dir, const std::string& env = "") {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The ints a script's FileWriteInt wrote into the file at `path` ('I' and
+// four little-endian bytes each), up to the first that is not one.
+inline std::vector<int> written_ints(const std::string& path) {
+  const std::string b = read_file(path);
+  std::vector<int> out;
+  for (size_t at = 0; at + 5 <= b.size() && b[at] == 'I'; at += 5) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; k++) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1 + k])) << (8 * k);
+    out.push_back(static_cast<int>(v));
+  }
+  return out;
+}
+
 // The left channel of the 16-bit stereo WAV file the capture sound driver
 // wrote; empty when it is no such file.
 inline std::vector<int16_t> captured_left_channel(const std::string& wav) {

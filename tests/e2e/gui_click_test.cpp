@@ -97,18 +97,6 @@ void write_game(const testkit::TempDir& d) {
   e2e::write_one_room_game(d, game, sprites, room);
 }
 
-// The ints FileWriteInt wrote ('I' and four little-endian bytes each).
-std::vector<int> read_ints(const std::string& path) {
-  const std::string b = e2e::read_file(path);
-  std::vector<int> out;
-  for (size_t at = 0; at + 5 <= b.size() && b[at] == 'I'; at += 5) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < 4; k++) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1 + k])) << (8 * k);
-    out.push_back(static_cast<int>(v));
-  }
-  return out;
-}
-
 TEST(GuiClickE2E, TheIconBarShowsOverTheRoomAndAClickOnItsButtonRunsTheHandler) {
   testkit::TempDir d;
   write_game(d);
@@ -117,7 +105,7 @@ TEST(GuiClickE2E, TheIconBarShowsOverTheRoomAndAClickOnItsButtonRunsTheHandler) 
   testkit::write_file(d.file("timeline.txt"), testkit::to_bytes("30 move " + at + "\n40 click 0 " + at + "\n"));
   EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=timeline.txt QAV_TEST_FRAMES=400"), 91)
       << e2e::read_file(d.file("engine.out"));
-  EXPECT_EQ(read_ints(d.file("click.dat")), (std::vector<int>{1, 0})) << "interface_click(1, 0) ran\n"
+  EXPECT_EQ(e2e::written_ints(d.file("click.dat")), (std::vector<int>{1, 0})) << "interface_click(1, 0) ran\n"
                                                                       << e2e::read_file(d.file("engine.out"));
   const std::optional<e2e::Picture> shot = e2e::load_screenshot(d.file("shot.bmp"));
   ASSERT_TRUE(shot.has_value());

@@ -84,18 +84,6 @@ void write_game(const testkit::TempDir& d) {
   e2e::write_one_room_game(d, game, sprites, room);
 }
 
-// The ints FileWriteInt wrote ('I' and four little-endian bytes each).
-std::vector<int> read_ints(const std::string& path) {
-  const std::string b = e2e::read_file(path);
-  std::vector<int> out;
-  for (size_t at = 0; at + 5 <= b.size() && b[at] == 'I'; at += 5) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < 4; k++) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1 + k])) << (8 * k);
-    out.push_back(static_cast<int>(v));
-  }
-  return out;
-}
-
 TEST(InventoryWindowE2E, AnItemPickedInTheWindowBecomesTheActiveItem) {
   testkit::TempDir d;
   write_game(d);
@@ -108,7 +96,7 @@ TEST(InventoryWindowE2E, AnItemPickedInTheWindowBecomesTheActiveItem) {
   EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=timeline.txt QAV_TEST_FRAMES=400"), 91)
       << e2e::read_file(d.file("engine.out"));
   // Item 2 is active, in the use-inventory mode.
-  EXPECT_EQ(read_ints(d.file("inv.dat")), (std::vector<int>{2, 4})) << e2e::read_file(d.file("engine.out"));
+  EXPECT_EQ(e2e::written_ints(d.file("inv.dat")), (std::vector<int>{2, 4})) << e2e::read_file(d.file("engine.out"));
 }
 
 }  // namespace

@@ -203,4 +203,67 @@ TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
   EXPECT_EQ(std::vector<int>(replayed.begin() + 3, replayed.end()), events);
 }
 
+// A recording started in the middle of a game (the replay hotkey, code 318:
+// key 18 without a character) carries the game's state at that moment; it
+// stops at the hotkey again. Playing it back restores that state and then
+// replays what followed: the events between the two hotkeys come again with
+// the same frame counts, which the restored script data carry on from.
+TEST(ReplayEndToEnd, ARecordingStartedMidGamePlaysBackFromItsStartState) {
+  testkit::TempDir dir;
+  testkit::GameSpec game = testkit::minimal_game(26);
+  game.global_script = testkit::assemble_scom(kGlobalScript);
+  testkit::ArchiveSpec archive;
+  testkit::add_game(archive, game);
+  testkit::RoomSpec room = testkit::minimal_room();
+  room.compiled_script = testkit::assemble_scom(".code\n.func room_idle$0\nret\n");
+  archive.add("room2.zol", testkit::write_room_file(room));
+  testkit::write_archive(dir.path(), "mw2game.qav", archive);
+  testkit::write_file(dir.file("timeline.txt"), testkit::to_bytes("20 move 200 100\n"
+                                                                  "30 key 1 97\n"
+                                                                  "40 key 18 0\n"
+                                                                  "50 click 0 100 50\n"
+                                                                  "60 key 2 98\n"
+                                                                  "70 key 18 0\n"
+                                                                  "80 key 17 113\n"));
+  testkit::write_file(dir.file("empty.txt"), testkit::to_bytes(""));
+  const std::string sound = "[sound]\ndigiid=0\nmidiid=0\n";
+
+  testkit::write_file(dir.file("mwsetup.cfg"), testkit::to_bytes(sound));
+  ASSERT_EQ(run_engine(dir.path(), "QAV_TEST_INPUT=timeline.txt", ""), 91) << e2e::read_file(dir.file("engine.out"));
+  const std::vector<int> rec = log_ints(e2e::read_file(dir.file("log.dat")));
+  // The start, A, the hotkey, the click, B, the hotkey, Q.
+  ASSERT_EQ(rec.size(), 3u + 5 * 3 + 5) << e2e::read_file(dir.file("engine.out"));
+  const size_t after_start = 3 + 3 + 3;  // the start, A and the first hotkey
+  EXPECT_EQ(rec[3 + 3], kTagKey);
+  EXPECT_EQ(rec[3 + 3 + 1], 318);
+  const std::vector<int> recorded(rec.begin() + static_cast<long>(after_start), rec.end() - 3 - 3);
+  ASSERT_EQ(recorded.size(), 5u + 3) << "the click and B";
+  EXPECT_EQ(recorded[0], kTagClick);
+  EXPECT_EQ(recorded[5], kTagKey);
+  EXPECT_EQ(recorded[6], 'B');
+
+  const std::string replay = e2e::read_file(dir.file("Untitled.qvr"));
+  ASSERT_FALSE(replay.empty()) << "no replay written";
+  data::DataReader in(replay.data(), replay.size());
+  ui::ReplayReader reader(in);
+  ui::ReplayHeader h;
+  ASSERT_TRUE(reader.signature());
+  reader.version(h);
+  reader.format(h);
+  reader.game(h);
+  reader.seed(h);
+  reader.records(h);
+  EXPECT_EQ(reader.has_start_state(h), 1) << "the replay carries the game's state";
+
+  testkit::write_file(dir.file("mwsetup.cfg"), testkit::to_bytes(sound + "[misc]\nreplay=Untitled.qvr\n"));
+  std::remove(dir.file("log.dat").c_str());
+  run_engine(dir.path(), "QAV_TEST_INPUT=empty.txt", "");
+  const std::vector<int> played = log_ints(e2e::read_file(dir.file("log.dat")));
+  // The game does not start anew (game_start writes nothing): it goes on from
+  // the restored state with what the replay holds, the click and B at the
+  // frames they came at when recorded (and the hotkey that ended it).
+  ASSERT_GE(played.size(), recorded.size()) << e2e::read_file(dir.file("engine.out"));
+  EXPECT_EQ(std::vector<int>(played.begin(), played.begin() + static_cast<long>(recorded.size())), recorded);
+}
+
 }  // namespace

@@ -119,8 +119,9 @@ std::vector<int> two_draws(int32_t seed) {
   return out;
 }
 
-TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
-  testkit::TempDir dir;
+// The game of the tests, written into `dir`: the logging global script and
+// room 2, which game_start goes to.
+testkit::GameSpec write_game(const testkit::TempDir& dir) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.global_script = testkit::assemble_scom(kGlobalScript);
   testkit::ArchiveSpec archive;
@@ -129,6 +130,12 @@ TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
   room.compiled_script = testkit::assemble_scom(".code\n.func room_idle$0\nret\n");
   archive.add("room2.zol", testkit::write_room_file(room));
   testkit::write_archive(dir.path(), "mw2game.qav", archive);
+  return game;
+}
+
+TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
+  testkit::TempDir dir;
+  const testkit::GameSpec game = write_game(dir);
   testkit::write_file(dir.file("timeline.txt"), testkit::to_bytes(kTimeline));
   testkit::write_file(dir.file("empty.txt"), testkit::to_bytes(""));
   const std::string sound = "[sound]\ndigiid=0\nmidiid=0\n";
@@ -210,14 +217,7 @@ TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
 // the same frame counts, which the restored script data carry on from.
 TEST(ReplayEndToEnd, ARecordingStartedMidGamePlaysBackFromItsStartState) {
   testkit::TempDir dir;
-  testkit::GameSpec game = testkit::minimal_game(26);
-  game.global_script = testkit::assemble_scom(kGlobalScript);
-  testkit::ArchiveSpec archive;
-  testkit::add_game(archive, game);
-  testkit::RoomSpec room = testkit::minimal_room();
-  room.compiled_script = testkit::assemble_scom(".code\n.func room_idle$0\nret\n");
-  archive.add("room2.zol", testkit::write_room_file(room));
-  testkit::write_archive(dir.path(), "mw2game.qav", archive);
+  write_game(dir);
   testkit::write_file(dir.file("timeline.txt"), testkit::to_bytes("20 move 200 100\n"
                                                                   "30 key 1 97\n"
                                                                   "40 key 18 0\n"

@@ -29,6 +29,7 @@
 #include "testkit/archive_writer.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
+#include "tests/ui/painter.h"
 #include "ui/dialog_toolkit.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
@@ -38,7 +39,8 @@ namespace dialogtest {
 
 using gfx::BitmapPtr;
 
-constexpr int kGlyphW = 4, kGlyphH = 6;
+using ui_test::kGlyphH;
+using ui_test::kGlyphW;
 // Key indices of the 4.0 series.
 constexpr int kIndexEnter = 67, kIndexEscape = 59, kIndexBackspace = 63;
 constexpr int kIndexUp = 84, kIndexDown = 85, kIndexPad9 = 46, kIndexPad3 = 40;
@@ -165,29 +167,11 @@ class DialogFixture : public ::testing::Test {
 
   // ---- The painter.
   static int c(int n) { return gfx::colour_number_at_depth(32, n); }
-  static void px(BITMAP* b, int x, int y, int colour) {
-    if (x >= 0 && y >= 0 && x < b->w && y < b->h) ((uint32_t*)b->line[y])[x] = static_cast<uint32_t>(colour);
-  }
-  static void box(BITMAP* b, int x1, int y1, int x2, int y2, int colour) {
-    for (int y = y1; y <= y2; y++)
-      for (int x = x1; x <= x2; x++) px(b, x, y, colour);
-  }
-  static void frame(BITMAP* b, int x1, int y1, int x2, int y2, int colour) {
-    box(b, x1, y1, x2, y1, colour);
-    box(b, x1, y2, x2, y2, colour);
-    box(b, x1, y1, x1, y2, colour);
-    box(b, x2, y1, x2, y2, colour);
-  }
-  void text(BITMAP* b, const std::string& s, int x, int y, int colour) const {
-    for (unsigned char ch : s) {
-      const testkit::WfnGlyph& g = font.glyphs[ch];
-      for (int j = 0; j < kGlyphH; j++)
-        for (int i = 0; i < g.width; i++)
-          if (g.rows[static_cast<size_t>(j)][static_cast<size_t>(i)] == '#') px(b, x + i, y + j, colour);
-      x += g.width;
-    }
-  }
-  static int width_of(const std::string& s) { return static_cast<int>(s.size()) * kGlyphW; }
+  static void px(BITMAP* b, int x, int y, int colour) { ui_test::px(b, x, y, colour); }
+  static void box(BITMAP* b, int x1, int y1, int x2, int y2, int colour) { ui_test::box(b, x1, y1, x2, y2, colour); }
+  static void frame(BITMAP* b, int x1, int y1, int x2, int y2, int colour) { ui_test::frame(b, x1, y1, x2, y2, colour); }
+  void text(BITMAP* b, const std::string& s, int x, int y, int colour) const { ui_test::text(font, b, s, x, y, colour); }
+  static int width_of(const std::string& s) { return ui_test::width_of(s); }
   int rh() const { return ui::dialog_row_height; }
 
   // Screen pixels, the sizes as the toolkit keeps them.

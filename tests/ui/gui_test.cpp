@@ -28,6 +28,7 @@
 #include "testkit/fatal_capture.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
+#include "tests/ui/painter.h"
 #include "ui/gui_draw.h"
 #include "ui/gui_runtime.h"
 #include "ui/mouse.h"
@@ -38,7 +39,8 @@ namespace {
 
 using gfx::BitmapPtr;
 
-constexpr int kGlyphW = 4, kGlyphH = 6;
+using ui_test::kGlyphH;
+using ui_test::kGlyphW;
 
 struct GuiRenderHost : QuietRenderHost {
   std::map<int, BitmapPtr> sprites;
@@ -152,29 +154,11 @@ class GuiFixture : public ::testing::Test {
     clear_to_color(b.get(), bitmap_mask_color(b.get()));
     return b;
   }
-  static void px(BITMAP* b, int x, int y, int colour) {
-    if (x >= 0 && y >= 0 && x < b->w && y < b->h) putpixel(b, x, y, colour);
-  }
-  static void box(BITMAP* b, int x1, int y1, int x2, int y2, int colour) {
-    for (int y = y1; y <= y2; y++)
-      for (int x = x1; x <= x2; x++) px(b, x, y, colour);
-  }
-  static void frame(BITMAP* b, int x1, int y1, int x2, int y2, int colour) {
-    box(b, x1, y1, x2, y1, colour);
-    box(b, x1, y2, x2, y2, colour);
-    box(b, x1, y1, x1, y2, colour);
-    box(b, x2, y1, x2, y2, colour);
-  }
-  void text(BITMAP* b, const std::string& s, int x, int y, int colour) const {
-    for (unsigned char ch : s) {
-      const testkit::WfnGlyph& g = font.glyphs[ch];
-      for (int j = 0; j < kGlyphH; j++)
-        for (int i = 0; i < g.width; i++)
-          if (g.rows[static_cast<size_t>(j)][static_cast<size_t>(i)] == '#') px(b, x + i, y + j, colour);
-      x += g.width;
-    }
-  }
-  static int width_of(const std::string& s) { return static_cast<int>(s.size()) * kGlyphW; }
+  static void px(BITMAP* b, int x, int y, int colour) { ui_test::px(b, x, y, colour); }
+  static void box(BITMAP* b, int x1, int y1, int x2, int y2, int colour) { ui_test::box(b, x1, y1, x2, y2, colour); }
+  static void frame(BITMAP* b, int x1, int y1, int x2, int y2, int colour) { ui_test::frame(b, x1, y1, x2, y2, colour); }
+  void text(BITMAP* b, const std::string& s, int x, int y, int colour) const { ui_test::text(font, b, s, x, y, colour); }
+  static int width_of(const std::string& s) { return ui_test::width_of(s); }
   void checker(BITMAP* b, int x, int y, int w, int h) const {
     for (int i = 0; i < w; i++)
       for (int j = i % 2; j < h; j += 2) px(b, x + i, y + j, c(8));

@@ -310,6 +310,8 @@ void measure_mixed_runs(unsigned char* const* rows, int w, int h, long pixels[16
 // with nothing counted, when the mask has any other value.
 bool measure_binary_runs(unsigned char* const* rows, int w, int h, long pixels[16], long runs[16]) {
   constexpr uint64_t kAboveOne = 0xfefefefefefefefeull;
+  // How many bytes of v (only their top bits set) are set: their sum in the top byte.
+  auto count = [](uint64_t v) { return static_cast<long>(((v >> 7) * 0x0101010101010101ull) >> 56); };
   long ones = 0, ends = 0;
   for (int y = 0; y < h; y++) {
     const unsigned char* row = rows[y];
@@ -318,8 +320,8 @@ bool measure_binary_runs(unsigned char* const* rows, int w, int h, long pixels[1
       const uint64_t a = load8(row + x);
       if (a & kAboveOne) return false;
       const uint64_t here = nonzero_bytes(a);
-      ones += __builtin_popcountll(here);
-      ends += __builtin_popcountll(here & ~nonzero_bytes(load8(row + x + 1)));
+      ones += count(here);
+      ends += count(here & ~nonzero_bytes(load8(row + x + 1)));
     }
     for (; x < w; x++) {
       if (row[x] > 1) return false;
@@ -329,7 +331,7 @@ bool measure_binary_runs(unsigned char* const* rows, int w, int h, long pixels[1
     }
     if (y == 0) continue;
     const unsigned char* up = rows[y - 1];
-    for (x = 0; x + 8 <= w; x += 8) ends += __builtin_popcountll(nonzero_bytes(load8(up + x)) & ~nonzero_bytes(load8(row + x)));
+    for (x = 0; x + 8 <= w; x += 8) ends += count(nonzero_bytes(load8(up + x)) & ~nonzero_bytes(load8(row + x)));
     for (; x < w; x++) ends += up[x] && !row[x];
   }
   pixels[1] = ones;

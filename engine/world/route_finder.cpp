@@ -270,19 +270,9 @@ inline void each_difference(const unsigned char* a, const unsigned char* b, int 
   base::shutdown_with_message("!Calculate_Route: invalid colours in walkable area mask");
 }
 
-// The mean run of each area. The mask is read row by row and then column by
-// column as one sequence, the row scan's last pixel before the column scan's
-// first; each stretch of equal non-zero pixels is a run of its value, and a
-// run that ends (the next pixel differs) adds its length less one to its
-// area's total. So an area's total is its pixels in ended runs less their
-// number: twice its pixel count (both scans see every pixel), less the
-// stretch that ends the sequence when it is the area's, less its runs. Only
-// where neighbouring pixels differ is there anything to do. A run of a value
-// of 16 or more ending in the row scan is an invalid mask; in the column scan
-// such runs are left out.
-void measure_runs(unsigned char* const* rows, int w, int h, long total[16], long runs[16]) {
-  if (w <= 0 || h <= 0) return;
-  long pixels[16] = {};
+// The runs of any mask: each area's pixels and the runs ended in the row scan
+// and within the columns, for each area.
+void measure_mixed_runs(unsigned char* const* rows, int w, int h, long pixels[16], long runs[16]) {
   // The row scan: the stretch in progress starts at `start` (an index of the
   // sequence) with value `value`.
   long start = 0;
@@ -305,15 +295,69 @@ void measure_runs(unsigned char* const* rows, int w, int h, long total[16], long
   const long n = static_cast<long>(w) * h;
   if (value != 0 && value < 16) pixels[value] += n - start;
   // The column scan: within a column, a pixel ends the run above it where
-  // they differ; between columns, a column's first pixel ends the run that
-  // the previous column (or, for the first, the row scan) ended with.
+  // they differ.
+  for (int y = 1; y < h; y++) {
+    const unsigned char* up = rows[y - 1];
+    each_difference(rows[y], up, 0, w, [&](int x) {
+      if (up[x] != 0 && up[x] < 16) runs[up[x]]++;
+    });
+  }
+}
+
+// The runs of a mask of 0s and 1s only, counted eight pixels at a time:
+// every pixel of 1 is in a run of 1s, and a run ends where a 1 is followed
+// by a 0, in the row scan (across rows too) and within each column. False,
+// with nothing counted, when the mask has any other value.
+bool measure_binary_runs(unsigned char* const* rows, int w, int h, long pixels[16], long runs[16]) {
+  constexpr uint64_t kAboveOne = 0xfefefefefefefefeull;
+  // How many bytes of v (only their top bits set) are set: their sum in the top byte.
+  auto count = [](uint64_t v) { return static_cast<long>(((v >> 7) * 0x0101010101010101ull) >> 56); };
+  long ones = 0, ends = 0;
+  for (int y = 0; y < h; y++) {
+    const unsigned char* row = rows[y];
+    int x = 0;
+    for (; x + 9 <= w; x += 8) {
+      const uint64_t a = load8(row + x);
+      if (a & kAboveOne) return false;
+      const uint64_t here = nonzero_bytes(a);
+      ones += count(here);
+      ends += count(here & ~nonzero_bytes(load8(row + x + 1)));
+    }
+    for (; x < w; x++) {
+      if (row[x] > 1) return false;
+      ones += row[x];
+      const int next = x + 1 < w ? row[x + 1] : (y + 1 < h ? rows[y + 1][0] : 1);
+      ends += row[x] && !next;
+    }
+    if (y == 0) continue;
+    const unsigned char* up = rows[y - 1];
+    for (x = 0; x + 8 <= w; x += 8) ends += count(nonzero_bytes(load8(up + x)) & ~nonzero_bytes(load8(row + x)));
+    for (; x < w; x++) ends += up[x] && !row[x];
+  }
+  pixels[1] = ones;
+  runs[1] = ends;
+  return true;
+}
+
+// The mean run of each area. The mask is read row by row and then column by
+// column as one sequence, the row scan's last pixel before the column scan's
+// first; each stretch of equal non-zero pixels is a run of its value, and a
+// run that ends (the next pixel differs) adds its length less one to its
+// area's total. So an area's total is its pixels in ended runs less their
+// number: twice its pixel count (both scans see every pixel), less the
+// stretch that ends the sequence when it is the area's, less its runs. Only
+// where neighbouring pixels differ is there anything to do. A run of a value
+// of 16 or more ending in the row scan is an invalid mask; in the column scan
+// such runs are left out.
+void measure_runs(unsigned char* const* rows, int w, int h, long total[16], long runs[16]) {
+  if (w <= 0 || h <= 0) return;
+  long pixels[16] = {};
   auto ended = [&](int v) {
     if (v != 0 && v < 16) runs[v]++;
   };
-  for (int y = 1; y < h; y++) {
-    const unsigned char* up = rows[y - 1];
-    each_difference(rows[y], up, 0, w, [&](int x) { ended(up[x]); });
-  }
+  if (!measure_binary_runs(rows, w, h, pixels, runs)) measure_mixed_runs(rows, w, h, pixels, runs);
+  // Between columns, a column's first pixel ends the run that the previous
+  // column (or, for the first, the row scan) ended with.
   if (rows[h - 1][w - 1] != rows[0][0]) ended(rows[h - 1][w - 1]);
   for (int x = 1; x < w; x++)
     if (rows[h - 1][x - 1] != rows[0][x]) ended(rows[h - 1][x - 1]);

@@ -382,6 +382,30 @@ TEST_F(RouteTest, ReachabilityAgreesWithAPlainScanAndFlood) {
   EXPECT_GT(reached, 0);
   EXPECT_GT(nearest, 0);
   EXPECT_GT(short_runs, 0);
+  // Masks of 0s and 1s only, of every width round a word's, with runs from
+  // one pixel to whole rows, and rows that end and start in either value.
+  int binary_short = 0, binary_long = 0;
+  for (int iter = 0; iter < 300; iter++) {
+    const int w = 1 + rnd(40), h = 1 + rnd(30);
+    Mask mask(create_bitmap_ex(8, w, h));
+    BITMAP* m = mask.get();
+    const int density = rnd(4);  // 0: none blocked, 3: most
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) m->line[y][x] = rnd(4) < density ? 0 : 1;
+    if (rnd(3) == 0) rectfill(m, rnd(w), rnd(h), rnd(w), rnd(h), rnd(2));
+    const int sx = rnd(w), sy = rnd(h), dx = rnd(w + 10) - 5, dy = rnd(h + 30) - 5;
+    SCOPED_TRACE("binary iteration " + std::to_string(iter));
+    const Expected e = reference(m, sx, sy, dx, dy);
+    const world::Reachability r = world::calculate_route(sx, sy, dx, dy, m);
+    EXPECT_EQ(r.reachable, e.r.reachable);
+    EXPECT_EQ(r.nearest_x, e.r.nearest_x);
+    EXPECT_EQ(r.nearest_y, e.r.nearest_y);
+    for (int a = 0; a < 16; a++) EXPECT_EQ(r.grid_step[a], e.r.grid_step[a]) << "area " << a;
+    binary_short += e.r.grid_step[1] == 2;
+    binary_long += e.r.grid_step[1] == 3 && m->line[sy][sx] != 0;
+  }
+  EXPECT_GT(binary_short, 0);
+  EXPECT_GT(binary_long, 0);
 }
 
 TEST_F(RouteTest, LineTestRecordsTheLastClearPixel) {

@@ -119,6 +119,30 @@ std::vector<int> two_draws(int32_t seed) {
   return out;
 }
 
+// A replay file the engine wrote: its header, records and start-state flag.
+struct Replay {
+  bool read = false;
+  ui::ReplayHeader header;
+  std::vector<int16_t> words;
+  int start_state = 0;
+};
+Replay read_replay(const std::string& path) {
+  Replay r;
+  const std::string bytes = e2e::read_file(path);
+  if (bytes.empty()) return r;
+  data::DataReader in(bytes.data(), bytes.size());
+  ui::ReplayReader reader(in);
+  if (!reader.signature()) return r;
+  reader.version(r.header);
+  reader.format(r.header);
+  reader.game(r.header);
+  reader.seed(r.header);
+  r.words = reader.records(r.header);
+  r.start_state = reader.has_start_state(r.header);
+  r.read = true;
+  return r;
+}
+
 // The game of the tests, written into `dir`: the logging global script and
 // room 2, which game_start goes to.
 testkit::GameSpec write_game(const testkit::TempDir& dir) {
@@ -168,17 +192,10 @@ TEST(ReplayEndToEnd, RecordThenPlayBackLogsTheSame) {
   }
 
   // The replay holds the seed the recorded game drew its numbers from.
-  const std::string replay = e2e::read_file(dir.file("Untitled.qvr"));
-  ASSERT_FALSE(replay.empty()) << "no replay written";
-  data::DataReader in(replay.data(), replay.size());
-  ui::ReplayReader reader(in);
-  ui::ReplayHeader h;
-  ASSERT_TRUE(reader.signature());
-  reader.version(h);
-  reader.format(h);
-  reader.game(h);
-  reader.seed(h);
-  std::vector<int16_t> words = reader.records(h);
+  const Replay replay = read_replay(dir.file("Untitled.qvr"));
+  ASSERT_TRUE(replay.read) << "no replay written";
+  const ui::ReplayHeader& h = replay.header;
+  const std::vector<int16_t>& words = replay.words;
   EXPECT_EQ(h.format, 2);
   EXPECT_EQ(h.game_name, std::string(game.header.game_name));
   EXPECT_EQ(std::vector<int>(rec.begin() + 1, rec.begin() + 3), two_draws(h.seed));
@@ -242,18 +259,9 @@ TEST(ReplayEndToEnd, ARecordingStartedMidGamePlaysBackFromItsStartState) {
   EXPECT_EQ(recorded[5], kTagKey);
   EXPECT_EQ(recorded[6], 'B');
 
-  const std::string replay = e2e::read_file(dir.file("Untitled.qvr"));
-  ASSERT_FALSE(replay.empty()) << "no replay written";
-  data::DataReader in(replay.data(), replay.size());
-  ui::ReplayReader reader(in);
-  ui::ReplayHeader h;
-  ASSERT_TRUE(reader.signature());
-  reader.version(h);
-  reader.format(h);
-  reader.game(h);
-  reader.seed(h);
-  reader.records(h);
-  EXPECT_EQ(reader.has_start_state(h), 1) << "the replay carries the game's state";
+  const Replay replay = read_replay(dir.file("Untitled.qvr"));
+  ASSERT_TRUE(replay.read) << "no replay written";
+  EXPECT_EQ(replay.start_state, 1) << "the replay carries the game's state";
 
   testkit::write_file(dir.file("mwsetup.cfg"), testkit::to_bytes(sound + "[misc]\nreplay=Untitled.qvr\n"));
   std::remove(dir.file("log.dat").c_str());

@@ -20,55 +20,19 @@
 #include "script/characters.h"
 #include "script/play_state.h"
 #include "support/fuzz_seeds.h"
-#include "testkit/allegro_env.h"
+#include "testkit/small_running_game.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
 namespace {
 
-std::vector<data::Character> characters;
-data::GUIMain gui_storage[2];
+testkit::SmallRunningGame game;
 
-// Two characters, three items, two dialog topics, one view of three
-// frames, one GUI, two interaction variables; room 4 shown.
+// The small game with character 0 as the player and a GUI of 40 x 20.
 void set_up_game() {
-  testkit::start_allegro_headless();
-  base::set_throwing_exit_handler();
-  data::GameDefinition& g = data::game_definition;
-  g.reset();
-  core::setup_config = core::SetupConfig();
-  core::setup_config.data_file = "mw2game.dta";
-  gfx::screen_height = gfx::gfx_screen_height = 200;
-  gfx::display_depth = 8;
-  g.character_count = 2;
-  g.inventory_count = 3;
-  g.cursor_count = 4;
-  g.player_character = 0;
-  characters.assign(2, data::Character{});
-  for (data::Character& c : characters) c.view = c.normal_view = c.following = c.active_inventory = -1;
-  script::characters = characters.data();
-  data::dialog_topics.assign(2, data::DialogTopic{});
-  g.dialog_count = 2;
-  data::views.assign(1, data::View{});
-  data::views[0].loop_count = 2;
-  data::views[0].frame_counts[0] = 2;
-  data::views[0].frame_counts[1] = 1;
-  g.view_count = 1;
-  std::memset(gui_storage, 0, sizeof gui_storage);
-  gui_storage[0].width = 40;
-  gui_storage[0].height = 20;
-  data::guis = gui_storage;
-  g.gui_count = 1;
-  data::num_gui_buttons = data::num_gui_labels = data::num_gui_inv_windows = 0;
-  data::num_gui_sliders = data::num_gui_text_boxes = data::num_gui_list_boxes = 0;
-  data::num_interaction_variables = 2;
-  world::allocate_room_states();
-  world::current_room_state = nullptr;
-  world::displayed_room = 4;
-  gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
-  gfx::set_raw_saved_screen(nullptr);
-  std::memset(&script::play_state, 0, sizeof script::play_state);
-  script::play_state.cur_music_number = -1;
+  game.set_up(0);
+  game.guis[0].width = 40;
+  game.guis[0].height = 20;
 }
 
 std::vector<uint8_t> saved_game() {

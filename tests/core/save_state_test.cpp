@@ -26,6 +26,7 @@
 #include "script/characters.h"
 #include "script/play_state.h"
 #include "testkit/allegro_env.h"
+#include "testkit/small_running_game.h"
 #include "ui/frame_input.h"
 #include "world/move_list.h"
 #include "world/room.h"
@@ -35,59 +36,8 @@ namespace {
 
 class SaveState : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testkit::start_allegro_headless();
-    base::set_throwing_exit_handler();
-    data::GameDefinition& g = data::game_definition;
-    g.reset();
-    core::setup_config = core::SetupConfig();
-    core::setup_config.data_file = "mw2game.dta";
-    gfx::screen_height = gfx::gfx_screen_height = 200;
-    gfx::display_depth = 8;
-    g.character_count = 2;
-    g.inventory_count = 3;
-    g.cursor_count = 4;
-    g.player_character = 1;
-    chars.assign(2, data::Character{});
-    script::characters = chars.data();
-    for (int i = 0; i < 2; i++) {
-      chars[i].view = chars[i].normal_view = -1;
-      chars[i].following = -1;
-      chars[i].active_inventory = -1;
-    }
-    data::dialog_topics.assign(2, data::DialogTopic{});
-    g.dialog_count = 2;
-    data::views.assign(1, data::View{});
-    data::views[0].loop_count = 2;
-    data::views[0].frame_counts[0] = 2;
-    data::views[0].frame_counts[1] = 1;
-    g.view_count = 1;
-    std::memset(gui_storage, 0, sizeof gui_storage);
-    data::guis = gui_storage;
-    g.gui_count = 1;
-    data::num_gui_buttons = data::num_gui_labels = data::num_gui_inv_windows = 0;
-    data::num_gui_sliders = data::num_gui_text_boxes = data::num_gui_list_boxes = 0;
-    data::num_interaction_variables = 2;
-    world::allocate_room_states();
-    world::current_room_state = nullptr;
-    world::displayed_room = 4;
-    gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
-    gfx::set_raw_saved_screen(nullptr);
-    std::memset(&script::play_state, 0, sizeof script::play_state);
-    script::play_state.cur_music_number = -1;
-  }
-  void TearDown() override {
-    gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
-    gfx::set_raw_saved_screen(nullptr);
-    script::characters = nullptr;
-    script::player_character = nullptr;
-    data::guis = nullptr;
-    data::views.clear();
-    data::dialog_topics.clear();
-    data::num_interaction_variables = 0;
-    world::free_room_states();
-    base::set_exit_handler(nullptr);
-  }
+  void SetUp() override { game.set_up(1); }
+  void TearDown() override { game.tear_down(); }
 
   // A game that has been played a while: something in every record.
   void play_a_while() {
@@ -142,8 +92,9 @@ class SaveState : public ::testing::Test {
     return core::read_game_state_image(in, core::running_game_limits(), image);
   }
 
-  std::vector<data::Character> chars;
-  data::GUIMain gui_storage[2];
+  testkit::SmallRunningGame game;
+  std::vector<data::Character>& chars = game.characters;
+  data::GUIMain* const gui_storage = game.guis;
 };
 
 TEST_F(SaveState, SaveReadAndSaveAgainGiveTheSameBytes) {

@@ -104,13 +104,6 @@ const char* const kRoomScript =
     "$mov bx, 3\nfarcall NewRoom, bx\n"
     "ret\n";
 
-std::vector<uint8_t> solid(int w, int h, uint32_t colour) {
-  std::vector<uint8_t> px;
-  for (int i = 0; i < w * h; i++)
-    for (int k = 0; k < 4; k++) px.push_back(static_cast<uint8_t>(k < 3 ? colour >> (8 * k) : 0));
-  return px;
-}
-
 data::MouseCursor cursor(int picture) {
   data::MouseCursor c{};
   c.picture = picture;
@@ -122,7 +115,7 @@ data::MouseCursor cursor(int picture) {
 testkit::RoomSpec room(bool with_hotspot) {
   testkit::RoomSpec r = testkit::minimal_room();
   r.color_depth = 4;
-  r.background.pixels = solid(320, 200, kBackground);
+  r.background.pixels = e2e::solid_pixels(320, 200, kBackground);
   if (!with_hotspot) return r;
   r.hotspot_mask.pixels.assign(320 * 200, 0);
   for (int y = kHotspotTop; y < kHotspotTop + kHotspotSize; y++)
@@ -149,11 +142,11 @@ void write_game(const testkit::TempDir& d) {
   game.cursors = {cursor(1), cursor(2), cursor(3)};
   game.sprite_flags.assign(5, 0);
   testkit::SpriteFileSpec sprites;
-  sprites.slots = {testkit::SpriteImage{4, 4, 4, solid(4, 4, kBackground)},
-                   testkit::SpriteImage{4, 6, 6, solid(6, 6, kWalkColour)},
-                   testkit::SpriteImage{4, 6, 6, solid(6, 6, kLookColour)},
-                   testkit::SpriteImage{4, 6, 6, solid(6, 6, kUseColour)},
-                   testkit::SpriteImage{4, 4, 8, solid(4, 8, 0x303030)}};
+  sprites.slots = {testkit::SpriteImage{4, 4, 4, e2e::solid_pixels(4, 4, kBackground)},
+                   testkit::SpriteImage{4, 6, 6, e2e::solid_pixels(6, 6, kWalkColour)},
+                   testkit::SpriteImage{4, 6, 6, e2e::solid_pixels(6, 6, kLookColour)},
+                   testkit::SpriteImage{4, 6, 6, e2e::solid_pixels(6, 6, kUseColour)},
+                   testkit::SpriteImage{4, 4, 8, e2e::solid_pixels(4, 8, 0x303030)}};
   testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
   testkit::ArchiveSpec archive;
   archive.add("mw2game.dta", testkit::write_game_file(game));

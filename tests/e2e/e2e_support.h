@@ -49,6 +49,15 @@ inline int run_engine_in(const std::string& dir, const std::string& env = "") {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The pixel bytes of a w x h 32-bit picture in one colour (0xRRGGBB), as
+// the room and sprite writers take them.
+inline std::vector<uint8_t> solid_pixels(int w, int h, uint32_t colour) {
+  std::vector<uint8_t> px;
+  for (int i = 0; i < w * h; i++)
+    for (int k = 0; k < 4; k++) px.push_back(static_cast<uint8_t>(k < 3 ? colour >> (8 * k) : 0));
+  return px;
+}
+
 // The ints a script's FileWriteInt wrote into the file at `path` ('I' and
 // four little-endian bytes each), up to the first that is not one.
 inline std::vector<int> written_ints(const std::string& path) {

@@ -56,13 +56,6 @@ const char* const kGlobalScript =
     "$mov bx, 0\nfarcall QuitGame, bx\n"
     "ret\n";
 
-std::vector<uint8_t> solid(int w, int h, uint32_t colour) {
-  std::vector<uint8_t> px;
-  for (int i = 0; i < w * h; i++)
-    for (int k = 0; k < 4; k++) px.push_back(static_cast<uint8_t>(k < 3 ? colour >> (8 * k) : 0));
-  return px;
-}
-
 void write_game(const testkit::TempDir& d) {
   testkit::GameSpec game = testkit::minimal_game();
   game.header.color_depth = 4;
@@ -86,14 +79,14 @@ void write_game(const testkit::TempDir& d) {
   game.gui.guis = {under, bar};
   game.gui.buttons = {button};
   testkit::SpriteFileSpec sprites;
-  sprites.slots = {testkit::SpriteImage{4, 4, 4, solid(4, 4, kRoom)},
-                   testkit::SpriteImage{4, kButtonW, kButtonH, solid(kButtonW, kButtonH, kButton)},
-                   testkit::SpriteImage{4, kButtonW, kButtonH, solid(kButtonW, kButtonH, kButtonOver)},
-                   testkit::SpriteImage{4, 320, 20, solid(320, 20, kBar)},
-                   testkit::SpriteImage{4, 4, 8, solid(4, 8, 0x303030)}};
+  sprites.slots = {testkit::SpriteImage{4, 4, 4, e2e::solid_pixels(4, 4, kRoom)},
+                   testkit::SpriteImage{4, kButtonW, kButtonH, e2e::solid_pixels(kButtonW, kButtonH, kButton)},
+                   testkit::SpriteImage{4, kButtonW, kButtonH, e2e::solid_pixels(kButtonW, kButtonH, kButtonOver)},
+                   testkit::SpriteImage{4, 320, 20, e2e::solid_pixels(320, 20, kBar)},
+                   testkit::SpriteImage{4, 4, 8, e2e::solid_pixels(4, 8, 0x303030)}};
   testkit::RoomSpec room = testkit::minimal_room();
   room.color_depth = 4;
-  room.background.pixels = solid(320, 200, kRoom);
+  room.background.pixels = e2e::solid_pixels(320, 200, kRoom);
   e2e::write_one_room_game(d, game, sprites, room);
 }
 

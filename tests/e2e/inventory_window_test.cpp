@@ -49,13 +49,6 @@ const char* const kGlobalScript =
     "done:\n"
     "ret\n";
 
-std::vector<uint8_t> solid(int w, int h, uint32_t colour) {
-  std::vector<uint8_t> px;
-  for (int i = 0; i < w * h; i++)
-    for (int k = 0; k < 4; k++) px.push_back(static_cast<uint8_t>(k < 3 ? colour >> (8 * k) : 0));
-  return px;
-}
-
 void write_game(const testkit::TempDir& d) {
   testkit::GameSpec game = testkit::minimal_game();
   game.header.color_depth = 4;
@@ -72,15 +65,15 @@ void write_game(const testkit::TempDir& d) {
   game.cursors.assign(8, cursor);
   testkit::SpriteFileSpec sprites;
   sprites.slots.resize(2044);
-  sprites.slots[0] = testkit::SpriteImage{4, 4, 4, solid(4, 4, 0x606060)};
-  for (int i = 1; i <= 3; i++) sprites.slots[static_cast<size_t>(i)] = testkit::SpriteImage{4, 16, 10, solid(16, 10, 0x203040u * i)};
-  sprites.slots[4] = testkit::SpriteImage{4, 4, 8, solid(4, 8, 0x303030)};
-  sprites.slots[5] = testkit::SpriteImage{4, 3, 3, solid(3, 3, 0xFFFFFF)};
-  for (int s = 2041; s <= 2043; s++) sprites.slots[static_cast<size_t>(s)] = testkit::SpriteImage{4, 20, 12, solid(20, 12, 0x808000)};
+  sprites.slots[0] = testkit::SpriteImage{4, 4, 4, e2e::solid_pixels(4, 4, 0x606060)};
+  for (int i = 1; i <= 3; i++) sprites.slots[static_cast<size_t>(i)] = testkit::SpriteImage{4, 16, 10, e2e::solid_pixels(16, 10, 0x203040u * i)};
+  sprites.slots[4] = testkit::SpriteImage{4, 4, 8, e2e::solid_pixels(4, 8, 0x303030)};
+  sprites.slots[5] = testkit::SpriteImage{4, 3, 3, e2e::solid_pixels(3, 3, 0xFFFFFF)};
+  for (int s = 2041; s <= 2043; s++) sprites.slots[static_cast<size_t>(s)] = testkit::SpriteImage{4, 20, 12, e2e::solid_pixels(20, 12, 0x808000)};
   game.sprite_flags.assign(2044, 0);
   testkit::RoomSpec room = testkit::minimal_room();
   room.color_depth = 4;
-  room.background.pixels = solid(320, 200, 0x606060);
+  room.background.pixels = e2e::solid_pixels(320, 200, 0x606060);
   e2e::write_one_room_game(d, game, sprites, room);
 }
 

@@ -9,9 +9,11 @@
 #include "e2e/e2e_support.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
+#include "testkit/audio_writer.h"
 #include "testkit/game_writer.h"
 #include "testkit/room_writer.h"
 #include "testkit/script_data_writer.h"
+#include "testkit/sound_file_writer.h"
 #include "testkit/sprite_writer.h"
 #include "testkit/tempdir.h"
 
@@ -105,7 +107,44 @@ const std::string kDamagedScript = kStrings +
     "$mov bx, 3\nfarcall RestoreGameSlot, bx\n"
     "ret\n" + kOnEvent;
 
-void write_game(const testkit::TempDir& d, const std::string& script) {
+// Whether the ambient channel (1) plays, into the file named by `name`.
+std::string write_ambient(const std::string& name) {
+  return "$mov bx, @str " + name + "\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+         "$mov bx, 1\nfarcall IsChannelPlaying, bx\nfarcall FileWriteInt, cx, ax\n"
+         "farcall FileClose, cx\n";
+}
+
+// Frame 1: the ambient sound 2 starts on channel 1, slot 1 is saved, the
+// sound stops and the game goes to room 2, which restores slot 1. After the
+// restore the ambient sound plays again.
+const std::string kAmbientScript = kStrings +
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data step\n$memread ax\njz first\n"
+    "$mov bx, 1\n$$cmp ax, bx\njz done\n"
+    "$mov mar, @data step\n$mov ax, 2\n$memwrite ax\n"
+    "$mov bx, 1\nfarcall RestoreGameSlot, bx\n"
+    "ret\n"
+    "first:\n"
+    "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n"
+    "$mov ax, 0\n$farpush ax\n$farpush ax\n$mov ax, 200\n$farpush ax\n$mov ax, 2\n$farpush ax\n"
+    "$mov ax, 1\n$farpush ax\nsetfuncargs 5\n$mov ax, @import PlayAmbientSound\n$farcall ax\nfarsubsp 5\n" +
+    write_ambient("saved") +
+    "$mov bx, 1\n$mov cx, @str desc\nfarcall SaveGameSlot, bx, cx\n"
+    "$mov bx, 1\nfarcall StopAmbientSound, bx\n" + write_ambient("other") +
+    "$mov bx, 2\nfarcall NewRoom, bx\n"
+    "done:\n"
+    "ret\n"
+    ".func on_event$2\n"
+    "sourceline 30\n"
+    "arg 0, ax\n$mov bx, 9\n$$cmp ax, bx\njz not_restored\n" +
+    write_ambient("restored") +
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "not_restored:\n"
+    "ret\n";
+
+// `sound` adds the capture sound driver and sound 2, a looping tone.
+void write_game(const testkit::TempDir& d, const std::string& script, bool sound = false) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.global_script = testkit::assemble_scom(script);
   game.characters[0] = testkit::make_character("Player", "cPlayer", 1, 60, 150);
@@ -116,8 +155,11 @@ void write_game(const testkit::TempDir& d, const std::string& script) {
   archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
   archive.add("room1.zol", testkit::write_room_file(testkit::minimal_room()));
   archive.add("room2.zol", testkit::write_room_file(testkit::minimal_room()));
+  if (sound) archive.add("sound2.wav", testkit::wav_file(testkit::tone_pcm(500, 1.0, 22050, 1), 22050, 1));
   testkit::write_archive(d.path(), "mw2game.qav", archive);
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
+  const char* digital = sound ? "1128353876" : "0";  // the capture driver, or none
+  testkit::write_file(d.file("mwsetup.cfg"),
+                      testkit::to_bytes(std::string("[sound]\ndigiid=") + digital + "\nmidiid=0\n"));
 }
 
 std::string state(int global5, int step, int visited2) {
@@ -135,6 +177,16 @@ TEST(SaveRestoreEndToEnd, RestoringSlotOneBringsBackTheStateOfTheSave) {
       << e2e::read_file(d.file("engine.out"));
   const std::string slot = e2e::read_file(d.file("qavsave.001"));
   EXPECT_EQ(slot.substr(0, 50), std::string("Talewick Story Engine saved gamebefore the change") + '\0');
+}
+
+TEST(SaveRestoreEndToEnd, TheAmbientSoundPlaysAgainAfterARestore) {
+  testkit::TempDir d;
+  write_game(d, kAmbientScript, true);
+  EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=600"), 91) << e2e::read_file(d.file("engine.out"));
+  const auto playing = [](int on) { return testkit::ScriptDataWriter().integer(on).text(); };
+  EXPECT_EQ(e2e::read_file(d.file("saved.dat")), playing(1)) << e2e::read_file(d.file("engine.out"));
+  EXPECT_EQ(e2e::read_file(d.file("other.dat")), playing(0));
+  EXPECT_EQ(e2e::read_file(d.file("restored.dat")), playing(1)) << e2e::read_file(d.file("engine.out"));
 }
 
 TEST(SaveRestoreEndToEnd, RestartGameReturnsToTheRestartPoint) {

@@ -148,10 +148,12 @@ int EngineRenderHost::location_type_at_mouse() {
   return world::location_type_at(x, y);
 }
 
+// The hotspot the mouse is over as a location: none under a GUI, and none
+// where a character or object stands in front of it.
 int EngineRenderHost::hotspot_at_mouse() {
   int x, y;
   mouse_in_game_units(x, y);
-  return world::hotspot_at(x, y);
+  return world::get_location_type_at(x, y, false) == world::kLocationHotspot ? world::location_id : 0;
 }
 
 void EngineRenderHost::queue_hotspot_mouse_over(int hotspot) {

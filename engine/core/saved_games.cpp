@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include <strings.h>
+
 #include <cstring>
 #include <memory>
 
@@ -10,6 +12,7 @@
 #include "core/game_load.h"
 #include "core/save_state.h"
 #include "core/startup.h"
+#include "data/archive.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
 #include "gfx/draw.h"
@@ -281,6 +284,32 @@ int32_t LoadSaveSlotScreenshot(int32_t slot, int32_t width, int32_t height) {
   return sprite;
 }
 
+namespace {
+
+// A picture of the game by name: from the game's folder or its archive, the
+// name matched without regard to case. BMP, PCX and TGA are read through the
+// archive; other formats the library knows only from a file on disk.
+BITMAP* load_image_of_game(const std::string& name) {
+  PALETTE pal;
+  const std::string::size_type dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  BITMAP* (*reader)(PACKFILE*, RGB*) = nullptr;
+  if (strcasecmp(ext.c_str(), "bmp") == 0) reader = load_bmp_pf;
+  if (strcasecmp(ext.c_str(), "pcx") == 0) reader = load_pcx_pf;
+  if (strcasecmp(ext.c_str(), "tga") == 0) reader = load_tga_pf;
+  if (reader) {
+    PACKFILE* pf = data::archive_pack_fopen(name.c_str(), "r");
+    if (!pf) return nullptr;
+    BITMAP* bmp = reader(pf, pal);
+    pack_fclose(pf);
+    return bmp;
+  }
+  const std::string real = platform::find_file_ci(name);
+  return real.empty() ? nullptr : load_bitmap(real.c_str(), pal);
+}
+
+}  // namespace
+
 int32_t LoadImageFile(int32_t file_name) {
   if (script::script_address_is_null(file_name)) base::shutdown_with_message(kNullString);
   const char* name = script::script_string(file_name);
@@ -288,8 +317,7 @@ int32_t LoadImageFile(int32_t file_name) {
   // Only a file of the game's folder, never a path.
   const std::string n = name;
   if (n.empty() || n.find_first_of("/\\:") != std::string::npos || n.find("..") != std::string::npos) return 0;
-  PALETTE pal;
-  BITMAP* bmp = load_bitmap(n.c_str(), pal);
+  BITMAP* bmp = load_image_of_game(n);
   if (!bmp) return 0;
   const int sprite = gfx::sprite_cache.find_free_slot();
   if (sprite <= 0) {

@@ -56,6 +56,7 @@
 #include "platform/mouse_device.h"
 #include "platform/random.h"
 #include "data/compiled_script.h"
+#include "ui/cursors.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/text_display.h"
@@ -83,6 +84,23 @@ int mode_force_depth = 0;
 bool mode_hicolor = false;
 
 namespace {
+
+// The mouse driver's range. A 320x200 game keeps the driver's own range and
+// unit table (0 to 2 x 319 across, 0 to 199 down). A game of another base size
+// would reach only a corner of a screen its table does not list (1200x900)
+// or one row in three (800x600), so its driver counts screen pixels over the
+// whole screen.
+void set_mouse_driver_range() {
+  const bool table_fits = setup_config.base_width == 320 && setup_config.base_height == 200;
+  platform::set_mouse_units_are_pixels(!table_fits);
+  platform::MouseDevice* device = platform::mouse_device();
+  if (table_fits || !device) {
+    ui::mouse_set_limits(0, 0, setup_config.base_width - 1, setup_config.base_height - 1);
+    return;
+  }
+  device->set_vlimits(0, screen_height - 1);
+  device->set_hlimits(0, screen_width - 1);
+}
 
 // The loaded game's options, read and written by number (out of range: 0).
 int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
@@ -673,6 +691,7 @@ void program_shutdown(const std::string& message) {
     // The images the renderer keeps go while the library can still free
     // them; static destructors run after it is gone.
     gfx::free_render_images();
+    ui::free_pointer_images();
     gfx::sprite_cache.reset();
     allegro_exit();
     library_started = false;
@@ -965,7 +984,7 @@ int engine_main(int argc, char** argv) {
   clear_object_images();
   core::reset_game_state_after_load();
   fill_system_info(script::system_info);
-  ui::mouse_set_limits(0, 0, setup_config.base_width - 1, setup_config.base_height - 1);
+  set_mouse_driver_range();
   core::frame_env().set_cursor_mode(0);
   base::program_pointer = -4;
   ui::mouse_y = 100;

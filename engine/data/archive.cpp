@@ -291,11 +291,18 @@ int mw_ferror(void* u) { return ferror(static_cast<MemberWindow*>(u)->file); }
 const PACKFILE_VTABLE kMemberVtable = {mw_fclose, mw_getc, mw_ungetc, mw_fread, mw_putc,
                                        mw_fwrite, mw_fseek, mw_feof,   mw_ferror};
 
+// The path of container c. Container 0 is the archive file itself, opened
+// under its whole name: the directory's 20-byte slot holds it cut short when
+// the name is longer.
+std::string container_path(const LoadedArchive& a, int c) {
+  return a.base_dir + "/" + (c == 0 ? a.name : std::string(a.dir.container_names[c]));
+}
+
 // The container file of member i opened at the member's first byte, or null
 // when it cannot be opened or the member does not lie inside it.
 FILE* open_member_at(const LoadedArchive& a, int i, const char* mode) {
   const ArchiveDirectory& d = a.dir;
-  std::string path = a.base_dir + "/" + d.container_names[d.member_containers[i]];
+  std::string path = container_path(a, d.member_containers[i]);
   FILE* f = platform::open_ci(path, mode);
   if (!f) return nullptr;
   int64_t end = d.member_offsets[i] + static_cast<int64_t>(d.member_lengths[i]);
@@ -374,7 +381,7 @@ int32_t archive_file_offset(const char* name) {
 std::string archive_container_path(const char* name) {
   int i = archive_find_file(name);
   if (i < 0) return std::string();
-  return g_current->base_dir + "/" + g_current->dir.container_names[g_current->dir.member_containers[i]];
+  return container_path(*g_current, g_current->dir.member_containers[i]);
 }
 
 FILE* archive_open_member(const char* name, const char* mode) {

@@ -318,6 +318,8 @@ int DeleteSprite(int slot) {
     base::shutdown_with_message("!DeleteSprite: Attempted to free a static sprite that was not loaded by the script");
   }
   if (BITMAP* b = sprite_cache.release_image(slot)) destroy_bitmap(b);
+  // A dynamic sprite locked as a cursor's picture is free again once deleted.
+  sprite_cache.offsets[slot] = SpriteCache::kNotFromFile;
   sprite_flags()[slot] = 0;
   sprite_width[slot] = 0;
   sprite_height[slot] = 0;

@@ -1,5 +1,6 @@
 #include "gfx/video.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -186,11 +187,15 @@ std::vector<uint8_t> read_animation(int number, std::string& name) {
     FILE* f = data::archive_fopen(buffer, "rb");
     if (!f) continue;
     name = buffer;
+    // A member ends at its length, not at the end of its container; one byte
+    // past the limit is enough to know it is too large.
+    long left = data::archive_file_length >= 0 ? data::archive_file_length : kMaxFlicBytes + 1;
+    if (left > kMaxFlicBytes + 1) left = kMaxFlicBytes + 1;
     uint8_t chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    while (left > 0 && (n = std::fread(chunk, 1, std::min(sizeof chunk, static_cast<size_t>(left)), f)) > 0) {
       bytes.insert(bytes.end(), chunk, chunk + n);
-      if (static_cast<long>(bytes.size()) > kMaxFlicBytes) break;
+      left -= static_cast<long>(n);
     }
     std::fclose(f);
     // A file that opens but holds nothing still counts as found.

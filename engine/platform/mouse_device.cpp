@@ -5,6 +5,7 @@ namespace platform {
 
 namespace {
 MouseDevice* g_device = nullptr;
+bool g_units_are_pixels = false;
 
 // Smallest d >= 0 with d * num / den >= p.
 int ceil_div_units(int p, int num, int den) {
@@ -16,7 +17,11 @@ int ceil_div_units(int p, int num, int den) {
 void set_mouse_device(MouseDevice* device) { g_device = device; }
 MouseDevice* mouse_device() { return g_device; }
 
+void set_mouse_units_are_pixels(bool on) { g_units_are_pixels = on; }
+bool mouse_units_are_pixels() { return g_units_are_pixels; }
+
 int mouse_units_to_x(int cx, int screen_width) {
+  if (g_units_are_pixels) return cx;
   switch (screen_width) {
     case 320: return cx / 2;
     case 640: return cx;
@@ -26,6 +31,7 @@ int mouse_units_to_x(int cx, int screen_width) {
 }
 
 int mouse_units_to_y(int dy, int screen_height) {
+  if (g_units_are_pixels) return dy;
   switch (screen_height) {
     case 240: return dy * 12 / 10;
     case 400: return dy * 2;
@@ -36,6 +42,7 @@ int mouse_units_to_y(int dy, int screen_height) {
 }
 
 int mouse_units_reaching_x(int x, int screen_width) {
+  if (g_units_are_pixels) return x < 0 ? 0 : x;
   switch (screen_width) {
     case 320: return ceil_div_units(x, 1, 2);
     case 960: return ceil_div_units(x, 3, 2);
@@ -44,6 +51,7 @@ int mouse_units_reaching_x(int x, int screen_width) {
 }
 
 int mouse_units_reaching_y(int y, int screen_height) {
+  if (g_units_are_pixels) return y < 0 ? 0 : y;
   switch (screen_height) {
     case 240: return ceil_div_units(y, 12, 10);
     case 400: return ceil_div_units(y, 2, 1);

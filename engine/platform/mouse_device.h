@@ -55,6 +55,13 @@ int mouse_units_to_y(int dy, int screen_height);
 int mouse_units_reaching_x(int x, int screen_width);
 int mouse_units_reaching_y(int y, int screen_height);
 
+// The table fits a driver whose range is that of a 320x200 game (0..638 by
+// 0..199). A game of another base size sets the driver's units to screen
+// pixels instead, so that every pixel of its screen can be reached at any
+// multiplier; all four conversions are then the identity.
+void set_mouse_units_are_pixels(bool on);
+bool mouse_units_are_pixels();
+
 // A device driven by the test: the position and held buttons are set
 // directly, presses are queued, and every call the engine makes is counted.
 class ScriptedMouseDevice : public MouseDevice {

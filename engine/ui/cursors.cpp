@@ -28,6 +28,10 @@ int g_current_cursor = -1;
 // The use-inventory pointer with its crosshair; owned, replaced whenever the
 // pointer changes.
 gfx::BitmapPtr g_crosshair;
+// The pointer's own copy of the sprite it shows. The cache may evict an item's
+// picture, and a script may delete a dynamic sprite it made into a cursor,
+// while the pointer still shows it.
+gfx::BitmapPtr g_pointer_copy;
 int g_pointer_has_alpha = 0;
 
 int mult_x() { return gfx::resolution_multiplier_x > 0 ? gfx::resolution_multiplier_x : 1; }
@@ -141,7 +145,17 @@ int current_cursor() { return g_current_cursor; }
 
 void set_pointer_sprite(int sprite) {
   // A sprite the file lacks shows no pointer rather than a stale one.
-  mouse_set_pointer_image(0, sprite_image(sprite));
+  BITMAP* image = sprite_image(sprite);
+  if (image) {
+    BITMAP* copy = g_pointer_copy.get();
+    if (!copy || copy->w != image->w || copy->h != image->h || bitmap_color_depth(copy) != bitmap_color_depth(image)) {
+      g_pointer_copy.reset(create_bitmap_ex(bitmap_color_depth(image), image->w, image->h));
+      copy = g_pointer_copy.get();
+    }
+    if (copy) blit(image, copy, 0, 0, 0, 0, image->w, image->h);
+    image = copy;
+  }
+  mouse_set_pointer_image(0, image);
   const uint8_t* flags = gfx::sprite_flags();
   g_pointer_has_alpha = sprite >= 0 && sprite < gfx::kMaxSprites && flags && (flags[sprite] & gfx::SPRITE_ALPHA);
 }
@@ -315,10 +329,17 @@ void set_mouse_cursor(int cursor) { show_cursor(cursor); }
 void set_default_cursor() { SetDefaultCursor(); }
 bool showing_mode_cursor() { return g_current_cursor == g_cursor_mode; }
 
+void free_pointer_images() {
+  mouse_set_pointer_image(0, nullptr);
+  g_crosshair.reset();
+  g_pointer_copy.reset();
+}
+
 void reset_cursors() {
   g_cursor_mode = 0;
   g_current_cursor = -1;
   g_crosshair.reset();
+  g_pointer_copy.reset();
   mouse_set_pointer_image(0, nullptr);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <allegro.h>
+
 #include <memory>
 
 #include "base/fatal.h"
@@ -17,6 +19,13 @@
 #include "script/play_state.h"
 #include "script/system_info.h"
 #include "testkit/allegro_env.h"
+#include "testkit/game_writer.h"
+#include "gfx/draw.h"
+#include "gfx/render.h"
+#include "gfx/sprite_cache.h"
+#include "script/characters.h"
+#include "ui/mouse.h"
+#include "world/hit_test.h"
 #include "ui/input.h"
 #include "world/room.h"
 #include "world/room_state.h"
@@ -149,3 +158,73 @@ TEST(EngineRenderHost, ReplayModeIsTheInputLayersAndGuisFollowTheInterface) {
 }
 
 }  // namespace
+
+namespace {
+bool g_gui_under_mouse = false;
+bool gui_under_mouse() { return g_gui_under_mouse; }
+}  // namespace
+
+// The mouse-over event goes to the hotspot that is the location under the
+// mouse: none while a GUI covers it, and none where a character stands in
+// front of it.
+TEST(EngineRenderHost, TheHotspotUnderTheMouseIsTheLocationThere) {
+  testkit::start_allegro_headless();
+  base::set_throwing_exit_handler();
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 2;
+  gfx::viewport_x = gfx::viewport_y = 0;
+  data::current_room.width = 320;
+  data::current_room.height = 200;
+  data::current_room.hotspot_mask = create_bitmap_ex(8, 320, 200);
+  data::current_room.walkbehind_mask = create_bitmap_ex(8, 320, 200);
+  clear_to_color(data::current_room.hotspot_mask, 1);
+  clear_bitmap(data::current_room.walkbehind_mask);
+  auto state = std::make_unique<world::RoomState>();
+  state->hotspot_enabled[1] = 1;
+  world::current_room_state = state.get();
+  world::current_room_objects = state->objects;
+  BITMAP* picture = create_bitmap_ex(8, 20, 20);
+  clear_to_color(picture, 5);
+  gfx::sprite_cache.set_image(1, picture);
+  gfx::sprite_width[1] = gfx::sprite_height[1] = 20;
+  data::views.clear();
+  data::views.push_back(testkit::make_view(1, 1, 1));
+  data::Character chars[1] = {};
+  chars[0].room = 1;
+  chars[0].x = 150;
+  chars[0].y = 120;  // its picture covers x 140..160, y 100..120
+  chars[0].on = 1;
+  script::characters = chars;
+  data::game_definition.character_count = 1;
+  world::displayed_room = 1;
+  world::reset_hit_test();
+  world::HitTestGuiQueries q;
+  q.gui_under_mouse = gui_under_mouse;
+  world::set_hit_test_gui_queries(q);
+
+  core::EngineRenderHost host;
+  ui::mouse_x = 2 * 50;  // screen pixels over room point (50, 60)
+  ui::mouse_y = 2 * 60;
+  EXPECT_EQ(host.hotspot_at_mouse(), 1);
+  g_gui_under_mouse = true;
+  EXPECT_EQ(host.hotspot_at_mouse(), 0) << "a GUI covers the hotspot";
+  g_gui_under_mouse = false;
+  ui::mouse_x = 2 * 150;
+  ui::mouse_y = 2 * 110;
+  EXPECT_EQ(host.hotspot_at_mouse(), 0) << "the character stands in front of it";
+
+  world::set_hit_test_gui_queries({});
+  world::displayed_room = world::kNoRoomYet;
+  script::characters = nullptr;
+  data::game_definition.character_count = 0;
+  data::views.clear();
+  gfx::sprite_cache.release_image(1);
+  destroy_bitmap(picture);
+  destroy_bitmap(data::current_room.hotspot_mask);
+  destroy_bitmap(data::current_room.walkbehind_mask);
+  data::current_room.hotspot_mask = data::current_room.walkbehind_mask = nullptr;
+  world::current_room_state = nullptr;
+  world::current_room_objects = nullptr;
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
+  ui::mouse_x = ui::mouse_y = 0;
+  base::set_exit_handler(nullptr);
+}

@@ -72,6 +72,32 @@ TEST_F(ArchiveTest, OpensEachVersion) {
   }
 }
 
+// The directory keeps 20 bytes of container 0's name; members must still
+// open from an archive whose own name is longer than that.
+TEST_F(ArchiveTest, MembersOpenUnderAnArchiveNameLongerThanItsSlot) {
+  for (int version : {6, 10, 11}) {
+    SCOPED_TRACE(version);
+    std::string name = "the_lighthouse_adventure_v" + std::to_string(version) + ".qav";
+    ASSERT_GE(name.size(), 28u);
+    testkit::write_archive(dir.path(), name, sample_spec(version));
+    ASSERT_EQ(data::open_archive(dir.file(name).c_str()), 0);
+    EXPECT_STREQ(data::current_archive_name(), name.c_str());
+    EXPECT_EQ(data::archive_container_path("room1.zol"), dir.file(name));
+    FILE* f = data::archive_open_member("room1.zol", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(read_all(f, 8), "ROOM-ONE");
+    fclose(f);
+    f = data::archive_fopen("mw2game.dta", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(read_all(f, data::archive_file_length), "GAMEDATA");
+    fclose(f);
+    PACKFILE* pf = data::archive_pack_fopen("Sound1.WAV", "r");
+    ASSERT_NE(pf, nullptr);
+    EXPECT_EQ(read_pack(pf), "RIFF....");
+    pack_fclose(pf);
+  }
+}
+
 TEST_F(ArchiveTest, Version6SubtractsItsKeyAndLaysMembersBackToBack) {
   data::DataWriter w;
   w.bytes("PAKF", 4);

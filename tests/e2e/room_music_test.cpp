@@ -1,6 +1,6 @@
 // The real engine with the capture sound driver: entering a room whose
-// start music is 1 plays the game's "music1.ogg", and the sound the run
-// kept holds its tone.
+// start music is 1 plays the game's "music1.ogg" (or "music1.mp3"), and the
+// sound the run kept holds its tone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,29 +24,32 @@ namespace {
 constexpr int kCaptureDriver = 0x43415054;  // "CAPT"
 
 TEST(RoomMusic, TheRoomsMusicPlaysWhenItIsEnteredAndIsHeard) {
-  testkit::TempDir d;
-  testkit::write_file(d.file("mwsetup.cfg"),
-                      testkit::to_bytes("[sound]\ndigiid=" + std::to_string(kCaptureDriver) + "\nmidiid=-1\n"));
-  testkit::GameSpec game = testkit::minimal_game(26);
-  testkit::RoomSpec room = testkit::minimal_room();
-  room.options[0] = 1;  // the room's start music
-  testkit::ArchiveSpec archive;
-  testkit::add_game(archive, game);
-  archive.add("room1.zol", testkit::write_room_file(room));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
-  testkit::OggToneSpec tone;
-  tone.hz = 440;
-  tone.seconds = 3;
-  testkit::write_file(d.file("music1.ogg"), testkit::ogg_tone(tone));
+  // The same tune as an Ogg Vorbis and as an MP3 file.
+  for (const char* kind : {"ogg", "mp3"}) {
+    SCOPED_TRACE(kind);
+    testkit::TempDir d;
+    testkit::write_file(d.file("mwsetup.cfg"),
+                        testkit::to_bytes("[sound]\ndigiid=" + std::to_string(kCaptureDriver) + "\nmidiid=-1\n"));
+    testkit::GameSpec game = testkit::minimal_game(26);
+    testkit::RoomSpec room = testkit::minimal_room();
+    room.options[0] = 1;  // the room's start music
+    testkit::ArchiveSpec archive;
+    testkit::add_game(archive, game);
+    archive.add("room1.zol", testkit::write_room_file(room));
+    testkit::write_archive(d.path(), "mw2game.qav", archive);
+    const std::string kind_name = kind;
+    testkit::write_file(d.file("music1." + kind_name),
+                        kind_name == "ogg" ? testkit::ogg_tone(440, 3) : testkit::mp3_tone(440, 3));
 
-  ASSERT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=60"), 91) << e2e::read_file(d.file("engine.out"));
-  std::vector<int16_t> heard = e2e::captured_left_channel(e2e::read_file(d.file("capture.wav")));
-  // 60 frames at 40 a second: about a second and a half of sound.
-  ASSERT_GT(heard.size(), 44100u) << e2e::read_file(d.file("engine.out"));
-  std::vector<int16_t> tail(heard.end() - 22050, heard.end());
-  EXPECT_NEAR(testkit::tone_frequency(tail, 44100), 440.0, 4.4);
-  EXPECT_GT(testkit::rms(tail), 1000);
-  EXPECT_LT(testkit::longest_quiet(tail), 100) << "the tune plays without a gap";
+    ASSERT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=60"), 91) << e2e::read_file(d.file("engine.out"));
+    std::vector<int16_t> heard = e2e::captured_left_channel(e2e::read_file(d.file("capture.wav")));
+    // 60 frames at 40 a second: about a second and a half of sound.
+    ASSERT_GT(heard.size(), 44100u) << e2e::read_file(d.file("engine.out"));
+    std::vector<int16_t> tail(heard.end() - 22050, heard.end());
+    EXPECT_NEAR(testkit::tone_frequency(tail, 44100), 440.0, 4.4);
+    EXPECT_GT(testkit::rms(tail), 1000);
+    EXPECT_LT(testkit::longest_quiet(tail), 100) << "the tune plays without a gap";
+  }
 }
 
 // The sample game's rooms have their own tunes (notes only the meadow's

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -94,12 +95,17 @@ std::string sample_builder() {
 
 // Builds the sample game into d/game and runs it there with `env`, asking
 // for its screenshots; returns the start-up trace.
-std::string run_sample(const testkit::TempDir& d, const std::string& env) {
+// With `archive` other than the builder's "mw2game.qav", the archive is
+// renamed to it first.
+std::string run_sample(const testkit::TempDir& d, const std::string& env,
+                       const std::string& archive = "mw2game.qav") {
   const std::string game = d.file("game");
   EXPECT_EQ(std::system(("'" + sample_builder() + "' '" + game + "' >/dev/null").c_str()), 0);
+  if (archive != "mw2game.qav")
+    EXPECT_EQ(std::rename((game + "/mw2game.qav").c_str(), (game + "/" + archive).c_str()), 0);
   testkit::write_file(game + "/screenshots.on", testkit::to_bytes(""));
   std::string cmd = "cd '" + game + "' && env " + env + " QAV_TRACE='" + d.file("trace.txt") + "' timeout 120 " +
-                    e2e::xvfb_prefix() + "'" + e2e::engine_path() + "' mw2game.qav </dev/null >engine.out 2>&1";
+                    e2e::xvfb_prefix() + "'" + e2e::engine_path() + "' '" + archive + "' </dev/null >engine.out 2>&1";
   int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(game + "/engine.out");
@@ -146,6 +152,17 @@ TEST(SampleGameE2E, RunsUntilStoppedAndEndsNormally) {
   EXPECT_TRUE(shows_room(d.file("game"), "room1.bmp", meadow_pixel));
   EXPECT_TRUE(shows_room(d.file("game"), "room1late.bmp", meadow_pixel));
   for (const Step& s : walk_log(e2e::read_file(d.file("game") + "/walk.dat"))) EXPECT_EQ(s.room, 1);
+}
+
+// The archive's own name is longer than the 20 bytes its directory keeps
+// for it; every member still opens and the game plays.
+TEST(SampleGameE2E, PlaysUnderAnArchiveNameOf28Characters) {
+  testkit::TempDir d;
+  testkit::write_file(d.file("none.txt"), testkit::to_bytes(""));
+  const std::string trace = run_sample(d, "QAV_TEST_FRAMES=230 QAV_TEST_INPUT='" + d.file("none.txt") + "'",
+                                       "the_lighthouse_adventure.qav");
+  EXPECT_NE(trace.find("new game in room 1\nmain loop\nshutdown |bye!\n"), std::string::npos) << trace;
+  EXPECT_TRUE(shows_room(d.file("game"), "room1late.bmp", meadow_pixel));
 }
 
 TEST(SampleGameE2E, EscapeAsksAndQuits) {

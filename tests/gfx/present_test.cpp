@@ -357,3 +357,111 @@ TEST_F(PresentTest, NothingIsPresentedWhileAHiColourRoomIsEntered) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host's answers for the cursor animation: cursor 0 is on show, the
+// mouse stands still unless the test moves it, and what lies under it is the
+// test's; every sprite the pointer is given and every sound is noted.
+class AnimationHost : public PresentHost {
+ public:
+  int current_cursor() override { return 0; }
+  void set_pointer_sprite(int sprite) override { shown_sprites.push_back({frame, sprite}); }
+  int location_type_at_mouse() override { return location; }
+  int hotspot_at_mouse() override { return hotspot; }
+  void queue_hotspot_mouse_over(int h) override { queued.push_back(h); }
+  void play_frame_sound(int sound) override { sounds.push_back(sound); }
+  void poll_mouse() override {}
+  void mouse_position(int& x, int& y) override {
+    x = mouse_x;
+    y = 5;
+    if (move_during_present) mouse_x++;
+  }
+  int frame = 0, location = 0, hotspot = 0, mouse_x = 5;
+  bool move_during_present = false;
+  std::vector<std::pair<int, int>> shown_sprites;  // (frame, sprite)
+  std::vector<int> sounds, queued;
+};
+
+class CursorAnimation : public PresentTest {
+ protected:
+  void SetUp() override {
+    PresentTest::SetUp();
+    set_render_host(&anim);
+    anim.shown.reset(create_bitmap_ex(32, 64, 40));
+    // Loop 0: sprites 11, 12, 13 with delays 0, 1, 0, then the -1 frame
+    // that ends the loop. Frame 12 has sound 7.
+    data::View v{};
+    v.loop_count = 1;
+    v.frame_counts[0] = 4;
+    const int sprites[] = {11, 12, 13, -1};
+    const int delays[] = {0, 1, 0, 0};
+    for (int i = 0; i < 4; i++) {
+      v.frames[0][i].sprite = sprites[i];
+      v.frames[0][i].delay = static_cast<int16_t>(delays[i]);
+      v.frames[0][i].sound = -1;
+    }
+    v.frames[0][1].sound = 7;
+    data::views.assign(1, v);
+    data::MouseCursor& c = data::game_definition.cursors[0];
+    c.picture = 10;
+    c.view = 0;
+    c.flags = 0;
+  }
+  void TearDown() override {
+    data::views.clear();
+    PresentTest::TearDown();
+  }
+  void present(int frames) {
+    for (int i = 0; i < frames; i++) {
+      anim.frame++;
+      present_frame();
+    }
+  }
+  AnimationHost anim;
+};
+
+}  // namespace
+
+// Each shown frame waits its delay plus 5 presentations; the -1 frame that
+// ends the loop goes back to the first frame.
+TEST_F(CursorAnimation, FramesAdvanceByTheirDelaysAndWrapAtTheLoopsEnd) {
+  present(20);
+  const std::vector<std::pair<int, int>> want = {{1, 12}, {8, 13}, {14, 11}, {20, 12}};
+  EXPECT_EQ(anim.shown_sprites, want);
+  EXPECT_EQ(anim.sounds, (std::vector<int>{7, -1, -1, 7})) << "each frame shown plays its sound";
+}
+
+TEST_F(CursorAnimation, AnimateOnlyWhileMovingWaitsForTheMouse) {
+  data::game_definition.cursors[0].flags = 1;
+  present(10);
+  EXPECT_EQ(anim.shown_sprites, (std::vector<std::pair<int, int>>{{1, 12}})) << "only the first frame counts as moved";
+  anim.move_during_present = true;  // now every frame sees the mouse moved
+  present(7);
+  EXPECT_EQ(anim.shown_sprites.back(), (std::pair<int, int>{17, 13}));
+}
+
+TEST_F(CursorAnimation, AnimateOnlyOverThingsShowsTheOwnPictureOverNothing) {
+  data::game_definition.cursors[0].flags = 8;
+  present(3);
+  EXPECT_EQ(anim.shown_sprites, (std::vector<std::pair<int, int>>{{1, 10}, {2, 10}, {3, 10}}));
+  anim.shown_sprites.clear();
+  anim.location = 1;  // a hotspot under the mouse
+  present(1);
+  EXPECT_EQ(anim.shown_sprites, (std::vector<std::pair<int, int>>{{4, 12}}));
+}
+
+// The mouse-over event goes to the hotspot under the mouse when the mouse
+// moved during the presentation, and only then.
+TEST_F(CursorAnimation, AMouseMovedOverAHotspotQueuesItsEvent) {
+  data::game_definition.cursors[0].view = -1;
+  anim.hotspot = 3;
+  present(2);
+  EXPECT_TRUE(anim.queued.empty()) << "the mouse stood still";
+  anim.move_during_present = true;
+  present(1);
+  EXPECT_EQ(anim.queued, std::vector<int>{3});
+  anim.hotspot = 0;
+  present(1);
+  EXPECT_EQ(anim.queued, std::vector<int>{3}) << "nothing under the mouse";
+}

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "data/game_file.h"
@@ -14,6 +16,10 @@
 #include "script/play_state.h"
 #include "testkit/allegro_env.h"
 #include "testkit/fatal_capture.h"
+#include "testkit/archive_writer.h"
+#include "testkit/sprite_writer.h"
+#include "testkit/tempdir.h"
+#include "ui/mouse.h"
 
 namespace {
 
@@ -129,3 +135,77 @@ TEST_F(Cursors, ChecksAndBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer draws its picture after the picture has left the sprite cache:
+// an item's picture the cache evicts, and a dynamic sprite a script deletes.
+class PointerPicture : public Cursors {
+ protected:
+  void SetUp() override {
+    Cursors::SetUp();
+    data::game_definition.color_depth = 1;
+    gfx::display_depth = 8;
+    testkit::SpriteFileSpec spec;
+    // Slot 2 is the item's picture: 8-bit, 4x3, every pixel 77.
+    testkit::SpriteImage item{1, 4, 3, std::vector<uint8_t>(12, 77)};
+    spec.slots = {testkit::patterned_sprite(1, 2, 2, 1), {}, item};
+    const std::string path = dir.file("mwsprset.spr");
+    testkit::write_file(path, testkit::build_sprite_file(spec));
+    ASSERT_EQ(gfx::sprite_cache.open_file(path.c_str()), 0);
+    target = create_bitmap_ex(8, 320, 200);
+    clear_to_color(target, 5);
+    ui::mouse_reset_state();
+    ui::mouse_set_screen_size(320, 200);
+    ui::mouse_set_draw_target(target);
+  }
+  void TearDown() override {
+    ui::mouse_draw(ui::kMouseHide);
+    ui::mouse_set_draw_target(nullptr);
+    ui::mouse_reset_state();
+    destroy_bitmap(target);
+    gfx::sprite_cache.evict_all();
+    Cursors::TearDown();
+  }
+  // The pixels the pointer left at the top-left corner (the mouse is at 0, 0
+  // and the hotspot at 0, 0).
+  int pixels_of(int colour, int w, int h) {
+    int n = 0;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) n += getpixel(target, x, y) == colour;
+    return n;
+  }
+  testkit::TempDir dir;
+  BITMAP* target = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PointerPicture, AnItemPointerOutlivesTheCacheEvictingItsPicture) {
+  chars[0].active_inventory = 1;
+  data::game_definition.inventory_items[1].picture = 2;
+  data::game_definition.inventory_items[1].hotspot_x = 0;
+  data::game_definition.inventory_items[1].hotspot_y = 0;
+  ui::SetCursorMode(ui::kModeUseInventory);
+  ASSERT_EQ(ui::current_cursor(), ui::kModeUseInventory);
+  ui::mouse_set_hotspot(0, 0);
+  gfx::sprite_cache.evict_all();  // a long game, or a small cache
+  ASSERT_EQ(gfx::sprite_cache.images[2], nullptr);
+  ui::mouse_draw(ui::kMouseShow);
+  EXPECT_EQ(pixels_of(77, 4, 3), 12) << "the item's picture is drawn whole";
+}
+
+TEST_F(PointerPicture, ADeletedCursorSpriteStillDrawsAndItsSlotIsFreeAgain) {
+  BITMAP* picture = create_bitmap_ex(8, 3, 2);
+  clear_to_color(picture, 99);
+  const int slot = 40;
+  gfx::add_dynamic_sprite(slot, picture);
+  ui::ChangeCursorGraphic(0, slot);  // locks the sprite
+  ui::SetCursorMode(0);
+  ui::mouse_set_hotspot(0, 0);
+  ASSERT_EQ(gfx::DeleteSprite(slot), 0);
+  EXPECT_EQ(gfx::sprite_cache.images[slot], nullptr);
+  EXPECT_EQ(gfx::sprite_cache.offsets[slot], gfx::SpriteCache::kNotFromFile) << "the slot can be given out again";
+  ui::mouse_draw(ui::kMouseShow);
+  EXPECT_EQ(pixels_of(99, 3, 2), 6) << "the pointer keeps the picture it showed";
+}

@@ -29,6 +29,7 @@
 #include "testkit/game_writer.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
+#include "ui/overlay_commands.h"
 #include "ui/text_commands.h"
 #include "ui/text_display.h"
 #include "ui/text_format.h"
@@ -75,11 +76,13 @@ struct SpriteHost : QuietRenderHost {
 
 class TextFixture : public ::testing::Test {
  protected:
-  void start(int depth) {
+  // A 320 x 200 game shown at `m` times its size.
+  void start(int depth, int m = 1) {
     depth_ = depth;
+    m_ = m;
     base::set_throwing_exit_handler();
     testkit::start_allegro_headless();
-    gfx::set_screen_globals(320, 200, 320, 200);
+    gfx::set_screen_globals(320 * m, 200 * m, 320, 200);
     data::game_definition.reset();
     data::game_definition.font_count = 1;
     data::game_definition.font_outlines[0] = -1;
@@ -88,7 +91,7 @@ class TextFixture : public ::testing::Test {
     testkit::write_file(dir.file("f.wfn"), testkit::build_wfn(font));
     gfx::fonts[0] = gfx::load_font_file(dir.file("f.wfn").c_str());
     ASSERT_NE(gfx::fonts[0], nullptr);
-    gfx::back_buffer = create_bitmap_ex(depth, 320, 200);
+    gfx::back_buffer = create_bitmap_ex(depth, 320 * m, 200 * m);
     clear_to_color(gfx::back_buffer, 0);
     gfx::set_draw_target(gfx::back_buffer);
     gfx::set_render_host(&render);
@@ -114,6 +117,7 @@ class TextFixture : public ::testing::Test {
     data::views.clear();
     world::displayed_room = world::kNoRoomYet;
     data::game_definition.reset();
+    gfx::set_screen_globals(320, 200, 320, 200);
     base::set_exit_handler(nullptr);
   }
 
@@ -170,6 +174,7 @@ class TextFixture : public ::testing::Test {
   FakeTextHost host;
   SpriteHost render;
   int depth_ = 32;
+  int m_ = 1;  // both resolution multipliers
 };
 
 // ---------------------------------------------------------------- splitting
@@ -409,6 +414,72 @@ TEST_P(TextPictures, SpeechIsOutlinedAndCentredWithoutAWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, TextPictures, ::testing::Values(8, 32));
+
+// ---------------------------------------------------------------- overlay commands
+
+class OverlayCommands : public TextFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { start(32, GetParam()); }
+  const gfx::ScreenOverlay& overlay(int id) const { return gfx::screen_overlay_list[gfx::find_overlay_index(id)]; }
+};
+
+TEST_P(OverlayCommands, MovedOverlaysTakeTheMultipliersOnce) {
+  const int m = m_;
+  const int id = ui::create_text_overlay(10, 20, 100, 0, 15, "");
+  ASSERT_EQ(id, 101);
+  struct Case {
+    int x, y, want_x, want_y;
+  } cases[] = {
+      {10, 20, 10 * m, 20 * m},
+      {-4, 5, -4 * m, 5 * m},
+      {0, 199, 0, 199 * m},
+      // 30000 is the marker "above character y"; an x that scaling alone
+      // takes to 30000 stays a place far off the screen.
+      {30000, 3, 30000, 3},
+      {15000, 7, m == 2 ? 30001 : 15000, 7 * m},
+  };
+  for (const Case& c : cases) {
+    ui::MoveOverlay(id, c.x, c.y);
+    EXPECT_EQ(overlay(id).x, c.want_x) << c.x << "," << c.y;
+    EXPECT_EQ(overlay(id).y, c.want_y) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(testkit::fatal_message_of([] { ui::MoveOverlay(102, 0, 0); }), "!MoveOverlay: invalid overlay ID specified");
+}
+
+TEST_P(OverlayCommands, TextOverlaysArePlacedAndSizedInGameUnits) {
+  const int m = m_, sw = 320 * m;
+  struct Case {
+    int x, y, width;
+    int want_x, want_y, want_w;
+  } cases[] = {
+      {10, 20, 100, 10 * m, 20 * m, 100 * m},
+      // A width of 7 pixels or less is half the screen: 3 units are 6
+      // pixels at multiplier 2, 4 units are 8.
+      {10, 20, 3, 10 * m, 20 * m, sw / 2},
+      {10, 20, 4, 10 * m, 20 * m, m == 2 ? 8 : sw / 2},
+      // Centred when x is negative; an x that scaling alone takes to 30000
+      // is no character marker.
+      {-1, 20, 100, sw / 2 - 100 * m / 2, 20 * m, 100 * m},
+      {15000, 20, 100, m == 2 ? 30001 : 15000, 20 * m, 100 * m},
+  };
+  for (const Case& c : cases) {
+    // An empty text has no lines, so speech does not move up from y.
+    const int id = ui::create_text_overlay(c.x, c.y, c.width, 0, 15, "");
+    ASSERT_GE(gfx::find_overlay_index(id), 0);
+    EXPECT_EQ(overlay(id).x, c.want_x) << c.x << "," << c.y << "," << c.width;
+    EXPECT_EQ(overlay(id).y, c.want_y) << c.x << "," << c.y << "," << c.width;
+    ASSERT_NE(overlay_picture(id), nullptr);
+    EXPECT_EQ(overlay_picture(id)->w, c.want_w) << c.x << "," << c.y << "," << c.width;
+    EXPECT_EQ(overlay_picture(id)->h, 6 * m) << "no lines, and 6 x the y multiplier";
+    ui::RemoveOverlay(id);
+  }
+  // 30000 keeps y as the character number.
+  const int id = ui::create_text_overlay(30000, 0, 100, 0, 15, "");
+  EXPECT_EQ(overlay(id).x, 30000);
+  EXPECT_EQ(overlay(id).y, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, OverlayCommands, ::testing::Values(1, 2));
 
 // ------------------------------------------------------------------ speech
 

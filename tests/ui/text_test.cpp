@@ -307,20 +307,23 @@ TEST_F(TextFixture, OverlayAndTextTimersRunOut) {
 
 // ---------------------------------------------------------------- pictures
 
-class TextPictures : public TextFixture, public ::testing::WithParamInterface<int> {
+// Depth and multiplier (both ways).
+class TextPictures : public TextFixture, public ::testing::WithParamInterface<std::tuple<int, int>> {
  protected:
-  void SetUp() override { start(GetParam()); }
+  void SetUp() override { start(std::get<0>(GetParam()), std::get<1>(GetParam())); }
 };
 
 TEST_P(TextPictures, PlainTextInTheDefaultBox) {
+  const int m = m_;
   const int id = ui::show_text_window_message(10, 20, 160, "Hi there", 2, 0, 0, false, 0);
   EXPECT_EQ(id, 101);
   const int i = gfx::find_overlay_index(101);
   ASSERT_GE(i, 0);
   EXPECT_EQ(gfx::screen_overlay_list[i].x, 10);
   EXPECT_EQ(gfx::screen_overlay_list[i].y, 20);
-  // The box shrinks to its line plus 3 pixels each side; one line high plus 6.
-  const int w = 8 * kGlyphW + 6, h = kGlyphH + 6;
+  // The box shrinks to its line plus 3 game pixels each side; one line high
+  // plus 6 game pixels. The text keeps its place 3 pixels in.
+  const int w = 8 * kGlyphW + 6 * m, h = kGlyphH + 6 * m;
   BitmapPtr want = canvas(w, h);
   paint_rect(want.get(), 0, 0, w - 1, h - 1, colour(15));
   paint_rect(want.get(), 0, 0, w - 1, 0, colour(16));
@@ -363,7 +366,8 @@ TEST_P(TextPictures, TwoLinesInATextWindowGui) {
   // The window moves out by the corner and grows by the left and right edges.
   EXPECT_EQ(gfx::screen_overlay_list[i].x, 40 - 2);
   EXPECT_EQ(gfx::screen_overlay_list[i].y, 30 - 2);
-  const int inner_w = 8 * kGlyphW + 6;
+  // The text's width gains 6 game pixels; the window's height 6 pixels.
+  const int inner_w = 8 * kGlyphW + 6 * m_;
   const int w = inner_w + 4, h = 2 * 2 + 6 + 2 * kGlyphH;
   BitmapPtr want = canvas(w, h);
   const int x1 = 2, y1 = 2, x2 = w - 3, y2 = h - 3;
@@ -391,29 +395,33 @@ TEST_P(TextPictures, TwoLinesInATextWindowGui) {
 TEST_P(TextPictures, SpeechIsOutlinedAndCentredWithoutAWindow) {
   data::game_definition.font_outlines[0] = gfx::kAutoOutline;
   script::play_state.speech_outline_colour = 16;
+  const int m = m_;
   // Centred on x 100; its bottom at y 50.
   ui::show_text_window_message(-100, 50, 120, "Hello", 2, 0, 12, false, 1);
   const int i = gfx::find_overlay_index(101);
   ASSERT_GE(i, 0);
-  // The automatic outline widens the text by 2 and heightens the line by 2.
-  const int text_w = 5 * kGlyphW + 2, line_h = kGlyphH + 2;
-  const int w = text_w + 6, h = line_h + 6;
+  // The automatic outline widens the text by 2 and heightens the line by 2
+  // game pixels; the box adds 3 game pixels each side.
+  const int text_w = 5 * kGlyphW + 2 * m, line_h = kGlyphH + 2 * m;
+  const int w = text_w + 6 * m, h = line_h + 6 * m;
   EXPECT_EQ(gfx::screen_overlay_list[i].x, 100 - w / 2);
   EXPECT_EQ(gfx::screen_overlay_list[i].y, 50 - line_h);
   BitmapPtr want = canvas(w, h);
-  // Centred in the box (x = w/2 - text width/2), then one pixel in for the
-  // outline, which goes round every ink pixel first.
-  const int x = w / 2 - text_w / 2 + 1, y = 3 + 1;
+  // Centred in the box (x = w/2 - text width/2), 3 game pixels down, then
+  // one game pixel in for the outline, which is drawn first at the eight
+  // positions one game pixel round.
+  const int x = w / 2 - text_w / 2 + m, y = 3 * m + m;
   each_ink("Hello", x, y, [&](int px, int py) {
-    for (int dy = -1; dy <= 1; dy++)
-      for (int dx = -1; dx <= 1; dx++)
+    for (int dy = -m; dy <= m; dy += m)
+      for (int dx = -m; dx <= m; dx += m)
         if (dx || dy) putpixel(want.get(), px + dx, py + dy, colour(16));
   });
   paint_text(want.get(), "Hello", x, y, colour(12));
   EXPECT_TRUE(same(overlay_picture(101), want.get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, TextPictures, ::testing::Values(8, 32));
+INSTANTIATE_TEST_SUITE_P(DepthsAndMultipliers, TextPictures,
+                         ::testing::Combine(::testing::Values(8, 32), ::testing::Values(1, 2)));
 
 // ---------------------------------------------------------------- overlay commands
 
@@ -483,10 +491,12 @@ INSTANTIATE_TEST_SUITE_P(Multipliers, OverlayCommands, ::testing::Values(1, 2));
 
 // ------------------------------------------------------------------ speech
 
-class SpeechTest : public TextFixture {
+// Speech of a character in the room, in a 320 x 200 game at multipliers 1
+// and 2.
+class SpeechTest : public TextFixture, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    TextFixture::SetUp();
+    start(32, GetParam());
     std::memset(chars, 0, sizeof chars);
     chars[0].room = 1;
     chars[0].x = 160;
@@ -507,10 +517,24 @@ class SpeechTest : public TextFixture {
   data::Character chars[1];
 };
 
-TEST_F(SpeechTest, SpeechAboveTheCharacterTimesOutAfterItsFramesAndRestoresTheView) {
-  int talking_view = -1;
-  host.each_frame = [&] { talking_view = chars[0].view; };
+TEST_P(SpeechTest, SpeechAboveTheCharacterTimesOutAfterItsFramesAndRestoresTheView) {
+  const int m = m_;
+  int talking_view = -1, box_x = -1, box_y = -1, box_w = -1;
+  host.each_frame = [&] {
+    talking_view = chars[0].view;
+    const int t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (t < 0) return;
+    box_x = gfx::screen_overlay_list[t].x;
+    box_y = gfx::screen_overlay_list[t].y;
+    box_w = gfx::screen_overlay_bitmaps[t]->w;
+  };
   ui::show_character_speech_simple("Hello", true, 0);
+  // The box shrinks to the line and 3 game pixels each side, is centred on
+  // the character's screen x and sits a line above 5 game pixels over its
+  // feet (its frame has no picture, so no height).
+  EXPECT_EQ(box_w, 5 * kGlyphW + 6 * m);
+  EXPECT_EQ(box_x, 160 * m - box_w / 2);
+  EXPECT_EQ(box_y, (150 - 5) * m - kGlyphH);
   EXPECT_EQ(host.waits, std::vector<int>{4});
   EXPECT_EQ(host.frames_run, ui::text_display_frames("Hello", 0));
   EXPECT_EQ(host.frames_run, 40);
@@ -523,7 +547,7 @@ TEST_F(SpeechTest, SpeechAboveTheCharacterTimesOutAfterItsFramesAndRestoresTheVi
   EXPECT_EQ(ui::display_after_speech, 1);
 }
 
-TEST_F(SpeechTest, DotsOnlyWaitAndShowNothing) {
+TEST_P(SpeechTest, DotsOnlyWaitAndShowNothing) {
   int shown = 0;
   host.each_frame = [&] { shown += gfx::screen_overlay_count; };
   ui::show_character_speech_simple("...", true, 0);
@@ -532,7 +556,7 @@ TEST_F(SpeechTest, DotsOnlyWaitAndShowNothing) {
   EXPECT_EQ(shown, 0);
 }
 
-TEST_F(SpeechTest, BadSpeechEndsTheGame) {
+TEST_P(SpeechTest, BadSpeechEndsTheGame) {
   EXPECT_EQ(testkit::fatal_message_of([] { ui::show_character_speech_simple("Hi", true, 1); }),
             "!DisplaySpeech: invalid character");
   chars[0].view = 5;
@@ -546,7 +570,7 @@ TEST_F(SpeechTest, BadSpeechEndsTheGame) {
 
 // Speech style 1: the talking view's loop plays in a portrait at the left,
 // the text beside it; the mouth closes at the end of the text.
-TEST_F(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
+TEST_P(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
   data::game_definition.options[10] = 1;
   const int colours[3] = {1, 2, 4};
   for (int f = 0; f < 3; f++) {
@@ -571,9 +595,10 @@ TEST_F(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
   };
   ui::show_character_speech_simple("Hello there, friend", true, 0);  // 80 frames
   ASSERT_EQ(frames.size(), 80u);
-  EXPECT_EQ(portrait_x, 10);
-  EXPECT_EQ(portrait_y, 20);
-  EXPECT_GE(text_x, 12 + 16);  // right of the widest frame
+  // 10 and 20 game pixels in; the text 16 game pixels right of the widest frame.
+  EXPECT_EQ(portrait_x, 10 * m_);
+  EXPECT_EQ(portrait_y, 20 * m_);
+  EXPECT_EQ(text_x, 12 + 16 * m_);
   EXPECT_EQ(wrong_pictures, 0);
   EXPECT_NE(std::find(frames.begin(), frames.end(), 1), frames.end());
   EXPECT_NE(std::find(frames.begin(), frames.end(), 2), frames.end());
@@ -585,7 +610,7 @@ TEST_F(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
 }
 
 // A thought portrait plays its loop once, then holds frame 0.
-TEST_F(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
+TEST_P(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
   data::game_definition.options[10] = 1;
   chars[0].think_view = 1;
   for (int f = 0; f < 3; f++) {
@@ -602,7 +627,7 @@ TEST_F(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
   EXPECT_EQ(std::count(back, frames.end(), 0), frames.end() - back);
 }
 
-TEST_F(SpeechTest, MessageTokensExpandAndAreChecked) {
+TEST_P(SpeechTest, MessageTokensExpandAndAreChecked) {
   data::game_definition.inventory_count = 5;
   chars[0].inventory[3] = 2;
   script::play_state.global_ints[499] = 77;
@@ -620,6 +645,8 @@ TEST_F(SpeechTest, MessageTokensExpandAndAreChecked) {
 }
 
 // ------------------------------------------------------ formats, commands
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, SpeechTest, ::testing::Values(1, 2));
 
 TEST_F(TextFixture, ScriptFormatsAreBoundedAndChecked) {
   const uint32_t name = script::script_memory().allocate(script::ScriptPool::General, 16);

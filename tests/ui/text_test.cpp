@@ -420,6 +420,61 @@ TEST_P(TextPictures, SpeechIsOutlinedAndCentredWithoutAWindow) {
   EXPECT_TRUE(same(overlay_picture(101), want.get()));
 }
 
+// DisplayTopBar: a title bar of a line and the border, in game pixels, on
+// top of the box; the box is at least as wide as the title and its borders.
+TEST_P(TextPictures, ATitleBarSitsOnTopOfTheBox) {
+  const int m = m_;
+  const auto strings = [](const char* text) {
+    const uint32_t a = script::script_memory().allocate(script::ScriptPool::General, 32);
+    std::memcpy(script::script_memory().host(a), text, std::strlen(text) + 1);
+    return static_cast<int32_t>(a);
+  };
+  script::ScriptNativeFn top_bar = nullptr;
+  for (const script::ScriptCommand& c : ui::text_script_commands())
+    if (std::string(c.name) == "DisplayTopBar") top_bar = c.fn;
+  ASSERT_NE(top_bar, nullptr);
+  BitmapPtr got;
+  int box_x = -1, box_y = -1;
+  host.each_frame = [&] {
+    const int t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (t < 0) return;
+    BITMAP* b = gfx::screen_overlay_bitmaps[t];
+    got.reset(create_bitmap_ex(bitmap_color_depth(b), b->w, b->h));
+    blit(b, got.get(), 0, 0, 0, 0, b->w, b->h);
+    box_x = gfx::screen_overlay_list[t].x;
+    box_y = gfx::screen_overlay_list[t].y;
+    gfx::remove_overlays_of_type(gfx::kOverlayText);
+  };
+  // At y 30, title text colour 4 on 2; the border stays 8, one game pixel.
+  const int32_t args[] = {30, 4, 2, strings("A long title"), strings("Hi there")};
+  top_bar(args, 5);
+  EXPECT_EQ(host.waits, std::vector<int>{4}) << "a title bar makes the box wait in game frames";
+  ASSERT_TRUE(got);
+  const int title_w = 12 * kGlyphW;
+  const int w = title_w + (1 + 2) * m * 2 + 6 * m;  // the title and its border, then 3 each side
+  const int bar = kGlyphH + 1 * m * 2 + m;
+  const int h = bar + kGlyphH + 6 * m;
+  EXPECT_EQ(box_x, 320 * m / 2 - w / 2);
+  EXPECT_EQ(box_y, 30 * m);
+  BitmapPtr want = canvas(w, h);
+  paint_rect(want.get(), 0, 0, w - 1, bar - 1, colour(2));
+  for (int i = 0; i < m; i++) {
+    paint_rect(want.get(), i, i, w - 1 - i, i, colour(8));
+    paint_rect(want.get(), i, bar - 1 - i, w - 1 - i, bar - 1 - i, colour(8));
+    paint_rect(want.get(), i, i, i, bar - 1 - i, colour(8));
+    paint_rect(want.get(), w - 1 - i, i, w - 1 - i, bar - 1 - i, colour(8));
+  }
+  paint_text(want.get(), "A long title", w / 2 - title_w / 2, 1 + m, colour(4));
+  // The default box below the bar, its text 3 pixels in.
+  paint_rect(want.get(), 0, bar, w - 1, h - 1, colour(15));
+  paint_rect(want.get(), 0, bar, w - 1, bar, colour(16));
+  paint_rect(want.get(), 0, h - 1, w - 1, h - 1, colour(16));
+  paint_rect(want.get(), 0, bar, 0, h - 1, colour(16));
+  paint_rect(want.get(), w - 1, bar, w - 1, h - 1, colour(16));
+  paint_text(want.get(), "Hi there", 3, bar + 3, colour(16));
+  EXPECT_TRUE(same(got.get(), want.get()));
+}
+
 INSTANTIATE_TEST_SUITE_P(DepthsAndMultipliers, TextPictures,
                          ::testing::Combine(::testing::Values(8, 32), ::testing::Values(1, 2)));
 
@@ -485,6 +540,38 @@ TEST_P(OverlayCommands, TextOverlaysArePlacedAndSizedInGameUnits) {
   const int id = ui::create_text_overlay(30000, 0, 100, 0, 15, "");
   EXPECT_EQ(overlay(id).x, 30000);
   EXPECT_EQ(overlay(id).y, 0);
+}
+
+// Boxes keep clear of shown GUIs with a background: a GUI up to 50 game
+// pixels high pushes y below it, one ending left of game x 280 pushes x
+// right of it. GUIs are in screen pixels, as the game reset leaves them.
+TEST_P(OverlayCommands, BoxesAvoidGuisByGamePixelLimits) {
+  const int m = m_;
+  data::GUIMain guis[1];
+  std::memset(guis, 0, sizeof guis);
+  data::guis = guis;
+  data::game_definition.gui_count = 1;
+  guis[0].on = 1;
+  guis[0].background_colour = 5;
+  struct Case {
+    int gw, gh;     // the GUI at (0, 0), game pixels
+    int x, y;       // the box, game pixels
+    int want_x, want_y;
+  } cases[] = {
+      {60, 40, 10, 10, 60 * m + 2, 40 * m + 2},
+      {60, 45, 10, 10, 60 * m + 2, 45 * m + 2},
+      {60, 55, 10, 10, 60 * m + 2, 10 * m},   // too high to push y
+      {270, 20, 100, 10, 270 * m + 2, 20 * m + 2},
+      {290, 20, 100, 10, 100 * m, 20 * m + 2},  // too wide to push x
+      {60, 40, 70, 10, 70 * m, 40 * m + 2},    // already right of it
+  };
+  for (const Case& c : cases) {
+    guis[0].width = c.gw * m, guis[0].height = c.gh * m;
+    EXPECT_EQ(ui::avoid_guis_x(c.x * m, c.y * m), c.want_x) << c.gw << "x" << c.gh << " " << c.x << "," << c.y;
+    EXPECT_EQ(ui::avoid_guis_y(c.y * m), c.want_y) << c.gw << "x" << c.gh << " " << c.x << "," << c.y;
+  }
+  data::game_definition.gui_count = 0;
+  data::guis = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Multipliers, OverlayCommands, ::testing::Values(1, 2));

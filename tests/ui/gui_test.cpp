@@ -544,12 +544,19 @@ TEST_F(GuiFixture, TheDrawStepBlendsTranslucentAndAlphaGuisOverTheFrame) {
   }
 }
 
-TEST_F(GuiFixture, DrawOrderIsStableByZOrderAndTheTopmostGuiIsHit) {
+// GUI positions in screen pixels, points of the hit tests in game units, at
+// multipliers 1 and 2.
+class GuiAtMultiplier : public GuiFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { start(32, GetParam()); }
+};
+
+TEST_P(GuiAtMultiplier, DrawOrderIsStableByZOrderAndTheTopmostGuiIsHit) {
   data::game_definition.gui_count = 4;
   const int z[] = {5, 1, 5, 0};
   for (int g = 0; g < 4; g++) {
     guis[g].z_order = z[g];
-    guis[g].x = 0, guis[g].y = 0, guis[g].width = 50, guis[g].height = 50;
+    guis[g].x = 0, guis[g].y = 0, guis[g].width = 50 * xm, guis[g].height = 50 * ym;
     guis[g].on = 1;
   }
   ui::update_gui_zorder();
@@ -784,7 +791,7 @@ TEST_F(GuiFixture, ButtonAnimationsStepThroughTheLoopAndKeepTheLastPicture) {
   EXPECT_EQ(ui::animating_button_count(), 1);
 }
 
-TEST_F(GuiFixture, InventoryCellsUnderTheMouseAreCheckedAgainstTheList) {
+TEST_P(GuiAtMultiplier, InventoryCellsUnderTheMouseAreCheckedAgainstTheList) {
   script::PlayState& ps = script::play_state;
   ps.inv_item_width = 40, ps.inv_item_height = 22;
   ps.inv_columns = 2, ps.inv_items_per_window = 4, ps.inv_top_item = 1;
@@ -793,9 +800,10 @@ TEST_F(GuiFixture, InventoryCellsUnderTheMouseAreCheckedAgainstTheList) {
   struct Case {
     int x, y, item;
   };
-  const Case cases[] = {{0, 0, 11}, {45, 0, 12}, {0, 25, 13}, {45, 25, -1}, {85, 0, -1}, {-3, 0, -1}};
+  // Cells of 40 x 22 game pixels; clicks in game pixels of the window.
+  const Case cases[] = {{0, 0, 11}, {45, 0, 12}, {0, 25, 13}, {45, 25, -1}, {85, 0, -1}, {-3, 0, -1}, {39, 21, 11}};
   for (const Case& k : cases) {
-    ui::inventory_click_x = k.x, ui::inventory_click_y = k.y;
+    ui::inventory_click_x = k.x * xm, ui::inventory_click_y = k.y * ym;
     EXPECT_EQ(ui::inventory_slot_at_click(), k.item) << k.x << "," << k.y;
   }
   // Cell sizes and counts a script wrote are clamped where they are used.
@@ -804,6 +812,26 @@ TEST_F(GuiFixture, InventoryCellsUnderTheMouseAreCheckedAgainstTheList) {
   ui::inventory_click_x = 1, ui::inventory_click_y = 0;
   EXPECT_EQ(ui::inventory_slot_at_click(), 12) << "one-pixel cells";
 }
+
+TEST_P(GuiAtMultiplier, AnInventoryWindowTakesPointsInGameUnits) {
+  script::PlayState& ps = script::play_state;
+  ps.inv_item_width = 40, ps.inv_item_height = 22;
+  ps.inv_columns = 2, ps.inv_items_per_window = 4, ps.inv_top_item = 0;
+  ps.inventory_list_count = 4;
+  for (int i = 0; i < 4; i++) ps.inventory_list[i] = static_cast<int16_t>(20 + i);
+  // GUI 0 at game (100, 50); its inventory window at (10, 5) in it.
+  guis[0].x = 100 * xm, guis[0].y = 50 * ym, guis[0].width = 120 * xm, guis[0].height = 60 * ym;
+  guis[0].on = 1;
+  data::GUIInv& inv = data::gui_inv_windows[0];
+  place(inv, 10 * xm, 5 * ym, 80 * xm, 44 * ym);
+  add(0, data::kGuiInventory, 0);
+  struct Case {
+    int x, y, item;
+  } cases[] = {{111, 56, 20}, {151, 56, 21}, {111, 78, 22}, {189, 98, 23}, {105, 56, -1}, {195, 56, -1}};
+  for (const Case& k : cases) EXPECT_EQ(ui::inventory_item_in_gui_at(0, k.x, k.y), k.item) << k.x << "," << k.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, GuiAtMultiplier, ::testing::Values(1, 2));
 
 TEST_F(GuiFixture, LabelTokensAreBounded) {
   script::play_state.score = 3;

@@ -1,7 +1,7 @@
 // Conversations on screen: where the options of a topic are drawn and which
-// option a click picks, for the built-in list at the bottom of the screen
-// and for options shown over a normal GUI, in a 320 x 200 game shown at
-// multipliers 1 and 2. The player moves and clicks through the scripted
+// option a click picks, for the built-in list at the bottom of the screen,
+// for options shown over a normal GUI and in a text window, in a 320 x 200
+// game shown at multipliers 1 and 2. The player moves and clicks through the scripted
 // mouse on the frame clock's timeline; the screen is checked pixel for pixel
 // against the test's own painter, and the option taken is read back from the
 // global int its dialog script sets.
@@ -45,6 +45,7 @@ struct LayoutCase {
   bool gui;            // over normal GUI 1 at (20, 30), 200 x 60, colour 5
   bool at_bottom;      // the options stacked against the GUI's bottom
   int offset_x, offset_y;  // the game's dialog option offsets
+  bool text_window = false;  // in text-window GUI 2 (edges without pictures, colour 5, text 13)
 };
 
 const LayoutCase kLayouts[] = {
@@ -53,6 +54,7 @@ const LayoutCase kLayouts[] = {
     {"normal GUI", true, false, 0, 0},
     {"normal GUI, options at its bottom", true, true, 0, 0},
     {"normal GUI with offsets", true, false, 4, 3},
+    {"text window", false, false, 4, 3, true},  // offsets do not move a window
 };
 
 const char* const kOptionTexts[] = {"Hello there", "Bye now", "Go"};
@@ -60,6 +62,7 @@ constexpr int kGap = 2;              // game option 6, in game pixels
 constexpr int kChoiceGlobal = 7;     // option n's script sets global int 7 to n + 1
 constexpr int kSpeechColour = 15;    // no player character: the default
 constexpr int kHighlight = 14;
+constexpr int kWindowText = 13;     // the text-window GUI's text colour
 
 class Conversations : public dialogtest::DialogFixture,
                       public ::testing::WithParamInterface<std::tuple<int, size_t>> {
@@ -92,9 +95,20 @@ class Conversations : public dialogtest::DialogFixture,
     guis[1].x = 20 * m, guis[1].y = 30 * m, guis[1].width = 200 * m, guis[1].height = 60 * m;
     guis[1].background_colour = 5;
     guis[1].foreground_colour = 5;
+    // GUI 2 a text window whose edge buttons show no pictures.
+    guis[2].kind_marker[0] = 5;
+    guis[2].background_colour = 5;
+    guis[2].foreground_colour = kWindowText;
+    guis[2].control_count = 8;
+    for (int n = 0; n < 8; n++) {
+      guis[2].control_refs[n] = data::kGuiButton << 16 | n;
+      data::gui_buttons[n] = data::GUIButton();
+      data::gui_buttons[n].picture = -1;
+    }
+    guis[2].rebuild_array();
     data::guis = guis;
-    data::game_definition.gui_count = 2;
-    data::game_definition.options[3] = layout.gui ? 1 : 0;
+    data::game_definition.gui_count = 3;
+    data::game_definition.options[3] = layout.text_window ? 2 : layout.gui ? 1 : 0;
 
     // One topic of three options; option n sets global int 7 to n + 1 and
     // ends the conversation.
@@ -121,6 +135,7 @@ class Conversations : public dialogtest::DialogFixture,
     data::dialog_topics.clear();
     data::dialog_scripts.clear();
     data::guis = nullptr;
+    for (int n = 0; n < 8; n++) data::gui_buttons[n] = data::GUIButton();
     ui::set_text_host(nullptr);
     script::play_state.dialog_options_x = script::play_state.dialog_options_y = 0;
     DialogFixture::TearDown();
@@ -129,8 +144,18 @@ class Conversations : public dialogtest::DialogFixture,
 
   // ---- Where the options must be, read from the layout rules.
   int row() const { return kGlyphH + kGap * m; }  // one line and the gap
-  int options_x() const { return (layout.gui ? 20 * m : 0) + layout.offset_x * m; }
+  // The text window: as wide as the widest option and 12 pixels, centred on
+  // the screen, 6 pixels taller than its options; the options 3 pixels in.
+  int window_w() const { return 11 * dialogtest::kGlyphW + 12; }
+  int window_h() const { return 6 + 3 * row(); }
+  int window_x() const { return sw / 2 - window_w() / 2; }
+  int window_y() const { return sh / 2 - 3 * row() / 2; }
+  int options_x() const {
+    if (layout.text_window) return window_x() + 3;
+    return (layout.gui ? 20 * m : 0) + layout.offset_x * m;
+  }
   int options_top() const {
+    if (layout.text_window) return window_y() + 3;
     const int height = 3 * row();
     int y = sh - height;
     if (layout.gui) y = layout.at_bottom ? 30 * m + 60 * m - height : 30 * m;
@@ -139,13 +164,16 @@ class Conversations : public dialogtest::DialogFixture,
   int top_of(int option) const { return options_top() + option * row(); }
 
   void paint(BITMAP* b, int highlighted) const {
-    if (layout.gui) {
+    const int highlight = layout.text_window ? kWindowText : kHighlight;
+    if (layout.text_window) {
+      box(b, window_x(), window_y(), window_x() + window_w() - 1, window_y() + window_h() - 1, c(5));
+    } else if (layout.gui) {
       box(b, 20 * m, 30 * m, 220 * m - 1, 90 * m - 1, c(5));
     } else {
       box(b, 0, options_top() - 1, sw - 1, sh - 1, c(0));
     }
     for (int o = 0; o < 3; o++)
-      text(b, kOptionTexts[o], options_x(), top_of(o), c(o == highlighted ? kHighlight : kSpeechColour));
+      text(b, kOptionTexts[o], options_x(), top_of(o), c(o == highlighted ? highlight : kSpeechColour));
   }
   BitmapPtr under() const {
     BitmapPtr b(create_bitmap_ex(32, sw, sh));
@@ -186,7 +214,7 @@ class Conversations : public dialogtest::DialogFixture,
 
   int m = 1, sw = 320, sh = 200;
   LayoutCase layout{};
-  data::GUIMain guis[2];
+  data::GUIMain guis[3];
   QuietTextHost text_host;
 };
 
@@ -224,7 +252,11 @@ TEST_P(Conversations, AClickPicksTheOptionUnderTheMouse) {
       {"third option", top_of(2) + 2, 2},
       {"above the first option", top_of(0) - 4 * m, Conversations::kMissed},
   };
-  if (layout.gui) {
+  if (layout.text_window) {
+    const int bottom = window_y() + window_h();
+    cases.push_back({"the last option reaches to the window's bottom", bottom - 2, 2});
+    cases.push_back({"below the window", bottom + 10 * m, Conversations::kMissed});
+  } else if (layout.gui) {
     cases.push_back({"the last option reaches to the GUI's bottom", 90 * m - 2, 2});
     cases.push_back({"below the GUI", 90 * m + 10 * m, Conversations::kMissed});
   } else {

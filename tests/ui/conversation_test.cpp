@@ -1,10 +1,10 @@
 // Conversations on screen: where the options of a topic are drawn and which
 // option a click picks, for the built-in list at the bottom of the screen,
 // for options shown over a normal GUI and in a text window, in a 320 x 200
-// game shown at multipliers 1 and 2. The player moves and clicks through the scripted
-// mouse on the frame clock's timeline; the screen is checked pixel for pixel
-// against the test's own painter, and the option taken is read back from the
-// global int its dialog script sets.
+// game shown at multipliers 1 and 2. The player moves and clicks through the
+// scripted mouse on the frame clock's timeline; the screen is checked pixel
+// for pixel against the test's own painter, and the option taken is read
+// back from the global int its dialog script sets.
 #include <gtest/gtest.h>
 
 #include <cstring>

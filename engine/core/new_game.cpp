@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "audio/sound_effects.h"
 #include "base/fatal.h"
@@ -117,6 +118,8 @@ void reset_characters() {
 void scale_guis() {
   const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
   const int base_width = setup_config.base_width;
+  // A control may be listed by more than one GUI: it is scaled only once.
+  std::unordered_set<const data::GUIObject*> scaled;
   for (int i = 0; i < gui_count(); i++) {
     data::GUIMain& g = data::guis[i];
     g.x *= mx;
@@ -130,7 +133,7 @@ void scale_guis() {
     g.popup_y *= my;
     for (int n = 0; n < std::clamp(g.control_count, 0, data::kMaxGuiControls); n++) {
       data::GUIObject* c = g.control(n);
-      if (!c) continue;
+      if (!c || !scaled.insert(c).second) continue;
       c->x *= mx;
       c->y *= my;
       c->width *= mx;

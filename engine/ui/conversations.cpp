@@ -150,7 +150,7 @@ void draw_gui_background(int gui, int x, int y) {
   const data::GUIMain& g = data::guis[gui];
   if (g.background_colour != 0) {
     gfx::set_draw_colour(g.background_colour);
-    rectfill(gfx::draw_target, x, y, x + g.width * mx() - 1, y + g.height * my() - 1, gfx::draw_colour);
+    rectfill(gfx::draw_target, x, y, x + g.width - 1, y + g.height - 1, gfx::draw_colour);
   }
   if (g.background_sprite > 0) {
     if (BITMAP* b = gfx::sprite_cache.get(g.background_sprite)) gfx::draw_bitmap_at(x, y, b, false);
@@ -184,14 +184,15 @@ OptionsLayout lay_out(const std::vector<int>& visible, int topic, int indent, in
     l.highlight_colour = data::guis[gui].foreground_colour;
     l.width = width;
   } else if (gui > 0 && gui < data::game_definition.gui_count) {
+    // The game reset keeps GUI positions and sizes in screen pixels already.
     const data::GUIMain& g = data::guis[gui];
     l.normal_gui = gui;
-    l.width = g.width * mx() - 5;
-    l.x = g.x * mx();
+    l.width = g.width - 5;
+    l.x = g.x;
     const int height = options_height(visible, topic, l.width, indent, font, line_height) + parser_height;
-    l.y = option(kOptionOptionsAtBottom) ? (g.y + g.height) * my() - height : g.y * my();
-    l.area_top = g.y * my();
-    l.area_bottom = (g.y + g.height) * my();
+    l.y = option(kOptionOptionsAtBottom) ? g.y + g.height - height : g.y;
+    l.area_top = g.y;
+    l.area_bottom = g.y + g.height;
   } else {
     l.width = sw - 5;
     const int height = options_height(visible, topic, l.width, indent, font, line_height) + parser_height;
@@ -249,7 +250,7 @@ void draw_pass(BITMAP* target, const OptionsLayout& l, const std::vector<int>& v
     }
   } else {
     if (l.normal_gui >= 0) {
-      draw_gui_background(l.normal_gui, data::guis[l.normal_gui].x * mx(), data::guis[l.normal_gui].y * my());
+      draw_gui_background(l.normal_gui, data::guis[l.normal_gui].x, data::guis[l.normal_gui].y);
     } else {
       rectfill(target, 0, l.y - 1, gfx::screen_width - 1, gfx::screen_height - 1, 0);
     }

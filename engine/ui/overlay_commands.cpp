@@ -29,6 +29,14 @@ int next_text_overlay_id = kDisplayScriptOverlay;
 
 int index_of(int32_t id) { return id >= gfx::kFirstScriptOverlayId ? gfx::find_overlay_index(id) : -1; }
 
+// An overlay's x in screen pixels. A screen x that only scaling made 30000 is
+// a place far off the screen, never the marker that puts an overlay above a
+// character: one pixel further is just as far off.
+int screen_x(int32_t x) {
+  const int sx = x * gfx::resolution_multiplier_x;
+  return sx == gfx::kOverlayFollowsCharacter && x != gfx::kOverlayFollowsCharacter ? sx + 1 : sx;
+}
+
 }  // namespace
 
 int32_t CreateGraphicOverlay(int32_t x, int32_t y, int32_t sprite, int32_t transparent) {
@@ -42,7 +50,7 @@ int32_t CreateGraphicOverlay(int32_t x, int32_t y, int32_t sprite, int32_t trans
   } else {
     blit(picture, bmp, 0, 0, 0, 0, picture->w, picture->h);
   }
-  const int index = gfx::create_screen_overlay(x * gfx::resolution_multiplier_x, y * gfx::resolution_multiplier_y,
+  const int index = gfx::create_screen_overlay(screen_x(x), y * gfx::resolution_multiplier_y,
                                                gfx::kOverlayNewScriptId, bmp);
   return gfx::screen_overlay_list[index].type;
 }
@@ -50,7 +58,7 @@ int32_t CreateGraphicOverlay(int32_t x, int32_t y, int32_t sprite, int32_t trans
 int32_t create_text_overlay(int32_t x, int32_t y, int32_t width, int32_t font, int32_t colour, const char* text) {
   const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
   if (x != gfx::kOverlayFollowsCharacter) {
-    x *= mx;
+    x = screen_x(x);
     y *= my;
   }
   width *= mx;
@@ -72,8 +80,15 @@ void set_text_overlay(int32_t id, int32_t x, int32_t y, int32_t width, int32_t f
 void MoveOverlay(int32_t id, int32_t x, int32_t y) {
   const int index = index_of(id);
   if (index < 0) base::shutdown_with_message("!MoveOverlay: invalid overlay ID specified");
-  gfx::screen_overlay_list[index].x = x * gfx::resolution_multiplier_x;
-  gfx::screen_overlay_list[index].y = y * gfx::resolution_multiplier_y;
+  gfx::ScreenOverlay& o = gfx::screen_overlay_list[index];
+  // As when it is created, x 30000 puts the overlay above character y.
+  if (x == gfx::kOverlayFollowsCharacter) {
+    o.x = x;
+    o.y = y;
+    return;
+  }
+  o.x = screen_x(x);
+  o.y = y * gfx::resolution_multiplier_y;
 }
 
 void RemoveOverlay(int32_t id) {

@@ -116,6 +116,30 @@ TEST_F(NewGameState, GuisAndTheirControlsAreScaledAndAFullWidthGuiIsWidened) {
             (std::vector<std::string>{"ui::create_gui_bitmap 0", "ui::create_gui_bitmap 1"}));
 }
 
+TEST_F(NewGameState, AControlSharedByTwoGuisIsScaledOnce) {
+  data::game_definition.gui_count = 2;
+  data::gui_labels[3] = data::GUILabel();
+  data::gui_labels[3].x = 7;
+  data::gui_labels[3].y = 5;
+  data::gui_labels[3].width = 40;
+  data::gui_labels[3].height = 9;
+  for (int g = 0; g < 2; g++) {
+    data::guis[g].width = 100;
+    data::guis[g].height = 50;
+    data::guis[g].control_count = 1;
+    data::guis[g].control_refs[0] = data::kGuiLabel << 16 | 3;
+    data::guis[g].rebuild_array();
+  }
+
+  core::reset_game_state_after_load();
+
+  EXPECT_EQ(data::gui_labels[3].x, 14);
+  EXPECT_EQ(data::gui_labels[3].y, 10);
+  EXPECT_EQ(data::gui_labels[3].width, 80);
+  EXPECT_EQ(data::gui_labels[3].height, 18);
+  data::gui_labels[3] = data::GUILabel();
+}
+
 TEST_F(NewGameState, CharactersTakeTheirDefaultsAndAnEmptyFirstLoopStartsOnLoopOne) {
   data::View first_loop_empty{};
   first_loop_empty.loop_count = 2;

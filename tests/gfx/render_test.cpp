@@ -568,23 +568,31 @@ TEST_F(RenderTest, RoomOfTheScreenSizeKeepsTheViewportAtTheOrigin) {
   EXPECT_EQ(viewport_y, 0);
 }
 
-TEST_F(RenderTest, FollowingOverlaysStayOnScreen) {
-  make_room(8, 1);
+// At multipliers 1 and 2: the character's place is multiplied, the 5
+// pixels above its head and the edges are screen pixels.
+class RenderAtMultiplier : public RenderTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RenderAtMultiplier, FollowingOverlaysStayOnScreen) {
+  const int m = GetParam();
+  make_room(8, m);
   const int s = add_sprite(1, 6, 20);
   add_view({{s, false}});
   data::Character& c = add_character(40, 22, 0);
   bind_characters();
   BitmapPtr text(create_bitmap_ex(8, 30, 8));
   clear_to_color(text.get(), 5);
+  const int sw = 80 * m, sh = 50 * m;
+  auto above = [&](int cy) { return std::max(5, cy * m - 5 - 20 - 8); };
   struct Case {
     int cx, cy, character, x, y;
   };
   const Case cases[] = {
-      {40, 22, 0, 25, 5},    // near the top: y 5
-      {78, 45, 0, 49, 12},   // near the right edge: one pixel inside it
-      {2, 45, 0, 0, 12},     // near the left edge: x 0
-      {40, 45, 7, 25, 21},   // no such character: the screen centre
-      {40, 45, -1, 25, 21},
+      {40, 22, 0, 40 * m - 15, above(22)},  // near the top at multiplier 1: y 5
+      {78, 45, 0, sw - 30 - 1, above(45)},  // near the right edge: one pixel inside it
+      {2, 45, 0, 0, above(45)},             // near the left edge: x 0
+      {30, 45, 0, 30 * m - 15, above(45)},
+      {40, 45, 7, sw / 2 - 15, sh / 2 - 4},  // no such character: the screen centre
+      {40, 45, -1, sw / 2 - 15, sh / 2 - 4},
   };
   for (const Case& k : cases) {
     c.x = k.cx;
@@ -597,6 +605,8 @@ TEST_F(RenderTest, FollowingOverlaysStayOnScreen) {
     EXPECT_EQ(e.y, k.y) << k.cx << "," << k.character;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, RenderAtMultiplier, ::testing::Values(1, 2));
 
 TEST_F(RenderTest, CompleteScreenOverlaySuppressesTheRoomSpritesAndIsCopiedWhole) {
   make_room(8, 1);

@@ -71,11 +71,14 @@ struct TimelineClock : platform::FrameClock {
 
 class DialogFixture : public ::testing::Test {
  public:
+  // The display is a 320 x 200 game's at `m` times its size (m is set before
+  // SetUp runs).
   void SetUp() override {
+    sw = 320 * m, sh = 200 * m;
     base::set_throwing_exit_handler();
     testkit::start_allegro_headless();
     set_color_depth(32);
-    gfx::set_screen_globals(320, 200, 320, 200);
+    gfx::set_screen_globals(sw, sh, 320, 200);
     gfx::display_depth = 32;
     data::game_definition.reset();
     data::game_definition.color_depth = 4;
@@ -88,10 +91,10 @@ class DialogFixture : public ::testing::Test {
     gfx::fonts[0] = gfx::load_font_file(dir.file("f.wfn").c_str());
     ASSERT_NE(gfx::fonts[0], nullptr);
 
-    gfx::back_buffer = create_bitmap_ex(32, 320, 200);
-    display.reset(create_bitmap_ex(32, 320, 200));
-    for (int y = 0; y < 200; y++)
-      for (int x = 0; x < 320; x++) {
+    gfx::back_buffer = create_bitmap_ex(32, sw, sh);
+    display.reset(create_bitmap_ex(32, sw, sh));
+    for (int y = 0; y < sh; y++)
+      for (int x = 0; x < sw; x++) {
         putpixel(gfx::back_buffer, x, y, makecol32(x & 255, y, (x ^ y) & 255));
         putpixel(display.get(), x, y, makecol32(9, 9, 9));
       }
@@ -104,7 +107,7 @@ class DialogFixture : public ::testing::Test {
     ui::set_input_environment(&env);
     platform::set_mouse_device(&mouse);
     platform::set_key_source(&keys);
-    ui::mouse_set_screen_size(320, 200);
+    ui::mouse_set_screen_size(sw, sh);
     ui::mouse_set_limits(0, 0, 319, 199);
     platform::set_frame_clock(&clock);
     ui::reset_dialog_toolkit();
@@ -129,12 +132,15 @@ class DialogFixture : public ::testing::Test {
     gfx::back_buffer = nullptr;
     gfx::set_render_host(nullptr);
     data::game_definition.reset();
+    gfx::set_screen_globals(320, 200, 320, 200);
     base::set_exit_handler(nullptr);
   }
 
-  // ---- The player.
+  // ---- The player, in screen pixels.
+  int units_x(int x) const { return platform::mouse_units_reaching_x(x, sw); }
+  int units_y(int y) const { return platform::mouse_units_reaching_y(y, sh); }
   void move_mouse(int x, int y) {
-    mouse.move_to(2 * x, y);
+    mouse.move_to(units_x(x), units_y(y));
     ui::mouse_poll();
   }
   void type(const std::string& text) {
@@ -147,12 +153,12 @@ class DialogFixture : public ::testing::Test {
   // there and held until tick `release` (when it is at (rx, ry)).
   void click_at(int t, int x, int y, int release, int rx, int ry) {
     clock.at[t].push_back([=] {
-      mouse.move_to(2 * x, y);
+      mouse.move_to(units_x(x), units_y(y));
       mouse.hold(1);
       mouse.press(0);
     });
     clock.at[release].push_back([=] {
-      mouse.move_to(2 * rx, ry);
+      mouse.move_to(units_x(rx), units_y(ry));
       mouse.hold(0);
     });
   }
@@ -160,8 +166,8 @@ class DialogFixture : public ::testing::Test {
   void at(int t, std::function<void()> f) { clock.at[t].push_back(std::move(f)); }
   // A copy of the display as it is now.
   BitmapPtr snapshot() const {
-    BitmapPtr b(create_bitmap_ex(32, 320, 200));
-    blit(display.get(), b.get(), 0, 0, 0, 0, 320, 200);
+    BitmapPtr b(create_bitmap_ex(32, sw, sh));
+    blit(display.get(), b.get(), 0, 0, 0, 0, sw, sh);
     return b;
   }
 
@@ -228,6 +234,8 @@ class DialogFixture : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  int m = 1;             // both resolution multipliers
+  int sw = 320, sh = 200;  // the display's size
   testkit::WfnSpec font = testkit::patterned_wfn(kGlyphW, kGlyphH);
   testkit::TempDir dir;
   DisplayHost host;

@@ -68,8 +68,8 @@ class StandardDialogs : public DialogFixture {
   }
   // The display as begin_builtin_dialog leaves it: the back buffer.
   BitmapPtr backdrop() const {
-    BitmapPtr b(create_bitmap_ex(32, 320, 200));
-    blit(gfx::back_buffer, b.get(), 0, 0, 0, 0, 320, 200);
+    BitmapPtr b(create_bitmap_ex(32, sw, sh));
+    blit(gfx::back_buffer, b.get(), 0, 0, 0, 0, sw, sh);
     return b;
   }
   int list_height(int h) const { return h - (h - 4) % rh(); }
@@ -77,7 +77,18 @@ class StandardDialogs : public DialogFixture {
   BitmapPtr shown;
 };
 
-TEST_F(StandardDialogs, RestoreDialogLayout) {
+// The restore dialog at multipliers 1 and 2: its places are dialog units of
+// a 320 x 200 screen, multiplied (buttons one pixel taller, lists cut to
+// whole rows in screen pixels).
+class StandardDialogsAt : public StandardDialogs, public ::testing::WithParamInterface<int> {
+ public:
+  void SetUp() override {
+    m = GetParam();
+    StandardDialogs::SetUp();
+  }
+};
+
+TEST_P(StandardDialogsAt, RestoreDialogLayout) {
   testkit::ScopedChdir in(dir.path());
   save_file(3, "Older", 1000);
   save_file(5, "Newer", 2000);
@@ -85,11 +96,12 @@ TEST_F(StandardDialogs, RestoreDialogLayout) {
   EXPECT_EQ(run([] { return ui::restore_dialog_window(); }), -1);
   ASSERT_TRUE(shown);
   BitmapPtr want = backdrop();
-  paint_window(want.get(), 60, 40, 200, 120);
-  paint_button(want.get(), 195, 45, 60, 11, "Restore", false, true);
-  paint_button(want.get(), 195, 45 + rh() + 5, 60, 11, "Cancel", false, false);
-  paint_list(want.get(), 70, 70, 120, list_height(80), {"Newer", "Older"}, 0, (list_height(80) - 4) / rh(), 0);
-  paint_label(want.get(), 70, 45, "Pick a game:");
+  paint_window(want.get(), 60 * m, 40 * m, 200 * m, 120 * m);
+  paint_button(want.get(), 195 * m, 45 * m, 60 * m, 10 * m + 1, "Restore", false, true);
+  paint_button(want.get(), 195 * m, (45 + rh() + 5) * m, 60 * m, 10 * m + 1, "Cancel", false, false);
+  const int list_h = list_height(80 * m);
+  paint_list(want.get(), 70 * m, 70 * m, 120 * m, list_h, {"Newer", "Older"}, 0, (list_h - 4) / rh(), 0);
+  paint_label(want.get(), 70 * m, 45 * m, "Pick a game:");
   EXPECT_TRUE(same(shown.get(), want.get()));
   // Closed: the frame is back on the display, and the window gone.
   EXPECT_TRUE(same(display.get(), gfx::back_buffer));
@@ -98,7 +110,7 @@ TEST_F(StandardDialogs, RestoreDialogLayout) {
   EXPECT_EQ(gfx::draw_target, gfx::back_buffer);
 }
 
-TEST_F(StandardDialogs, RestoreDialogChoices) {
+TEST_P(StandardDialogsAt, RestoreDialogChoices) {
   struct Case {
     const char* what;
     bool saves;
@@ -111,11 +123,13 @@ TEST_F(StandardDialogs, RestoreDialogChoices) {
       {"nothing to restore", false, [](StandardDialogs& t) { t.enter(); }, -1},
       {"click the second row, then the button", true,
        [](StandardDialogs& t) {
-         t.click_at(2, 100, 70 + 2 + t.rh() + 1);
-         t.click_at(6, 220, 50);
+         // In the second row of the list, then on the restore button.
+         t.click_at(2, 100 * t.m, 70 * t.m + 2 + t.rh() + 1);
+         t.click_at(6, 220 * t.m, 50 * t.m);
        },
        3},
-      {"click the cancel button", true, [](StandardDialogs& t) { t.click_at(2, 220, 45 + t.rh() + 5 + 3); }, -1},
+      {"click the cancel button", true,
+       [](StandardDialogs& t) { t.click_at(2, 220 * t.m, (45 + t.rh() + 5) * t.m + 3); }, -1},
   };
   testkit::ScopedChdir in(dir.path());
   for (const Case& k : cases) {
@@ -131,6 +145,8 @@ TEST_F(StandardDialogs, RestoreDialogChoices) {
     EXPECT_EQ(run([] { return ui::restore_dialog_window(); }), k.slot) << k.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, StandardDialogsAt, ::testing::Values(1, 2));
 
 TEST_F(StandardDialogs, SaveDialogLayout) {
   testkit::ScopedChdir in(dir.path());

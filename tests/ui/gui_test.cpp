@@ -57,11 +57,13 @@ struct GuiRenderHost : QuietRenderHost {
 
 class GuiFixture : public ::testing::Test {
  public:
-  void start(int depth) {
+  // A 320 x 200 game shown at `m` times its size.
+  void start(int depth, int m = 1) {
     depth_ = depth;
+    xm = ym = m;
     base::set_throwing_exit_handler();
     testkit::start_allegro_headless();
-    gfx::set_screen_globals(320, 200, 320, 200);
+    gfx::set_screen_globals(320 * m, 200 * m, 320, 200);
     gfx::display_depth = depth;
     data::game_definition.reset();
     data::game_definition.color_depth = depth / 8;
@@ -118,6 +120,7 @@ class GuiFixture : public ::testing::Test {
     data::game_definition.reset();
     ui::reset_gui_runtime();
     ui::gui_disabled_mode = ui::kGuiDisabledGreyOut;
+    gfx::set_screen_globals(320, 200, 320, 200);
     base::set_exit_handler(nullptr);
   }
 
@@ -183,6 +186,7 @@ class GuiFixture : public ::testing::Test {
   GuiRenderHost render;
   data::GUIMain guis[data::kMaxGuis];
   int depth_ = 32;
+  int xm = 1, ym = 1;  // the resolution multipliers
 };
 
 // ---------------------------------------------------------------- pictures
@@ -227,6 +231,7 @@ const PictureCase kPictures[] = {
        Painter& p = P(f);
        p.box(b, 0, 0, 79, 49, p.c(2));
        p.frame(b, 0, 0, 79, 49, p.c(16));
+       if (p.xm > 1) p.frame(b, 1, 1, 78, 48, p.c(16));  // doubled above multiplier 1
        p.sprite_at(b, 30, 0, 0);
      }},
     {"text button",
@@ -328,10 +333,12 @@ const PictureCase kPictures[] = {
      },
      [](GuiFixture& f, BITMAP* b) {
        Painter& p = P(f);
+       const int xm = p.xm, ym = p.ym;
        p.frame(b, 5, 5, 64, 16, p.c(13));
-       p.text(b, "abc", 7, 7, p.c(13));
+       if (xm > 1) p.frame(b, 6, 6, 5 + 60 - xm, 5 + 12 - ym, p.c(13));
+       p.text(b, "abc", 5 + xm + 1, 5 + ym + 1, p.c(13));
        const int cx = 5 + 3 + p.width_of("abc"), cy = 5 + 1 + kGlyphH;
-       p.box(b, cx, cy, cx + 5, cy, p.c(13));
+       p.box(b, cx, cy, cx + 5 * xm, cy + xm - 1, p.c(13));
      }},
     {"list box with a selection and no room for every item",
      [](GuiFixture& f) {
@@ -346,18 +353,21 @@ const PictureCase kPictures[] = {
      },
      [](GuiFixture& f, BITMAP* b) {
        Painter& p = P(f);
-       const int x = 2, y = 2, w = 59, h = 29, row = kGlyphH + 2;  // 3 rows
-       p.frame(b, x, y, x + w, y + h, p.c(10));
-       p.box(b, x + w - 7, y, x + w - 7, y + h, p.c(10));
-       p.box(b, x + w - 7, y + h / 2, x + w, y + h / 2, p.c(10));
-       const int ax = x + w - 6, ay = y + h - 8;
-       triangle(b, ax, ay, ax + 4, ay, ax + 2, ay + 5, p.c(10));
-       triangle(b, ax, y + 8, ax + 4, y + 8, ax + 2, y + 3, p.c(10));
+       const int xm = p.xm, ym = p.ym;
+       // 3 rows of 8 at multiplier 1, 2 rows of 10 at multiplier 2.
+       const int x = 2, y = 2, w = 59, h = 29, row = kGlyphH + 2 * ym, rows = h / row;
+       p.frame(b, x, y, x + w - 1 + xm, y + h - 1 + ym, p.c(10));
+       if (xm > 1) p.frame(b, x + 1, y + 1, x + w, y + h, p.c(10));
+       p.box(b, x + w - 7 * xm, y, x + w - 1 - 6 * xm, y + h, p.c(10));
+       p.box(b, x + w - 7 * xm, y + h / 2, x + w, y + h / 2 - 1 + xm, p.c(10));
+       const int ax = x + w - 5 * xm - 1, ay = y + h - (5 * ym + 3);
+       triangle(b, ax, ay, ax + 4 * xm, ay, ax + 2 * xm, ay + 5 * ym, p.c(10));
+       triangle(b, ax, y + 3 + 5 * ym, ax + 4 * xm, y + 3 + 5 * ym, ax + 2 * xm, y + 3, p.c(10));
        const char* items[] = {"two", "three", "four"};
-       for (int r = 0; r < 3; r++) {
-         const int ry = y + 1 + r * row;
-         if (r == 1) p.box(b, x + 1, ry, x + w - 1 - 7, ry + row - 1, p.c(10));
-         p.text(b, items[r], x + 2, ry + 1, p.c(r == 1 ? 3 : 10));
+       for (int r = 0; r < rows; r++) {
+         const int ry = y + ym + r * row;
+         if (r == 1) p.box(b, x + xm, ry, x + w - xm - 7 * xm, ry + row - ym, p.c(10));
+         p.text(b, items[r], x + xm + 1, ry + 1, p.c(r == 1 ? 3 : 10));
        }
      }},
     {"horizontal slider",
@@ -376,7 +386,7 @@ const PictureCase kPictures[] = {
        p.box(b, L, T, R, T, p.c(8));
        p.box(b, R, T + 1, R, B, p.c(15));
        p.box(b, L, B, R, B, p.c(15));
-       const int HL = 4 + 2 + 30 - 2, HT = T + 1 - 5, HR = HL + 4, HB = 10 + 7 + 10;
+       const int HL = 4 + 2 + 30 - 2, HT = T + 1 - 5, HR = HL + 4 * p.xm, HB = 10 + 7 + 10;
        p.box(b, HL, HT, HR, HB, p.c(7));
        p.box(b, HL, HT, HR, HT, p.c(15));
        p.box(b, HL, HT, HL, HB, p.c(15));
@@ -396,7 +406,7 @@ const PictureCase kPictures[] = {
        Painter& p = P(f);
        // t = 4: the bar from y 3 to 41; tiles of 9 at 3, 12, 21, 30 (39 would end past 41).
        for (int ty : {3, 12, 21, 30}) p.sprite_at(b, 40, 10 + 6 - 3, ty);
-       const int L = 10 + 6 - 4, HT = 2 + 2 - 2, HL = L + 1 - 4, HB = HT + 4, HR = 10 + 6 + 8;
+       const int L = 10 + 6 - 4, HT = 2 + 2 - 2, HL = L + 1 - 4, HB = HT + 4 * p.ym, HR = 10 + 6 + 8;
        p.box(b, HL, HT, HR, HB, p.c(7));
        p.box(b, HL, HT, HR, HT, p.c(15));
        p.box(b, HL, HT, HL, HB, p.c(15));
@@ -406,7 +416,9 @@ const PictureCase kPictures[] = {
     {"inventory window",
      [](GuiFixture& f) {
        data::GUIInv& inv = data::gui_inv_windows[0];
-       P(f).place(inv, 0, 0, 80, 50);  // 2 columns of 40 x 22 cells, 2 rows
+       // Cells of 40 x 22 game pixels: 2 columns and 2 rows at multiplier
+       // 1, one cell at multiplier 2.
+       P(f).place(inv, 0, 0, 80, 50);
        P(f).add(0, data::kGuiInventory, 0);
        for (int i = 1; i <= 5; i++) {
          P(f).add_sprite(50 + i, 5, 5, i);
@@ -421,10 +433,8 @@ const PictureCase kPictures[] = {
      },
      [](GuiFixture& f, BITMAP* b) {
        Painter& p = P(f);
-       p.sprite_at(b, 52, 0, 0);
-       p.sprite_at(b, 53, 40, 0);
-       p.sprite_at(b, 54, 0, 22);
-       p.sprite_at(b, 55, 40, 22);
+       const int cw = 40 * p.xm, ch = 22 * p.ym, columns = 80 / cw, shown = 50 / ch * columns;
+       for (int n = 0; n < shown; n++) p.sprite_at(b, 52 + n, n % columns * cw, n / columns * ch);
      }},
     {"highlighted control",
      [](GuiFixture& f) {
@@ -437,21 +447,24 @@ const PictureCase kPictures[] = {
      },
      [](GuiFixture& f, BITMAP* b) {
        Painter& p = P(f);
+       const int xm = p.xm, ym = p.ym;
        const int cy = 20 + 1 + kGlyphH;
-       p.box(b, 23, cy, 28, cy, p.c(13));
+       p.box(b, 23, cy, 23 + 5 * xm, cy + xm - 1, p.c(13));
+       // Blobs of a multiplier plus one pixel at the four corners.
        const int r = 50, bt = 32;
-       for (auto k : {std::pair<int, int>{r - 2, 20}, {20, bt - 2}, {20, 20}, {r - 2, bt - 2}})
-         p.box(b, k.first, k.second, k.first + 1, k.second + 1, p.c(14));
+       for (auto k : {std::pair<int, int>{r - 2 * xm, 20}, {20, bt - 2 * ym}, {20, 20}, {r - 2 * xm, bt - 2 * ym}})
+         p.box(b, k.first, k.second, k.first + xm, k.second + ym, p.c(14));
      }},
 };
 
-class GuiPictures : public GuiFixture, public ::testing::WithParamInterface<std::tuple<int, size_t>> {
+// Depth, multiplier (both ways), case.
+class GuiPictures : public GuiFixture, public ::testing::WithParamInterface<std::tuple<int, int, size_t>> {
  protected:
-  void SetUp() override { start(std::get<0>(GetParam())); }
+  void SetUp() override { start(std::get<0>(GetParam()), std::get<1>(GetParam())); }
 };
 
 TEST_P(GuiPictures, ControlsDrawAsThePainterDoes) {
-  const PictureCase& pc = kPictures[std::get<1>(GetParam())];
+  const PictureCase& pc = kPictures[std::get<2>(GetParam())];
   SCOPED_TRACE(pc.name);
   guis[0].width = 80;
   guis[0].height = 50;
@@ -463,8 +476,8 @@ TEST_P(GuiPictures, ControlsDrawAsThePainterDoes) {
   EXPECT_TRUE(same(got.get(), want.get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, GuiPictures,
-                         ::testing::Combine(::testing::Values(8, 32),
+INSTANTIATE_TEST_SUITE_P(DepthsAndMultipliers, GuiPictures,
+                         ::testing::Combine(::testing::Values(8, 32), ::testing::Values(1, 2),
                                             ::testing::Range<size_t>(0, sizeof kPictures / sizeof kPictures[0])));
 
 TEST_F(GuiFixture, DisabledControlsAreHiddenOrLeftAsTheyAreByTheGamesChoice) {
@@ -531,12 +544,19 @@ TEST_F(GuiFixture, TheDrawStepBlendsTranslucentAndAlphaGuisOverTheFrame) {
   }
 }
 
-TEST_F(GuiFixture, DrawOrderIsStableByZOrderAndTheTopmostGuiIsHit) {
+// GUI positions in screen pixels, points of the hit tests in game units, at
+// multipliers 1 and 2.
+class GuiAtMultiplier : public GuiFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { start(32, GetParam()); }
+};
+
+TEST_P(GuiAtMultiplier, DrawOrderIsStableByZOrderAndTheTopmostGuiIsHit) {
   data::game_definition.gui_count = 4;
   const int z[] = {5, 1, 5, 0};
   for (int g = 0; g < 4; g++) {
     guis[g].z_order = z[g];
-    guis[g].x = 0, guis[g].y = 0, guis[g].width = 50, guis[g].height = 50;
+    guis[g].x = 0, guis[g].y = 0, guis[g].width = 50 * xm, guis[g].height = 50 * ym;
     guis[g].on = 1;
   }
   ui::update_gui_zorder();
@@ -771,7 +791,7 @@ TEST_F(GuiFixture, ButtonAnimationsStepThroughTheLoopAndKeepTheLastPicture) {
   EXPECT_EQ(ui::animating_button_count(), 1);
 }
 
-TEST_F(GuiFixture, InventoryCellsUnderTheMouseAreCheckedAgainstTheList) {
+TEST_P(GuiAtMultiplier, InventoryCellsUnderTheMouseAreCheckedAgainstTheList) {
   script::PlayState& ps = script::play_state;
   ps.inv_item_width = 40, ps.inv_item_height = 22;
   ps.inv_columns = 2, ps.inv_items_per_window = 4, ps.inv_top_item = 1;
@@ -780,9 +800,10 @@ TEST_F(GuiFixture, InventoryCellsUnderTheMouseAreCheckedAgainstTheList) {
   struct Case {
     int x, y, item;
   };
-  const Case cases[] = {{0, 0, 11}, {45, 0, 12}, {0, 25, 13}, {45, 25, -1}, {85, 0, -1}, {-3, 0, -1}};
+  // Cells of 40 x 22 game pixels; clicks in game pixels of the window.
+  const Case cases[] = {{0, 0, 11}, {45, 0, 12}, {0, 25, 13}, {45, 25, -1}, {85, 0, -1}, {-3, 0, -1}, {39, 21, 11}};
   for (const Case& k : cases) {
-    ui::inventory_click_x = k.x, ui::inventory_click_y = k.y;
+    ui::inventory_click_x = k.x * xm, ui::inventory_click_y = k.y * ym;
     EXPECT_EQ(ui::inventory_slot_at_click(), k.item) << k.x << "," << k.y;
   }
   // Cell sizes and counts a script wrote are clamped where they are used.
@@ -791,6 +812,26 @@ TEST_F(GuiFixture, InventoryCellsUnderTheMouseAreCheckedAgainstTheList) {
   ui::inventory_click_x = 1, ui::inventory_click_y = 0;
   EXPECT_EQ(ui::inventory_slot_at_click(), 12) << "one-pixel cells";
 }
+
+TEST_P(GuiAtMultiplier, AnInventoryWindowTakesPointsInGameUnits) {
+  script::PlayState& ps = script::play_state;
+  ps.inv_item_width = 40, ps.inv_item_height = 22;
+  ps.inv_columns = 2, ps.inv_items_per_window = 4, ps.inv_top_item = 0;
+  ps.inventory_list_count = 4;
+  for (int i = 0; i < 4; i++) ps.inventory_list[i] = static_cast<int16_t>(20 + i);
+  // GUI 0 at game (100, 50); its inventory window at (10, 5) in it.
+  guis[0].x = 100 * xm, guis[0].y = 50 * ym, guis[0].width = 120 * xm, guis[0].height = 60 * ym;
+  guis[0].on = 1;
+  data::GUIInv& inv = data::gui_inv_windows[0];
+  place(inv, 10 * xm, 5 * ym, 80 * xm, 44 * ym);
+  add(0, data::kGuiInventory, 0);
+  struct Case {
+    int x, y, item;
+  } cases[] = {{111, 56, 20}, {151, 56, 21}, {111, 78, 22}, {189, 98, 23}, {105, 56, -1}, {195, 56, -1}};
+  for (const Case& k : cases) EXPECT_EQ(ui::inventory_item_in_gui_at(0, k.x, k.y), k.item) << k.x << "," << k.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, GuiAtMultiplier, ::testing::Values(1, 2));
 
 TEST_F(GuiFixture, LabelTokensAreBounded) {
   script::play_state.score = 3;

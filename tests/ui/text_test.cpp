@@ -29,6 +29,7 @@
 #include "testkit/game_writer.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
+#include "ui/overlay_commands.h"
 #include "ui/text_commands.h"
 #include "ui/text_display.h"
 #include "ui/text_format.h"
@@ -75,11 +76,13 @@ struct SpriteHost : QuietRenderHost {
 
 class TextFixture : public ::testing::Test {
  protected:
-  void start(int depth) {
+  // A 320 x 200 game shown at `m` times its size.
+  void start(int depth, int m = 1) {
     depth_ = depth;
+    m_ = m;
     base::set_throwing_exit_handler();
     testkit::start_allegro_headless();
-    gfx::set_screen_globals(320, 200, 320, 200);
+    gfx::set_screen_globals(320 * m, 200 * m, 320, 200);
     data::game_definition.reset();
     data::game_definition.font_count = 1;
     data::game_definition.font_outlines[0] = -1;
@@ -88,7 +91,7 @@ class TextFixture : public ::testing::Test {
     testkit::write_file(dir.file("f.wfn"), testkit::build_wfn(font));
     gfx::fonts[0] = gfx::load_font_file(dir.file("f.wfn").c_str());
     ASSERT_NE(gfx::fonts[0], nullptr);
-    gfx::back_buffer = create_bitmap_ex(depth, 320, 200);
+    gfx::back_buffer = create_bitmap_ex(depth, 320 * m, 200 * m);
     clear_to_color(gfx::back_buffer, 0);
     gfx::set_draw_target(gfx::back_buffer);
     gfx::set_render_host(&render);
@@ -114,6 +117,7 @@ class TextFixture : public ::testing::Test {
     data::views.clear();
     world::displayed_room = world::kNoRoomYet;
     data::game_definition.reset();
+    gfx::set_screen_globals(320, 200, 320, 200);
     base::set_exit_handler(nullptr);
   }
 
@@ -170,6 +174,7 @@ class TextFixture : public ::testing::Test {
   FakeTextHost host;
   SpriteHost render;
   int depth_ = 32;
+  int m_ = 1;  // both resolution multipliers
 };
 
 // ---------------------------------------------------------------- splitting
@@ -302,20 +307,23 @@ TEST_F(TextFixture, OverlayAndTextTimersRunOut) {
 
 // ---------------------------------------------------------------- pictures
 
-class TextPictures : public TextFixture, public ::testing::WithParamInterface<int> {
+// Depth and multiplier (both ways).
+class TextPictures : public TextFixture, public ::testing::WithParamInterface<std::tuple<int, int>> {
  protected:
-  void SetUp() override { start(GetParam()); }
+  void SetUp() override { start(std::get<0>(GetParam()), std::get<1>(GetParam())); }
 };
 
 TEST_P(TextPictures, PlainTextInTheDefaultBox) {
+  const int m = m_;
   const int id = ui::show_text_window_message(10, 20, 160, "Hi there", 2, 0, 0, false, 0);
   EXPECT_EQ(id, 101);
   const int i = gfx::find_overlay_index(101);
   ASSERT_GE(i, 0);
   EXPECT_EQ(gfx::screen_overlay_list[i].x, 10);
   EXPECT_EQ(gfx::screen_overlay_list[i].y, 20);
-  // The box shrinks to its line plus 3 pixels each side; one line high plus 6.
-  const int w = 8 * kGlyphW + 6, h = kGlyphH + 6;
+  // The box shrinks to its line plus 3 game pixels each side; one line high
+  // plus 6 game pixels. The text keeps its place 3 pixels in.
+  const int w = 8 * kGlyphW + 6 * m, h = kGlyphH + 6 * m;
   BitmapPtr want = canvas(w, h);
   paint_rect(want.get(), 0, 0, w - 1, h - 1, colour(15));
   paint_rect(want.get(), 0, 0, w - 1, 0, colour(16));
@@ -358,7 +366,8 @@ TEST_P(TextPictures, TwoLinesInATextWindowGui) {
   // The window moves out by the corner and grows by the left and right edges.
   EXPECT_EQ(gfx::screen_overlay_list[i].x, 40 - 2);
   EXPECT_EQ(gfx::screen_overlay_list[i].y, 30 - 2);
-  const int inner_w = 8 * kGlyphW + 6;
+  // The text's width gains 6 game pixels; the window's height 6 pixels.
+  const int inner_w = 8 * kGlyphW + 6 * m_;
   const int w = inner_w + 4, h = 2 * 2 + 6 + 2 * kGlyphH;
   BitmapPtr want = canvas(w, h);
   const int x1 = 2, y1 = 2, x2 = w - 3, y2 = h - 3;
@@ -386,36 +395,195 @@ TEST_P(TextPictures, TwoLinesInATextWindowGui) {
 TEST_P(TextPictures, SpeechIsOutlinedAndCentredWithoutAWindow) {
   data::game_definition.font_outlines[0] = gfx::kAutoOutline;
   script::play_state.speech_outline_colour = 16;
+  const int m = m_;
   // Centred on x 100; its bottom at y 50.
   ui::show_text_window_message(-100, 50, 120, "Hello", 2, 0, 12, false, 1);
   const int i = gfx::find_overlay_index(101);
   ASSERT_GE(i, 0);
-  // The automatic outline widens the text by 2 and heightens the line by 2.
-  const int text_w = 5 * kGlyphW + 2, line_h = kGlyphH + 2;
-  const int w = text_w + 6, h = line_h + 6;
+  // The automatic outline widens the text by 2 and heightens the line by 2
+  // game pixels; the box adds 3 game pixels each side.
+  const int text_w = 5 * kGlyphW + 2 * m, line_h = kGlyphH + 2 * m;
+  const int w = text_w + 6 * m, h = line_h + 6 * m;
   EXPECT_EQ(gfx::screen_overlay_list[i].x, 100 - w / 2);
   EXPECT_EQ(gfx::screen_overlay_list[i].y, 50 - line_h);
   BitmapPtr want = canvas(w, h);
-  // Centred in the box (x = w/2 - text width/2), then one pixel in for the
-  // outline, which goes round every ink pixel first.
-  const int x = w / 2 - text_w / 2 + 1, y = 3 + 1;
+  // Centred in the box (x = w/2 - text width/2), 3 game pixels down, then
+  // one game pixel in for the outline, which is drawn first at the eight
+  // positions one game pixel round.
+  const int x = w / 2 - text_w / 2 + m, y = 3 * m + m;
   each_ink("Hello", x, y, [&](int px, int py) {
-    for (int dy = -1; dy <= 1; dy++)
-      for (int dx = -1; dx <= 1; dx++)
+    for (int dy = -m; dy <= m; dy += m)
+      for (int dx = -m; dx <= m; dx += m)
         if (dx || dy) putpixel(want.get(), px + dx, py + dy, colour(16));
   });
   paint_text(want.get(), "Hello", x, y, colour(12));
   EXPECT_TRUE(same(overlay_picture(101), want.get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, TextPictures, ::testing::Values(8, 32));
+// DisplayTopBar: a title bar of a line and the border, in game pixels, on
+// top of the box; the box is at least as wide as the title and its borders.
+TEST_P(TextPictures, ATitleBarSitsOnTopOfTheBox) {
+  const int m = m_;
+  const auto strings = [](const char* text) {
+    const uint32_t a = script::script_memory().allocate(script::ScriptPool::General, 32);
+    std::memcpy(script::script_memory().host(a), text, std::strlen(text) + 1);
+    return static_cast<int32_t>(a);
+  };
+  script::ScriptNativeFn top_bar = nullptr;
+  for (const script::ScriptCommand& c : ui::text_script_commands())
+    if (std::string(c.name) == "DisplayTopBar") top_bar = c.fn;
+  ASSERT_NE(top_bar, nullptr);
+  BitmapPtr got;
+  int box_x = -1, box_y = -1;
+  host.each_frame = [&] {
+    const int t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (t < 0) return;
+    BITMAP* b = gfx::screen_overlay_bitmaps[t];
+    got.reset(create_bitmap_ex(bitmap_color_depth(b), b->w, b->h));
+    blit(b, got.get(), 0, 0, 0, 0, b->w, b->h);
+    box_x = gfx::screen_overlay_list[t].x;
+    box_y = gfx::screen_overlay_list[t].y;
+    gfx::remove_overlays_of_type(gfx::kOverlayText);
+  };
+  // At y 30, title text colour 4 on 2; the border stays 8, one game pixel.
+  const int32_t args[] = {30, 4, 2, strings("A long title"), strings("Hi there")};
+  top_bar(args, 5);
+  EXPECT_EQ(host.waits, std::vector<int>{4}) << "a title bar makes the box wait in game frames";
+  ASSERT_TRUE(got);
+  const int title_w = 12 * kGlyphW;
+  const int w = title_w + (1 + 2) * m * 2 + 6 * m;  // the title and its border, then 3 each side
+  const int bar = kGlyphH + 1 * m * 2 + m;
+  const int h = bar + kGlyphH + 6 * m;
+  EXPECT_EQ(box_x, 320 * m / 2 - w / 2);
+  EXPECT_EQ(box_y, 30 * m);
+  BitmapPtr want = canvas(w, h);
+  paint_rect(want.get(), 0, 0, w - 1, bar - 1, colour(2));
+  for (int i = 0; i < m; i++) {
+    paint_rect(want.get(), i, i, w - 1 - i, i, colour(8));
+    paint_rect(want.get(), i, bar - 1 - i, w - 1 - i, bar - 1 - i, colour(8));
+    paint_rect(want.get(), i, i, i, bar - 1 - i, colour(8));
+    paint_rect(want.get(), w - 1 - i, i, w - 1 - i, bar - 1 - i, colour(8));
+  }
+  paint_text(want.get(), "A long title", w / 2 - title_w / 2, 1 + m, colour(4));
+  // The default box below the bar, its text 3 pixels in.
+  paint_rect(want.get(), 0, bar, w - 1, h - 1, colour(15));
+  paint_rect(want.get(), 0, bar, w - 1, bar, colour(16));
+  paint_rect(want.get(), 0, h - 1, w - 1, h - 1, colour(16));
+  paint_rect(want.get(), 0, bar, 0, h - 1, colour(16));
+  paint_rect(want.get(), w - 1, bar, w - 1, h - 1, colour(16));
+  paint_text(want.get(), "Hi there", 3, bar + 3, colour(16));
+  EXPECT_TRUE(same(got.get(), want.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthsAndMultipliers, TextPictures,
+                         ::testing::Combine(::testing::Values(8, 32), ::testing::Values(1, 2)));
+
+// ---------------------------------------------------------------- overlay commands
+
+class OverlayCommands : public TextFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { start(32, GetParam()); }
+  const gfx::ScreenOverlay& overlay(int id) const { return gfx::screen_overlay_list[gfx::find_overlay_index(id)]; }
+};
+
+TEST_P(OverlayCommands, MovedOverlaysTakeTheMultipliersOnce) {
+  const int m = m_;
+  const int id = ui::create_text_overlay(10, 20, 100, 0, 15, "");
+  ASSERT_EQ(id, 101);
+  struct Case {
+    int x, y, want_x, want_y;
+  } cases[] = {
+      {10, 20, 10 * m, 20 * m},
+      {-4, 5, -4 * m, 5 * m},
+      {0, 199, 0, 199 * m},
+      // 30000 is the marker "above character y"; an x that scaling alone
+      // takes to 30000 stays a place far off the screen.
+      {30000, 3, 30000, 3},
+      {15000, 7, m == 2 ? 30001 : 15000, 7 * m},
+  };
+  for (const Case& c : cases) {
+    ui::MoveOverlay(id, c.x, c.y);
+    EXPECT_EQ(overlay(id).x, c.want_x) << c.x << "," << c.y;
+    EXPECT_EQ(overlay(id).y, c.want_y) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(testkit::fatal_message_of([] { ui::MoveOverlay(102, 0, 0); }), "!MoveOverlay: invalid overlay ID specified");
+}
+
+TEST_P(OverlayCommands, TextOverlaysArePlacedAndSizedInGameUnits) {
+  const int m = m_, sw = 320 * m;
+  struct Case {
+    int x, y, width;
+    int want_x, want_y, want_w;
+  } cases[] = {
+      {10, 20, 100, 10 * m, 20 * m, 100 * m},
+      // A width of 7 pixels or less is half the screen: 3 units are 6
+      // pixels at multiplier 2, 4 units are 8.
+      {10, 20, 3, 10 * m, 20 * m, sw / 2},
+      {10, 20, 4, 10 * m, 20 * m, m == 2 ? 8 : sw / 2},
+      // Centred when x is negative; an x that scaling alone takes to 30000
+      // is no character marker.
+      {-1, 20, 100, sw / 2 - 100 * m / 2, 20 * m, 100 * m},
+      {15000, 20, 100, m == 2 ? 30001 : 15000, 20 * m, 100 * m},
+  };
+  for (const Case& c : cases) {
+    // An empty text has no lines, so speech does not move up from y.
+    const int id = ui::create_text_overlay(c.x, c.y, c.width, 0, 15, "");
+    ASSERT_GE(gfx::find_overlay_index(id), 0);
+    EXPECT_EQ(overlay(id).x, c.want_x) << c.x << "," << c.y << "," << c.width;
+    EXPECT_EQ(overlay(id).y, c.want_y) << c.x << "," << c.y << "," << c.width;
+    ASSERT_NE(overlay_picture(id), nullptr);
+    EXPECT_EQ(overlay_picture(id)->w, c.want_w) << c.x << "," << c.y << "," << c.width;
+    EXPECT_EQ(overlay_picture(id)->h, 6 * m) << "no lines, and 6 x the y multiplier";
+    ui::RemoveOverlay(id);
+  }
+  // 30000 keeps y as the character number.
+  const int id = ui::create_text_overlay(30000, 0, 100, 0, 15, "");
+  EXPECT_EQ(overlay(id).x, 30000);
+  EXPECT_EQ(overlay(id).y, 0);
+}
+
+// Boxes keep clear of shown GUIs with a background: a GUI up to 50 game
+// pixels high pushes y below it, one ending left of game x 280 pushes x
+// right of it. GUIs are in screen pixels, as the game reset leaves them.
+TEST_P(OverlayCommands, BoxesAvoidGuisByGamePixelLimits) {
+  const int m = m_;
+  data::GUIMain guis[1];
+  std::memset(guis, 0, sizeof guis);
+  data::guis = guis;
+  data::game_definition.gui_count = 1;
+  guis[0].on = 1;
+  guis[0].background_colour = 5;
+  struct Case {
+    int gw, gh;     // the GUI at (0, 0), game pixels
+    int x, y;       // the box, game pixels
+    int want_x, want_y;
+  } cases[] = {
+      {60, 40, 10, 10, 60 * m + 2, 40 * m + 2},
+      {60, 45, 10, 10, 60 * m + 2, 45 * m + 2},
+      {60, 55, 10, 10, 60 * m + 2, 10 * m},   // too high to push y
+      {270, 20, 100, 10, 270 * m + 2, 20 * m + 2},
+      {290, 20, 100, 10, 100 * m, 20 * m + 2},  // too wide to push x
+      {60, 40, 70, 10, 70 * m, 40 * m + 2},    // already right of it
+  };
+  for (const Case& c : cases) {
+    guis[0].width = c.gw * m, guis[0].height = c.gh * m;
+    EXPECT_EQ(ui::avoid_guis_x(c.x * m, c.y * m), c.want_x) << c.gw << "x" << c.gh << " " << c.x << "," << c.y;
+    EXPECT_EQ(ui::avoid_guis_y(c.y * m), c.want_y) << c.gw << "x" << c.gh << " " << c.x << "," << c.y;
+  }
+  data::game_definition.gui_count = 0;
+  data::guis = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, OverlayCommands, ::testing::Values(1, 2));
 
 // ------------------------------------------------------------------ speech
 
-class SpeechTest : public TextFixture {
+// Speech of a character in the room, in a 320 x 200 game at multipliers 1
+// and 2.
+class SpeechTest : public TextFixture, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    TextFixture::SetUp();
+    start(32, GetParam());
     std::memset(chars, 0, sizeof chars);
     chars[0].room = 1;
     chars[0].x = 160;
@@ -436,10 +604,24 @@ class SpeechTest : public TextFixture {
   data::Character chars[1];
 };
 
-TEST_F(SpeechTest, SpeechAboveTheCharacterTimesOutAfterItsFramesAndRestoresTheView) {
-  int talking_view = -1;
-  host.each_frame = [&] { talking_view = chars[0].view; };
+TEST_P(SpeechTest, SpeechAboveTheCharacterTimesOutAfterItsFramesAndRestoresTheView) {
+  const int m = m_;
+  int talking_view = -1, box_x = -1, box_y = -1, box_w = -1;
+  host.each_frame = [&] {
+    talking_view = chars[0].view;
+    const int t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (t < 0) return;
+    box_x = gfx::screen_overlay_list[t].x;
+    box_y = gfx::screen_overlay_list[t].y;
+    box_w = gfx::screen_overlay_bitmaps[t]->w;
+  };
   ui::show_character_speech_simple("Hello", true, 0);
+  // The box shrinks to the line and 3 game pixels each side, is centred on
+  // the character's screen x and sits a line above 5 game pixels over its
+  // feet (its frame has no picture, so no height).
+  EXPECT_EQ(box_w, 5 * kGlyphW + 6 * m);
+  EXPECT_EQ(box_x, 160 * m - box_w / 2);
+  EXPECT_EQ(box_y, (150 - 5) * m - kGlyphH);
   EXPECT_EQ(host.waits, std::vector<int>{4});
   EXPECT_EQ(host.frames_run, ui::text_display_frames("Hello", 0));
   EXPECT_EQ(host.frames_run, 40);
@@ -452,7 +634,7 @@ TEST_F(SpeechTest, SpeechAboveTheCharacterTimesOutAfterItsFramesAndRestoresTheVi
   EXPECT_EQ(ui::display_after_speech, 1);
 }
 
-TEST_F(SpeechTest, DotsOnlyWaitAndShowNothing) {
+TEST_P(SpeechTest, DotsOnlyWaitAndShowNothing) {
   int shown = 0;
   host.each_frame = [&] { shown += gfx::screen_overlay_count; };
   ui::show_character_speech_simple("...", true, 0);
@@ -461,7 +643,7 @@ TEST_F(SpeechTest, DotsOnlyWaitAndShowNothing) {
   EXPECT_EQ(shown, 0);
 }
 
-TEST_F(SpeechTest, BadSpeechEndsTheGame) {
+TEST_P(SpeechTest, BadSpeechEndsTheGame) {
   EXPECT_EQ(testkit::fatal_message_of([] { ui::show_character_speech_simple("Hi", true, 1); }),
             "!DisplaySpeech: invalid character");
   chars[0].view = 5;
@@ -475,7 +657,7 @@ TEST_F(SpeechTest, BadSpeechEndsTheGame) {
 
 // Speech style 1: the talking view's loop plays in a portrait at the left,
 // the text beside it; the mouth closes at the end of the text.
-TEST_F(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
+TEST_P(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
   data::game_definition.options[10] = 1;
   const int colours[3] = {1, 2, 4};
   for (int f = 0; f < 3; f++) {
@@ -500,9 +682,10 @@ TEST_F(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
   };
   ui::show_character_speech_simple("Hello there, friend", true, 0);  // 80 frames
   ASSERT_EQ(frames.size(), 80u);
-  EXPECT_EQ(portrait_x, 10);
-  EXPECT_EQ(portrait_y, 20);
-  EXPECT_GE(text_x, 12 + 16);  // right of the widest frame
+  // 10 and 20 game pixels in; the text 16 game pixels right of the widest frame.
+  EXPECT_EQ(portrait_x, 10 * m_);
+  EXPECT_EQ(portrait_y, 20 * m_);
+  EXPECT_EQ(text_x, 12 + 16 * m_);
   EXPECT_EQ(wrong_pictures, 0);
   EXPECT_NE(std::find(frames.begin(), frames.end(), 1), frames.end());
   EXPECT_NE(std::find(frames.begin(), frames.end(), 2), frames.end());
@@ -514,7 +697,7 @@ TEST_F(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
 }
 
 // A thought portrait plays its loop once, then holds frame 0.
-TEST_F(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
+TEST_P(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
   data::game_definition.options[10] = 1;
   chars[0].think_view = 1;
   for (int f = 0; f < 3; f++) {
@@ -531,7 +714,7 @@ TEST_F(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
   EXPECT_EQ(std::count(back, frames.end(), 0), frames.end() - back);
 }
 
-TEST_F(SpeechTest, MessageTokensExpandAndAreChecked) {
+TEST_P(SpeechTest, MessageTokensExpandAndAreChecked) {
   data::game_definition.inventory_count = 5;
   chars[0].inventory[3] = 2;
   script::play_state.global_ints[499] = 77;
@@ -549,6 +732,8 @@ TEST_F(SpeechTest, MessageTokensExpandAndAreChecked) {
 }
 
 // ------------------------------------------------------ formats, commands
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, SpeechTest, ::testing::Values(1, 2));
 
 TEST_F(TextFixture, ScriptFormatsAreBoundedAndChecked) {
   const uint32_t name = script::script_memory().allocate(script::ScriptPool::General, 16);

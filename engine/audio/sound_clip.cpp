@@ -399,30 +399,51 @@ SOUNDCLIP* load_ogg_stream_clip(const char* name, int volume) {
 
 // ---- MYMIDI
 
+namespace {
+// The tune the library's single MIDI player was last given by a clip. A clip
+// acts on the player only while its own tune is the one there: the silent
+// MIDI left on the speech channel after MIDI music has taken the player over
+// must not stop that music when the channel is stopped.
+MIDI* midi_in_player = nullptr;
+
+bool start_midi(MIDI* m, bool loop) {
+  if (play_midi(m, loop ? TRUE : FALSE) != 0) return false;
+  midi_in_player = m;
+  return true;
+}
+}  // namespace
+
+bool MYMIDI::owns_player() const { return tune && midi_in_player == tune; }
+
 int MYMIDI::poll() {
-  if (midi_pos < 0) done = 1;
+  if (!owns_player() || midi_pos < 0) done = 1;
   return done;
 }
 
 void MYMIDI::destroy() {
-  stop_midi();
+  if (owns_player()) {
+    stop_midi();
+    midi_in_player = nullptr;
+  }
   if (tune) destroy_midi(tune);
   tune = nullptr;
 }
 
 void MYMIDI::set_volume(int volume) {
   vol = volume;
-  ::set_volume(-1, std::min(std::max(volume, 0), 255));
+  if (owns_player()) ::set_volume(-1, std::min(std::max(volume, 0), 255));
 }
 
 void MYMIDI::restart() {
   if (!tune) return;
   stop_midi();
   done = 0;
-  play_midi(tune, FALSE);
+  start_midi(tune, false);
 }
 
-void MYMIDI::seek(int pos) { midi_seek(pos); }
+void MYMIDI::seek(int pos) {
+  if (owns_player()) midi_seek(pos);
+}
 int MYMIDI::get_pos() { return static_cast<int>(midi_pos); }
 int MYMIDI::get_pos_ms() { return 0; }
 int MYMIDI::get_length_ms() { return 0; }
@@ -439,7 +460,7 @@ SOUNDCLIP* load_midi_clip(const char* name, int loop) {
   }
   auto* c = new MYMIDI;
   c->tune = m;
-  if (play_midi(m, loop ? TRUE : FALSE) != 0) base::shutdown_with_message("Error attempting to play MIDI file");
+  if (!start_midi(m, loop != 0)) base::shutdown_with_message("Error attempting to play MIDI file");
   return c;
 }
 

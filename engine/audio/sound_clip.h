@@ -135,6 +135,8 @@ struct MYOGG : SOUNDCLIP {
 struct MYMIDI : SOUNDCLIP {
   MIDI* tune = nullptr;
   int vol = 0;
+  // True while the library's MIDI player holds this clip's tune.
+  bool owns_player() const;
   int poll() override;
   void destroy() override;
   void set_volume(int volume) override;

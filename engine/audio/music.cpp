@@ -204,7 +204,7 @@ void play_new_music(int n) {
   } else if (sound_config.mp3_player_on &&
              (slot = load_static_mp3_clip(music_name(n, "mp3", true).c_str(), kMusicVolume, loop))) {
     current_music_type = kMusicMp3;
-  } else if ((slot = load_wav_clip(music_name(n, "wav", false).c_str(), kMusicVolume, repeat))) {
+  } else if ((slot = load_wav_stream_clip(music_name(n, "wav", false).c_str(), kMusicVolume, repeat))) {
     current_music_type = kMusicWav;
   } else if ((slot = load_midi_clip(music_name(n, "mid", false).c_str(), repeat))) {
     current_music_type = kMusicMidi;

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "audio/module_player.h"
 #include "audio/music.h"
 #include "audio/sound_config.h"
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/archive.h"
 #include "data/game_file.h"
@@ -304,6 +308,112 @@ TEST_F(Music, WithCrossfadesTheQueuePlaysEveryTuneForItsLengthInOrder) {
   EXPECT_GE(both_heard * frame_seconds, 2 * 0.2) << "each change is a crossfade";
   EXPECT_EQ(ps().music_queue_size, 0);
   EXPECT_EQ(audio::IsMusicPlaying(), 0);
+}
+
+// A WAV file of `seconds` seconds of a 441 Hz tone, 16-bit stereo at 44.1
+// kHz, written second by second (a long one would not fit memory twice).
+void write_long_wav(const std::string& path, int seconds) {
+  const std::vector<uint8_t> one = testkit::wav_file(testkit::tone_pcm(441, 1.0, 44100, 2), 44100, 2);
+  const size_t head = 44, second = one.size() - head;
+  ASSERT_EQ(second, 44100u * 4);
+  std::vector<uint8_t> header(one.begin(), one.begin() + head);
+  auto put32 = [&](size_t at, uint64_t v) {
+    for (int i = 0; i < 4; i++) header[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(4, 36 + second * seconds);
+  put32(40, second * seconds);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(header.data(), 1, head, f);
+  for (int i = 0; i < seconds; i++) std::fwrite(one.data() + head, 1, second, f);
+  std::fclose(f);
+}
+
+base::DiagnosticsContext in_debug_mode() {
+  base::DiagnosticsContext c;
+  c.debug_mode = true;
+  c.room = 3;
+  return c;
+}
+
+std::string text_of(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// WAV music longer than anything read whole plays from the file: it loops
+// at its end without a gap, or ends there, and seeks count sample frames.
+TEST_F(Music, LongWavMusicPlaysFromTheFile) {
+  const int seconds = 400;  // 70 MB
+  write_long_wav(dir_.file("music1.wav"), seconds);
+  audio::PlayMusic(1);
+  ASSERT_EQ(audio::current_music_type, audio::kMusicWav);
+  audio::SOUNDCLIP* clip = sound_channels[0];
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->get_length_ms(), seconds * 1000);
+  for (int i = 0; i < 4; i++) frame();
+  std::vector<int16_t> heard = frame();
+  EXPECT_NEAR(testkit::tone_frequency(heard, platform::kFrequency), 441, 3);
+  // As loud as the same tone played whole from memory at the music volume.
+  testkit::write_file(dir_.file("short.wav"), testkit::wav_file(testkit::tone_pcm(441, 1.0, 44100, 2), 44100, 2));
+  audio::SOUNDCLIP* whole = audio::load_wav_clip("short.wav", 160, 1);
+  ASSERT_NE(whole, nullptr);
+  clip->set_volume(0);
+  frame();
+  const double reference = testkit::tone_level(frame(), platform::kFrequency, 441);
+  audio::free_clip(whole);
+  clip->set_volume(160);
+  EXPECT_NEAR(testkit::tone_level(heard, platform::kFrequency, 441) / reference, 1.0, 0.1);
+
+  // Repeating: from a fifth of a second before the end it goes on from the start.
+  clip->seek((seconds * 10 - 2) * 4410);
+  EXPECT_EQ(clip->get_pos_ms(), seconds * 1000 - 200);
+  std::vector<int16_t> join;
+  for (int i = 0; i < 30; i++) {
+    std::vector<int16_t> b = frame();
+    join.insert(join.end(), b.begin(), b.end());
+  }
+  EXPECT_LT(testkit::longest_quiet(join, 4096), 20) << "no gap at the loop";
+  EXPECT_EQ(audio::IsMusicPlaying(), 1);
+  EXPECT_LT(clip->get_pos_ms(), 1000);
+
+  // Not repeating: it ends at its end.
+  audio::StopMusic();
+  ps().music_repeat = 0;
+  audio::PlayMusic(1);
+  clip = sound_channels[0];
+  clip->seek((seconds * 10 - 2) * 4410);
+  int frames = 0;
+  while (audio::IsMusicPlaying() && frames < 100) {
+    frame();
+    frames++;
+  }
+  EXPECT_EQ(audio::IsMusicPlaying(), 0);
+  EXPECT_NEAR(frames * 1024.0 / platform::kFrequency, 0.2, 0.35);
+  EXPECT_EQ(clip->get_pos_ms(), seconds * 1000);
+}
+
+// A music file that is there but cannot be played is named in the warnings
+// log (in debug mode).
+TEST_F(Music, MusicThatCannotPlayIsNamedInTheWarningsLog) {
+  std::vector<uint8_t> adpcm = wav_of(440, 0.2);
+  adpcm[20] = 2;  // not PCM
+  write("music1.wav", adpcm);
+  write("music2.ogg", std::vector<uint8_t>(5000, 'x'));
+  write("music3.mp3", std::vector<uint8_t>(5000, 0));
+  audio::sound_config.mp3_player_on = true;
+  base::set_diagnostics_context(in_debug_mode);
+  base::warnings_log_fresh = 1;
+  std::remove("warnings.log");
+  for (int n = 1; n <= 3; n++) audio::PlayMusic(n);
+  base::set_diagnostics_context(nullptr);
+  const std::string log = text_of("warnings.log");
+  EXPECT_NE(log.find("'music1.wav' cannot be played: WAVE file not PCM"), std::string::npos) << log;
+  EXPECT_NE(log.find("'music2.ogg' cannot be played"), std::string::npos) << log;
+  EXPECT_NE(log.find("'music3.mp3' cannot be played"), std::string::npos) << log;
+  EXPECT_EQ(audio::current_music_type, audio::kMusicNone);
 }
 
 TEST_F(Music, TheQueueKeepsItsLimits) {

@@ -215,6 +215,63 @@ TEST_F(SoundClip, WaveMillisecondsFollowTheSampleRate) {
   EXPECT_NEAR(owner.clip->get_pos_ms(), 500, 30);
 }
 
+// A seek lands on the frame at or just before the place asked for, and the
+// position never passes the length, whether after a seek, at one beyond the
+// end, or while the last frames play. MP3 and Ogg clips seek in
+// milliseconds, a WAV stream in sample frames.
+TEST_F(SoundClip, SeeksLandWithinAFrameAndNeverPassTheLength) {
+  const double seconds = 20;
+  struct Kind {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::function<SOUNDCLIP*(const char*)> load;
+    int frame;   // what a position counts, in the seek's unit
+    int length;  // in the seek's unit; 0: the clip's length in milliseconds
+  };
+  const Kind kinds[] = {
+      {"long.mp3", testkit::mp3_tone(660, seconds), [](const char* n) { return audio::load_static_mp3_clip(n, 200, 0); },
+       27, 0},  // 1152 samples at 44.1 kHz: 26.1 ms
+      {"long.ogg", testkit::ogg_tone(440, seconds), [](const char* n) { return audio::load_static_ogg_clip(n, 200, 0); },
+       1, 0},  // sample-exact, milliseconds truncated
+      {"long.wav", testkit::wav_file(testkit::tone_pcm(440, seconds, 22050, 1), 22050, 1),
+       [](const char* n) { return audio::load_wav_stream_clip(n, 200, 0); }, 0, static_cast<int>(seconds * 22050)},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    testkit::write_file(k.name, k.file);
+    ClipOwner owner(k.load(k.name));
+    SOUNDCLIP* clip = owner.clip;
+    ASSERT_NE(clip, nullptr);
+    const int length_ms = clip->get_length_ms();
+    EXPECT_NEAR(length_ms, seconds * 1000, 100);
+    const int length = k.length ? k.length : length_ms;
+    for (int target : {0, 1, 777, 10000, length / 2, length - 30, length - 1, length, length + 1, length + 5000}) {
+      SCOPED_TRACE(target);
+      clip->seek(length / 4);
+      const int before = clip->get_pos();
+      clip->seek(target);
+      const int pos = clip->get_pos();
+      EXPECT_LE(pos, length);
+      EXPECT_LE(clip->get_pos_ms(), length_ms);
+      if (target < length) {
+        EXPECT_LE(pos, target);
+        EXPECT_GE(pos, target - k.frame);
+      } else {
+        // Refused, or the last frame, which ends at the length.
+        EXPECT_TRUE(pos == before || pos >= length - k.frame) << pos;
+      }
+    }
+    // The last half second plays out without the position passing the length.
+    clip->seek(length - length / 40);
+    for (int block = 0; block < 200 && !clip->done; block++) {
+      testkit::capture(platform::kBlockFrames, [clip] { clip->poll(); });
+      ASSERT_LE(clip->get_pos(), length);
+      ASSERT_LE(clip->get_pos_ms(), length_ms);
+    }
+    EXPECT_EQ(clip->done, 1);
+  }
+}
+
 TEST_F(SoundClip, StreamsPlayTwentyLouderUpToTheTop) {
   testkit::write_file("s.ogg", testkit::ogg_tone(440, 1.0));
   testkit::write_file("s.mp3", testkit::mp3_tone(440, 1.0));

@@ -605,9 +605,12 @@ SOUNDCLIP* load_midi_clip(const char* name, int loop) {
     report_unplayable(name, why);
     return nullptr;
   }
+  if (!start_midi(m, loop != 0)) {
+    destroy_midi(m);
+    base::shutdown_with_message("Error attempting to play MIDI file");
+  }
   auto* c = new MYMIDI;
   c->tune = m;
-  if (!start_midi(m, loop != 0)) base::shutdown_with_message("Error attempting to play MIDI file");
   return c;
 }
 

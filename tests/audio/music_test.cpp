@@ -83,7 +83,7 @@ class Music : public ::testing::Test {
 
 TEST_F(Music, AMusicNumberPlaysTheFirstFileThatLoadsInTheFixedOrder) {
   const std::vector<uint8_t> ogg = testkit::ogg_tone(440, 1), wav = wav_of(440, 1), mid = testkit::midi_file(0, 60, 1);
-  const std::vector<uint8_t> mod = testkit::mod_file(), xm = testkit::xm_file();
+  const std::vector<uint8_t> mod = testkit::mod_file(), xm = testkit::xm_file(), s3m = testkit::s3m_file();
   testkit::Mp3ToneSpec mp3spec;
   const std::vector<uint8_t> mp3 = testkit::mp3_tone(mp3spec);
   struct Case {
@@ -97,6 +97,7 @@ TEST_F(Music, AMusicNumberPlaysTheFirstFileThatLoadsInTheFixedOrder) {
       {{"mp3", "wav"}, false, true, audio::kMusicWav},
       {{"mid", "mod"}, true, true, audio::kMusicMidi},
       {{"xm", "s3m"}, true, true, audio::kMusicModule},
+      {{"s3m"}, true, true, audio::kMusicModule},
       {{"mod"}, true, false, audio::kMusicNone},
       {{}, true, true, audio::kMusicNone},
   };
@@ -109,7 +110,8 @@ TEST_F(Music, AMusicNumberPlaysTheFirstFileThatLoadsInTheFixedOrder) {
                                           : ext == "wav" ? wav
                                           : ext == "mid" ? mid
                                           : ext == "mod" ? mod
-                                                         : xm;
+                                          : ext == "xm"  ? xm
+                                                         : s3m;
       write("music" + std::to_string(n) + "." + ext, bytes);
     }
     audio::sound_config.mp3_player_on = c.mp3_on;

@@ -14,11 +14,14 @@
 #include "audio/channels.h"
 #include "audio/module_player.h"
 #include "audio/sound_clip.h"
+#include "base/fatal.h"
 #include "core/setup_file.h"
+#include "platform/midi_patches.h"
 #include "platform/sound_capture.h"
 #include "sound_env.h"
 #include "testkit/archive_writer.h"
 #include "testkit/audio_writer.h"
+#include "testkit/fatal_capture.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/tempdir.h"
 
@@ -87,6 +90,7 @@ TEST_F(SoundClip, EveryKindIsHeardAtItsFrequencyAndItsVolumeScalesItsLevel) {
        true},
       {"tone.mod", testkit::mod_file(), mod_loader(), testkit::kModuleToneHz, false},
       {"tone.xm", testkit::xm_file(), mod_loader(), testkit::kModuleToneHz, false},
+      {"tone.s3m", testkit::s3m_file(), mod_loader(), testkit::kModuleToneHz, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,6 +126,42 @@ TEST_F(SoundClip, AMidiFileIsHeardThroughTheSoftwareSynthesiser) {
   EXPECT_GE(owner.clip->get_pos(), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(900));
   EXPECT_EQ(owner.clip->poll(), 1) << "the MIDI has ended";
+}
+
+// What the streams cannot do ends the game with an internal error, and so
+// does a MIDI file that the MIDI player refuses to play (here: its patch
+// cannot be loaded).
+TEST_F(SoundClip, WhatAClipCannotDoEndsTheGame) {
+  base::set_throwing_exit_handler();
+  testkit::write_file("speech.mp3", testkit::mp3_tone(440, 0.5));
+  testkit::write_file("speech.ogg", testkit::ogg_tone(440, 0.5));
+  {
+    ClipOwner mp3(audio::load_mp3_stream_clip("speech.mp3", 200));
+    ASSERT_NE(mp3.clip, nullptr);
+    EXPECT_EQ(testkit::fatal_message_of([&] { mp3.clip->seek(100); }), "Tried to seek an mp3stream");
+    ClipOwner ogg(audio::load_ogg_stream_clip("speech.ogg", 200));
+    ASSERT_NE(ogg.clip, nullptr);
+    EXPECT_EQ(testkit::fatal_message_of([&] { ogg.clip->seek(100); }),
+              "Attempted to seek an oggstream; operation not permitted");
+    EXPECT_EQ(testkit::fatal_message_of([&] { ogg.clip->restart(); }),
+              "Attempted to restart OGG not currently supported");
+  }
+
+  const std::string patches = core::SetupConfig{}.midi_patches;
+  ASSERT_EQ(access(patches.c_str(), R_OK), 0) << patches << " missing: scripts/install-deps.sh installs freepats";
+  ASSERT_TRUE(testkit::start_capture_sound_with_midi(patches.c_str()));
+  // The synthesiser loads a tune's patches when it is played, from the patch
+  // set the configuration names: now a set that is not there.
+  const std::string missing = "[sound]\npatches = " + dir_.file("no-such-patches.cfg") + "\n";
+  override_config_data(missing.data(), static_cast<int>(missing.size()));
+  testkit::write_file("organ.mid", testkit::midi_file(19, 60, 0.5));  // a program no other test plays
+  SOUNDCLIP* clip = nullptr;
+  EXPECT_EQ(testkit::fatal_message_of([&] { clip = audio::load_midi_clip("organ.mid", 0); }),
+            "Error attempting to play MIDI file");
+  EXPECT_EQ(clip, nullptr);
+  const std::string good = "[sound]\npatches = " + platform::prepare_midi_patch_list(patches) + "\n";
+  override_config_data(good.data(), static_cast<int>(good.size()));
+  base::set_exit_handler(nullptr);
 }
 
 // A clip that does not loop reports done once its sound has ended, and not

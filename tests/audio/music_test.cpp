@@ -460,8 +460,12 @@ TEST_F(Music, TheSameNumberAgainDoesNothingUntilItsTuneHasEnded) {
   EXPECT_EQ(sound_channels[0], first);
   for (int i = 0; i < 10; i++) frame();
   EXPECT_EQ(ps().cur_music_number, -1);
+  ASSERT_EQ(sound_channels[0], first);
+  EXPECT_EQ(first->done, 1);
   audio::PlayMusic(1);
-  EXPECT_NE(sound_channels[0], first);
+  // A new clip (which may well lie where the freed one did): playing again.
+  ASSERT_NE(sound_channels[0], nullptr);
+  EXPECT_EQ(sound_channels[0]->done, 0);
   EXPECT_EQ(audio::IsMusicPlaying(), 1);
   // After the channel is stopped by hand there is no music type.
   audio::StopChannel(0);

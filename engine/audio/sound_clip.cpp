@@ -149,7 +149,12 @@ SOUNDCLIP* load_wav_clip(const char* name, int volume, int loop) {
 
 namespace {
 
-constexpr int kWavStreamFrames = 4096;  // sample frames per stream buffer
+// Sample frames per stream buffer: about 93 ms of sound whatever the rate
+// (4096 frames at 44.1 kHz), the refill window the other music streams have.
+size_t wav_buffer_frames(const WavLayout& w) {
+  return static_cast<size_t>(std::min(std::max(static_cast<int64_t>(w.rate) * 4096 / 44100, int64_t{512}),
+                                      int64_t{16384}));
+}
 
 size_t wav_frame_bytes(const WavLayout& w) { return static_cast<size_t>(w.channels * w.bits / 8); }
 
@@ -177,7 +182,7 @@ void wav_copy(const WavLayout& w, const uint8_t* from, uint8_t* to, size_t count
 }
 
 AUDIOSTREAM* start_wav_stream(const WavLayout& w, int volume) {
-  return play_audio_stream(kWavStreamFrames, w.bits, w.channels == 2 ? TRUE : FALSE, w.rate,
+  return play_audio_stream(static_cast<int>(wav_buffer_frames(w)), w.bits, w.channels == 2 ? TRUE : FALSE, w.rate,
                            std::min(std::max(volume, 0), 255), 128);
 }
 
@@ -189,7 +194,7 @@ int MYWAVSTREAM::poll() {
   auto* buf = static_cast<uint8_t*>(get_audio_stream_buffer(stream));
   if (!buf) return done;
   if (end_countdown > 0) {
-    wav_silence(layout, buf, kWavStreamFrames);
+    wav_silence(layout, buf, wav_buffer_frames(layout));
     free_audio_stream_buffer(stream);
     if (--end_countdown == 0) {
       stop_audio_stream(stream);
@@ -198,20 +203,20 @@ int MYWAVSTREAM::poll() {
     }
     return done;
   }
-  const size_t fb = wav_frame_bytes(layout);
+  const size_t fb = wav_frame_bytes(layout), want = wav_buffer_frames(layout);
   size_t filled = 0;
-  while (filled < kWavStreamFrames) {
+  while (filled < want) {
     if (next >= frames) {
       if (!repeat) break;
       next = 0;  // a loop joins without a gap
     }
-    const size_t n = std::min(kWavStreamFrames - filled, frames - next);
+    const size_t n = std::min(want - filled, frames - next);
     wav_copy(layout, file.data() + layout.data + next * fb, buf + filled * fb, n);
     filled += n;
     next += n;
   }
-  if (filled < kWavStreamFrames) {
-    wav_silence(layout, buf + filled * fb, kWavStreamFrames - filled);
+  if (filled < want) {
+    wav_silence(layout, buf + filled * fb, want - filled);
     end_countdown = 2;
   }
   free_audio_stream_buffer(stream);

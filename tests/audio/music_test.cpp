@@ -273,43 +273,51 @@ TEST_F(Music, TheQueuePlaysItsTunesInOrder) {
 TEST_F(Music, WithCrossfadesTheQueuePlaysEveryTuneForItsLengthInOrder) {
   const double seconds = 3.0;
   const int hz[] = {440, 660, 880};
-  for (int i = 0; i < 3; i++) write("music" + std::to_string(i + 1) + ".ogg", testkit::ogg_tone(hz[i], seconds));
   data::game_definition.options[24] = 10;
-  ps().music_repeat = 0;
-  EXPECT_EQ(audio::PlayMusicQueued(1), 0);
-  EXPECT_EQ(audio::PlayMusicQueued(2), 1);
-  EXPECT_EQ(audio::PlayMusicQueued(3), 2);
-  const double frame_seconds = 1024.0 / platform::kFrequency;
-  std::vector<int> order;
-  int loudest_frames[3] = {0, 0, 0};
-  int both_heard = 0;  // frames where two tunes sound at once
-  for (int f = 0; f < static_cast<int>(4 * seconds / frame_seconds); f++) {
-    std::vector<int16_t> block = frame();
-    double level[3];
-    int best = -1;
+  int first = 1;  // of the three tunes' numbers
+  for (const char* ext : {"ogg", "wav"}) {
+    SCOPED_TRACE(ext);
     for (int i = 0; i < 3; i++) {
-      level[i] = testkit::tone_level(block, platform::kFrequency, hz[i]);
-      if (level[i] > 300 && (best < 0 || level[i] > level[best])) best = i;
+      write("music" + std::to_string(first + i) + "." + ext,
+            std::string(ext) == "ogg" ? testkit::ogg_tone(hz[i], seconds) : wav_of(hz[i], seconds));
     }
-    if (best < 0) continue;
-    loudest_frames[best]++;
-    if (order.empty() || order.back() != best) order.push_back(best);
-    int sounding = 0;
-    for (double l : level) sounding += l > 150 ? 1 : 0;
-    if (sounding >= 2) both_heard++;
+    ps().music_repeat = 0;
+    EXPECT_EQ(audio::PlayMusicQueued(first), 0);
+    EXPECT_EQ(audio::PlayMusicQueued(first + 1), 1);
+    EXPECT_EQ(audio::PlayMusicQueued(first + 2), 2);
+    const double frame_seconds = 1024.0 / platform::kFrequency;
+    std::vector<int> order;
+    int loudest_frames[3] = {0, 0, 0};
+    int both_heard = 0;  // frames where two tunes sound at once
+    for (int f = 0; f < static_cast<int>(4 * seconds / frame_seconds); f++) {
+      std::vector<int16_t> block = frame();
+      double level[3];
+      int best = -1;
+      for (int i = 0; i < 3; i++) {
+        level[i] = testkit::tone_level(block, platform::kFrequency, hz[i]);
+        if (level[i] > 300 && (best < 0 || level[i] > level[best])) best = i;
+      }
+      if (best < 0) continue;
+      loudest_frames[best]++;
+      if (order.empty() || order.back() != best) order.push_back(best);
+      int sounding = 0;
+      for (double l : level) sounding += l > 150 ? 1 : 0;
+      if (sounding >= 2) both_heard++;
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    for (int i = 0; i < 3; i++) {
+      // A crossfade of 17 steps overlaps each change by about 0.4 s, and the
+      // next tune comes in by the position decoded, a buffer or two ahead of
+      // what is heard.
+      const double heard = loudest_frames[i] * frame_seconds;
+      EXPECT_GT(heard, seconds * 0.75) << hz[i];
+      EXPECT_LT(heard, seconds + 0.1) << hz[i];
+    }
+    EXPECT_GE(both_heard * frame_seconds, 2 * 0.2) << "each change is a crossfade";
+    EXPECT_EQ(ps().music_queue_size, 0);
+    EXPECT_EQ(audio::IsMusicPlaying(), 0);
+    first += 3;
   }
-  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
-  for (int i = 0; i < 3; i++) {
-    // A crossfade of 17 steps overlaps each change by about 0.4 s, and the
-    // next tune comes in by the position decoded, a buffer or two ahead of
-    // what is heard.
-    const double heard = loudest_frames[i] * frame_seconds;
-    EXPECT_GT(heard, seconds * 0.75) << hz[i];
-    EXPECT_LT(heard, seconds + 0.1) << hz[i];
-  }
-  EXPECT_GE(both_heard * frame_seconds, 2 * 0.2) << "each change is a crossfade";
-  EXPECT_EQ(ps().music_queue_size, 0);
-  EXPECT_EQ(audio::IsMusicPlaying(), 0);
 }
 
 // A WAV file of `seconds` seconds of a 441 Hz tone, 16-bit stereo at 44.1

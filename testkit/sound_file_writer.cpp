@@ -257,4 +257,69 @@ std::vector<uint8_t> xm_file(int rows) {
   return o;
 }
 
+std::vector<uint8_t> s3m_file() {
+  // Layout, every part on a 16-byte border (parapointers count paragraphs):
+  // header 0x60, orders (2), instrument and pattern parapointers, then the
+  // instrument at 0x70, the pattern at 0xC0 and the sample data after it.
+  std::vector<uint8_t> o;
+  text(o, "tone", 28);
+  o.push_back(0x1A);
+  o.push_back(16);  // a module
+  bytes(o, 2);
+  le16(o, 2);       // orders (even)
+  le16(o, 1);       // instruments
+  le16(o, 1);       // patterns
+  le16(o, 0);       // flags
+  le16(o, 0x1320);  // made by Scream Tracker 3.20
+  le16(o, 2);       // unsigned samples
+  text(o, "SCRM", 4);
+  o.push_back(64);    // global volume
+  o.push_back(1);     // speed
+  o.push_back(125);   // tempo
+  o.push_back(0x80 | 48);  // stereo, master volume
+  o.push_back(0);     // ultra-click removal
+  o.push_back(0);     // no panning table
+  bytes(o, 8);
+  le16(o, 0);         // no special data
+  o.push_back(0);     // channel 1: left 1
+  o.push_back(8);     // channel 2: right 1
+  bytes(o, 30, 255);  // unused channels
+  o.push_back(0);     // order 0: pattern 0
+  o.push_back(255);   // end of the song
+  le16(o, 0x70 / 16);
+  le16(o, 0xC0 / 16);
+  bytes(o, 0x70 - o.size());
+  // The instrument: a sample.
+  const size_t pattern_at = 0xC0;
+  o.push_back(1);
+  text(o, "sine.raw", 12);
+  std::vector<uint8_t> cells;
+  cells.push_back(0x20 | 0);  // channel 0: note and instrument
+  cells.push_back(0x40);      // C-4
+  cells.push_back(1);
+  cells.push_back(0);         // end of row 0
+  for (int row = 1; row < 64; row++) cells.push_back(0);
+  const size_t pattern_bytes = 2 + cells.size();
+  const size_t sample_at = (pattern_at + pattern_bytes + 15) / 16 * 16;
+  o.push_back(static_cast<uint8_t>((sample_at / 16) >> 16));
+  le16(o, static_cast<uint32_t>(sample_at / 16));
+  le32(o, kModuleToneSamples);  // length
+  le32(o, 0);                   // loop start
+  le32(o, kModuleToneSamples);  // loop end
+  o.push_back(64);              // volume
+  o.push_back(0);
+  o.push_back(0);               // not packed
+  o.push_back(1);               // looped, mono, 8 bits
+  le32(o, 8363);                // C2 speed
+  bytes(o, 12);
+  text(o, "sine", 28);
+  text(o, "SCRS", 4);
+  bytes(o, pattern_at - o.size());
+  le16(o, static_cast<uint32_t>(pattern_bytes));
+  o.insert(o.end(), cells.begin(), cells.end());
+  bytes(o, sample_at - o.size());
+  for (int8_t v : module_tone()) o.push_back(static_cast<uint8_t>(v + 128));
+  return o;
+}
+
 }  // namespace testkit

@@ -35,5 +35,9 @@ constexpr double kModuleToneHz = 8363.0 * kModuleToneCycles / kModuleToneSamples
 std::vector<uint8_t> mod_file(int orders = 1, int rows_per_order = 64);
 // A 2-channel XM module, one pattern of `rows` rows at speed 1, the tone on row 0.
 std::vector<uint8_t> xm_file(int rows = 64);
+// A Scream Tracker 3 module: one pattern of 64 rows at speed 1 on two
+// channels, the tone on row 0 (C-4 of an instrument at C2 speed 8363 Hz,
+// 8-bit unsigned, looped).
+std::vector<uint8_t> s3m_file();
 
 }  // namespace testkit

@@ -206,7 +206,16 @@ int ms_of_frames(const Mp3Stream& s, int64_t frames) {
   return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-int clamp_ms(int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+// The frame at or before `ms`: the last one whose position (ms_of_frames)
+// is not past it. Whole frames are counted in PCM bytes, so seeks, positions
+// and lengths all measure the same frames; a truncated milliseconds-per-frame
+// would lose a fraction of a millisecond a frame.
+int64_t frame_at_ms(const Mp3Stream& s, int64_t ms) {
+  const int64_t bytes_per_second = 2 * (s.stereo ? 2 : 1) * static_cast<int64_t>(s.frequency);
+  if (s.pcm_bytes_per_frame <= 0 || bytes_per_second <= 0) return -1;
+  if (ms < 0) return -1;
+  return ms * bytes_per_second / (static_cast<int64_t>(s.pcm_bytes_per_frame) * 1000);
+}
 
 void rewind_fields(Mp3MemoryPlayer* p) {
   p->read = 0;
@@ -386,10 +395,9 @@ void mp3_player_rewind(Mp3MemoryPlayer* p) {
 
 void mp3_player_seek_ms(Mp3MemoryPlayer* p, int ms) {
   if (!p) return;
-  int per = mp3_ms_per_frame(p->s);
-  if (per <= 0) return;
-  int frame = ms / per;
-  if (frame < 0 || frame >= p->s.total_frames) return;
+  const int64_t at = frame_at_ms(p->s, ms);
+  if (at < 0 || at >= p->s.total_frames) return;
+  const int frame = static_cast<int>(at);
   int64_t offset = p->s.xing ? mp3_xing_lookup(*p->s.xing, static_cast<int64_t>(p->data_length), frame) : -1;
   if (offset < 0) offset = static_cast<int64_t>(frame) * p->s.frame_size;
   p->read = static_cast<size_t>(std::min<int64_t>(offset, static_cast<int64_t>(p->data_length)));
@@ -403,11 +411,13 @@ void mp3_player_set_params(Mp3MemoryPlayer* p, int volume, int pan, int speed, i
   p->loop = loop != 0;
 }
 
-int mp3_player_position_ms(const Mp3MemoryPlayer* p) { return p ? ms_of_frames(p->s, p->current_frame) : 0; }
-
-int mp3_player_length_ms(const Mp3MemoryPlayer* p) {
-  return p ? clamp_ms(static_cast<int64_t>(p->s.total_frames) * mp3_ms_per_frame(p->s)) : 0;
+// The frame count is an estimate (the first frame's size, or the Xing
+// record's count); the position never passes the length it gives.
+int mp3_player_position_ms(const Mp3MemoryPlayer* p) {
+  return p ? ms_of_frames(p->s, std::min(p->current_frame, std::max(p->s.total_frames, 0))) : 0;
 }
+
+int mp3_player_length_ms(const Mp3MemoryPlayer* p) { return p ? ms_of_frames(p->s, p->s.total_frames) : 0; }
 
 AUDIOSTREAM* mp3_player_audio_stream(const Mp3MemoryPlayer* p) { return p ? p->s.stream : nullptr; }
 
@@ -586,7 +596,7 @@ int mp3_feed_length_ms(const Mp3FeedPlayer* p, int total_bytes) {
   if (!p || p->s.frame_size <= 0) return 0;
   int64_t frames = p->s.xing && (p->s.xing->flags & 1) ? p->s.xing->frame_count
                                                         : std::max(total_bytes, 0) / p->s.frame_size;
-  return clamp_ms(frames * mp3_ms_per_frame(p->s));
+  return ms_of_frames(p->s, frames);
 }
 
 void mp3_feed_destroy(Mp3FeedPlayer* p) {

@@ -84,6 +84,10 @@ int IsMusicPlaying() {
   if (skipping() && ps().skip_until_char_stops < 0) return 0;
   if (sound_config.midi_driver == 0) return 0;
   if (current_music_type == kMusicNone) return 0;
+  // While a crossfade runs, the tune coming in is the music, even when the
+  // old one has already run out under it.
+  SOUNDCLIP* incoming = channel(kCrossfadeChannel);
+  if (music_crossfade.crossfading > 0 && incoming && !incoming->done) return 1;
   if (!channel(kMusicChannel)) {
     current_music_type = kMusicNone;
     return 0;
@@ -200,7 +204,7 @@ void play_new_music(int n) {
   } else if (sound_config.mp3_player_on &&
              (slot = load_static_mp3_clip(music_name(n, "mp3", true).c_str(), kMusicVolume, loop))) {
     current_music_type = kMusicMp3;
-  } else if ((slot = load_wav_clip(music_name(n, "wav", false).c_str(), kMusicVolume, repeat))) {
+  } else if ((slot = load_wav_stream_clip(music_name(n, "wav", false).c_str(), kMusicVolume, repeat))) {
     current_music_type = kMusicWav;
   } else if ((slot = load_midi_clip(music_name(n, "mid", false).c_str(), repeat))) {
     current_music_type = kMusicMidi;
@@ -248,6 +252,9 @@ void update_sound_and_music() {
   }
   const int option = crossfade_option();
   if (option <= 0 || queue_length() == 0) return;
+  // The next tune is already coming in: channel 0 still holds the old one,
+  // whose end must not start the tune after it as well.
+  if (f.crossfading > 0) return;
   SOUNDCLIP* c = channel(kMusicChannel);
   const int pos = c->get_pos_ms(), length = c->get_length_ms();
   if (pos <= 0 || length <= 0) return;

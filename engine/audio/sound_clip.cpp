@@ -1,6 +1,7 @@
 #include "audio/sound_clip.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -113,9 +114,20 @@ int MYWAVE::get_length_ms() {
 
 int MYWAVE::get_voice() { return voice; }
 
+namespace {
+// Opens the file's bytes; a file that is there but cannot be used is named
+// in the warnings log.
+bool open_sound_file(const char* name, SoundFileBytes& bytes) {
+  std::string why;
+  if (bytes.open(name, &why)) return true;
+  if (!why.empty()) report_unplayable(name, why);
+  return false;
+}
+}  // namespace
+
 SOUNDCLIP* load_wav_clip(const char* name, int volume, int loop) {
-  std::vector<uint8_t> bytes;
-  if (!read_sound_file(name, bytes)) return nullptr;
+  SoundFileBytes bytes;
+  if (!open_sound_file(name, bytes)) return nullptr;
   std::string why;
   SAMPLE* s = has_extension(name, ".voc") ? read_voc(bytes.data(), bytes.size(), &why)
                                           : read_wav(bytes.data(), bytes.size(), &why);
@@ -130,6 +142,150 @@ SOUNDCLIP* load_wav_clip(const char* name, int volume, int loop) {
   // is seen; without one the clip reports done at its first poll.
   c->voice = allocate_voice(s);
   if (c->voice >= 0) start_voice(c->voice, volume, loop != 0);
+  return c;
+}
+
+// ---- MYWAVSTREAM
+
+namespace {
+
+// Sample frames per stream buffer: about 93 ms of sound whatever the rate
+// (4096 frames at 44.1 kHz), the refill window the other music streams have.
+size_t wav_buffer_frames(const WavLayout& w) {
+  return static_cast<size_t>(std::min(std::max(static_cast<int64_t>(w.rate) * 4096 / 44100, int64_t{512}),
+                                      int64_t{16384}));
+}
+
+size_t wav_frame_bytes(const WavLayout& w) { return static_cast<size_t>(w.channels * w.bits / 8); }
+
+// Fills `count` frames of the stream's buffer with silence.
+void wav_silence(const WavLayout& w, uint8_t* to, size_t count) {
+  if (w.bits == 8) {
+    std::memset(to, 0x80, count * wav_frame_bytes(w));
+  } else {
+    auto* s = reinterpret_cast<uint16_t*>(to);
+    std::fill(s, s + count * static_cast<size_t>(w.channels), static_cast<uint16_t>(0x8000));
+  }
+}
+
+// Copies `count` frames from the file into the buffer: 8-bit samples are
+// unsigned already; 16-bit ones are signed little-endian in the file and
+// unsigned for the stream.
+void wav_copy(const WavLayout& w, const uint8_t* from, uint8_t* to, size_t count) {
+  if (w.bits == 8) {
+    std::memcpy(to, from, count * wav_frame_bytes(w));
+    return;
+  }
+  auto* s = reinterpret_cast<uint16_t*>(to);
+  const size_t n = count * static_cast<size_t>(w.channels);
+  for (size_t i = 0; i < n; i++) s[i] = static_cast<uint16_t>((from[2 * i] | (from[2 * i + 1] << 8)) ^ 0x8000);
+}
+
+AUDIOSTREAM* start_wav_stream(const WavLayout& w, int volume) {
+  return play_audio_stream(static_cast<int>(wav_buffer_frames(w)), w.bits, w.channels == 2 ? TRUE : FALSE, w.rate,
+                           std::min(std::max(volume, 0), 255), 128);
+}
+
+}  // namespace
+
+int MYWAVSTREAM::poll() {
+  if (done) return done;
+  if (!stream) return done = 1;
+  auto* buf = static_cast<uint8_t*>(get_audio_stream_buffer(stream));
+  if (!buf) return done;
+  if (end_countdown > 0) {
+    wav_silence(layout, buf, wav_buffer_frames(layout));
+    free_audio_stream_buffer(stream);
+    if (--end_countdown == 0) {
+      stop_audio_stream(stream);
+      stream = nullptr;
+      done = 1;
+    }
+    return done;
+  }
+  const size_t fb = wav_frame_bytes(layout), want = wav_buffer_frames(layout);
+  size_t filled = 0;
+  while (filled < want) {
+    if (next >= frames) {
+      if (!repeat) break;
+      next = 0;  // a loop joins without a gap
+    }
+    const size_t n = std::min(want - filled, frames - next);
+    wav_copy(layout, file.data() + layout.data + next * fb, buf + filled * fb, n);
+    filled += n;
+    next += n;
+  }
+  if (filled < want) {
+    wav_silence(layout, buf + filled * fb, want - filled);
+    end_countdown = 2;
+  }
+  free_audio_stream_buffer(stream);
+  return done;
+}
+
+void MYWAVSTREAM::destroy() {
+  if (stream) stop_audio_stream(stream);
+  stream = nullptr;
+  file.close();
+}
+
+void MYWAVSTREAM::set_volume(int volume) {
+  vol = volume;
+  if (stream) voice_set_volume(stream->voice, std::min(std::max(volume, 0), 255));
+}
+
+void MYWAVSTREAM::restart() {
+  if (!file.data()) return;
+  repeat = 0;
+  next = 0;
+  end_countdown = 0;
+  if (!stream) stream = start_wav_stream(layout, vol);
+  done = 0;
+  poll();
+}
+
+void MYWAVSTREAM::seek(int pos) {
+  next = std::min(static_cast<size_t>(std::max(pos, 0)), frames);
+  end_countdown = 0;
+}
+
+int MYWAVSTREAM::get_pos() { return static_cast<int>(std::min<size_t>(next, INT_MAX)); }
+
+int MYWAVSTREAM::get_pos_ms() {
+  if (layout.rate < 100) return 0;
+  return get_pos() / (layout.rate / 100) * 10;
+}
+
+int MYWAVSTREAM::get_length_ms() {
+  if (layout.rate < 100) return 0;
+  const int64_t ms = static_cast<int64_t>(frames / static_cast<size_t>(layout.rate / 100)) * 10;
+  return static_cast<int>(std::min<int64_t>(ms, INT_MAX));
+}
+
+int MYWAVSTREAM::get_voice() { return stream ? stream->voice : -1; }
+
+SOUNDCLIP* load_wav_stream_clip(const char* name, int volume, int loop) {
+  auto* c = new MYWAVSTREAM;
+  if (!open_sound_file(name, c->file)) {
+    delete c;
+    return nullptr;
+  }
+  std::string why;
+  if (!find_wav_layout(c->file.data(), c->file.size(), &c->layout, &why)) {
+    report_unplayable(name, why);
+    delete c;
+    return nullptr;
+  }
+  c->frames = c->layout.data_bytes / wav_frame_bytes(c->layout);
+  c->vol = volume;
+  c->repeat = loop ? 1 : 0;
+  c->stream = start_wav_stream(c->layout, volume);
+  if (!c->stream) {
+    report_unplayable(name, "no voice for its stream");
+    delete c;
+    return nullptr;
+  }
+  c->poll();
   return c;
 }
 
@@ -151,8 +307,7 @@ void MYSTATICMP3::destroy() {
     mp3_player_destroy(tune);
   }
   tune = nullptr;
-  mp3buffer.clear();
-  mp3buffer.shrink_to_fit();
+  mp3buffer.close();
 }
 
 void MYSTATICMP3::set_volume(int volume) {
@@ -182,7 +337,7 @@ int MYSTATICMP3::get_voice() {
 
 SOUNDCLIP* load_static_mp3_clip(const char* name, int volume, char loop) {
   auto* c = new MYSTATICMP3;
-  if (!read_sound_file(name, c->mp3buffer)) {
+  if (!open_sound_file(name, c->mp3buffer)) {
     delete c;
     return nullptr;
   }
@@ -218,8 +373,7 @@ void MYSTATICOGG::destroy() {
     ogg_player_destroy(tune);
   }
   tune = nullptr;
-  mp3buffer.clear();
-  mp3buffer.shrink_to_fit();
+  mp3buffer.close();
 }
 
 void MYSTATICOGG::set_volume(int volume) {
@@ -249,7 +403,7 @@ int MYSTATICOGG::get_voice() {
 
 SOUNDCLIP* load_static_ogg_clip(const char* name, int volume, char loop) {
   auto* c = new MYSTATICOGG;
-  if (!read_sound_file(name, c->mp3buffer)) {
+  if (!open_sound_file(name, c->mp3buffer)) {
     delete c;
     return nullptr;
   }
@@ -285,8 +439,7 @@ void MYMP3::destroy() {
     mp3_feed_destroy(stream);
   }
   stream = nullptr;
-  file.clear();
-  file.shrink_to_fit();
+  file.close();
 }
 
 void MYMP3::set_volume(int volume) {
@@ -312,7 +465,7 @@ int MYMP3::get_voice() {
 
 SOUNDCLIP* load_mp3_stream_clip(const char* name, int volume) {
   auto* c = new MYMP3;
-  if (!read_sound_file(name, c->file)) {
+  if (!open_sound_file(name, c->file)) {
     delete c;
     return nullptr;
   }
@@ -353,8 +506,7 @@ void MYOGG::destroy() {
     ogg_feed_destroy(stream);
   }
   stream = nullptr;
-  file.clear();
-  file.shrink_to_fit();
+  file.close();
 }
 
 void MYOGG::set_volume(int volume) {
@@ -374,7 +526,7 @@ int MYOGG::get_voice() {
 
 SOUNDCLIP* load_ogg_stream_clip(const char* name, int volume) {
   auto* c = new MYOGG;
-  if (!read_sound_file(name, c->file)) {
+  if (!open_sound_file(name, c->file)) {
     delete c;
     return nullptr;
   }
@@ -399,30 +551,51 @@ SOUNDCLIP* load_ogg_stream_clip(const char* name, int volume) {
 
 // ---- MYMIDI
 
+namespace {
+// The tune the library's single MIDI player was last given by a clip. A clip
+// acts on the player only while its own tune is the one there: the silent
+// MIDI left on the speech channel after MIDI music has taken the player over
+// must not stop that music when the channel is stopped.
+MIDI* midi_in_player = nullptr;
+
+bool start_midi(MIDI* m, bool loop) {
+  if (play_midi(m, loop ? TRUE : FALSE) != 0) return false;
+  midi_in_player = m;
+  return true;
+}
+}  // namespace
+
+bool MYMIDI::owns_player() const { return tune && midi_in_player == tune; }
+
 int MYMIDI::poll() {
-  if (midi_pos < 0) done = 1;
+  if (!owns_player() || midi_pos < 0) done = 1;
   return done;
 }
 
 void MYMIDI::destroy() {
-  stop_midi();
+  if (owns_player()) {
+    stop_midi();
+    midi_in_player = nullptr;
+  }
   if (tune) destroy_midi(tune);
   tune = nullptr;
 }
 
 void MYMIDI::set_volume(int volume) {
   vol = volume;
-  ::set_volume(-1, std::min(std::max(volume, 0), 255));
+  if (owns_player()) ::set_volume(-1, std::min(std::max(volume, 0), 255));
 }
 
 void MYMIDI::restart() {
   if (!tune) return;
   stop_midi();
   done = 0;
-  play_midi(tune, FALSE);
+  start_midi(tune, false);
 }
 
-void MYMIDI::seek(int pos) { midi_seek(pos); }
+void MYMIDI::seek(int pos) {
+  if (owns_player()) midi_seek(pos);
+}
 int MYMIDI::get_pos() { return static_cast<int>(midi_pos); }
 int MYMIDI::get_pos_ms() { return 0; }
 int MYMIDI::get_length_ms() { return 0; }
@@ -437,9 +610,12 @@ SOUNDCLIP* load_midi_clip(const char* name, int loop) {
     report_unplayable(name, why);
     return nullptr;
   }
+  if (!start_midi(m, loop != 0)) {
+    destroy_midi(m);
+    base::shutdown_with_message("Error attempting to play MIDI file");
+  }
   auto* c = new MYMIDI;
   c->tune = m;
-  if (play_midi(m, loop ? TRUE : FALSE) != 0) base::shutdown_with_message("Error attempting to play MIDI file");
   return c;
 }
 

@@ -13,6 +13,7 @@
 #include "audio/mp3_player.h"
 #include "audio/module_player.h"
 #include "audio/ogg_player.h"
+#include "audio/sound_files.h"
 
 namespace audio {
 
@@ -54,11 +55,34 @@ struct MYWAVE : SOUNDCLIP {
   int get_voice() override;
 };
 
-// MP3 read whole into memory.
+// A WAV file played from its mapped bytes through an audio stream that each
+// poll refills (music, which may run for many minutes): it starts as fast
+// as a short sound would. Positions count sample frames, as MYWAVE's do.
+struct MYWAVSTREAM : SOUNDCLIP {
+  SoundFileBytes file;
+  WavLayout layout;
+  AUDIOSTREAM* stream = nullptr;
+  size_t frames = 0;  // sample frames in the file
+  size_t next = 0;    // the next frame to hand to the stream
+  int vol = 0;
+  char repeat = 0;
+  int end_countdown = 0;  // silent buffers still to play after the end
+  int poll() override;
+  void destroy() override;
+  void set_volume(int volume) override;
+  void restart() override;
+  void seek(int pos) override;
+  int get_pos() override;
+  int get_pos_ms() override;
+  int get_length_ms() override;
+  int get_voice() override;
+};
+
+// MP3 from the file's mapped bytes, played as if read whole into memory.
 struct MYSTATICMP3 : SOUNDCLIP {
   Mp3MemoryPlayer* tune = nullptr;
   int vol = 0;
-  std::vector<uint8_t> mp3buffer;
+  SoundFileBytes mp3buffer;
   char repeat = 0;
   int poll() override;
   void destroy() override;
@@ -71,11 +95,11 @@ struct MYSTATICMP3 : SOUNDCLIP {
   int get_voice() override;
 };
 
-// Ogg Vorbis read whole into memory.
+// Ogg Vorbis from the file's mapped bytes, played as if read whole.
 struct MYSTATICOGG : SOUNDCLIP {
   OggMemoryPlayer* tune = nullptr;
   int vol = 0;
-  std::vector<uint8_t> mp3buffer;
+  SoundFileBytes mp3buffer;
   char repeat = 0;
   int poll() override;
   void destroy() override;
@@ -90,12 +114,11 @@ struct MYSTATICOGG : SOUNDCLIP {
 
 constexpr int kStreamChunk = 32768;
 
-// MP3 streamed from the open file in chunks.
-// The file is held whole and handed over chunk by chunk (sound files may be
-// archive members, whose open tells no length).
+// MP3 streamed from the file in chunks: the mapped bytes are handed over
+// chunk by chunk.
 struct MYMP3 : SOUNDCLIP {
   Mp3FeedPlayer* stream = nullptr;
-  std::vector<uint8_t> file;
+  SoundFileBytes file;
   size_t read_pos = 0;
   int filesize = 0;  // bytes left when it was opened
   int left = 0;      // bytes still to hand over
@@ -115,7 +138,7 @@ struct MYMP3 : SOUNDCLIP {
 // Ogg Vorbis streamed from the open file in chunks.
 struct MYOGG : SOUNDCLIP {
   OggFeedPlayer* stream = nullptr;
-  std::vector<uint8_t> file;
+  SoundFileBytes file;
   size_t read_pos = 0;
   int left = 0;
   int chunksize = kStreamChunk;
@@ -135,6 +158,8 @@ struct MYOGG : SOUNDCLIP {
 struct MYMIDI : SOUNDCLIP {
   MIDI* tune = nullptr;
   int vol = 0;
+  // True while the library's MIDI player holds this clip's tune.
+  bool owns_player() const;
   int poll() override;
   void destroy() override;
   void set_volume(int volume) override;
@@ -164,6 +189,8 @@ struct MYMOD : SOUNDCLIP {
 // The loaders; each returns the clip already playing, or null. The WAV
 // loader takes VOC by the name's extension; any non-zero loop loops.
 SOUNDCLIP* load_wav_clip(const char* name, int volume, int loop);
+// A WAV file as a stream from the file, for music.
+SOUNDCLIP* load_wav_stream_clip(const char* name, int volume, int loop);
 SOUNDCLIP* load_static_mp3_clip(const char* name, int volume, char loop);
 SOUNDCLIP* load_static_ogg_clip(const char* name, int volume, char loop);
 SOUNDCLIP* load_mp3_stream_clip(const char* name, int volume);

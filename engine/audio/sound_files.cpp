@@ -1,9 +1,16 @@
 #include "audio/sound_files.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <new>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "base/diagnostics.h"
 #include "data/archive.h"
 
 namespace audio {
@@ -162,6 +169,7 @@ bool read_sound_file(const char* name, std::vector<uint8_t>& out) {
     long n = pack_fread(buf, sizeof buf, f);
     if (n <= 0) break;
     if (out.size() + static_cast<size_t>(n) > kMaxSoundFileBytes) {
+      base::debug_warning("Sound file '%s' cannot be played: larger than %zu MiB", name, kMaxSoundFileBytes >> 20);
       ok = false;
       break;
     }
@@ -173,6 +181,62 @@ bool read_sound_file(const char* name, std::vector<uint8_t>& out) {
     return false;
   }
   return true;
+}
+
+bool SoundFileBytes::open(const char* name, std::string* why) {
+  close();
+  if (why) why->clear();
+  int64_t length = 0;
+  FILE* f = data::archive_open_packed(name, &length);
+  if (!f) return false;
+  const int64_t start = ftello(f);
+  bool ok = false;
+  if (length <= 0) {
+    fail(why, "the file is empty");
+  } else if (length > INT_MAX) {
+    fail(why, "longer than 2 GiB");
+  } else if (start >= 0) {
+    // The mapping starts on a page border; the bytes start where the file does.
+    const long page = sysconf(_SC_PAGESIZE);
+    const int64_t lead = page > 0 ? start % page : 0;
+    const size_t span = static_cast<size_t>(lead + length);
+    void* m = mmap(nullptr, span, PROT_READ, MAP_PRIVATE, fileno(f), static_cast<off_t>(start - lead));
+    if (m != MAP_FAILED) {
+      madvise(m, span, MADV_SEQUENTIAL);
+      map_ = m;
+      map_length_ = span;
+      data_ = static_cast<const uint8_t*>(m) + lead;
+      size_ = static_cast<size_t>(length);
+      ok = true;
+    } else {
+      // Not a file that maps (a pipe, an odd file system): read it whole.
+      try {
+        copy_.resize(static_cast<size_t>(length));
+      } catch (const std::bad_alloc&) {
+        fail(why, "out of memory");
+      }
+      if (!copy_.empty() && std::fread(copy_.data(), 1, copy_.size(), f) == copy_.size()) {
+        data_ = copy_.data();
+        size_ = copy_.size();
+        ok = true;
+      } else if (!copy_.empty()) {
+        fail(why, "the file cannot be read");
+      }
+    }
+  }
+  std::fclose(f);
+  if (!ok) close();
+  return ok;
+}
+
+void SoundFileBytes::close() {
+  if (map_) munmap(map_, map_length_);
+  map_ = nullptr;
+  map_length_ = 0;
+  data_ = nullptr;
+  size_ = 0;
+  copy_.clear();
+  copy_.shrink_to_fit();
 }
 
 SAMPLE* read_voc(const uint8_t* d, size_t size, std::string* why) {
@@ -281,53 +345,68 @@ SAMPLE* read_voc(const uint8_t* d, size_t size, std::string* why) {
   return s;
 }
 
-SAMPLE* read_wav(const uint8_t* d, size_t size, std::string* why) {
+bool find_wav_layout(const uint8_t* d, size_t size, WavLayout* out, std::string* why) {
   if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) {
-    return fail(why, "not a WAVE file"), nullptr;
+    return fail(why, "not a WAVE file");
   }
-  // The library reads the format chunk and the first data chunk after it;
-  // a copy with only those two, every length true, is what it is given.
+  // The format chunk and the first data chunk after it are what count.
   size_t pos = 12;
   bool have_format = false;
-  std::vector<uint8_t> fixed(d, d + 12);
+  WavLayout w;
   while (pos + 8 <= size) {
     const uint8_t* c = d + pos;
     size_t len = le32(c + 4);
     size_t body = pos + 8;
     size_t avail = size - body;
     if (std::memcmp(c, "fmt ", 4) == 0) {
-      if (len < 16 || len > avail) return fail(why, "WAVE format chunk damaged"), nullptr;
+      if (len < 16 || len > avail) return fail(why, "WAVE format chunk damaged");
       uint32_t format = le16(c + 8), channels = le16(c + 10), rate = le32(c + 12), bits = le16(c + 22);
-      if (format != 1) return fail(why, "WAVE file not PCM"), nullptr;
-      if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16)) {
-        return fail(why, "WAVE format not supported"), nullptr;
-      }
-      if (rate < 1 || rate > 192000) return fail(why, "WAVE sample rate out of range"), nullptr;
-      fixed.insert(fixed.end(), c, c + 8 + 16);
-      fixed[fixed.size() - 16 - 4] = 16;
-      fixed[fixed.size() - 16 - 3] = fixed[fixed.size() - 16 - 2] = fixed[fixed.size() - 16 - 1] = 0;
+      if (format != 1) return fail(why, "WAVE file not PCM");
+      if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16)) return fail(why, "WAVE format not supported");
+      if (rate < 1 || rate > 192000) return fail(why, "WAVE sample rate out of range");
+      w.channels = static_cast<int>(channels);
+      w.bits = static_cast<int>(bits);
+      w.rate = static_cast<int>(rate);
+      w.format_chunk = pos;
       have_format = true;
     } else if (std::memcmp(c, "data", 4) == 0) {
-      if (!have_format) return fail(why, "WAVE data before its format"), nullptr;
-      size_t n = std::min(len, avail);
-      if (n == 0) return fail(why, "WAVE file holds no sound"), nullptr;
-      fixed.insert(fixed.end(), c, c + 4);
-      const uint8_t l[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
-                            static_cast<uint8_t>(n >> 24)};
-      fixed.insert(fixed.end(), l, l + 4);
-      fixed.insert(fixed.end(), d + body, d + body + n);
-      MemoryFile m{fixed.data(), fixed.size(), 0};
-      PACKFILE* pf = pack_fopen_vtable(&memory_vtable, &m);
-      if (!pf) return fail(why, "out of memory"), nullptr;
-      SAMPLE* s = load_wav_pf(pf);
-      pack_fclose(pf);
-      if (!s) fail(why, "WAVE file not loaded");
-      return s;
+      if (!have_format) return fail(why, "WAVE data before its format");
+      const size_t frame = static_cast<size_t>(w.channels * w.bits / 8);
+      size_t n = std::min(len, avail) / frame * frame;
+      if (n == 0) return fail(why, "WAVE file holds no sound");
+      w.data = body;
+      w.data_bytes = n;
+      *out = w;
+      return true;
     }
     if (len > avail) break;
     pos = body + len + (len & 1);
   }
-  return fail(why, have_format ? "WAVE file holds no sound" : "WAVE file has no format"), nullptr;
+  return fail(why, have_format ? "WAVE file holds no sound" : "WAVE file has no format");
+}
+
+SAMPLE* read_wav(const uint8_t* d, size_t size, std::string* why) {
+  WavLayout w;
+  if (!find_wav_layout(d, size, &w, why)) return nullptr;
+  // The library reads the format chunk and the first data chunk after it;
+  // a copy with only those two, every length true, is what it is given.
+  std::vector<uint8_t> fixed(d, d + 12);
+  fixed.insert(fixed.end(), d + w.format_chunk, d + w.format_chunk + 8 + 16);
+  fixed[fixed.size() - 16 - 4] = 16;
+  fixed[fixed.size() - 16 - 3] = fixed[fixed.size() - 16 - 2] = fixed[fixed.size() - 16 - 1] = 0;
+  const size_t n = w.data_bytes;
+  fixed.insert(fixed.end(), {'d', 'a', 't', 'a'});
+  const uint8_t l[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                        static_cast<uint8_t>(n >> 24)};
+  fixed.insert(fixed.end(), l, l + 4);
+  fixed.insert(fixed.end(), d + w.data, d + w.data + n);
+  MemoryFile m{fixed.data(), fixed.size(), 0};
+  PACKFILE* pf = pack_fopen_vtable(&memory_vtable, &m);
+  if (!pf) return fail(why, "out of memory"), nullptr;
+  SAMPLE* s = load_wav_pf(pf);
+  pack_fclose(pf);
+  if (!s) fail(why, "WAVE file not loaded");
+  return s;
 }
 
 bool check_midi(const uint8_t* d, size_t size, std::string* why) { return midi_tracks(d, size, why, nullptr); }

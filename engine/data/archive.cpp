@@ -417,29 +417,46 @@ FILE* archive_fopen(const char* name, const char* mode) {
   return f;
 }
 
-PACKFILE* archive_pack_fopen(const char* name, const char* mode) {
-  if (!name || !mode) return nullptr;
-  std::string member = name;
-  std::shared_ptr<const LoadedArchive> borrowed;
+namespace {
+
+// Where archive_pack_fopen finds `name`: the archive it is looked up in (the
+// current one, or for "~archive~member" the one borrowed for this open), the
+// member's index there (-1 none) and the plain file that comes first (empty
+// when there is none). False when the name cannot be opened at all.
+bool resolve_packed_name(const char* name, std::shared_ptr<const LoadedArchive>* archive, std::string* member,
+                         int* index, std::string* real) {
+  *member = name;
+  *archive = g_current;
   if (name[0] == '~') {
     const char* end = std::strchr(name + 1, '~');
-    if (!end || end - (name + 1) > 19 || end == name + 1) return nullptr;
+    if (!end || end - (name + 1) > 19 || end == name + 1) return false;
     std::string arch(name + 1, static_cast<size_t>(end - (name + 1)));
-    if (has_unsafe_path(arch.c_str())) return nullptr;
-    member = end + 1;
+    if (has_unsafe_path(arch.c_str())) return false;
+    *member = end + 1;
     // The switch to the other archive lasts for this open only; on any
     // outcome the archive that was current is current again.
     auto saved = g_current;
     std::string path = make_data_file_path(g_data_dir.c_str(), arch.c_str());
     int r = open_archive(path.c_str());
-    borrowed = g_current;
+    *archive = g_current;
     g_current = saved;
-    if (r != 0) return nullptr;
+    if (r != 0) return false;
   }
-  const LoadedArchive& a = borrowed ? *borrowed : *g_current;
-  int i = find_in(a, member.c_str());
+  *index = find_in(**archive, member->c_str());
   // The library's own open is given plain files only (it cannot open a folder).
-  std::string real = platform::find_file_ci(member);
+  *real = platform::find_file_ci(*member);
+  return true;
+}
+
+}  // namespace
+
+PACKFILE* archive_pack_fopen(const char* name, const char* mode) {
+  if (!name || !mode) return nullptr;
+  std::shared_ptr<const LoadedArchive> archive;
+  std::string member, real;
+  int i = -1;
+  if (!resolve_packed_name(name, &archive, &member, &i, &real)) return nullptr;
+  const LoadedArchive& a = *archive;
   if (!real.empty() || i < 0) {
     if (real.empty()) {
       if (mode[0] == 'r' || platform::exists_ci(member)) return nullptr;
@@ -457,6 +474,28 @@ PACKFILE* archive_pack_fopen(const char* name, const char* mode) {
     delete w;
   }
   return pf;
+}
+
+FILE* archive_open_packed(const char* name, int64_t* length) {
+  if (!name || !length) return nullptr;
+  std::shared_ptr<const LoadedArchive> archive;
+  std::string member, real;
+  int i = -1;
+  if (!resolve_packed_name(name, &archive, &member, &i, &real)) return nullptr;
+  if (!real.empty()) {
+    FILE* f = std::fopen(real.c_str(), "rb");
+    if (!f) return nullptr;
+    *length = file_length(f);
+    if (*length < 0) {
+      fclose(f);
+      return nullptr;
+    }
+    return f;
+  }
+  if (i < 0) return nullptr;
+  FILE* f = open_member_at(*archive, i, "rb");
+  if (f) *length = archive->dir.member_lengths[i];
+  return f;
 }
 
 std::string make_data_file_path(const char* directory, const char* file) {

@@ -65,6 +65,11 @@ FILE* archive_fopen(const char* name, const char* mode);
 // The packed-file open of the whole program. "~archive~member" reads a member
 // of another archive in the data directory; reading a member ends at its end.
 PACKFILE* archive_pack_fopen(const char* name, const char* mode);
+// The file archive_pack_fopen reads `name` from, opened for reading and
+// positioned at its first byte, with the number of bytes that belong to it
+// in *length (a member ends before the end of its container); null when
+// archive_pack_fopen would not open it for reading.
+FILE* archive_open_packed(const char* name, int64_t* length);
 
 // Joins a directory and a file name (a separator is added unless the directory
 // ends in one of "\", "/", ":" or "#"), with "\" turned into "/".

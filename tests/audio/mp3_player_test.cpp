@@ -341,7 +341,9 @@ TEST(Mp3MemoryPlayer, XingHeaderIsFoundAfterTheSideInformation) {
     EXPECT_EQ(p->s.xing->quality, 77);
     EXPECT_EQ(p->s.xing->toc[50], 128);
     EXPECT_EQ(p->s.total_frames, 9);
-    EXPECT_EQ(mp3_player_length_ms(p), 9 * mp3_ms_per_frame(p->s));
+    // Nine frames of 1152 samples (MPEG-1) or 576 (MPEG-2).
+    const int samples = c.frame.version == 1 ? 1152 : 576;
+    EXPECT_EQ(mp3_player_length_ms(p), static_cast<int>(9.0 * samples * 1000 / c.frame.rate));
     mp3_player_destroy(p);
   }
 }

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "audio/module_player.h"
 #include "audio/music.h"
 #include "audio/sound_config.h"
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/archive.h"
 #include "data/game_file.h"
@@ -79,7 +83,7 @@ class Music : public ::testing::Test {
 
 TEST_F(Music, AMusicNumberPlaysTheFirstFileThatLoadsInTheFixedOrder) {
   const std::vector<uint8_t> ogg = testkit::ogg_tone(440, 1), wav = wav_of(440, 1), mid = testkit::midi_file(0, 60, 1);
-  const std::vector<uint8_t> mod = testkit::mod_file(), xm = testkit::xm_file();
+  const std::vector<uint8_t> mod = testkit::mod_file(), xm = testkit::xm_file(), s3m = testkit::s3m_file();
   testkit::Mp3ToneSpec mp3spec;
   const std::vector<uint8_t> mp3 = testkit::mp3_tone(mp3spec);
   struct Case {
@@ -93,6 +97,7 @@ TEST_F(Music, AMusicNumberPlaysTheFirstFileThatLoadsInTheFixedOrder) {
       {{"mp3", "wav"}, false, true, audio::kMusicWav},
       {{"mid", "mod"}, true, true, audio::kMusicMidi},
       {{"xm", "s3m"}, true, true, audio::kMusicModule},
+      {{"s3m"}, true, true, audio::kMusicModule},
       {{"mod"}, true, false, audio::kMusicNone},
       {{}, true, true, audio::kMusicNone},
   };
@@ -105,7 +110,8 @@ TEST_F(Music, AMusicNumberPlaysTheFirstFileThatLoadsInTheFixedOrder) {
                                           : ext == "wav" ? wav
                                           : ext == "mid" ? mid
                                           : ext == "mod" ? mod
-                                                         : xm;
+                                          : ext == "xm"  ? xm
+                                                         : s3m;
       write("music" + std::to_string(n) + "." + ext, bytes);
     }
     audio::sound_config.mp3_player_on = c.mp3_on;
@@ -261,6 +267,165 @@ TEST_F(Music, TheQueuePlaysItsTunesInOrder) {
   EXPECT_EQ(audio::IsMusicPlaying(), 0);
 }
 
+// With crossfades on, each queued tune crossfades into the next as it ends:
+// every one is heard for about its length, in order, and at each change
+// both tunes sound for a while.
+TEST_F(Music, WithCrossfadesTheQueuePlaysEveryTuneForItsLengthInOrder) {
+  const double seconds = 3.0;
+  const int hz[] = {440, 660, 880};
+  data::game_definition.options[24] = 10;
+  int first = 1;  // of the three tunes' numbers
+  for (const char* ext : {"ogg", "wav"}) {
+    SCOPED_TRACE(ext);
+    for (int i = 0; i < 3; i++) {
+      write("music" + std::to_string(first + i) + "." + ext,
+            std::string(ext) == "ogg" ? testkit::ogg_tone(hz[i], seconds) : wav_of(hz[i], seconds));
+    }
+    ps().music_repeat = 0;
+    EXPECT_EQ(audio::PlayMusicQueued(first), 0);
+    EXPECT_EQ(audio::PlayMusicQueued(first + 1), 1);
+    EXPECT_EQ(audio::PlayMusicQueued(first + 2), 2);
+    const double frame_seconds = 1024.0 / platform::kFrequency;
+    std::vector<int> order;
+    int loudest_frames[3] = {0, 0, 0};
+    int both_heard = 0;  // frames where two tunes sound at once
+    for (int f = 0; f < static_cast<int>(4 * seconds / frame_seconds); f++) {
+      std::vector<int16_t> block = frame();
+      double level[3];
+      int best = -1;
+      for (int i = 0; i < 3; i++) {
+        level[i] = testkit::tone_level(block, platform::kFrequency, hz[i]);
+        if (level[i] > 300 && (best < 0 || level[i] > level[best])) best = i;
+      }
+      if (best < 0) continue;
+      loudest_frames[best]++;
+      if (order.empty() || order.back() != best) order.push_back(best);
+      int sounding = 0;
+      for (double l : level) sounding += l > 150 ? 1 : 0;
+      if (sounding >= 2) both_heard++;
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    for (int i = 0; i < 3; i++) {
+      // A crossfade of 17 steps overlaps each change by about 0.4 s, and the
+      // next tune comes in by the position decoded, a buffer or two ahead of
+      // what is heard.
+      const double heard = loudest_frames[i] * frame_seconds;
+      EXPECT_GT(heard, seconds * 0.75) << hz[i];
+      EXPECT_LT(heard, seconds + 0.1) << hz[i];
+    }
+    EXPECT_GE(both_heard * frame_seconds, 2 * 0.2) << "each change is a crossfade";
+    EXPECT_EQ(ps().music_queue_size, 0);
+    EXPECT_EQ(audio::IsMusicPlaying(), 0);
+    first += 3;
+  }
+}
+
+// A WAV file of `seconds` seconds of a 441 Hz tone, 16-bit stereo at 44.1
+// kHz, written second by second (a long one would not fit memory twice).
+void write_long_wav(const std::string& path, int seconds) {
+  const std::vector<uint8_t> one = testkit::wav_file(testkit::tone_pcm(441, 1.0, 44100, 2), 44100, 2);
+  const size_t head = 44, second = one.size() - head;
+  ASSERT_EQ(second, 44100u * 4);
+  std::vector<uint8_t> header(one.begin(), one.begin() + head);
+  auto put32 = [&](size_t at, uint64_t v) {
+    for (int i = 0; i < 4; i++) header[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(4, 36 + second * seconds);
+  put32(40, second * seconds);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(header.data(), 1, head, f);
+  for (int i = 0; i < seconds; i++) std::fwrite(one.data() + head, 1, second, f);
+  std::fclose(f);
+}
+
+base::DiagnosticsContext in_debug_mode() {
+  base::DiagnosticsContext c;
+  c.debug_mode = true;
+  c.room = 3;
+  return c;
+}
+
+std::string text_of(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// WAV music longer than anything read whole plays from the file: it loops
+// at its end without a gap, or ends there, and seeks count sample frames.
+TEST_F(Music, LongWavMusicPlaysFromTheFile) {
+  const int seconds = 400;  // 70 MB
+  write_long_wav(dir_.file("music1.wav"), seconds);
+  audio::PlayMusic(1);
+  ASSERT_EQ(audio::current_music_type, audio::kMusicWav);
+  audio::SOUNDCLIP* clip = sound_channels[0];
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->get_length_ms(), seconds * 1000);
+  for (int i = 0; i < 4; i++) frame();
+  std::vector<int16_t> heard = frame();
+  EXPECT_NEAR(testkit::tone_frequency(heard, platform::kFrequency), 441, 3);
+  // As loud as the same tone played whole from memory at the music volume.
+  testkit::write_file(dir_.file("short.wav"), testkit::wav_file(testkit::tone_pcm(441, 1.0, 44100, 2), 44100, 2));
+  audio::SOUNDCLIP* whole = audio::load_wav_clip("short.wav", 160, 1);
+  ASSERT_NE(whole, nullptr);
+  clip->set_volume(0);
+  frame();
+  const double reference = testkit::tone_level(frame(), platform::kFrequency, 441);
+  audio::free_clip(whole);
+  clip->set_volume(160);
+  EXPECT_NEAR(testkit::tone_level(heard, platform::kFrequency, 441) / reference, 1.0, 0.1);
+
+  // Repeating: from a fifth of a second before the end it goes on from the start.
+  clip->seek((seconds * 10 - 2) * 4410);
+  EXPECT_EQ(clip->get_pos_ms(), seconds * 1000 - 200);
+  std::vector<int16_t> join;
+  for (int i = 0; i < 30; i++) {
+    std::vector<int16_t> b = frame();
+    join.insert(join.end(), b.begin(), b.end());
+  }
+  EXPECT_LT(testkit::longest_quiet(join, 4096), 20) << "no gap at the loop";
+  EXPECT_EQ(audio::IsMusicPlaying(), 1);
+  EXPECT_LT(clip->get_pos_ms(), 1000);
+
+  // Not repeating: it ends at its end.
+  audio::StopMusic();
+  ps().music_repeat = 0;
+  audio::PlayMusic(1);
+  clip = sound_channels[0];
+  clip->seek((seconds * 10 - 2) * 4410);
+  int frames = 0;
+  while (audio::IsMusicPlaying() && frames < 100) {
+    frame();
+    frames++;
+  }
+  EXPECT_EQ(audio::IsMusicPlaying(), 0);
+  EXPECT_NEAR(frames * 1024.0 / platform::kFrequency, 0.2, 0.35);
+  EXPECT_EQ(clip->get_pos_ms(), seconds * 1000);
+}
+
+// A music file that is there but cannot be played is named in the warnings
+// log (in debug mode).
+TEST_F(Music, MusicThatCannotPlayIsNamedInTheWarningsLog) {
+  std::vector<uint8_t> adpcm = wav_of(440, 0.2);
+  adpcm[20] = 2;  // not PCM
+  write("music1.wav", adpcm);
+  write("music2.ogg", std::vector<uint8_t>(5000, 'x'));
+  write("music3.mp3", std::vector<uint8_t>(5000, 0));
+  audio::sound_config.mp3_player_on = true;
+  base::set_diagnostics_context(in_debug_mode);
+  base::warnings_log_fresh = 1;
+  std::remove("warnings.log");
+  for (int n = 1; n <= 3; n++) audio::PlayMusic(n);
+  base::set_diagnostics_context(nullptr);
+  const std::string log = text_of("warnings.log");
+  EXPECT_NE(log.find("'music1.wav' cannot be played: WAVE file not PCM"), std::string::npos) << log;
+  EXPECT_NE(log.find("'music2.ogg' cannot be played"), std::string::npos) << log;
+  EXPECT_NE(log.find("'music3.mp3' cannot be played"), std::string::npos) << log;
+  EXPECT_EQ(audio::current_music_type, audio::kMusicNone);
+}
+
 TEST_F(Music, TheQueueKeepsItsLimits) {
   write("music1.ogg", testkit::ogg_tone(440, 2.0));
   audio::PlayMusic(1);
@@ -303,8 +468,12 @@ TEST_F(Music, TheSameNumberAgainDoesNothingUntilItsTuneHasEnded) {
   EXPECT_EQ(sound_channels[0], first);
   for (int i = 0; i < 10; i++) frame();
   EXPECT_EQ(ps().cur_music_number, -1);
+  ASSERT_EQ(sound_channels[0], first);
+  EXPECT_EQ(first->done, 1);
   audio::PlayMusic(1);
-  EXPECT_NE(sound_channels[0], first);
+  // A new clip (which may well lie where the freed one did): playing again.
+  ASSERT_NE(sound_channels[0], nullptr);
+  EXPECT_EQ(sound_channels[0]->done, 0);
   EXPECT_EQ(audio::IsMusicPlaying(), 1);
   // After the channel is stopped by hand there is no music type.
   audio::StopChannel(0);

@@ -14,11 +14,14 @@
 #include "audio/channels.h"
 #include "audio/module_player.h"
 #include "audio/sound_clip.h"
+#include "base/fatal.h"
 #include "core/setup_file.h"
+#include "platform/midi_patches.h"
 #include "platform/sound_capture.h"
 #include "sound_env.h"
 #include "testkit/archive_writer.h"
 #include "testkit/audio_writer.h"
+#include "testkit/fatal_capture.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/tempdir.h"
 
@@ -87,6 +90,7 @@ TEST_F(SoundClip, EveryKindIsHeardAtItsFrequencyAndItsVolumeScalesItsLevel) {
        true},
       {"tone.mod", testkit::mod_file(), mod_loader(), testkit::kModuleToneHz, false},
       {"tone.xm", testkit::xm_file(), mod_loader(), testkit::kModuleToneHz, false},
+      {"tone.s3m", testkit::s3m_file(), mod_loader(), testkit::kModuleToneHz, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,6 +126,42 @@ TEST_F(SoundClip, AMidiFileIsHeardThroughTheSoftwareSynthesiser) {
   EXPECT_GE(owner.clip->get_pos(), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(900));
   EXPECT_EQ(owner.clip->poll(), 1) << "the MIDI has ended";
+}
+
+// What the streams cannot do ends the game with an internal error, and so
+// does a MIDI file that the MIDI player refuses to play (here: its patch
+// cannot be loaded).
+TEST_F(SoundClip, WhatAClipCannotDoEndsTheGame) {
+  base::set_throwing_exit_handler();
+  testkit::write_file("speech.mp3", testkit::mp3_tone(440, 0.5));
+  testkit::write_file("speech.ogg", testkit::ogg_tone(440, 0.5));
+  {
+    ClipOwner mp3(audio::load_mp3_stream_clip("speech.mp3", 200));
+    ASSERT_NE(mp3.clip, nullptr);
+    EXPECT_EQ(testkit::fatal_message_of([&] { mp3.clip->seek(100); }), "Tried to seek an mp3stream");
+    ClipOwner ogg(audio::load_ogg_stream_clip("speech.ogg", 200));
+    ASSERT_NE(ogg.clip, nullptr);
+    EXPECT_EQ(testkit::fatal_message_of([&] { ogg.clip->seek(100); }),
+              "Attempted to seek an oggstream; operation not permitted");
+    EXPECT_EQ(testkit::fatal_message_of([&] { ogg.clip->restart(); }),
+              "Attempted to restart OGG not currently supported");
+  }
+
+  const std::string patches = core::SetupConfig{}.midi_patches;
+  ASSERT_EQ(access(patches.c_str(), R_OK), 0) << patches << " missing: scripts/install-deps.sh installs freepats";
+  ASSERT_TRUE(testkit::start_capture_sound_with_midi(patches.c_str()));
+  // The synthesiser loads a tune's patches when it is played, from the patch
+  // set the configuration names: now a set that is not there.
+  const std::string missing = "[sound]\npatches = " + dir_.file("no-such-patches.cfg") + "\n";
+  override_config_data(missing.data(), static_cast<int>(missing.size()));
+  testkit::write_file("organ.mid", testkit::midi_file(19, 60, 0.5));  // a program no other test plays
+  SOUNDCLIP* clip = nullptr;
+  EXPECT_EQ(testkit::fatal_message_of([&] { clip = audio::load_midi_clip("organ.mid", 0); }),
+            "Error attempting to play MIDI file");
+  EXPECT_EQ(clip, nullptr);
+  const std::string good = "[sound]\npatches = " + platform::prepare_midi_patch_list(patches) + "\n";
+  override_config_data(good.data(), static_cast<int>(good.size()));
+  base::set_exit_handler(nullptr);
 }
 
 // A clip that does not loop reports done once its sound has ended, and not
@@ -213,6 +253,63 @@ TEST_F(SoundClip, WaveMillisecondsFollowTheSampleRate) {
   ClipOwner owner(audio::load_wav_clip("t.wav", 200, 0));
   testkit::capture(platform::kFrequency / 2, [] {});
   EXPECT_NEAR(owner.clip->get_pos_ms(), 500, 30);
+}
+
+// A seek lands on the frame at or just before the place asked for, and the
+// position never passes the length, whether after a seek, at one beyond the
+// end, or while the last frames play. MP3 and Ogg clips seek in
+// milliseconds, a WAV stream in sample frames.
+TEST_F(SoundClip, SeeksLandWithinAFrameAndNeverPassTheLength) {
+  const double seconds = 20;
+  struct Kind {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::function<SOUNDCLIP*(const char*)> load;
+    int frame;   // what a position counts, in the seek's unit
+    int length;  // in the seek's unit; 0: the clip's length in milliseconds
+  };
+  const Kind kinds[] = {
+      {"long.mp3", testkit::mp3_tone(660, seconds), [](const char* n) { return audio::load_static_mp3_clip(n, 200, 0); },
+       27, 0},  // 1152 samples at 44.1 kHz: 26.1 ms
+      {"long.ogg", testkit::ogg_tone(440, seconds), [](const char* n) { return audio::load_static_ogg_clip(n, 200, 0); },
+       1, 0},  // sample-exact, milliseconds truncated
+      {"long.wav", testkit::wav_file(testkit::tone_pcm(440, seconds, 22050, 1), 22050, 1),
+       [](const char* n) { return audio::load_wav_stream_clip(n, 200, 0); }, 0, static_cast<int>(seconds * 22050)},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    testkit::write_file(k.name, k.file);
+    ClipOwner owner(k.load(k.name));
+    SOUNDCLIP* clip = owner.clip;
+    ASSERT_NE(clip, nullptr);
+    const int length_ms = clip->get_length_ms();
+    EXPECT_NEAR(length_ms, seconds * 1000, 100);
+    const int length = k.length ? k.length : length_ms;
+    for (int target : {0, 1, 777, 10000, length / 2, length - 30, length - 1, length, length + 1, length + 5000}) {
+      SCOPED_TRACE(target);
+      clip->seek(length / 4);
+      const int before = clip->get_pos();
+      clip->seek(target);
+      const int pos = clip->get_pos();
+      EXPECT_LE(pos, length);
+      EXPECT_LE(clip->get_pos_ms(), length_ms);
+      if (target < length) {
+        EXPECT_LE(pos, target);
+        EXPECT_GE(pos, target - k.frame);
+      } else {
+        // Refused, or the last frame, which ends at the length.
+        EXPECT_TRUE(pos == before || pos >= length - k.frame) << pos;
+      }
+    }
+    // The last half second plays out without the position passing the length.
+    clip->seek(length - length / 40);
+    for (int block = 0; block < 200 && !clip->done; block++) {
+      testkit::capture(platform::kBlockFrames, [clip] { clip->poll(); });
+      ASSERT_LE(clip->get_pos(), length);
+      ASSERT_LE(clip->get_pos_ms(), length_ms);
+    }
+    EXPECT_EQ(clip->done, 1);
+  }
 }
 
 TEST_F(SoundClip, StreamsPlayTwentyLouderUpToTheTop) {

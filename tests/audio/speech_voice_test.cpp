@@ -6,8 +6,12 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/channels.h"
@@ -17,6 +21,7 @@
 #include "audio/speech.h"
 #include "audio/speech_commands.h"
 #include "base/fatal.h"
+#include "core/setup_file.h"
 #include "data/archive.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
@@ -140,6 +145,39 @@ TEST_F(SpeechVoice, ALineIsHeardOverTheLoweredMusicWhichComesBackTwentyTicksAfte
   ps().music_master_volume = 150;
   audio::stop_speech_voice();
   EXPECT_EQ(ps().music_master_volume, 150);
+}
+
+// MIDI music started after a silent MIDI takes the library's one MIDI player
+// over; the silent MIDI's clip stays on the speech channel until a line stops
+// it, and stopping it leaves the music playing.
+TEST_F(SpeechVoice, MidiMusicGoesOnThroughALineAfterASilentMidi) {
+  const std::string patches = core::SetupConfig{}.midi_patches;
+  ASSERT_EQ(access(patches.c_str(), R_OK), 0) << patches << " missing: scripts/install-deps.sh installs freepats";
+  ASSERT_TRUE(testkit::start_capture_sound_with_midi(patches.c_str()));
+  testkit::write_file(dir_.file("music6.mid"), testkit::midi_file(0, 60, 1.0));
+  testkit::write_file(dir_.file("music5.mid"), testkit::midi_file(79, 69, 20.0));  // an ocarina at 440 Hz
+  write_speech(testkit::ArchiveSpec().add("EGO12.WAV", wav_of(660, 0.5)));
+  audio::PlaySilentMIDI(6);
+  ASSERT_NE(dynamic_cast<audio::MYMIDI*>(sound_channels[audio::kSpeechChannel]), nullptr);
+  audio::PlayMusic(5);
+  ASSERT_EQ(audio::current_music_type, audio::kMusicMidi);
+  // The MIDI player keeps real time: let it reach the note.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  for (int i = 0; i < 4; i++) frame();
+  const double music_alone = testkit::tone_level(frame(), platform::kFrequency, 440);
+  ASSERT_GT(music_alone, 300);
+
+  audio::start_speech_voice(0, 12);
+  ASSERT_NE(dynamic_cast<audio::MYWAVE*>(sound_channels[audio::kSpeechChannel]), nullptr);
+  frame();
+  const std::vector<int16_t> during = frame();
+  EXPECT_GT(testkit::tone_level(during, platform::kFrequency, 660), 300);
+  EXPECT_GT(testkit::tone_level(during, platform::kFrequency, 440), music_alone * 0.3) << "the music goes on";
+  EXPECT_EQ(audio::IsMusicPlaying(), 1);
+  audio::stop_speech_voice();
+  frame();
+  EXPECT_GT(testkit::tone_level(frame(), platform::kFrequency, 440), music_alone * 0.3);
+  EXPECT_EQ(audio::IsMusicPlaying(), 1);
 }
 
 // The clip's name: four letters of the speaker's script name (or NARR) and

@@ -101,8 +101,9 @@ std::string run_sample(const testkit::TempDir& d, const std::string& env,
                        const std::string& archive = "mw2game.qav") {
   const std::string game = d.file("game");
   EXPECT_EQ(std::system(("'" + sample_builder() + "' '" + game + "' >/dev/null").c_str()), 0);
-  if (archive != "mw2game.qav")
+  if (archive != "mw2game.qav") {
     EXPECT_EQ(std::rename((game + "/mw2game.qav").c_str(), (game + "/" + archive).c_str()), 0);
+  }
   testkit::write_file(game + "/screenshots.on", testkit::to_bytes(""));
   std::string cmd = "cd '" + game + "' && env " + env + " QAV_TRACE='" + d.file("trace.txt") + "' timeout 120 " +
                     e2e::xvfb_prefix() + "'" + e2e::engine_path() + "' '" + archive + "' </dev/null >engine.out 2>&1";

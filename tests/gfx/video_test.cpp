@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "data/archive.h"
 #include "gfx/draw.h"
 #include "gfx/render.h"
 #include "render_test_host.h"
@@ -302,6 +303,55 @@ TEST(VideoPlayback, PlayFlicFindsTheFileAndPutsThePaletteBack) {
   PlayFlic(5, 0);
   EXPECT_EQ(host.shots.size(), 3u);
   set_render_host(nullptr);
+  display_depth = 0;
+}
+
+// An animation stored in the game's archive is read to the end of its member,
+// not to the end of the file that holds it: one followed by other members
+// plays whole, and so does one in a container file with more than the
+// largest animation behind it (a sparse file, so nothing is written).
+TEST(VideoPlayback, PlayFlicReadsAnArchiveMemberToItsLength) {
+  if (!run_on_private_display("VideoPlayback.PlayFlicReadsAnArchiveMemberToItsLength")) return;
+  start_library_with_display();
+  set_color_depth(8);
+  display_depth = 8;
+  testkit::TempDir d;
+  testkit::ScopedChdir here(d.path());
+  testkit::ArchiveSpec archive;
+  archive.containers = {"archive", "game.002"};
+  archive.add("flic2.flc", testkit::write_flic(three_frames(testkit::FlicKind::flc)));
+  archive.add("after.dat", std::vector<uint8_t>(5000, 0xAF));
+  archive.add("flic6.fli", testkit::write_flic(three_frames(testkit::FlicKind::fli)), 1);
+  archive.add("behind.dat", std::vector<uint8_t>(3000, 0x5A), 1);
+  testkit::write_archive(d.path(), "game.qav", archive);
+  // 300 MiB behind the animation, more than an animation may have.
+  ASSERT_EQ(truncate(d.file("game.002").c_str(), 300L << 20), 0);
+  ASSERT_EQ(data::open_archive(d.file("game.qav").c_str()), 0);
+
+  BitmapPtr display(create_bitmap_ex(8, kW, kH));
+  VideoHost host;
+  host.screen_bitmap = display.get();
+  set_render_host(&host);
+  script::play_state.skipping_cutscene = 0;
+  struct Case {
+    int number;
+    const char* where;
+  };
+  const Case cases[] = {{2, "followed by a member in the archive file"},
+                        {6, "at the start of a 300 MiB container file"}};
+  for (const Case& c : cases) {
+    host.shots.clear();
+    PlayFlic(c.number, 2);  // Escape skips; the frames are the display's size
+    ASSERT_EQ(host.shots.size(), 3u) << c.where;
+    const testkit::FlicSpec spec = three_frames(c.number == 2 ? testkit::FlicKind::flc : testkit::FlicKind::fli);
+    int differing = 0;
+    for (int y = 0; y < kH; y++)
+      for (int x = 0; x < kW; x++)
+        differing += getpixel(host.shots[2].get(), x, y) != expected_pixel(spec, 2, 8, false, kW, kH, x, y);
+    EXPECT_EQ(differing, 0) << c.where << ": the last frame";
+  }
+  set_render_host(nullptr);
+  data::open_archive(nullptr);
   display_depth = 0;
 }
 

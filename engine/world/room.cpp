@@ -533,6 +533,8 @@ void load_and_enter_room(int room, data::Character* player) {
     }
   }
 
+  // The light table belongs to the room's palette: made again for each room.
+  color_map = nullptr;
   world::rebuild_light_table();
   audio::update_music_volume();
   gfx::dirty_all();

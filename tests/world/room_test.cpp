@@ -616,6 +616,44 @@ TEST_F(RoomChangeTest, TheRoomSuppliesOnlyTheColoursTheGameLeavesToIt) {
   EXPECT_TRUE(same_colour(game[200], game_colour));
 }
 
+// Each room entry builds the 8-bit light table again from the palette it
+// brings: a room without dark regions has none, a later dark room gets one
+// made from its own colours, not the first dark room's.
+TEST_F(RoomChangeTest, EachRoomEntryRebuildsTheLightTable) {
+  for (int i = 0; i < PAL_SIZE; i++) data::game_definition.palette_uses[i] = world::kPaletteFromRoom;
+  auto dark_room = [](const std::function<RGB(int)>& colour) {
+    RoomSpec s = testkit::minimal_room(22);
+    s.palette = palette_bytes(colour);
+    s.regions.resize(2);
+    s.regions[1].light = -50;
+    return s;
+  };
+  write_room(1, dark_room([](int i) { return RGB{static_cast<unsigned char>(i / 4), static_cast<unsigned char>(i / 4),
+                                                 static_cast<unsigned char>(i / 4), 0}; }));
+  RoomSpec bright = testkit::minimal_room(22);
+  bright.palette = palette_bytes([](int i) { return RGB{static_cast<unsigned char>(i / 4), 0, 0, 0}; });
+  write_room(2, bright);
+  write_room(3, dark_room([](int i) { return RGB{0, static_cast<unsigned char>(63 - i / 4), 0, 0}; }));
+  color_map = nullptr;
+
+  world::load_and_enter_room(1, script::player_character);
+  ASSERT_NE(color_map, nullptr);
+  world::change_room(2, script::player_character);
+  EXPECT_EQ(color_map, nullptr);
+  world::change_room(3, script::player_character);
+  ASSERT_NE(color_map, nullptr);
+  COLOR_MAP want;
+  create_light_table(&want, gfx::game_palette(), 0, 0, 0, nullptr);
+  EXPECT_EQ(std::memcmp(color_map->data, want.data, sizeof want.data), 0);
+  // A restore of the dark room builds it again as well.
+  world::leave_current_room();
+  world::load_and_enter_room(1, nullptr);
+  ASSERT_NE(color_map, nullptr);
+  create_light_table(&want, gfx::game_palette(), 0, 0, 0, nullptr);
+  EXPECT_EQ(std::memcmp(color_map->data, want.data, sizeof want.data), 0);
+  color_map = nullptr;
+}
+
 // The entry applies the game palette itself only for hi-colour games; an
 // 8-bit game shows it with the transition in.
 TEST_F(RoomChangeTest, OnlyHiColourGamesApplyThePaletteOnEntry) {

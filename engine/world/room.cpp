@@ -481,7 +481,8 @@ void load_and_enter_room(int room, data::Character* player) {
   base::program_pointer = 211;
 
   if (player) {
-    int previous = player->room;
+    // The player's previous room as it stood before this entry.
+    const int previous = player->prev_room;
     for (int i = 0; i < data::game_definition.character_count && script::characters; i++) {
       data::Character& c = script::characters[i];
       if (c.following < 0 || c.following >= data::game_definition.character_count || c.room >= 0) continue;

@@ -548,6 +548,20 @@ TEST_F(RoomChangeTest, FollowersWaitingToReappearJoinTheirLeader) {
   EXPECT_EQ(chars[1].room, 1);
 }
 
+// A player who goes from room 1 to 2 and back to 1 came from 1 before this
+// entry: a follower still waiting to reappear comes back in room 1 with it.
+TEST_F(RoomChangeTest, AWaitingFollowerIsPlacedByThePlayersPreviousRoom) {
+  write_room(1, testkit::minimal_room(22));
+  write_room(2, testkit::minimal_room(22));
+  chars[1].following = 0;
+  world::load_and_enter_room(1, script::player_character);
+  world::change_room(2, script::player_character);
+  chars[1].room = -1;  // left behind, waiting to reappear
+  world::change_room(1, script::player_character);
+  EXPECT_EQ(chars[1].room, 1);
+  EXPECT_EQ(chars[0].prev_room, 2);
+}
+
 TEST_F(RoomChangeTest, CommandsAreCallableByName) {
   script::clear_symbol_table();
   script::clear_native_functions();

@@ -87,6 +87,7 @@ struct CharacterImageCache {
   BITMAP* image = nullptr;  // owned
   int sprite = 0;           // -(sprite + 1) when mirrored
   int zoom = 0;
+  uint32_t palette = 0;     // the palette an 8-bit smooth stretch used, 0 none
   int valid = 0;
   int16_t tint_red = 0, tint_green = 0, tint_blue = 0, tint_amount = 0, tint_flag = 0;
   int16_t light_level = 0, luminance = 0;

@@ -19,6 +19,7 @@
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
 #include "gfx/present.h"
+#include "gfx/scaler.h"
 #include "render_test_host.h"
 #include "testkit/allegro_env.h"
 #include "data/gui.h"
@@ -444,6 +445,63 @@ TEST_F(RenderTest, RegionTintWordNeedsItsTopBitAndAColour) {
     render();
     EXPECT_TRUE(same_picture(want, back_buffer)) << std::hex << c.word;
   }
+}
+
+// An 8-bit game with anti-aliasing: the scaler reads colours through the
+// palette. A room's entry frame comes while the exit transition has left the
+// screen black; the scaled character is still made in the game's colours,
+// and an image made under another palette is made again once the palette
+// changes.
+class SmoothSceneHost : public SceneHost {
+ public:
+  int entering = 0;
+  int new_room_state() override { return entering; }
+  bool antialias_option() override { return true; }
+  void smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) override {
+    gfx::smooth_stretch_sprite(dst, src, x, y, w, h);
+  }
+};
+
+TEST_F(RenderTest, AnAntiAliasedEightBitCharacterIsMadeInTheGamesColours) {
+  SmoothSceneHost smooth;
+  set_render_host(&smooth);
+  make_room(8, 1);
+  smooth.width = host.width, smooth.height = host.height;
+  smooth.background = std::move(host.background);
+  smooth.wb_mask = std::move(host.wb_mask);
+  smooth.shown = std::move(host.shown);
+  smooth.area_x = 1000, smooth.area_y = -1, smooth.area_zoom = 50;  // walkable area 1 everywhere, at half size
+  RGB* game = gfx::game_palette();
+  for (int i = 0; i < PAL_SIZE; i++)
+    game[i] = RGB{static_cast<unsigned char>(i / 4), static_cast<unsigned char>(i / 4), static_cast<unsigned char>(i / 4), 0};
+  static RGB_MAP table;
+  create_rgb_table(&table, game, nullptr);
+  rgb_map = &table;
+  BitmapPtr solid(create_bitmap_ex(8, 10, 10));
+  clear_to_color(solid.get(), 120);
+  smooth.sprites[1] = std::move(solid);
+  add_view({{1, false}});
+  add_character(40, 40, 0);
+  bind_characters();
+  auto centre = [&] {
+    compute_walkbehind_columns(smooth.wb_mask.get());
+    collect_room_sprites();
+    Draw_things();
+    return getpixel(back_buffer, 40, 37);  // inside the 5 x 5 image standing at (40, 40)
+  };
+
+  set_palette(black_palette);  // the exit transition's fade
+  smooth.entering = 1;
+  EXPECT_EQ(centre(), 120) << "the entry frame";
+  smooth.entering = 0;
+  const int under_black = centre();  // inside a room, the palette on screen counts
+  EXPECT_NE(under_black, 120);
+  set_palette(game);  // faded in again
+  EXPECT_EQ(centre(), 120) << "the cached image of the black palette is not used";
+
+  set_palette(default_palette);
+  rgb_map = nullptr;
+  set_render_host(&host);
 }
 
 TEST_F(RenderTest, BadViewLoopOrMissingSpriteDrawsNothing) {

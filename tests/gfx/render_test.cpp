@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
@@ -22,6 +25,7 @@
 #include "gfx/scaler.h"
 #include "render_test_host.h"
 #include "testkit/allegro_env.h"
+#include "testkit/tempdir.h"
 #include "data/gui.h"
 #include "data/character.h"
 
@@ -708,16 +712,39 @@ TEST(BlenderTest, ImageTintOfAnEightBitImageCopiesAndWarnsOnce) {
   testkit::start_allegro_headless();
   static int warnings = 0;
   warnings = 0;
+  void (*const previous)(const char*) = graphics_warning;
   graphics_warning = [](const char* text) {
     EXPECT_STREQ(text, "Image tint failed - images must both be hi-color");
     warnings++;
   };
   BitmapPtr src = pattern(8, 8, 8, 3), dst(create_bitmap_ex(8, 8, 8));
   apply_image_tint(src.get(), dst.get(), 255, 0, 0, 100, 250);
-  graphics_warning = nullptr;
+  graphics_warning = previous;
   EXPECT_EQ(warnings, 1);
   for (int y = 0; y < 8; y++)
     for (int x = 0; x < 8; x++) EXPECT_EQ(getpixel(dst.get(), x, y), getpixel(src.get(), x, y));
+}
+
+// In a real run nothing installs a warning hook: the warning reaches the
+// warnings log of a game in debug mode by itself.
+TEST(BlenderTest, TheTintWarningReachesTheWarningsLog) {
+  testkit::start_allegro_headless();
+  testkit::TempDir dir;
+  testkit::ScopedChdir cd(dir.path());
+  base::set_diagnostics_context([] {
+    base::DiagnosticsContext c;
+    c.debug_mode = true;
+    c.room = 4;
+    return c;
+  });
+  base::warnings_log_fresh = 1;
+  BitmapPtr src = pattern(8, 8, 8, 3), dst(create_bitmap_ex(8, 8, 8));
+  apply_image_tint(src.get(), dst.get(), 255, 0, 0, 50, 100);
+  base::set_diagnostics_context(nullptr);
+  std::ifstream f(dir.file("warnings.log"));
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_EQ(text.str(), "(in room 4): Image tint failed - images must both be hi-color\n");
 }
 
 TEST_F(RenderTest, SpriteBlendedIsInvisibleAt255AndResetsThePendingValue) {

@@ -19,6 +19,7 @@
 #include "platform/frame_clock.h"
 #include "script/characters.h"
 #include "script/play_state.h"
+#include "script/translation.h"
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
@@ -530,12 +531,12 @@ std::string get_message_by_number(int n, bool must_exist) {
                                       : "!DisplayGlobalMessage: message does not exist");
   }
   if (!text) return std::string();
-  return expand_message_tokens(text, must_exist ? 9999 : 200);
+  return expand_message_tokens(script::get_translation(text), must_exist ? 9999 : 200);
 }
 
 std::string global_message_text(int n) {
   const char* text = data::game_definition.message(n);
-  return text ? text : "nomsg";
+  return text ? script::get_translation(text) : "nomsg";
 }
 
 void display_message(const char* text) {

@@ -11,6 +11,7 @@
 #include "gfx/render.h"
 #include "gfx/sprite_cache.h"
 #include "script/play_state.h"
+#include "script/translation.h"
 #include "ui/gui_runtime.h"
 #include "ui/standard_dialogs.h"
 #include "ui/text_display.h"
@@ -354,6 +355,10 @@ void pop_screen() {
 int pushed_screen_count() { return screen_stack_depth; }
 
 // ------------------------------------------------------ timing, placement
+
+void keep_untranslated_length() {
+  if (recorded_text_length < 0) recorded_text_length = script::translated_text_length;
+}
 
 int text_display_frames(const char* text, int kind) {
   const script::PlayState& s = script::play_state;

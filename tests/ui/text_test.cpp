@@ -8,12 +8,15 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/fatal.h"
 #include "data/game_file.h"
 #include "data/gui.h"
+#include "data/room_file.h"
+#include "data/translation.h"
 #include "gfx/draw.h"
 #include "gfx/fonts.h"
 #include "gfx/overlays.h"
@@ -29,6 +32,7 @@
 #include "testkit/game_writer.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
+#include "ui/dialog_script.h"
 #include "ui/text_commands.h"
 #include "ui/text_display.h"
 #include "ui/text_format.h"
@@ -546,6 +550,51 @@ TEST_F(SpeechTest, MessageTokensExpandAndAreChecked) {
   EXPECT_EQ(testkit::fatal_message_of([] { ui::get_message_by_number(-1, true); }),
             "!DisplayMessage: Invalid message number to display");
   EXPECT_EQ(ui::get_message_by_number(-1, false), "");
+}
+
+// A copy of `text` as the message tables hold them.
+std::unique_ptr<char[]> message_copy(const char* text) {
+  std::unique_ptr<char[]> m(new char[std::strlen(text) + 1]);
+  std::strcpy(m.get(), text);
+  return m;
+}
+
+// Room and global messages come translated; a text shown through the
+// commands that translate it stays for the length of the untranslated text.
+TEST_F(SpeechTest, MessagesAreTranslatedAndTextIsTimedByItsUntranslatedLength) {
+  data::translation_tree = std::make_unique<data::TranslationTree>();
+  const std::string long_text(30, 'x');  // 120 frames of its own
+  data::translation_tree->add("Hi", long_text.c_str());
+  data::translation_tree->add("Room one", "Salle un");
+  data::translation_tree->add("Global", "Globale @GI3@");
+  script::play_state.global_ints[3] = 9;
+  data::current_room.message_count = 1;
+  data::current_room.messages[0] = message_copy("Room one");
+  data::game_definition.messages[0] = message_copy("Global");
+  EXPECT_EQ(ui::get_message_by_number(0, true), "Salle un");
+  EXPECT_EQ(ui::get_message_by_number(500, true), "Globale 9");  // translated, then expanded
+  EXPECT_EQ(ui::global_message_text(500), "Globale @GI3@");
+  ui::recorded_text_length = -1;
+
+  ui::DisplaySpeechAt(-1, -1, -1, 0, "Hi");
+  EXPECT_EQ(host.frames_run, 40) << "timed as \"Hi\", not as its translation";
+  EXPECT_EQ(ui::recorded_text_length, -1) << "used once";
+  // A dialog line said by character 0.
+  data::dialog_topics.assign(1, data::DialogTopic{});
+  data::dialog_topics[0].has_code = 1;
+  data::dialog_scripts = {std::vector<uint8_t>{1, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  data::dialog_lines = {"Hi"};
+  host.frames_run = 0;
+  ui::run_dialog_script(0, 0);
+  EXPECT_EQ(host.frames_run, 40) << "the dialog line, timed as \"Hi\"";
+  data::dialog_topics.clear();
+  data::dialog_scripts.clear();
+  data::dialog_lines.clear();
+
+  data::translation_tree.reset();
+  data::current_room.messages[0].reset();
+  data::current_room.message_count = 0;
+  data::game_definition.messages[0].reset();
 }
 
 // ------------------------------------------------------ formats, commands

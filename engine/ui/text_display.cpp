@@ -249,6 +249,7 @@ int show_text_window_message(int xx, int yy, int width, const char* text, int mo
       if (!window) gfx::antialias_off_count--;
     } else {
       open_text_window_with_title(&ox, &oy, &xx, &yy, &width, 0, -1);
+      if (gfx::fonts[font] && gfx::fonts[font]->is_truetype()) oy--;  // TrueType sits one pixel higher
       for (int i = 0; i < text_line_count; i++)
         draw_aligned_text(ox, i * text_line_height + oy, inner_width, font, text_lines[i], s.text_align);
     }

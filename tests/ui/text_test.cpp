@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -327,6 +328,32 @@ TEST_P(TextPictures, PlainTextInTheDefaultBox) {
   paint_rect(want.get(), 0, 0, 0, h - 1, colour(16));
   paint_rect(want.get(), w - 1, 0, w - 1, h - 1, colour(16));
   paint_text(want.get(), "Hi there", 3, 3, colour(16));
+  EXPECT_TRUE(same(overlay_picture(101), want.get()));
+}
+
+// A plain box in a TrueType font: the lines go one pixel higher in the box,
+// on top of the renderer's own pixel (at y 3 - 1 - 1).
+TEST_P(TextPictures, TrueTypeTextSitsOnePixelHigherInThePlainBox) {
+  const char* const dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::FILE* probe = std::fopen(dejavu, "rb");
+  if (!probe) GTEST_SKIP() << "no system TrueType font";
+  std::fclose(probe);
+  gfx::free_game_fonts();
+  gfx::fonts[0] = gfx::load_font_sized(dejavu, 12);
+  ASSERT_NE(gfx::fonts[0], nullptr);
+  gfx::set_text_background_mode(0);  // as the game loader leaves it
+  const char* const text = "Hi there";
+  ui::show_text_window_message(10, 20, 200, text, 2, 0, 0, false, 0);
+  gfx::TrueTypeFont* ttf = gfx::ttf_handle_of(gfx::fonts[0]);
+  const int w = ttf_text_length(ttf, text) + 6, h = ttf_text_height(ttf) + 6;
+  BitmapPtr want = canvas(w, h);
+  paint_rect(want.get(), 0, 0, w - 1, h - 1, colour(15));
+  paint_rect(want.get(), 0, 0, w - 1, 0, colour(16));
+  paint_rect(want.get(), 0, h - 1, w - 1, h - 1, colour(16));
+  paint_rect(want.get(), 0, 0, 0, h - 1, colour(16));
+  paint_rect(want.get(), w - 1, 0, w - 1, h - 1, colour(16));
+  // The glyph shapes come from the renderer; their place from the rules.
+  gfx::ttf_textout_ex(want.get(), ttf, text, 3, 3 - 2, colour(16), -1);
   EXPECT_TRUE(same(overlay_picture(101), want.get()));
 }
 

@@ -54,7 +54,7 @@ bool store_line(const std::string& line) {
   return true;
 }
 
-// The 35th line ends with "...", still within 199 characters.
+// The 35th line always ends with "...", still within 199 characters.
 void mark_table_full() {
   char* last = text_lines[kMaxTextLines - 1];
   const size_t room = kTextLineSize - 1 - 3;
@@ -117,7 +117,7 @@ void split_lines_ltr(const char* text, int width, int font) {
     }
     store_line(rest.substr(0, cut));
     if (text_line_count >= kMaxTextLines) {
-      if (cut + skip < rest.size()) mark_table_full();
+      mark_table_full();
       return;
     }
     rest.erase(0, std::min(rest.size(), cut + skip));

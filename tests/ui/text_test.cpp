@@ -215,6 +215,13 @@ TEST_F(TextFixture, LongTextsAreCutAtTheLineTable) {
   for (int i = 0; i < 40; i++) many += "x[";
   EXPECT_EQ(ui::split_text_into_lines(100, 0, many.c_str()), 35);
   EXPECT_EQ(lines().back(), "x...");
+  // Exactly 35 lines: the 35th gets "..." all the same.
+  std::string exact;
+  for (int i = 0; i < 34; i++) exact += "y[";
+  exact += "z";
+  EXPECT_EQ(ui::split_text_into_lines(100, 0, exact.c_str()), 35);
+  EXPECT_EQ(lines().back(), "z...");
+  EXPECT_EQ(lines()[33], "y");
 
   // Lines never exceed 199 characters, the "..." of the 35th included.
   const std::string word(300, 'a');

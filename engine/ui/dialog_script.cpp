@@ -146,7 +146,8 @@ int run_dialog_script(int topic, int offset) {
       case 11: {  // the speech view
         const int c = checked_character(code.operand());
         const int view = code.operand();
-        if (view < 1 || view > static_cast<int>(data::views.size()))
+        // View 0 gives -1: no speech view.
+        if (view < 0 || view > static_cast<int>(data::views.size()))
           base::shutdown_with_messagef("!Dialog script: invalid view %d", view);
         script::characters[c].speech_view = view - 1;
         break;

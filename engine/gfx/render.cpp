@@ -634,6 +634,22 @@ void collect_room_characters() {
   }
 }
 
+// ---- GUI images.
+
+BITMAP* remake_gui_image(int gui, int width, int height) {
+  if (gui < 0 || gui >= data::kMaxGuis) return nullptr;
+  if (static_cast<int>(gui_images.size()) <= gui) gui_images.resize(static_cast<size_t>(gui) + 1);
+  BitmapPtr& image = gui_images[static_cast<size_t>(gui)];
+  image.reset();
+  const int depth = display_depth > 0 ? display_depth : back_buffer ? bitmap_color_depth(back_buffer) : 8;
+  image.reset(create_bitmap_ex(depth, std::max(width, 1), std::max(height, 1)));
+  return image.get();
+}
+
+BITMAP* gui_image(int gui) {
+  return gui >= 0 && gui < static_cast<int>(gui_images.size()) ? gui_images[static_cast<size_t>(gui)].get() : nullptr;
+}
+
 // ---- The first render step.
 
 void collect_room_sprites() {

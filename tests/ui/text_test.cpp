@@ -34,6 +34,7 @@
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
 #include "ui/dialog_script.h"
+#include "ui/overlay_commands.h"
 #include "ui/text_commands.h"
 #include "ui/text_display.h"
 #include "ui/text_format.h"
@@ -447,6 +448,86 @@ TEST_P(TextPictures, SpeechIsOutlinedAndCentredWithoutAWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, TextPictures, ::testing::Values(8, 32));
+
+// ------------------------------------------------------------------ overlays
+
+// The overlay commands as scripts call them.
+class OverlayCommands : public TextFixture {
+ protected:
+  void SetUp() override {
+    TextFixture::SetUp();
+    for (const script::ScriptCommand& c : ui::overlay_script_commands()) commands[c.name] = c.fn;
+  }
+  void TearDown() override {
+    for (uint32_t a : strings) script::script_memory().release(script::ScriptPool::General, a);
+    gfx::set_screen_globals(320, 200, 320, 200);
+    TextFixture::TearDown();
+  }
+  int32_t str(const char* text) {
+    const uint32_t a = script::script_memory().allocate(script::ScriptPool::General, 200);
+    std::strcpy(reinterpret_cast<char*>(script::script_memory().host(a)), text);
+    strings.push_back(a);
+    return static_cast<int32_t>(a);
+  }
+  int32_t call(const char* name, std::vector<int32_t> args) {
+    return commands.at(name)(args.data(), static_cast<int32_t>(args.size()));
+  }
+  std::map<std::string, script::ScriptNativeFn> commands;
+  std::vector<uint32_t> strings;
+};
+
+// SetTextOverlay puts the new text in the overlay of the same id, now last
+// in the drawing order, with the formatted text shown as it came out: a
+// percent sign from an argument stays a percent sign.
+TEST_F(OverlayCommands, SetTextOverlayKeepsItsIdAndTheFormattedText) {
+  const int32_t first = call("CreateTextOverlay", {10, 10, 120, 0, 15, str("first")});
+  const int32_t second = call("CreateTextOverlay", {10, 40, 120, 0, 15, str("second")});
+  EXPECT_EQ(first, 101);
+  EXPECT_EQ(second, 102);
+  call("SetTextOverlay", {first, 20, 30, 120, 0, 15, str("%s"), str("100%")});
+  ASSERT_EQ(gfx::screen_overlay_count, 2);
+  EXPECT_EQ(gfx::screen_overlay_list[0].type, second);
+  EXPECT_EQ(gfx::screen_overlay_list[1].type, first) << "the same id, now drawn last";
+  // Placed and drawn as the text "100%" itself.
+  const int32_t plain = ui::create_text_overlay(20, 30, 120, 0, 15, "100%");
+  EXPECT_EQ(plain, 103);
+  EXPECT_EQ(gfx::screen_overlay_list[1].x, gfx::screen_overlay_list[2].x);
+  EXPECT_EQ(gfx::screen_overlay_list[1].y, gfx::screen_overlay_list[2].y);
+  EXPECT_TRUE(same(overlay_picture(first), overlay_picture(plain)));
+  // The next overlay takes a new id again.
+  EXPECT_EQ(call("CreateTextOverlay", {0, 0, 120, 0, 15, str("x")}), 104);
+}
+
+TEST_F(OverlayCommands, MoveOverlayTakesGameUnits) {
+  gfx::set_screen_globals(640, 400, 320, 200);
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 2;
+  const int32_t id = call("CreateTextOverlay", {10, 10, 120, 0, 15, str("box")});
+  call("MoveOverlay", {id, 7, 9});
+  const int i = gfx::find_overlay_index(id);
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(gfx::screen_overlay_list[i].x, 14);
+  EXPECT_EQ(gfx::screen_overlay_list[i].y, 18);
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
+}
+
+TEST_F(OverlayCommands, MissingOverlaysEndTheGameWithTheirTexts) {
+  const int32_t id = call("CreateTextOverlay", {10, 10, 120, 0, 15, str("box")});
+  const struct {
+    const char* command;
+    std::vector<int32_t> args;
+    const char* message;
+  } cases[] = {
+      {"MoveOverlay", {id + 1, 0, 0}, "!MoveOverlay: invalid overlay ID specified"},
+      {"MoveOverlay", {1, 0, 0}, "!MoveOverlay: invalid overlay ID specified"},  // the text display's own
+      {"RemoveOverlay", {id + 1}, "!RemoveOverlay: invalid overlay id passed"},
+      {"SetTextOverlay", {id + 1, 0, 0, 100, 0, 15, str("x")}, "!RemoveOverlay: invalid overlay id passed"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(testkit::fatal_message_of([&] { call(c.command, c.args); }), c.message) << c.command;
+  EXPECT_EQ(call("IsOverlayValid", {id}), 1);
+  call("RemoveOverlay", {id});
+  EXPECT_EQ(call("IsOverlayValid", {id}), 0);
+}
 
 // ------------------------------------------------------------------ speech
 

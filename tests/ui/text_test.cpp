@@ -650,6 +650,131 @@ TEST_F(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
   EXPECT_EQ(std::count(back, frames.end(), 0), frames.end() - back);
 }
 
+// The portrait pictures of the speech tests: frame f of the talking view
+// (sprites 1, 2, 3) is 10 + f wide and 12 high, in colour 1, 2 or 4.
+void add_portrait_frames(SpriteHost& render, std::vector<data::View>& views) {
+  const int colours[3] = {1, 2, 4};
+  for (int f = 0; f < 3; f++) {
+    BitmapPtr b(create_bitmap_ex(32, 10 + f, 12));
+    clear_to_color(b.get(), gfx::colour_number_at_depth(32, colours[f]));
+    render.sprites[1 + f] = std::move(b);
+    views[1].frames[0][f].delay = static_cast<int16_t>(f);
+  }
+}
+
+// On the right side (side 1) the portrait stands against the right edge and
+// the text at the left; a new speaker switches sides, the same one keeps it.
+TEST_F(SpeechTest, TheRightSidePortraitAndTheSwitchBetweenSpeakers) {
+  data::game_definition.options[10] = 1;
+  add_portrait_frames(render, data::views);
+  script::play_state.speech_portrait_side = 2;
+  script::play_state.last_portrait_speaker = -1;
+  int portrait_x = -1, text_x = -1, text_right = -1;
+  host.each_frame = [&] {
+    const int p = gfx::find_overlay_index(gfx::kOverlayPortrait), t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (p < 0 || t < 0) return;
+    portrait_x = gfx::screen_overlay_list[p].x;
+    text_x = gfx::screen_overlay_list[t].x;
+    text_right = text_x + gfx::screen_overlay_bitmaps[t]->w;
+  };
+  ui::show_character_speech_simple("Hello", true, 0);  // a new speaker: side 2 becomes 1, the right
+  EXPECT_EQ(script::play_state.speech_portrait_side, 1);
+  EXPECT_EQ(script::play_state.last_portrait_speaker, 0);
+  EXPECT_EQ(portrait_x, 320 - 12 - 5) << "the widest frame against the right edge, 5 pixels in";
+  // The box starts at 9 and shrinks to its text keeping its right edge:
+  // it ends up beside the portrait, left of it.
+  EXPECT_GT(text_x, 160);
+  EXPECT_LE(text_right, portrait_x);
+  portrait_x = text_x = -1;
+  ui::show_character_speech_simple("Hello", true, 0);  // the same speaker stays right
+  EXPECT_EQ(script::play_state.speech_portrait_side, 1);
+  EXPECT_EQ(portrait_x, 320 - 12 - 5);
+  script::play_state.last_portrait_speaker = 5;  // someone else spoke last: back to the left
+  ui::show_character_speech_simple("Hello", true, 0);
+  EXPECT_EQ(script::play_state.speech_portrait_side, 2);
+  EXPECT_EQ(portrait_x, 10);
+}
+
+// Style 3: the portrait is a complete-screen overlay of the screen's size
+// at (0, 0), black but for the frame drawn half-way down.
+TEST_F(SpeechTest, TheFullScreenPortraitCoversTheScreen) {
+  data::game_definition.options[10] = 3;
+  add_portrait_frames(render, data::views);
+  int type = -1, x = -1, y = -1, w = 0, h = 0, corner = -1, middle = -1;
+  host.each_frame = [&] {
+    if (type >= 0 || world::speech_portrait_overlay < 0) return;
+    const gfx::ScreenOverlay& o = gfx::screen_overlay_list[world::speech_portrait_overlay];
+    BITMAP* b = gfx::screen_overlay_bitmaps[world::speech_portrait_overlay];
+    type = o.type, x = o.x, y = o.y, w = b->w, h = b->h;
+    corner = getpixel(b, b->w - 1, 0);
+    middle = getpixel(b, 1, 100);  // frame 0, 12 high, from row 100 - 6
+  };
+  ui::show_character_speech_simple("Hello", true, 0);
+  EXPECT_EQ(type, gfx::kOverlayCompleteScreen);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 200);
+  EXPECT_EQ(corner, gfx::colour_number_at_depth(32, 0));
+  EXPECT_EQ(middle, gfx::colour_number_at_depth(32, 1));
+}
+
+// A speaker with a blink view blinks over its portrait: the blink starts
+// when the timer runs down, shows each blink frame for 6 frames more than
+// its delay, and ends past the loop's last frame; then the interval runs.
+TEST_F(SpeechTest, APortraitBlinksWhenItsTimerRunsDown) {
+  data::game_definition.options[10] = 1;
+  add_portrait_frames(render, data::views);
+  data::View blink = testkit::make_view(1, 2, 20);
+  blink.frames[0][0].delay = blink.frames[0][1].delay = 0;
+  data::views.push_back(blink);
+  for (int f = 0; f < 2; f++) {
+    BitmapPtr b(create_bitmap_ex(32, 12, 12));
+    clear_to_color(b.get(), gfx::colour_number_at_depth(32, 7 + f));
+    render.sprites[20 + f] = std::move(b);
+  }
+  chars[0].blink_view = 2;
+  chars[0].blink_interval = 5;
+  chars[0].blink_timer = 3;
+  std::string seen;  // per frame: 'b' a blink frame over the portrait, '.' none
+  host.each_frame = [&] {
+    if (world::speech_portrait_overlay < 0) return;
+    const int p = getpixel(gfx::screen_overlay_bitmaps[world::speech_portrait_overlay], 0, 0);
+    seen += p == gfx::colour_number_at_depth(32, 7) || p == gfx::colour_number_at_depth(32, 8) ? 'b' : '.';
+  };
+  ui::show_character_speech_simple("Hello there, friend", true, 0);  // 80 frames
+  ASSERT_GE(seen.size(), 24u);
+  // Three frames to the blink; frame 0 for 7 frames, frame 1 for 7; the
+  // interval of 5; the next blink.
+  EXPECT_EQ(seen.substr(0, 24), std::string(3, '.') + std::string(14, 'b') + std::string(5, '.') + "bb");
+}
+
+// A room message whose flag says it goes on is followed by the next one:
+// each is spoken by its character, up to the first that does not go on.
+TEST_F(SpeechTest, DisplayMessageAtYGoesOnThroughContinuedMessages) {
+  data::RoomDefinition& r = data::current_room;
+  const char* const texts[] = {"One", "Two", "Three", "Four"};
+  r.message_count = 4;
+  for (int i = 0; i < 4; i++) {
+    r.messages[i].reset(new char[8]);
+    std::strcpy(r.messages[i].get(), texts[i]);
+    r.message_infos[i].speaker = 1;  // character 0
+    r.message_infos[i].flags = i < 2 ? 1 : 0;
+  }
+  std::vector<std::string> spoken;
+  host.each_frame = [&] {
+    const int t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (t < 0 || (!spoken.empty() && spoken.back() == ui::text_lines[0])) return;
+    spoken.emplace_back(ui::text_lines[0]);
+  };
+  ui::DisplayMessageAtY(0, -1);
+  EXPECT_EQ(spoken, (std::vector<std::string>{"One", "Two", "Three"}));
+  EXPECT_EQ(host.waits.size(), 3u);
+  for (int i = 0; i < 4; i++) r.messages[i].reset();
+  r.message_count = 0;
+  std::memset(r.message_infos, 0, sizeof r.message_infos);
+}
+
 TEST_F(SpeechTest, MessageTokensExpandAndAreChecked) {
   data::game_definition.inventory_count = 5;
   chars[0].inventory[3] = 2;

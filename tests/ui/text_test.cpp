@@ -529,6 +529,48 @@ TEST_F(OverlayCommands, MissingOverlaysEndTheGameWithTheirTexts) {
   EXPECT_EQ(call("IsOverlayValid", {id}), 0);
 }
 
+// DisplayTopBar: a bar above the box, the width of the box at least the
+// title's and its border's, filled in the bar colour inside a border of the
+// bar's border colour, the title centred in it; the box's own frame below.
+TEST_F(OverlayCommands, TheTitleBarStandsAboveTheBox) {
+  std::map<std::string, script::ScriptNativeFn> text;
+  for (const script::ScriptCommand& c : ui::text_script_commands()) text[c.name] = c.fn;
+  BitmapPtr seen;
+  int seen_y = -1;
+  host.each_frame = [&] {
+    const int t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (t < 0 || seen) return;
+    BITMAP* b = gfx::screen_overlay_bitmaps[t];
+    seen.reset(create_bitmap_ex(bitmap_color_depth(b), b->w, b->h));
+    blit(b, seen.get(), 0, 0, 0, 0, b->w, b->h);
+    seen_y = gfx::screen_overlay_list[t].y;
+  };
+  script::play_state.skip_display_mode = 2;  // the time ends it
+  const int32_t args[] = {30, 14, 4, str("Top"), str("Body")};
+  text.at("DisplayTopBar")(args, 5);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen_y, 30);
+  const int bar = kGlyphH + 1 * 2 + 1;  // line height, border width 1 on both sides, one more row
+  // "Top" and a border of 1 + 2 on each side is wider than "Body".
+  const int w = std::max(4 * kGlyphW, 3 * kGlyphW + (1 + 2) * 2) + 6;
+  const int h = bar + kGlyphH + 6;
+  BitmapPtr want = canvas(w, h);
+  paint_rect(want.get(), 0, 0, w - 1, bar - 1, colour(4));
+  paint_rect(want.get(), 0, 0, w - 1, 0, colour(8));
+  paint_rect(want.get(), 0, bar - 1, w - 1, bar - 1, colour(8));
+  paint_rect(want.get(), 0, 0, 0, bar - 1, colour(8));
+  paint_rect(want.get(), w - 1, 0, w - 1, bar - 1, colour(8));
+  paint_text(want.get(), "Top", w / 2 - 3 * kGlyphW / 2, 1 + 1, colour(14));
+  paint_rect(want.get(), 0, bar, w - 1, h - 1, colour(15));
+  paint_rect(want.get(), 0, bar, w - 1, bar, colour(16));
+  paint_rect(want.get(), 0, h - 1, w - 1, h - 1, colour(16));
+  paint_rect(want.get(), 0, bar, 0, h - 1, colour(16));
+  paint_rect(want.get(), w - 1, bar, w - 1, h - 1, colour(16));
+  paint_text(want.get(), "Body", 3, bar + 3, colour(16));
+  EXPECT_TRUE(same(seen.get(), want.get()));
+  EXPECT_EQ(ui::top_bar.wanted, 0) << "one box only";
+}
+
 // ------------------------------------------------------------------ speech
 
 class SpeechTest : public TextFixture {

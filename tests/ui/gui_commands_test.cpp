@@ -84,6 +84,7 @@ class GuiCommands : public ::testing::Test {
   }
   void TearDown() override {
     for (uint32_t a : strings) script::script_memory().release(script::ScriptPool::General, a);
+    gfx::free_render_images();  // SetGUISize makes GUI images
     gfx::free_game_fonts();
     gfx::set_render_host(nullptr);
     data::guis = nullptr;
@@ -287,7 +288,6 @@ TEST_F(GuiCommands, GuisMoveSizeAndFadeInGameUnits) {
   EXPECT_EQ(testkit::fatal_message_of([] { ui::SetGUISize(0, 30, 20); }),
             "SetGUISize: internal error: unable to reallocate gui cache");
   gfx::display_depth = 0;
-  gfx::free_render_images();
   ui::SetGUISize(0, 100, 60);
   ui::CentreGUI(0);
   EXPECT_EQ(guis[0].x, 320 - 100);

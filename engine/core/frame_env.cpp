@@ -208,7 +208,7 @@ void FrameEnv::set_popup_gui(int g) { ui::set_popup_gui(g); }
 void FrameEnv::close_popup_gui(int g) { ui::close_popup_gui(g); }
 void FrameEnv::set_inventory_click(int x, int y) { ui::set_inventory_click(x, y); }
 int FrameEnv::inventory_slot_under_mouse(int g, int c) { return ui::inventory_slot_under_mouse(g, c); }
-void FrameEnv::run_inventory_event(int item, int event) { world::run_inventory_event(item, event); }
+void FrameEnv::run_inventory_event(int item, int event) { ui::run_inventory_event_on_screen(item, event); }
 void FrameEnv::set_active_inventory(int item) { world::set_active_inventory(item); }
 void FrameEnv::run_inventory_interaction(int item, int mode) { world::run_inventory_interaction(item, mode); }
 void FrameEnv::toggle_debug_console() { core::toggle_debug_console(); }

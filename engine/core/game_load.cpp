@@ -61,8 +61,10 @@ bool global_script_running() {
 
 int load_game_file() {
   pause_level = 0;
-  trace_step("ui::clear_popup_gui");
-  ui::clear_popup_gui();
+  // Nothing of the GUIs of a game before (its popup, its button animations)
+  // carries over.
+  trace_step("ui::reset_gui_runtime");
+  ui::reset_gui_runtime();
 
   base::program_pointer = -18;
   register_script_interface();

@@ -164,7 +164,7 @@ void debug_show_route(int data) {
   for (int i = 0; i + 1 < stages; i++) {
     const int x1 = static_cast<int16_t>(m.pos[i] >> 16), y1 = static_cast<int16_t>(m.pos[i] & 0xffff);
     const int x2 = static_cast<int16_t>(m.pos[i + 1] >> 16), y2 = static_cast<int16_t>(m.pos[i + 1] & 0xffff);
-    line(route, x1, y1, x2, y2, palette_color[(i + 1) & 255]);
+    line(route, x1, y1, x2, y2, gfx::colour_number_at_depth(bitmap_color_depth(route), i + 1));
   }
   show_over_room_until_key(route, true);
   destroy_bitmap(route);

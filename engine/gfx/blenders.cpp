@@ -14,7 +14,11 @@
 
 namespace gfx {
 
-void (*graphics_warning)(const char* text) = nullptr;
+namespace {
+void warn_in_debug_mode(const char* text) { base::debug_warning("%s", text); }
+}  // namespace
+
+void (*graphics_warning)(const char* text) = warn_in_debug_mode;
 
 namespace {
 

@@ -60,8 +60,8 @@ void SetAmbientTint(int red, int green, int blue, int opacity, int luminance);
 // The whole screen is redrawn.
 void TintScreen(int red, int green, int blue);
 
-// Where the drawing code's warnings go ("warnings.log" in the game's debug
-// mode, installed by the diagnostics); nothing while null.
+// Where the drawing code's warnings go: "warnings.log" in the game's debug
+// mode (base::debug_warning) unless replaced; nothing while null.
 extern void (*graphics_warning)(const char* text);
 
 }  // namespace gfx

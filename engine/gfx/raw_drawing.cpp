@@ -74,9 +74,8 @@ int SaveScreenShot(const char* file_name) {
   if (name.find('.') == std::string::npos) name += ".bmp";
   // Scripts name the file: it may only land in the game's directory.
   if (!platform::is_plain_name(name)) return 0;
-  PALETTE pal;
-  get_palette(pal);
-  return save_bitmap(name.c_str(), back_buffer, pal) == 0 ? 1 : 0;
+  // The game's colours, not the screen's: an 8-bit game faded out shows black.
+  return save_bitmap(name.c_str(), back_buffer, game_palette()) == 0 ? 1 : 0;
 }
 
 BITMAP* raw_saved_screen() { return saved_copy.get(); }

@@ -428,6 +428,25 @@ CharacterLook character_look(const data::Character& c) {
   return look;
 }
 
+// The palette an 8-bit anti-aliased stretch reads its colours through
+// (0 where no palette takes part): an image made under one palette is not
+// reused under another.
+uint32_t conversion_palette_key(BITMAP* sprite, int zoom, int sprite_number) {
+  if (zoom == 100 || bitmap_color_depth(sprite) != 8 || !H().antialias_option() ||
+      script::play_state.disable_antialiasing != 0 || (H().sprite_flags(sprite_number) & kSpriteAlphaFlag))
+    return 0;
+  PALETTE pal;
+  if (H().new_room_state() != 0) {
+    std::memcpy(pal, game_palette(), sizeof pal);
+  } else {
+    get_palette(pal);
+  }
+  uint32_t key = 2166136261u;  // FNV-1a over the 6-bit components
+  for (int i = 0; i < PAL_SIZE; i++)
+    for (unsigned char v : {pal[i].r, pal[i].g, pal[i].b}) key = (key ^ (v & 63u)) * 16777619u;
+  return key | 1u;
+}
+
 int character_zoom(int n, const data::Character& c) {
   const int kept = script::play_state.char_zoom[n];
   int zoom;
@@ -461,6 +480,10 @@ BITMAP* build_character_image(BITMAP* image, BITMAP* sprite, int w, int h, bool 
         stretch_sprite(dst, sprite, 0, 0, w, h);
       }
     };
+    // While a room is entered the screen may still be faded out: colours are
+    // converted through the game palette, not the one on screen.
+    const bool entering = H().new_room_state() != 0;
+    if (entering) select_palette(game_palette());
     if (mirrored) {
       BitmapPtr temp(create_bitmap_ex(bitmap_color_depth(sprite), w, h));
       if (temp) {
@@ -471,6 +494,7 @@ BITMAP* build_character_image(BITMAP* image, BITMAP* sprite, int w, int h, bool 
     } else {
       stretch(image);
     }
+    if (entering) unselect_palette();
   } else if (mirrored) {
     draw_sprite_h_flip(image, sprite, 0, 0);
   } else {
@@ -533,7 +557,9 @@ void collect_character(int n, data::Character& c) {
   CharacterImageCache* cache =
       static_cast<size_t>(n) < character_image_cache.size() ? &character_image_cache[static_cast<size_t>(n)] : nullptr;
   const int key = mirrored ? -sprite_number - 1 : sprite_number;
+  const uint32_t palette_key = conversion_palette_key(sprite, zoom, sprite_number);
   const bool hit = cache && cache->valid && cache->image && cache->sprite == key && cache->zoom == zoom &&
+                   cache->palette == palette_key &&
                    cache->tint_red == look.red && cache->tint_green == look.green && cache->tint_blue == look.blue &&
                    cache->tint_amount == look.amount && cache->tint_flag == (look.tint ? 1 : 0) &&
                    cache->light_level == look.light && cache->luminance == look.luminance;
@@ -568,6 +594,7 @@ void collect_character(int n, data::Character& c) {
       keep_copy(cache->image, image);
       cache->sprite = key;
       cache->zoom = zoom;
+      cache->palette = palette_key;
       cache->tint_red = static_cast<int16_t>(look.red);
       cache->tint_green = static_cast<int16_t>(look.green);
       cache->tint_blue = static_cast<int16_t>(look.blue);
@@ -605,6 +632,22 @@ void collect_room_characters() {
     if (!c.on || c.room != room) continue;
     collect_character(n, c);
   }
+}
+
+// ---- GUI images.
+
+BITMAP* remake_gui_image(int gui, int width, int height) {
+  if (gui < 0 || gui >= data::kMaxGuis) return nullptr;
+  if (static_cast<int>(gui_images.size()) <= gui) gui_images.resize(static_cast<size_t>(gui) + 1);
+  BitmapPtr& image = gui_images[static_cast<size_t>(gui)];
+  image.reset();
+  const int depth = display_depth > 0 ? display_depth : back_buffer ? bitmap_color_depth(back_buffer) : 8;
+  image.reset(create_bitmap_ex(depth, std::max(width, 1), std::max(height, 1)));
+  return image.get();
+}
+
+BITMAP* gui_image(int gui) {
+  return gui >= 0 && gui < static_cast<int>(gui_images.size()) ? gui_images[static_cast<size_t>(gui)].get() : nullptr;
 }
 
 // ---- The first render step.

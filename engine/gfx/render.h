@@ -87,6 +87,7 @@ struct CharacterImageCache {
   BITMAP* image = nullptr;  // owned
   int sprite = 0;           // -(sprite + 1) when mirrored
   int zoom = 0;
+  uint32_t palette = 0;     // the palette an 8-bit smooth stretch used, 0 none
   int valid = 0;
   int16_t tint_red = 0, tint_green = 0, tint_blue = 0, tint_amount = 0, tint_flag = 0;
   int16_t light_level = 0, luminance = 0;
@@ -99,6 +100,12 @@ void free_object_image_caches();
 void invalidate_character_image(int character);
 // Frees every image the renderer holds (the lists, images and caches).
 void free_render_images();
+// GUI `gui`'s cached image made again at width x height pixels in the
+// screen's colour depth (redrawn at the next frame); null when no bitmap
+// could be made.
+BITMAP* remake_gui_image(int gui, int width, int height);
+// The cached image of GUI `gui`, null when it has none.
+BITMAP* gui_image(int gui);
 
 // Per column of the walk-behind mask: the first area met from the top, the
 // first row holding a walk-behind pixel and one past the last.

@@ -461,8 +461,9 @@ void run_dialog(int topic) {
     }
     const int chosen = visible[static_cast<size_t>(choice)];
     if (!(rec.option_flags[chosen] & kDialogOptionNoSpeak) && script::player_character) {
-      show_character_speech_simple(script::get_translation(rec.option_names[chosen]), true,
-                                   data::game_definition.player_character);
+      const char* said = script::get_translation(rec.option_names[chosen]);
+      keep_untranslated_length();
+      show_character_speech_simple(said, true, data::game_definition.player_character);
       silent_rounds = 0;
     }
     result = run_dialog_entry(t, rec.entry_points[chosen]);

@@ -14,6 +14,7 @@
 #include "ui/conversations.h"
 #include "ui/text_commands.h"
 #include "ui/text_display.h"
+#include "ui/text_window.h"
 #include "world/inventory.h"
 #include "world/room.h"
 
@@ -31,6 +32,7 @@ constexpr int32_t kRequestTopic = 12000;    // + the topic
 // The narrator (-1) shows the line in a box; a character says it.
 void say_dialog_line(int speaker, const char* line) {
   const char* text = script::get_translation(line);
+  keep_untranslated_length();
   if (speaker < 0) {
     DisplayAtY(-1, text);
   } else {
@@ -144,7 +146,8 @@ int run_dialog_script(int topic, int offset) {
       case 11: {  // the speech view
         const int c = checked_character(code.operand());
         const int view = code.operand();
-        if (view < 1 || view > static_cast<int>(data::views.size()))
+        // View 0 gives -1: no speech view.
+        if (view < 0 || view > static_cast<int>(data::views.size()))
           base::shutdown_with_messagef("!Dialog script: invalid view %d", view);
         script::characters[c].speech_view = view - 1;
         break;

@@ -481,14 +481,14 @@ int inventory_item_in_gui_at(int gui, int x, int y) {
   const data::GUIMain* g = gui_record(gui);
   if (!g) return -1;
   const int px = x * mx() - g->x, py = y * my() - g->y;
-  for (int n = 0; n < control_count(*g); n++) {
-    if (g->get_control_type(n) != data::kGuiInventory || !control_is_over(*g, n, px, py, 0)) continue;
-    const data::GUIObject* c = g->control(n);
-    inventory_click_x = px - c->x;
-    inventory_click_y = py - c->y;
-    return inventory_slot_at_click();
-  }
-  return -1;
+  // The lowest-numbered control of any type answers: a button over the
+  // window hides the items under it.
+  const int n = find_control_at(*g, px, py, 0);
+  if (n < 0) return -1;
+  const data::GUIObject* c = g->control(n);
+  inventory_click_x = px - c->x;
+  inventory_click_y = py - c->y;
+  return g->get_control_type(n) == data::kGuiInventory ? inventory_slot_at_click() : -1;
 }
 
 void reset_gui_runtime() {

@@ -363,7 +363,7 @@ void InventoryWindow::click_item(int item) {
       show_state_cursor();
       return;
     case kInventoryStateLook:
-      world::run_inventory_event(item, 0);
+      run_inventory_event_on_screen(item, 0);
       run_one_frame();
       if (!redraw()) closed_ = true;
       return;
@@ -372,7 +372,7 @@ void InventoryWindow::click_item(int item) {
       data::Character& p = player();
       const int before = p.active_inventory;
       p.active_inventory = picked_;
-      world::run_inventory_event(item, 3);
+      run_inventory_event_on_screen(item, 3);
       data::Character& after = player();
       if (after.active_inventory == picked_) after.active_inventory = before;
       run_one_frame();
@@ -400,6 +400,15 @@ void InventoryWindow::run_one_frame() {
 }
 
 }  // namespace
+
+void run_inventory_event_on_screen(int item, int event) {
+  const bool shown = mouse_pointer_shown();
+  mouse_draw(kMouseHide);
+  gfx::present_screen_direct();
+  world::run_inventory_event(item, event);
+  gfx::set_draw_target(gfx::back_buffer);
+  if (shown) mouse_draw(kMouseShow);
+}
 
 bool inventory_window_open() { return g_open > 0; }
 

@@ -45,6 +45,12 @@ void InventoryScreen();
 // engine (core::game_frame). The window ends the game without one.
 extern void (*inventory_window_game_frame)();
 
+// An item's event started from an inventory window (this one or a GUI's):
+// the pointer is hidden and the back buffer shown on the display while the
+// event runs; afterwards the drawing goes to the back buffer again and a
+// pointer that was shown is shown again.
+void run_inventory_event_on_screen(int item, int event);
+
 // Where a click landed inside an inventory window control, in its own pixels.
 void set_inventory_click(int x, int y);
 // The item under the mouse in inventory control `control` of GUI `gui`, -1 none.

@@ -106,9 +106,10 @@ int32_t native_DisplayTopBar(const int32_t* args, int32_t argc) {
 }
 
 void DisplayMessageBar(int y, int text_colour, int background_colour, script::ScriptString title, int n) {
-  const std::string message = get_message_by_number(n, true);
   script::PlayState& s = script::play_state;
   std::strncpy(top_bar.text, script::get_translation(title.text), sizeof top_bar.text - 1);
+  const std::string message = get_message_by_number(n, true);
+  keep_untranslated_length();
   top_bar.text[sizeof top_bar.text - 1] = 0;
   if (y > 0) s.top_bar_y = y;
   if (text_colour > 0) s.top_bar_text_colour = text_colour;
@@ -223,6 +224,7 @@ void DisplayMessage(int n) { DisplayMessageAtY(n, -1); }
 
 void DisplayMessageAtY(int n, int y) {
   std::string text = get_message_by_number(n, true);
+  keep_untranslated_length();
   if (n >= data::kFirstGlobalMessage) {
     DisplayAtY(y, text.c_str());
     return;
@@ -246,6 +248,7 @@ void DisplayMessageAtY(int n, int y) {
       break;
     n++;
     text = get_message_by_number(n, true);
+    keep_untranslated_length();
   }
 }
 
@@ -254,7 +257,9 @@ void DisplaySpeechAt(int x, int y, int width, int character, const char* text) {
   const int sx = x == -1 ? -1 : x * mult_x();
   const int sy = y == -1 ? -1 : y * mult_y();
   const int sw = width == -1 ? -1 : width * mult_x();
-  show_character_speech(script::get_translation(text), true, character, sx, sy, sw, false);
+  const char* translated = script::get_translation(text);
+  keep_untranslated_length();
+  show_character_speech(translated, true, character, sx, sy, sw, false);
 }
 
 void SetTextWindowGUI(int gui) {

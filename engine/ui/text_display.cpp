@@ -19,6 +19,7 @@
 #include "platform/frame_clock.h"
 #include "script/characters.h"
 #include "script/play_state.h"
+#include "script/translation.h"
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
@@ -248,6 +249,7 @@ int show_text_window_message(int xx, int yy, int width, const char* text, int mo
       if (!window) gfx::antialias_off_count--;
     } else {
       open_text_window_with_title(&ox, &oy, &xx, &yy, &width, 0, -1);
+      if (gfx::fonts[font] && gfx::fonts[font]->is_truetype()) oy--;  // TrueType sits one pixel higher
       for (int i = 0; i < text_line_count; i++)
         draw_aligned_text(ox, i * text_line_height + oy, inner_width, font, text_lines[i], s.text_align);
     }
@@ -530,12 +532,12 @@ std::string get_message_by_number(int n, bool must_exist) {
                                       : "!DisplayGlobalMessage: message does not exist");
   }
   if (!text) return std::string();
-  return expand_message_tokens(text, must_exist ? 9999 : 200);
+  return expand_message_tokens(script::get_translation(text), must_exist ? 9999 : 200);
 }
 
 std::string global_message_text(int n) {
   const char* text = data::game_definition.message(n);
-  return text ? text : "nomsg";
+  return text ? script::get_translation(text) : "nomsg";
 }
 
 void display_message(const char* text) {

@@ -11,6 +11,7 @@
 #include "gfx/render.h"
 #include "gfx/sprite_cache.h"
 #include "script/play_state.h"
+#include "script/translation.h"
 #include "ui/gui_runtime.h"
 #include "ui/standard_dialogs.h"
 #include "ui/text_display.h"
@@ -53,7 +54,7 @@ bool store_line(const std::string& line) {
   return true;
 }
 
-// The 35th line ends with "...", still within 199 characters.
+// The 35th line always ends with "...", still within 199 characters.
 void mark_table_full() {
   char* last = text_lines[kMaxTextLines - 1];
   const size_t room = kTextLineSize - 1 - 3;
@@ -116,7 +117,7 @@ void split_lines_ltr(const char* text, int width, int font) {
     }
     store_line(rest.substr(0, cut));
     if (text_line_count >= kMaxTextLines) {
-      if (cut + skip < rest.size()) mark_table_full();
+      mark_table_full();
       return;
     }
     rest.erase(0, std::min(rest.size(), cut + skip));
@@ -354,6 +355,10 @@ void pop_screen() {
 int pushed_screen_count() { return screen_stack_depth; }
 
 // ------------------------------------------------------ timing, placement
+
+void keep_untranslated_length() {
+  if (recorded_text_length < 0) recorded_text_length = script::translated_text_length;
+}
 
 int text_display_frames(const char* text, int kind) {
   const script::PlayState& s = script::play_state;

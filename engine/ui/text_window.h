@@ -98,6 +98,10 @@ int text_display_frames(const char* text, int kind);
 // A length the translation recorded for the next text_display_frames (the
 // untranslated text's), used once; -1 none.
 extern int recorded_text_length;
+// After a text was translated for a timed display: the length the lookup
+// recorded becomes the pending one, unless one is pending already (a
+// formatted text translated once more on its way keeps its own).
+void keep_untranslated_length();
 
 int avoid_guis_x(int x, int y);
 int avoid_guis_y(int y);

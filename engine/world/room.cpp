@@ -481,7 +481,8 @@ void load_and_enter_room(int room, data::Character* player) {
   base::program_pointer = 211;
 
   if (player) {
-    int previous = player->room;
+    // The player's previous room as it stood before this entry.
+    const int previous = player->prev_room;
     for (int i = 0; i < data::game_definition.character_count && script::characters; i++) {
       data::Character& c = script::characters[i];
       if (c.following < 0 || c.following >= data::game_definition.character_count || c.room >= 0) continue;
@@ -533,6 +534,8 @@ void load_and_enter_room(int room, data::Character* player) {
     }
   }
 
+  // The light table belongs to the room's palette: made again for each room.
+  color_map = nullptr;
   world::rebuild_light_table();
   audio::update_music_volume();
   gfx::dirty_all();

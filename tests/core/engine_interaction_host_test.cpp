@@ -7,16 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
+#include "audio/sound_config.h"
+#include "base/diagnostics.h"
+#include "data/dialog_topic.h"
+#include "data/game_file.h"
+#include "data/gui.h"
 #include "data/interactions.h"
 #include "script/interaction_events.h"
 #include "script/interaction_interpreter.h"
 #include "script/script_runs.h"
 #include "testkit/fatal_capture.h"
+#include "testkit/tempdir.h"
+#include "ui/dialog_script.h"
 #include "world/character_commands.h"
 #include "world/characters_update.h"
 #include "world/inventory.h"
@@ -27,6 +36,11 @@
 namespace {
 
 int g_mode = 0;
+
+std::string read_text(const char* path) {
+  std::ifstream f(path);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
 
 class InteractionHost : public world_test::WorldTest {
  protected:
@@ -166,6 +180,69 @@ TEST_F(InteractionHost, ConditionsAskTheEngine) {
   EXPECT_EQ(testkit::fatal_message_of([&] { run(47, {300}); }), "!HasBeenToRoom: invalid room number specified");
   EXPECT_EQ(testkit::fatal_message_of([&] { run(27, {5, 1}); }), "!SetCharacterView: invalid character specified");
   EXPECT_EQ(testkit::fatal_message_of([&] { run(13, {301}); }), "!AddInventory: invalid invnetory number");
+}
+
+// The commands handed to the engine beyond the world: messages, music and
+// sound, videos, conversations, GUIs. Each is seen by what its engine
+// command changes (or by the message it ends the game with).
+TEST_F(InteractionHost, MessagesSoundVideosConversationsAndGuisReachTheEngine) {
+  using script::play_state;
+  data::GUIMain guis[2] = {};
+  data::guis = guis;
+  data::game_definition.gui_count = 2;
+  data::dialog_topics.assign(2, data::DialogTopic{});
+  data::dialog_topics[1].option_count = 3;
+  audio::sound_config.no_music = true;  // PlayMusic goes no further than its queue
+  testkit::TempDir dir;
+  testkit::ScopedChdir in(dir.path());
+  base::set_diagnostics_context([] {
+    base::DiagnosticsContext c;
+    c.debug_mode = true;
+    c.room = 1;
+    return c;
+  });
+  base::warnings_log_fresh = 1;
+  struct Case {
+    const char* what;
+    int type;
+    std::vector<int32_t> args;
+    std::function<void()> setup;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"5 plays music: the queue is emptied", 5, {3}, [] { play_state.music_queue_size = 2; },
+       [] { EXPECT_EQ(play_state.music_queue_size, 0); }},
+      {"6 stops the music: a crossfade ends", 6, {}, [] { audio::music_crossfade.crossfading = 1; },
+       [] { EXPECT_EQ(audio::music_crossfade.crossfading, -1); }},
+      {"7 plays a sound; sounds from 1000 are music", 7, {1003}, [] { play_state.music_queue_size = 2; },
+       [] { EXPECT_EQ(play_state.music_queue_size, 0); }},
+      {"8 plays a video: a missing one is warned of", 8, {4, 0}, nullptr,
+       [] { EXPECT_EQ(read_text("warnings.log"), "(in room 1): FLIC animation FLIC4.FLC not found\n"); }},
+      {"9 asks the running script for the conversation", 9, {1}, nullptr,
+       [&] { EXPECT_EQ(level.dialog_topic, 1); }},
+      {"10 switches an option on", 10, {1, 2}, nullptr,
+       [] { EXPECT_EQ(data::dialog_topics[1].option_flags[1], ui::kDialogOptionOn); }},
+      {"11 switches it off", 11, {1, 2}, [] { data::dialog_topics[1].option_flags[1] = ui::kDialogOptionOn; },
+       [] { EXPECT_EQ(data::dialog_topics[1].option_flags[1], 0); }},
+      {"39 shows a GUI", 39, {1}, [&] { guis[1].on = 0; }, [&] { EXPECT_EQ(guis[1].on, 1); }},
+      {"40 hides it", 40, {1}, [&] { guis[1].on = 1; }, [&] { EXPECT_EQ(guis[1].on, 0); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    level.init();
+    if (k.setup) k.setup();
+    EXPECT_EQ(run(k.type, k.args), 0);
+    k.check();
+  }
+  // 4 shows a message: one the room does not have ends the game as the
+  // display command does.
+  EXPECT_EQ(testkit::fatal_message_of([&] { run(4, {7}); }), "!DisplayMessage: Invalid message number to display");
+  base::set_diagnostics_context(nullptr);
+  audio::sound_config.no_music = false;
+  audio::music_crossfade = audio::MusicCrossfade{};
+  data::dialog_topics.clear();
+  data::guis = nullptr;
+  data::game_definition.gui_count = 0;
 }
 
 }  // namespace

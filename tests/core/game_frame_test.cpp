@@ -6,8 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/engine_interaction_host.h"
 #include "core/startup.h"
+#include "data/interactions.h"
 #include "platform/keyboard.h"
+#include "script/interaction_interpreter.h"
 #include "testkit/tempdir.h"
 #include "tests/core/frame_fake.h"
 
@@ -265,6 +268,23 @@ TEST_F(GameFrame, AWaitInALaterRoomsEntersScreenWarnsOnce) {
   std::stringstream s;
   s << f.rdbuf();
   EXPECT_EQ(s.str(), "(in room 4): Wait() was used in Player Enters Screen - use Enters Screen After Fadein instead\n");
+}
+
+// Command 43 of an interaction is the engine's Wait: the game runs that many
+// frames before the next command.
+TEST_F(GameFrame, AnInteractionsWaitCommandRunsItsFrames) {
+  core::EngineInteractionHost host;
+  script::set_interaction_command_host(&host);
+  data::NewInteractionCommandList list;
+  list.command_count = 1;
+  list.commands[0].type = 43;
+  list.commands[0].args[0].value = 3;
+  int32_t times_run = 0, count = 0;
+  env.calls.clear();
+  EXPECT_EQ(script::run_interaction_commandlist(&list, times_run, count), 0);
+  script::set_interaction_command_host(nullptr);
+  EXPECT_EQ(std::count(env.calls.begin(), env.calls.end(), "present_frame"), 3);
+  EXPECT_EQ(script::play_state.wait_counter, 0);
 }
 
 TEST_F(GameFrame, TheDefaultInputStepQueuesAKeyThatRunsInTheSameFrame) {

@@ -35,6 +35,7 @@
 #include "testkit/game_writer.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
+#include "ui/gui_runtime.h"
 #include "world/room_state.h"
 
 namespace {
@@ -90,9 +91,15 @@ TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
   core::pause_level = 3;
   gfx::text_background_on = 1;
   script::play_state.fade_effect = 0;
+  // What the game before left running in its GUIs.
+  ui::animating_gui_button_count = 2;
+  ui::inventory_click_x = 9;
   ASSERT_EQ(load(game_with_script()), 0) << data::script_error_text;
 
   EXPECT_EQ(core::pause_level, 0);
+  EXPECT_EQ(ui::animating_gui_button_count, 0);
+  EXPECT_EQ(ui::inventory_click_x, 0);
+  EXPECT_EQ(ui::popup_gui(), -1);
   // The script interface: the commands and the engine's records.
   EXPECT_NE(script::script_symbols.address("IsGamePaused"), 0u);
   EXPECT_EQ(script::script_symbols.address("game"), script::kGameRecordAddress);
@@ -117,7 +124,7 @@ TEST_F(GameLoadTest, ALoadedGameIsReadyToStart) {
   EXPECT_NE(script::script_symbols.address("spin"), 0u);
   EXPECT_EQ(data::script_get_option(data::kScriptOptionPublishExports), 0);
   // The steps that have nothing to show yet, in their order.
-  EXPECT_EQ(steps, (std::vector<std::string>{"ui::clear_popup_gui", "ui::update_gui_zorder",
+  EXPECT_EQ(steps, (std::vector<std::string>{"ui::reset_gui_runtime", "ui::update_gui_zorder",
                                              "base::plugin_startup_hook"}));
   EXPECT_EQ(base::program_pointer, -24);
 }
@@ -229,7 +236,7 @@ TEST_F(GameLoadTest, ReadFailuresKeepTheirCodesAndStopTheLoad) {
   EXPECT_EQ(script::global_script_instance, nullptr);
   EXPECT_TRUE(gfx::character_image_cache.empty());
   EXPECT_EQ(script::characters, nullptr);
-  EXPECT_EQ(steps, (std::vector<std::string>{"ui::clear_popup_gui", "ui::clear_popup_gui"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"ui::reset_gui_runtime", "ui::reset_gui_runtime"}));
 
   testkit::ArchiveSpec archive;
   archive.add("other.dat", std::string("x"));

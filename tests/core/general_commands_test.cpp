@@ -7,6 +7,17 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "data/character.h"
+#include "data/game_file.h"
+#include "data/room_file.h"
+#include "gfx/draw.h"
+#include "gfx/render.h"
+#include "platform/keyboard.h"
+#include "script/characters.h"
+#include "script/play_state.h"
+#include "testkit/allegro_env.h"
+#include "ui/input.h"
+#include "world/move_list.h"
 #include "platform/random.h"
 #include "script/script_memory.h"
 #include "testkit/fatal_capture.h"
@@ -168,6 +179,70 @@ TEST_F(GeneralCommands, StringBuffers) {
   EXPECT_EQ(testkit::fatal_message_of([&] { core::StrCopy(100, b); }), null_string);
   EXPECT_EQ(testkit::fatal_message_of([&] { core::StrContains(a, 4096); }), null_string);
   EXPECT_EQ(testkit::fatal_message_of([] { core::StrToUpperCase(0); }), null_string);
+}
+
+}  // namespace
+
+namespace {
+
+struct NoInputEnv : ui::InputEnvironment {
+  int loop_counter() override { return 0; }
+  bool write_game_state(const std::string&) override { return false; }
+  bool restore_game_state(FILE*, const std::string&) override { return false; }
+};
+
+// Debug 5 draws the player's walk over the room, stage i in game colour
+// i + 1: at hi-colour, numbers from 32 up are 16-bit colours, not palette
+// entries.
+TEST(DebugRoute, StagesAreDrawnInGameColours) {
+  base::set_throwing_exit_handler();
+  testkit::start_allegro_headless();
+  constexpr int kStages = 40;
+  gfx::BitmapPtr display(create_bitmap_ex(32, 4 * kStages + 8, 30));
+  const int room = makecol32(1, 2, 3);  // no stage has this colour
+  clear_to_color(display.get(), room);
+  BITMAP* const old_screen = screen;
+  screen = display.get();
+  BITMAP* const old_mask = data::current_room.walkable_mask;
+  gfx::BitmapPtr mask(create_bitmap_ex(8, display->w, display->h));
+  data::current_room.walkable_mask = mask.get();
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
+  gfx::viewport_x = gfx::viewport_y = 0;
+  data::Character chars[1] = {};
+  chars[0].walking = 1;
+  script::characters = chars;
+  data::game_definition.character_count = 1;
+  data::game_definition.player_character = 0;
+  world::MoveList& m = world::move_lists[1];
+  m = world::MoveList{};
+  m.numstage = kStages;
+  for (int k = 0; k < kStages; k++) m.pos[k] = (4 * k) << 16 | (k % 2 ? 28 : 1);
+  script::play_state.debug_mode = 1;
+  NoInputEnv env;
+  platform::ScriptedKeySource keys;
+  ui::reset_input_layer();
+  ui::set_input_environment(&env);
+  platform::set_key_source(&keys);
+  keys.type(67, 13);  // the key that ends the picture
+
+  core::Debug(5, 0);
+
+  for (int k = 0; k + 1 < kStages; k++) {
+    int found = -1;
+    for (int y = 0; y < display->h && found < 0; y++)
+      if (getpixel(display.get(), 4 * k + 2, y) != room) found = getpixel(display.get(), 4 * k + 2, y);
+    EXPECT_EQ(found, gfx::colour_number_at_depth(32, k + 1)) << "stage " << k;
+  }
+  platform::set_key_source(nullptr);
+  ui::set_input_environment(nullptr);
+  ui::reset_input_layer();
+  script::play_state.debug_mode = 0;
+  m = world::MoveList{};
+  script::characters = nullptr;
+  data::game_definition.character_count = 0;
+  data::current_room.walkable_mask = old_mask;
+  screen = old_screen;
+  base::set_exit_handler(nullptr);
 }
 
 }  // namespace

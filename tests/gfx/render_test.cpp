@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
@@ -19,8 +22,10 @@
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
 #include "gfx/present.h"
+#include "gfx/scaler.h"
 #include "render_test_host.h"
 #include "testkit/allegro_env.h"
+#include "testkit/tempdir.h"
 #include "data/gui.h"
 #include "data/character.h"
 
@@ -446,6 +451,63 @@ TEST_F(RenderTest, RegionTintWordNeedsItsTopBitAndAColour) {
   }
 }
 
+// An 8-bit game with anti-aliasing: the scaler reads colours through the
+// palette. A room's entry frame comes while the exit transition has left the
+// screen black; the scaled character is still made in the game's colours,
+// and an image made under another palette is made again once the palette
+// changes.
+class SmoothSceneHost : public SceneHost {
+ public:
+  int entering = 0;
+  int new_room_state() override { return entering; }
+  bool antialias_option() override { return true; }
+  void smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) override {
+    gfx::smooth_stretch_sprite(dst, src, x, y, w, h);
+  }
+};
+
+TEST_F(RenderTest, AnAntiAliasedEightBitCharacterIsMadeInTheGamesColours) {
+  SmoothSceneHost smooth;
+  set_render_host(&smooth);
+  make_room(8, 1);
+  smooth.width = host.width, smooth.height = host.height;
+  smooth.background = std::move(host.background);
+  smooth.wb_mask = std::move(host.wb_mask);
+  smooth.shown = std::move(host.shown);
+  smooth.area_x = 1000, smooth.area_y = -1, smooth.area_zoom = 50;  // walkable area 1 everywhere, at half size
+  RGB* game = gfx::game_palette();
+  for (int i = 0; i < PAL_SIZE; i++)
+    game[i] = RGB{static_cast<unsigned char>(i / 4), static_cast<unsigned char>(i / 4), static_cast<unsigned char>(i / 4), 0};
+  static RGB_MAP table;
+  create_rgb_table(&table, game, nullptr);
+  rgb_map = &table;
+  BitmapPtr solid(create_bitmap_ex(8, 10, 10));
+  clear_to_color(solid.get(), 120);
+  smooth.sprites[1] = std::move(solid);
+  add_view({{1, false}});
+  add_character(40, 40, 0);
+  bind_characters();
+  auto centre = [&] {
+    compute_walkbehind_columns(smooth.wb_mask.get());
+    collect_room_sprites();
+    Draw_things();
+    return getpixel(back_buffer, 40, 37);  // inside the 5 x 5 image standing at (40, 40)
+  };
+
+  set_palette(black_palette);  // the exit transition's fade
+  smooth.entering = 1;
+  EXPECT_EQ(centre(), 120) << "the entry frame";
+  smooth.entering = 0;
+  const int under_black = centre();  // inside a room, the palette on screen counts
+  EXPECT_NE(under_black, 120);
+  set_palette(game);  // faded in again
+  EXPECT_EQ(centre(), 120) << "the cached image of the black palette is not used";
+
+  set_palette(default_palette);
+  rgb_map = nullptr;
+  set_render_host(&host);
+}
+
 TEST_F(RenderTest, BadViewLoopOrMissingSpriteDrawsNothing) {
   make_room(32, 1);
   add_view({{7, false}});  // sprite 7 is not in the sprite file
@@ -660,16 +722,39 @@ TEST(BlenderTest, ImageTintOfAnEightBitImageCopiesAndWarnsOnce) {
   testkit::start_allegro_headless();
   static int warnings = 0;
   warnings = 0;
+  void (*const previous)(const char*) = graphics_warning;
   graphics_warning = [](const char* text) {
     EXPECT_STREQ(text, "Image tint failed - images must both be hi-color");
     warnings++;
   };
   BitmapPtr src = pattern(8, 8, 8, 3), dst(create_bitmap_ex(8, 8, 8));
   apply_image_tint(src.get(), dst.get(), 255, 0, 0, 100, 250);
-  graphics_warning = nullptr;
+  graphics_warning = previous;
   EXPECT_EQ(warnings, 1);
   for (int y = 0; y < 8; y++)
     for (int x = 0; x < 8; x++) EXPECT_EQ(getpixel(dst.get(), x, y), getpixel(src.get(), x, y));
+}
+
+// In a real run nothing installs a warning hook: the warning reaches the
+// warnings log of a game in debug mode by itself.
+TEST(BlenderTest, TheTintWarningReachesTheWarningsLog) {
+  testkit::start_allegro_headless();
+  testkit::TempDir dir;
+  testkit::ScopedChdir cd(dir.path());
+  base::set_diagnostics_context([] {
+    base::DiagnosticsContext c;
+    c.debug_mode = true;
+    c.room = 4;
+    return c;
+  });
+  base::warnings_log_fresh = 1;
+  BitmapPtr src = pattern(8, 8, 8, 3), dst(create_bitmap_ex(8, 8, 8));
+  apply_image_tint(src.get(), dst.get(), 255, 0, 0, 50, 100);
+  base::set_diagnostics_context(nullptr);
+  std::ifstream f(dir.file("warnings.log"));
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_EQ(text.str(), "(in room 4): Image tint failed - images must both be hi-color\n");
 }
 
 TEST_F(RenderTest, SpriteBlendedIsInvisibleAt255AndResetsThePendingValue) {

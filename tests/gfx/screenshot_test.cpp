@@ -51,6 +51,35 @@ TEST_F(ScreenshotTest, SavesTheBackBufferAndAppendsBmpToANameWithoutADot) {
     }
 }
 
+// An 8-bit game faded out shows a black palette; its screenshot still has
+// the game's colours.
+TEST_F(ScreenshotTest, AnEightBitShotCarriesTheGamePaletteNotTheOneOnScreen) {
+  testkit::ScopedChdir in(dir.path());
+  BitmapPtr eight(create_bitmap_ex(8, 16, 16));
+  for (int i = 0; i < 256; i++) putpixel(eight.get(), i % 16, i / 16, i);
+  back_buffer = eight.get();
+  RGB* game = game_palette();
+  for (int i = 0; i < PAL_SIZE; i++)
+    game[i] = RGB{static_cast<unsigned char>(i % 64), static_cast<unsigned char>(63 - i % 64),
+                  static_cast<unsigned char>(i / 4), 0};
+  set_palette(black_palette);  // after FadeOut
+  ASSERT_EQ(SaveScreenShot("faded.bmp"), 1);
+  set_palette(default_palette);
+  PALETTE pal;
+  set_color_conversion(COLORCONV_NONE);
+  BitmapPtr read(load_bitmap(dir.file("faded.bmp").c_str(), pal));
+  set_color_conversion(COLORCONV_TOTAL);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(bitmap_color_depth(read.get()), 8);
+  for (int i = 0; i < 256; i++) {
+    ASSERT_EQ(getpixel(read.get(), i % 16, i / 16), i);
+    // The file keeps 8 bits a component: the 6-bit value shifted up.
+    EXPECT_EQ(pal[i].r, game[i].r) << i;
+    EXPECT_EQ(pal[i].g, game[i].g) << i;
+    EXPECT_EQ(pal[i].b, game[i].b) << i;
+  }
+}
+
 TEST_F(ScreenshotTest, AnotherExtensionChoosesTheLibrarysFormat) {
   testkit::ScopedChdir in(dir.path());
   EXPECT_EQ(SaveScreenShot("shot.tga"), 1);

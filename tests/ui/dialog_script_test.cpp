@@ -7,6 +7,8 @@
 
 #include "base/fatal.h"
 #include "data/game_file.h"
+#include "data/character.h"
+#include "script/characters.h"
 #include "script/play_state.h"
 #include "script/script_globals.h"
 #include "testkit/fatal_capture.h"
@@ -119,6 +121,31 @@ TEST_F(DialogScript, DamagedCodeEndsWithAClearError) {
             "!Dialog script: topic 0's code ends inside a command");
   data::dialog_scripts[0].clear();
   EXPECT_EQ(testkit::fatal_message_of([] { run_dialog_script(0, 0); }), "run_dialog_script: script pointer is null?");
+}
+
+// Command 11 sets the speech view to the view given minus one: view 0 takes
+// the speech view away.
+TEST_F(DialogScript, SpeechViewIsTheViewMinusOne) {
+  data::Character chars[1] = {};
+  script::characters = chars;
+  data::game_definition.character_count = 1;
+  data::views.resize(3);
+  struct Case {
+    int view, speech_view;
+  } cases[] = {{2, 1}, {3, 2}, {0, -1}};
+  for (const Case& c : cases) {
+    chars[0].speech_view = 7;
+    code({11, 0, 0, static_cast<uint8_t>(c.view), 0, 4});
+    EXPECT_EQ(run_dialog_script(0, 0), ui::kDialogShowOptions) << c.view;
+    EXPECT_EQ(chars[0].speech_view, c.speech_view) << c.view;
+  }
+  code({11, 0, 0, 4, 0, 4});
+  EXPECT_EQ(testkit::fatal_message_of([] { run_dialog_script(0, 0); }), "!Dialog script: invalid view 4");
+  code({11, 0, 0, 0xff, 0xff, 4});
+  EXPECT_EQ(testkit::fatal_message_of([] { run_dialog_script(0, 0); }), "!Dialog script: invalid view -1");
+  data::views.clear();
+  script::characters = nullptr;
+  data::game_definition.character_count = 0;
 }
 
 TEST_F(DialogScript, OptionCommands) {

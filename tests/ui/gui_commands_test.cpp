@@ -84,6 +84,7 @@ class GuiCommands : public ::testing::Test {
   }
   void TearDown() override {
     for (uint32_t a : strings) script::script_memory().release(script::ScriptPool::General, a);
+    gfx::free_render_images();  // SetGUISize makes GUI images
     gfx::free_game_fonts();
     gfx::set_render_host(nullptr);
     data::guis = nullptr;
@@ -275,6 +276,18 @@ TEST_F(GuiCommands, GuisMoveSizeAndFadeInGameUnits) {
   EXPECT_EQ(guis[0].width, 640);
   EXPECT_EQ(guis[0].height, 400);
   EXPECT_EQ(data::guis_changed, 1);
+  // The cached image is made at once, at the new size in the screen's depth.
+  gfx::display_depth = 16;
+  ui::SetGUISize(0, 30, 20);
+  ASSERT_NE(gfx::gui_image(0), nullptr);
+  EXPECT_EQ(gfx::gui_image(0)->w, 60);
+  EXPECT_EQ(gfx::gui_image(0)->h, 40);
+  EXPECT_EQ(bitmap_color_depth(gfx::gui_image(0)), 16);
+  // A bitmap that cannot be made (no such depth) ends the game.
+  gfx::display_depth = 7;
+  EXPECT_EQ(testkit::fatal_message_of([] { ui::SetGUISize(0, 30, 20); }),
+            "SetGUISize: internal error: unable to reallocate gui cache");
+  gfx::display_depth = 0;
   ui::SetGUISize(0, 100, 60);
   ui::CentreGUI(0);
   EXPECT_EQ(guis[0].x, 320 - 100);

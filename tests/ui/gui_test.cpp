@@ -30,6 +30,7 @@
 #include "testkit/wfn_writer.h"
 #include "tests/ui/painter.h"
 #include "ui/gui_draw.h"
+#include "ui/cursors.h"
 #include "ui/gui_runtime.h"
 #include "ui/mouse.h"
 #include "ui/text_modes.h"
@@ -832,6 +833,39 @@ TEST_P(GuiAtMultiplier, AnInventoryWindowTakesPointsInGameUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Multipliers, GuiAtMultiplier, ::testing::Values(1, 2));
+
+// The lowest-numbered control under the point answers for the GUI: an
+// inventory window under a button with a lower number shows no item there.
+TEST_F(GuiFixture, GetInvAtTakesTheLowestNumberedControlOfAnyType) {
+  script::PlayState& ps = script::play_state;
+  ps.inv_item_width = 40, ps.inv_item_height = 22;
+  ps.inv_columns = 2, ps.inv_items_per_window = 4, ps.inv_top_item = 0;
+  ps.inventory_list_count = 4;
+  for (int i = 0; i < 4; i++) ps.inventory_list[i] = static_cast<int16_t>(10 + i);
+  guis[0].x = 20, guis[0].y = 10, guis[0].width = 200, guis[0].height = 100;
+  guis[0].on = 1;
+  ui::update_gui_zorder();
+  struct Case {
+    const char* order;
+    int x, y, item;
+  };
+  const Case cases[] = {
+      {"button first", 25, 15, -1},      // on the button, over the first cell
+      {"button first", 65, 15, 11},      // beside the button: the second cell
+      {"button first", 25, 37, 12},      // below it
+      {"window first", 25, 15, 10},      // the window is control 0 now
+  };
+  for (const Case& k : cases) {
+    reset_controls();
+    guis[0].control_count = 0;
+    if (std::strcmp(k.order, "button first") == 0) add(0, data::kGuiButton, 0);
+    add(0, data::kGuiInventory, 0);
+    if (std::strcmp(k.order, "window first") == 0) add(0, data::kGuiButton, 0);
+    place(data::gui_buttons[0], 0, 0, 30, 20);
+    place(data::gui_inv_windows[0], 0, 0, 80, 44);
+    EXPECT_EQ(ui::GetInvAt(k.x, k.y), k.item) << k.order << " " << k.x << "," << k.y;
+  }
+}
 
 TEST_F(GuiFixture, LabelTokensAreBounded) {
   script::play_state.score = 3;

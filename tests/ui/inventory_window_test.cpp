@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/mouse_device.h"
 #include "script/characters.h"
 #include "script/interaction_events.h"
+#include "script/interaction_interpreter.h"
 #include "script/play_state.h"
 #include "script/script_runs.h"
 #include "testkit/allegro_env.h"
@@ -579,6 +581,58 @@ TEST_F(InventoryWindowTest, ARoomChangeDuringALookClosesTheWindowAndHappensThen)
   EXPECT_EQ(g_frames, 1);
   EXPECT_EQ(rooms.queued_rooms, (std::vector<int>{7}));
   EXPECT_FALSE(ui::inventory_window_open());
+}
+
+// Commands of an item's event land here; each records what the screen
+// showed while the event ran.
+struct ScreenWitness : script::InteractionCommandHost {
+  BITMAP* display = nullptr;
+  int x = 0, y = 0;
+  std::vector<int> seen;      // the display's pixel at (x, y)
+  std::vector<bool> pointer;  // whether the pointer was drawn
+  int perform(int, const int32_t*) override {
+    seen.push_back(getpixel(display, x, y));
+    pointer.push_back(ui::mouse_pointer_shown());
+    return 0;
+  }
+  bool condition_holds(int, const int32_t*) override { return false; }
+  void poll_sound() override {}
+};
+
+// A look or a use started in the window runs with the game picture on the
+// display and the pointer hidden, not over the window.
+TEST_F(InventoryWindowTest, AnItemsEventRunsWithTheBackBufferOnTheDisplay) {
+  give_items({{16, 10}, {16, 10}});
+  const Layout l = layout(2, 16, 10);
+  auto record = std::make_unique<data::NewInteraction>();
+  record->event_count = 5;
+  for (int e : {0, 3}) {
+    record->event_types[e] = e;
+    record->responses[e] = new data::NewInteractionCommandList();
+    record->responses[e]->command_count = 1;
+    record->responses[e]->commands[0].type = 4;  // a message
+  }
+  data::game_definition.inventory_interactions[1] = std::move(record);
+  ScreenWitness witness;
+  witness.display = display.get();
+  witness.x = l.left + 2 + l.cw / 2;  // the first cell, drawn on the display
+  witness.y = l.top + 2 + l.ch / 2;
+  script::set_interaction_command_host(&witness);
+  const int item1_x = l.left + 2 + l.cw / 2, item1_y = l.top + 2 + l.ch / 2;
+  const int item2_x = item1_x + l.cw;
+  clock.step = [&](int pass) {
+    if (pass == 0) click(1, 5, 5);                // look mode
+    if (pass == 1) click(0, item1_x, item1_y);    // look at item 1
+    if (pass == 2) click(1, 5, 5);                // select mode
+    if (pass == 3) click(0, item2_x, item1_y);    // pick item 2
+    if (pass == 4) click(0, item1_x, item1_y);    // use it on item 1
+    if (pass == 5) key();
+  };
+  ui::run_inventory_window();
+  script::set_interaction_command_host(nullptr);
+  data::game_definition.inventory_interactions[1].reset();
+  EXPECT_EQ(witness.seen, (std::vector<int>{colour(kRoomColour), colour(kRoomColour)}));
+  EXPECT_EQ(witness.pointer, (std::vector<bool>{false, false}));
 }
 
 TEST_F(InventoryWindowTest, EachPassAdvancesTheReplayStampAndWaitsForTheTimer) {

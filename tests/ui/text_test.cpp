@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/fatal.h"
 #include "data/game_file.h"
 #include "data/gui.h"
+#include "data/room_file.h"
+#include "data/translation.h"
 #include "gfx/draw.h"
 #include "gfx/fonts.h"
 #include "gfx/overlays.h"
@@ -29,6 +33,7 @@
 #include "testkit/game_writer.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
+#include "ui/dialog_script.h"
 #include "ui/overlay_commands.h"
 #include "ui/text_commands.h"
 #include "ui/text_display.h"
@@ -215,6 +220,13 @@ TEST_F(TextFixture, LongTextsAreCutAtTheLineTable) {
   for (int i = 0; i < 40; i++) many += "x[";
   EXPECT_EQ(ui::split_text_into_lines(100, 0, many.c_str()), 35);
   EXPECT_EQ(lines().back(), "x...");
+  // Exactly 35 lines: the 35th gets "..." all the same.
+  std::string exact;
+  for (int i = 0; i < 34; i++) exact += "y[";
+  exact += "z";
+  EXPECT_EQ(ui::split_text_into_lines(100, 0, exact.c_str()), 35);
+  EXPECT_EQ(lines().back(), "z...");
+  EXPECT_EQ(lines()[33], "y");
 
   // Lines never exceed 199 characters, the "..." of the 35th included.
   const std::string word(300, 'a');
@@ -331,6 +343,32 @@ TEST_P(TextPictures, PlainTextInTheDefaultBox) {
   paint_rect(want.get(), 0, 0, 0, h - 1, colour(16));
   paint_rect(want.get(), w - 1, 0, w - 1, h - 1, colour(16));
   paint_text(want.get(), "Hi there", 3, 3, colour(16));
+  EXPECT_TRUE(same(overlay_picture(101), want.get()));
+}
+
+// A plain box in a TrueType font: the lines go one pixel higher in the box,
+// on top of the renderer's own pixel (at y 3 - 1 - 1).
+TEST_P(TextPictures, TrueTypeTextSitsOnePixelHigherInThePlainBox) {
+  const char* const dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::FILE* probe = std::fopen(dejavu, "rb");
+  if (!probe) GTEST_SKIP() << "no system TrueType font";
+  std::fclose(probe);
+  gfx::free_game_fonts();
+  gfx::fonts[0] = gfx::load_font_sized(dejavu, 12);
+  ASSERT_NE(gfx::fonts[0], nullptr);
+  gfx::set_text_background_mode(0);  // as the game loader leaves it
+  const char* const text = "Hi there";
+  ui::show_text_window_message(10, 20, 200, text, 2, 0, 0, false, 0);
+  gfx::TrueTypeFont* ttf = gfx::ttf_handle_of(gfx::fonts[0]);
+  const int w = ttf_text_length(ttf, text) + 6 * m_, h = ttf_text_height(ttf) + 6 * m_;
+  BitmapPtr want = canvas(w, h);
+  paint_rect(want.get(), 0, 0, w - 1, h - 1, colour(15));
+  paint_rect(want.get(), 0, 0, w - 1, 0, colour(16));
+  paint_rect(want.get(), 0, h - 1, w - 1, h - 1, colour(16));
+  paint_rect(want.get(), 0, 0, 0, h - 1, colour(16));
+  paint_rect(want.get(), w - 1, 0, w - 1, h - 1, colour(16));
+  // The glyph shapes come from the renderer; their place from the rules.
+  gfx::ttf_textout_ex(want.get(), ttf, text, 3, 3 - 2, colour(16), -1);
   EXPECT_TRUE(same(overlay_picture(101), want.get()));
 }
 
@@ -576,14 +614,137 @@ TEST_P(OverlayCommands, BoxesAvoidGuisByGamePixelLimits) {
 
 INSTANTIATE_TEST_SUITE_P(Multipliers, OverlayCommands, ::testing::Values(1, 2));
 
+// ------------------------------------------------------------------ overlays
+
+// The overlay commands as scripts call them.
+class OverlayScriptCommands : public TextFixture {
+ protected:
+  void SetUp() override {
+    TextFixture::SetUp();
+    for (const script::ScriptCommand& c : ui::overlay_script_commands()) commands[c.name] = c.fn;
+  }
+  void TearDown() override {
+    for (uint32_t a : strings) script::script_memory().release(script::ScriptPool::General, a);
+    gfx::set_screen_globals(320, 200, 320, 200);
+    TextFixture::TearDown();
+  }
+  int32_t str(const char* text) {
+    const uint32_t a = script::script_memory().allocate(script::ScriptPool::General, 200);
+    std::strcpy(reinterpret_cast<char*>(script::script_memory().host(a)), text);
+    strings.push_back(a);
+    return static_cast<int32_t>(a);
+  }
+  int32_t call(const char* name, std::vector<int32_t> args) {
+    return commands.at(name)(args.data(), static_cast<int32_t>(args.size()));
+  }
+  std::map<std::string, script::ScriptNativeFn> commands;
+  std::vector<uint32_t> strings;
+};
+
+// SetTextOverlay puts the new text in the overlay of the same id, now last
+// in the drawing order, with the formatted text shown as it came out: a
+// percent sign from an argument stays a percent sign.
+TEST_F(OverlayScriptCommands, SetTextOverlayKeepsItsIdAndTheFormattedText) {
+  const int32_t first = call("CreateTextOverlay", {10, 10, 120, 0, 15, str("first")});
+  const int32_t second = call("CreateTextOverlay", {10, 40, 120, 0, 15, str("second")});
+  EXPECT_EQ(first, 101);
+  EXPECT_EQ(second, 102);
+  call("SetTextOverlay", {first, 20, 30, 120, 0, 15, str("%s"), str("100%")});
+  ASSERT_EQ(gfx::screen_overlay_count, 2);
+  EXPECT_EQ(gfx::screen_overlay_list[0].type, second);
+  EXPECT_EQ(gfx::screen_overlay_list[1].type, first) << "the same id, now drawn last";
+  // Placed and drawn as the text "100%" itself.
+  const int32_t plain = ui::create_text_overlay(20, 30, 120, 0, 15, "100%");
+  EXPECT_EQ(plain, 103);
+  EXPECT_EQ(gfx::screen_overlay_list[1].x, gfx::screen_overlay_list[2].x);
+  EXPECT_EQ(gfx::screen_overlay_list[1].y, gfx::screen_overlay_list[2].y);
+  EXPECT_TRUE(same(overlay_picture(first), overlay_picture(plain)));
+  // The next overlay takes a new id again.
+  EXPECT_EQ(call("CreateTextOverlay", {0, 0, 120, 0, 15, str("x")}), 104);
+}
+
+TEST_F(OverlayScriptCommands, MoveOverlayTakesGameUnits) {
+  gfx::set_screen_globals(640, 400, 320, 200);
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 2;
+  const int32_t id = call("CreateTextOverlay", {10, 10, 120, 0, 15, str("box")});
+  call("MoveOverlay", {id, 7, 9});
+  const int i = gfx::find_overlay_index(id);
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(gfx::screen_overlay_list[i].x, 14);
+  EXPECT_EQ(gfx::screen_overlay_list[i].y, 18);
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
+}
+
+TEST_F(OverlayScriptCommands, MissingOverlaysEndTheGameWithTheirTexts) {
+  const int32_t id = call("CreateTextOverlay", {10, 10, 120, 0, 15, str("box")});
+  const struct {
+    const char* command;
+    std::vector<int32_t> args;
+    const char* message;
+  } cases[] = {
+      {"MoveOverlay", {id + 1, 0, 0}, "!MoveOverlay: invalid overlay ID specified"},
+      {"MoveOverlay", {1, 0, 0}, "!MoveOverlay: invalid overlay ID specified"},  // the text display's own
+      {"RemoveOverlay", {id + 1}, "!RemoveOverlay: invalid overlay id passed"},
+      {"SetTextOverlay", {id + 1, 0, 0, 100, 0, 15, str("x")}, "!RemoveOverlay: invalid overlay id passed"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(testkit::fatal_message_of([&] { call(c.command, c.args); }), c.message) << c.command;
+  EXPECT_EQ(call("IsOverlayValid", {id}), 1);
+  call("RemoveOverlay", {id});
+  EXPECT_EQ(call("IsOverlayValid", {id}), 0);
+}
+
+// DisplayTopBar: a bar above the box, the width of the box at least the
+// title's and its border's, filled in the bar colour inside a border of the
+// bar's border colour, the title centred in it; the box's own frame below.
+TEST_F(OverlayScriptCommands, TheTitleBarStandsAboveTheBox) {
+  std::map<std::string, script::ScriptNativeFn> text;
+  for (const script::ScriptCommand& c : ui::text_script_commands()) text[c.name] = c.fn;
+  BitmapPtr seen;
+  int seen_y = -1;
+  host.each_frame = [&] {
+    const int t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (t < 0 || seen) return;
+    BITMAP* b = gfx::screen_overlay_bitmaps[t];
+    seen.reset(create_bitmap_ex(bitmap_color_depth(b), b->w, b->h));
+    blit(b, seen.get(), 0, 0, 0, 0, b->w, b->h);
+    seen_y = gfx::screen_overlay_list[t].y;
+  };
+  script::play_state.skip_display_mode = 2;  // the time ends it
+  const int32_t args[] = {30, 14, 4, str("Top"), str("Body")};
+  text.at("DisplayTopBar")(args, 5);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen_y, 30);
+  const int bar = kGlyphH + 1 * 2 + 1;  // line height, border width 1 on both sides, one more row
+  // "Top" and a border of 1 + 2 on each side is wider than "Body".
+  const int w = std::max(4 * kGlyphW, 3 * kGlyphW + (1 + 2) * 2) + 6;
+  const int h = bar + kGlyphH + 6;
+  BitmapPtr want = canvas(w, h);
+  paint_rect(want.get(), 0, 0, w - 1, bar - 1, colour(4));
+  paint_rect(want.get(), 0, 0, w - 1, 0, colour(8));
+  paint_rect(want.get(), 0, bar - 1, w - 1, bar - 1, colour(8));
+  paint_rect(want.get(), 0, 0, 0, bar - 1, colour(8));
+  paint_rect(want.get(), w - 1, 0, w - 1, bar - 1, colour(8));
+  paint_text(want.get(), "Top", w / 2 - 3 * kGlyphW / 2, 1 + 1, colour(14));
+  paint_rect(want.get(), 0, bar, w - 1, h - 1, colour(15));
+  paint_rect(want.get(), 0, bar, w - 1, bar, colour(16));
+  paint_rect(want.get(), 0, h - 1, w - 1, h - 1, colour(16));
+  paint_rect(want.get(), 0, bar, 0, h - 1, colour(16));
+  paint_rect(want.get(), w - 1, bar, w - 1, h - 1, colour(16));
+  paint_text(want.get(), "Body", 3, bar + 3, colour(16));
+  EXPECT_TRUE(same(seen.get(), want.get()));
+  EXPECT_EQ(ui::top_bar.wanted, 0) << "one box only";
+}
+
 // ------------------------------------------------------------------ speech
 
 // Speech of a character in the room, in a 320 x 200 game at multipliers 1
 // and 2.
 class SpeechTest : public TextFixture, public ::testing::WithParamInterface<int> {
  protected:
+  virtual int multiplier() { return GetParam(); }
   void SetUp() override {
-    start(32, GetParam());
+    start(32, multiplier());
     std::memset(chars, 0, sizeof chars);
     chars[0].room = 1;
     chars[0].x = 160;
@@ -602,6 +763,12 @@ class SpeechTest : public TextFixture, public ::testing::WithParamInterface<int>
     script::play_state.skip_speech_flags = 7;
   }
   data::Character chars[1];
+};
+
+// Speech cases that need the base size only.
+class SpeechAtOne : public SpeechTest {
+ protected:
+  int multiplier() override { return 1; }
 };
 
 TEST_P(SpeechTest, SpeechAboveTheCharacterTimesOutAfterItsFramesAndRestoresTheView) {
@@ -714,6 +881,131 @@ TEST_P(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
   EXPECT_EQ(std::count(back, frames.end(), 0), frames.end() - back);
 }
 
+// The portrait pictures of the speech tests: frame f of the talking view
+// (sprites 1, 2, 3) is 10 + f wide and 12 high, in colour 1, 2 or 4.
+void add_portrait_frames(SpriteHost& render, std::vector<data::View>& views) {
+  const int colours[3] = {1, 2, 4};
+  for (int f = 0; f < 3; f++) {
+    BitmapPtr b(create_bitmap_ex(32, 10 + f, 12));
+    clear_to_color(b.get(), gfx::colour_number_at_depth(32, colours[f]));
+    render.sprites[1 + f] = std::move(b);
+    views[1].frames[0][f].delay = static_cast<int16_t>(f);
+  }
+}
+
+// On the right side (side 1) the portrait stands against the right edge and
+// the text at the left; a new speaker switches sides, the same one keeps it.
+TEST_F(SpeechAtOne, TheRightSidePortraitAndTheSwitchBetweenSpeakers) {
+  data::game_definition.options[10] = 1;
+  add_portrait_frames(render, data::views);
+  script::play_state.speech_portrait_side = 2;
+  script::play_state.last_portrait_speaker = -1;
+  int portrait_x = -1, text_x = -1, text_right = -1;
+  host.each_frame = [&] {
+    const int p = gfx::find_overlay_index(gfx::kOverlayPortrait), t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (p < 0 || t < 0) return;
+    portrait_x = gfx::screen_overlay_list[p].x;
+    text_x = gfx::screen_overlay_list[t].x;
+    text_right = text_x + gfx::screen_overlay_bitmaps[t]->w;
+  };
+  ui::show_character_speech_simple("Hello", true, 0);  // a new speaker: side 2 becomes 1, the right
+  EXPECT_EQ(script::play_state.speech_portrait_side, 1);
+  EXPECT_EQ(script::play_state.last_portrait_speaker, 0);
+  EXPECT_EQ(portrait_x, 320 - 12 - 5) << "the widest frame against the right edge, 5 pixels in";
+  // The box starts at 9 and shrinks to its text keeping its right edge:
+  // it ends up beside the portrait, left of it.
+  EXPECT_GT(text_x, 160);
+  EXPECT_LE(text_right, portrait_x);
+  portrait_x = text_x = -1;
+  ui::show_character_speech_simple("Hello", true, 0);  // the same speaker stays right
+  EXPECT_EQ(script::play_state.speech_portrait_side, 1);
+  EXPECT_EQ(portrait_x, 320 - 12 - 5);
+  script::play_state.last_portrait_speaker = 5;  // someone else spoke last: back to the left
+  ui::show_character_speech_simple("Hello", true, 0);
+  EXPECT_EQ(script::play_state.speech_portrait_side, 2);
+  EXPECT_EQ(portrait_x, 10);
+}
+
+// Style 3: the portrait is a complete-screen overlay of the screen's size
+// at (0, 0), black but for the frame drawn half-way down.
+TEST_F(SpeechAtOne, TheFullScreenPortraitCoversTheScreen) {
+  data::game_definition.options[10] = 3;
+  add_portrait_frames(render, data::views);
+  int type = -1, x = -1, y = -1, w = 0, h = 0, corner = -1, middle = -1;
+  host.each_frame = [&] {
+    if (type >= 0 || world::speech_portrait_overlay < 0) return;
+    const gfx::ScreenOverlay& o = gfx::screen_overlay_list[world::speech_portrait_overlay];
+    BITMAP* b = gfx::screen_overlay_bitmaps[world::speech_portrait_overlay];
+    type = o.type, x = o.x, y = o.y, w = b->w, h = b->h;
+    corner = getpixel(b, b->w - 1, 0);
+    middle = getpixel(b, 1, 100);  // frame 0, 12 high, from row 100 - 6
+  };
+  ui::show_character_speech_simple("Hello", true, 0);
+  EXPECT_EQ(type, gfx::kOverlayCompleteScreen);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 200);
+  EXPECT_EQ(corner, gfx::colour_number_at_depth(32, 0));
+  EXPECT_EQ(middle, gfx::colour_number_at_depth(32, 1));
+}
+
+// A speaker with a blink view blinks over its portrait: the blink starts
+// when the timer runs down, shows each blink frame for 6 frames more than
+// its delay, and ends past the loop's last frame; then the interval runs.
+TEST_F(SpeechAtOne, APortraitBlinksWhenItsTimerRunsDown) {
+  data::game_definition.options[10] = 1;
+  add_portrait_frames(render, data::views);
+  data::View blink = testkit::make_view(1, 2, 20);
+  blink.frames[0][0].delay = blink.frames[0][1].delay = 0;
+  data::views.push_back(blink);
+  for (int f = 0; f < 2; f++) {
+    BitmapPtr b(create_bitmap_ex(32, 12, 12));
+    clear_to_color(b.get(), gfx::colour_number_at_depth(32, 7 + f));
+    render.sprites[20 + f] = std::move(b);
+  }
+  chars[0].blink_view = 2;
+  chars[0].blink_interval = 5;
+  chars[0].blink_timer = 3;
+  std::string seen;  // per frame: 'b' a blink frame over the portrait, '.' none
+  host.each_frame = [&] {
+    if (world::speech_portrait_overlay < 0) return;
+    const int p = getpixel(gfx::screen_overlay_bitmaps[world::speech_portrait_overlay], 0, 0);
+    seen += p == gfx::colour_number_at_depth(32, 7) || p == gfx::colour_number_at_depth(32, 8) ? 'b' : '.';
+  };
+  ui::show_character_speech_simple("Hello there, friend", true, 0);  // 80 frames
+  ASSERT_GE(seen.size(), 24u);
+  // Three frames to the blink; frame 0 for 7 frames, frame 1 for 7; the
+  // interval of 5; the next blink.
+  EXPECT_EQ(seen.substr(0, 24), std::string(3, '.') + std::string(14, 'b') + std::string(5, '.') + "bb");
+}
+
+// A room message whose flag says it goes on is followed by the next one:
+// each is spoken by its character, up to the first that does not go on.
+TEST_F(SpeechAtOne, DisplayMessageAtYGoesOnThroughContinuedMessages) {
+  data::RoomDefinition& r = data::current_room;
+  const char* const texts[] = {"One", "Two", "Three", "Four"};
+  r.message_count = 4;
+  for (int i = 0; i < 4; i++) {
+    r.messages[i].reset(new char[8]);
+    std::strcpy(r.messages[i].get(), texts[i]);
+    r.message_infos[i].speaker = 1;  // character 0
+    r.message_infos[i].flags = i < 2 ? 1 : 0;
+  }
+  std::vector<std::string> spoken;
+  host.each_frame = [&] {
+    const int t = gfx::find_overlay_index(gfx::kOverlayText);
+    if (t < 0 || (!spoken.empty() && spoken.back() == ui::text_lines[0])) return;
+    spoken.emplace_back(ui::text_lines[0]);
+  };
+  ui::DisplayMessageAtY(0, -1);
+  EXPECT_EQ(spoken, (std::vector<std::string>{"One", "Two", "Three"}));
+  EXPECT_EQ(host.waits.size(), 3u);
+  for (int i = 0; i < 4; i++) r.messages[i].reset();
+  r.message_count = 0;
+  std::memset(r.message_infos, 0, sizeof r.message_infos);
+}
+
 TEST_P(SpeechTest, MessageTokensExpandAndAreChecked) {
   data::game_definition.inventory_count = 5;
   chars[0].inventory[3] = 2;
@@ -729,6 +1021,51 @@ TEST_P(SpeechTest, MessageTokensExpandAndAreChecked) {
   EXPECT_EQ(testkit::fatal_message_of([] { ui::get_message_by_number(-1, true); }),
             "!DisplayMessage: Invalid message number to display");
   EXPECT_EQ(ui::get_message_by_number(-1, false), "");
+}
+
+// A copy of `text` as the message tables hold them.
+std::unique_ptr<char[]> message_copy(const char* text) {
+  std::unique_ptr<char[]> m(new char[std::strlen(text) + 1]);
+  std::strcpy(m.get(), text);
+  return m;
+}
+
+// Room and global messages come translated; a text shown through the
+// commands that translate it stays for the length of the untranslated text.
+TEST_F(SpeechAtOne, MessagesAreTranslatedAndTextIsTimedByItsUntranslatedLength) {
+  data::translation_tree = std::make_unique<data::TranslationTree>();
+  const std::string long_text(30, 'x');  // 120 frames of its own
+  data::translation_tree->add("Hi", long_text.c_str());
+  data::translation_tree->add("Room one", "Salle un");
+  data::translation_tree->add("Global", "Globale @GI3@");
+  script::play_state.global_ints[3] = 9;
+  data::current_room.message_count = 1;
+  data::current_room.messages[0] = message_copy("Room one");
+  data::game_definition.messages[0] = message_copy("Global");
+  EXPECT_EQ(ui::get_message_by_number(0, true), "Salle un");
+  EXPECT_EQ(ui::get_message_by_number(500, true), "Globale 9");  // translated, then expanded
+  EXPECT_EQ(ui::global_message_text(500), "Globale @GI3@");
+  ui::recorded_text_length = -1;
+
+  ui::DisplaySpeechAt(-1, -1, -1, 0, "Hi");
+  EXPECT_EQ(host.frames_run, 40) << "timed as \"Hi\", not as its translation";
+  EXPECT_EQ(ui::recorded_text_length, -1) << "used once";
+  // A dialog line said by character 0.
+  data::dialog_topics.assign(1, data::DialogTopic{});
+  data::dialog_topics[0].has_code = 1;
+  data::dialog_scripts = {std::vector<uint8_t>{1, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  data::dialog_lines = {"Hi"};
+  host.frames_run = 0;
+  ui::run_dialog_script(0, 0);
+  EXPECT_EQ(host.frames_run, 40) << "the dialog line, timed as \"Hi\"";
+  data::dialog_topics.clear();
+  data::dialog_scripts.clear();
+  data::dialog_lines.clear();
+
+  data::translation_tree.reset();
+  data::current_room.messages[0].reset();
+  data::current_room.message_count = 0;
+  data::game_definition.messages[0].reset();
 }
 
 // ------------------------------------------------------ formats, commands

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
 #include "gfx/draw.h"
 #include "gfx/sprite_cache.h"
+#include "script/script_memory.h"
 #include "testkit/fatal_capture.h"
 
 namespace {
@@ -148,6 +151,107 @@ TEST_F(GameParameter, BadNumbersEndTheGame) {
     EXPECT_EQ(testkit::fatal_message_of([&] { world::script_GetGameParameter(c.code, c.a, c.b, c.c); }),
               std::string("!GetGameParameter: ") + c.message)
         << c.code << "," << c.a << "," << c.b << "," << c.c;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The ten commands as scripts call them, each on its own owner's values:
+// character 1, item 2, the room, hotspot 3 and object 1 each hold their own
+// weight and nickname.
+class OwnerProperties : public Properties {
+ protected:
+  void SetUp() override {
+    Properties::SetUp();
+    data::game_definition.character_count = 2;
+    data::current_room.object_count = 2;
+    struct Owner {
+      data::PropertyValues* values;
+      const char* weight;
+      const char* nick;
+    } owners[] = {{&data::game_definition.character_properties[1], "11", "Chester"},
+                  {&data::game_definition.inventory_properties[2], "22", "Ivy"},
+                  {&data::current_room.room_properties, "33", "Rumpus"},
+                  {&data::current_room.hotspot_properties[3], "44", "Hedge"},
+                  {&data::current_room.object_properties[1], "55", "Otto"}};
+    for (const Owner& o : owners) {
+      o.values->free_all();
+      add_value(*o.values, "weight", o.weight);
+      add_value(*o.values, "nick", o.nick);
+      sets.push_back(o.values);
+    }
+    for (const script::ScriptCommand& c : world::property_script_commands()) commands[c.name] = c.fn;
+    weight = text("weight");
+    nick = text("nick");
+    buffer = text("");
+  }
+  void TearDown() override {
+    for (data::PropertyValues* v : sets) v->free_all();
+    for (uint32_t a : strings) script::script_memory().release(script::ScriptPool::General, a);
+    data::game_definition.character_count = 0;
+    data::current_room.object_count = 0;
+    Properties::TearDown();
+  }
+  int32_t text(const char* s) {
+    const uint32_t a = script::script_memory().allocate(script::ScriptPool::General, 200);
+    std::strcpy(reinterpret_cast<char*>(script::script_memory().host(a)), s);
+    strings.push_back(a);
+    return static_cast<int32_t>(a);
+  }
+  int32_t call(const char* name, std::vector<int32_t> args) {
+    return commands.at(name)(args.data(), static_cast<int32_t>(args.size()));
+  }
+  std::string buffer_text() { return reinterpret_cast<const char*>(script::script_memory().host(static_cast<uint32_t>(buffer))); }
+
+  std::vector<data::PropertyValues*> sets;
+  std::vector<uint32_t> strings;
+  std::map<std::string, script::ScriptNativeFn> commands;
+  int32_t weight = 0, nick = 0, buffer = 0;
+};
+
+TEST_F(OwnerProperties, EachCommandReadsItsOwnersValues) {
+  EXPECT_EQ(call("GetCharacterProperty", {1, weight}), 11);
+  EXPECT_EQ(call("GetInvProperty", {2, weight}), 22);
+  EXPECT_EQ(call("GetRoomProperty", {weight}), 33);
+  EXPECT_EQ(call("GetHotspotProperty", {3, weight}), 44);
+  EXPECT_EQ(call("GetObjectProperty", {1, weight}), 55);
+  // Another owner without values of its own has the defaults.
+  EXPECT_EQ(call("GetCharacterProperty", {0, weight}), 12);
+  EXPECT_EQ(call("GetObjectProperty", {0, weight}), 12);
+  const struct {
+    const char* command;
+    std::vector<int32_t> args;
+    const char* text;
+  } texts[] = {
+      {"GetCharacterPropertyText", {1, nick, buffer}, "Chester"}, {"GetInvPropertyText", {2, nick, buffer}, "Ivy"},
+      {"GetRoomPropertyText", {nick, buffer}, "Rumpus"},          {"GetHotspotPropertyText", {3, nick, buffer}, "Hedge"},
+      {"GetObjectPropertyText", {1, nick, buffer}, "Otto"},       {"GetHotspotPropertyText", {4, nick, buffer}, "Bob"},
+  };
+  for (const auto& t : texts) {
+    call(t.command, t.args);
+    EXPECT_EQ(buffer_text(), t.text) << t.command;
+  }
+}
+
+TEST_F(OwnerProperties, OwnersOutsideTheirTablesEndTheGame) {
+  const struct {
+    const char* command;
+    std::vector<int32_t> args;
+    const char* message;
+  } cases[] = {
+      {"GetCharacterProperty", {2, weight}, "!GetCharacterProperty: invalid cjaracter"},
+      {"GetCharacterPropertyText", {-1, nick, buffer}, "!GetCharacterPropertyText: invalid character"},
+      {"GetObjectProperty", {2, weight}, "!GetObjectProperty: invalid object"},
+      {"GetObjectPropertyText", {2, nick, buffer}, "!GetObjectPropertyText: invalid object"},
+      {"GetInvProperty", {data::kMaxInventoryItems, weight}, "!GetInvProperty: invalid inventory item"},
+      {"GetHotspotPropertyText", {data::kMaxHotspots, nick, buffer}, "!GetHotspotPropertyText: invalid hotspot"},
+      {"GetRoomProperty", {nick}, "!GetProperty: need to use GetPropertyString for a text property"},
+      {"GetRoomPropertyText", {weight, buffer}, "!GetPropertyText: need to use GetProperty for a non-text property"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(testkit::fatal_message_of([&] { call(c.command, c.args); }), c.message) << c.command;
   }
 }
 

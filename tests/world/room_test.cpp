@@ -548,6 +548,20 @@ TEST_F(RoomChangeTest, FollowersWaitingToReappearJoinTheirLeader) {
   EXPECT_EQ(chars[1].room, 1);
 }
 
+// A player who goes from room 1 to 2 and back to 1 came from 1 before this
+// entry: a follower still waiting to reappear comes back in room 1 with it.
+TEST_F(RoomChangeTest, AWaitingFollowerIsPlacedByThePlayersPreviousRoom) {
+  write_room(1, testkit::minimal_room(22));
+  write_room(2, testkit::minimal_room(22));
+  chars[1].following = 0;
+  world::load_and_enter_room(1, script::player_character);
+  world::change_room(2, script::player_character);
+  chars[1].room = -1;  // left behind, waiting to reappear
+  world::change_room(1, script::player_character);
+  EXPECT_EQ(chars[1].room, 1);
+  EXPECT_EQ(chars[0].prev_room, 2);
+}
+
 TEST_F(RoomChangeTest, CommandsAreCallableByName) {
   script::clear_symbol_table();
   script::clear_native_functions();
@@ -614,6 +628,44 @@ TEST_F(RoomChangeTest, TheRoomSuppliesOnlyTheColoursTheGameLeavesToIt) {
   EXPECT_TRUE(same_colour(game[100], RGB{40, 41, 42, 0}));
   EXPECT_TRUE(same_colour(game[5], game_colour));
   EXPECT_TRUE(same_colour(game[200], game_colour));
+}
+
+// Each room entry builds the 8-bit light table again from the palette it
+// brings: a room without dark regions has none, a later dark room gets one
+// made from its own colours, not the first dark room's.
+TEST_F(RoomChangeTest, EachRoomEntryRebuildsTheLightTable) {
+  for (int i = 0; i < PAL_SIZE; i++) data::game_definition.palette_uses[i] = world::kPaletteFromRoom;
+  auto dark_room = [](const std::function<RGB(int)>& colour) {
+    RoomSpec s = testkit::minimal_room(22);
+    s.palette = palette_bytes(colour);
+    s.regions.resize(2);
+    s.regions[1].light = -50;
+    return s;
+  };
+  write_room(1, dark_room([](int i) { return RGB{static_cast<unsigned char>(i / 4), static_cast<unsigned char>(i / 4),
+                                                 static_cast<unsigned char>(i / 4), 0}; }));
+  RoomSpec bright = testkit::minimal_room(22);
+  bright.palette = palette_bytes([](int i) { return RGB{static_cast<unsigned char>(i / 4), 0, 0, 0}; });
+  write_room(2, bright);
+  write_room(3, dark_room([](int i) { return RGB{0, static_cast<unsigned char>(63 - i / 4), 0, 0}; }));
+  color_map = nullptr;
+
+  world::load_and_enter_room(1, script::player_character);
+  ASSERT_NE(color_map, nullptr);
+  world::change_room(2, script::player_character);
+  EXPECT_EQ(color_map, nullptr);
+  world::change_room(3, script::player_character);
+  ASSERT_NE(color_map, nullptr);
+  COLOR_MAP want;
+  create_light_table(&want, gfx::game_palette(), 0, 0, 0, nullptr);
+  EXPECT_EQ(std::memcmp(color_map->data, want.data, sizeof want.data), 0);
+  // A restore of the dark room builds it again as well.
+  world::leave_current_room();
+  world::load_and_enter_room(1, nullptr);
+  ASSERT_NE(color_map, nullptr);
+  create_light_table(&want, gfx::game_palette(), 0, 0, 0, nullptr);
+  EXPECT_EQ(std::memcmp(color_map->data, want.data, sizeof want.data), 0);
+  color_map = nullptr;
 }
 
 // The entry applies the game palette itself only for hi-colour games; an

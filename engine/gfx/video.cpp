@@ -165,7 +165,7 @@ Playing playing;
 // The step after each decoded frame: 0 goes on, 1 stops the player.
 int frame_step() {
   RenderHost& host = render_host();
-  host.poll_sound();
+  host.video_frame_pass();
   show_video_frame(playing.frame, playing.hicolour, playing.display, playing.how.stretch);
   script::play_state.replay_timestamp++;
   const int mode = playing.how.skip_mode;

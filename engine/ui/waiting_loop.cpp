@@ -28,9 +28,10 @@ enum class PointerStep {
 struct LoopSteps {
   const char* name;
   PointerStep pointer;
-  // The loop's passes advance the replay stamp here (and count for the test
-  // input timeline); the video player advances it itself after each frame,
-  // at the animation's own speed.
+  // The loop's passes clear the frame timer's count and advance the replay
+  // stamp here (and count for the test input timeline); the video player
+  // takes the ticks itself, one pass each, and advances the stamp after each
+  // frame, at the animation's own speed.
   bool stamps;
 };
 

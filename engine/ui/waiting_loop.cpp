@@ -15,7 +15,6 @@ void (*waiting_loop_quit_check)() = nullptr;
 namespace {
 
 constexpr int kLoopKinds = static_cast<int>(WaitingLoop::kVideo) + 1;
-long g_passes[kLoopKinds] = {};
 
 // How a loop reads the mouse on each pass.
 enum class PointerStep {
@@ -26,7 +25,7 @@ enum class PointerStep {
 };
 
 struct LoopSteps {
-  const char* name;
+  const char* name;  // for whoever reads this table
   PointerStep pointer;
   // The loop's passes clear the frame timer's count and advance the replay
   // stamp here (and count for the test input timeline); the video player
@@ -47,13 +46,8 @@ constexpr LoopSteps kLoops[kLoopKinds] = {
 
 }  // namespace
 
-const char* waiting_loop_name(WaitingLoop loop) { return kLoops[static_cast<int>(loop)].name; }
-
-long waiting_passes(WaitingLoop loop) { return g_passes[static_cast<int>(loop)]; }
-
 void begin_waiting_pass(WaitingLoop loop, bool pointer_shown_here) {
   const LoopSteps& steps = kLoops[static_cast<int>(loop)];
-  g_passes[static_cast<int>(loop)]++;
   if (steps.stamps) {
     platform::frame_timer_ticks.store(0, std::memory_order_release);
     count_modal_replay_frame();

@@ -22,11 +22,8 @@ enum class WaitingLoop {
   kInventoryWindow,      // the built-in inventory window
   kDialog,               // the dialog toolkit's event loop
   kDialogButtonHeld,     // a toolkit push button held down
-  kVideo,                // the video player, after each frame
+  kVideo,                // the video player, once per frame-timer tick
 };
-
-// The name of a loop, for messages and tests.
-const char* waiting_loop_name(WaitingLoop loop);
 
 // The first steps of one pass of `loop`. `pointer_shown_here` tells whether
 // the loop's pointer is drawn on the target it set (the text box without a
@@ -39,8 +36,5 @@ void end_waiting_pass();
 // from outside (window close, SIGTERM, SIGINT); returns otherwise. Null in
 // tests that install none: nothing is checked.
 extern void (*waiting_loop_quit_check)();
-
-// Passes begun, by loop, since the start (what a test may look at).
-long waiting_passes(WaitingLoop loop);
 
 }  // namespace ui

@@ -141,6 +141,7 @@ enum Sprite {
   kCat,
   kPadlock,  // the chain that holds the boat, with its padlock
   kIconChest,  // the icon bar's seventh button: the inventory window
+  kCursorWait,  // the wait pointer: an hourglass
   kSpriteCount,
   // The inventory window's buttons: look, select and close.
   kInventoryLookButton = 2041,
@@ -541,6 +542,23 @@ Canvas cursor_picture(int mode) {
   return c;
 }
 
+// The wait pointer: an hourglass, sand at the top and the bottom.
+Canvas wait_cursor_picture() {
+  Canvas c(9, 11, kClear);
+  const uint32_t glass = rgb(230, 230, 230), sand = rgb(230, 190, 90), edge = rgb(20, 20, 20);
+  for (int y = 0; y < 11; y++) {
+    const int half = y <= 5 ? 4 - y * 4 / 5 : (y - 5) * 4 / 5;  // narrowest in the middle
+    for (int x = 4 - half; x <= 4 + half; x++) c.set(x, y, (y < 3 || y > 8) ? sand : glass);
+    c.set(4 - half, y, edge);
+    c.set(4 + half, y, edge);
+  }
+  for (int x = 0; x < 9; x++) {
+    c.set(x, 0, edge);
+    c.set(x, 10, edge);
+  }
+  return c;
+}
+
 std::vector<data::MouseCursor> sample_cursors() {
   std::vector<data::MouseCursor> cursors;
   const char* names[] = {"Walk", "Look", "Interact"};
@@ -608,6 +626,19 @@ void add_icon_bar(testkit::GameSpec& game) {
     c.picture = kIconWalk + m;
     c.view = -1;
     std::strncpy(c.name, m == 3 ? "Talk" : "UseInv", sizeof c.name - 1);
+    game.cursors.push_back(c);
+  }
+  // The engine's own pointers, in no cycle: 5 picks up (the hand), 6 points
+  // (the arrow: the icon bar, the options of a conversation, the inventory
+  // window) and 7 waits (the hourglass: blocking speech and waits).
+  const int pictures[] = {kCursorInteract, kCursorWalk, kCursorWait};
+  const char* names[] = {"PickUp", "Pointer", "Wait"};
+  for (int i = 0; i < 3; i++) {
+    data::MouseCursor c{};
+    c.picture = pictures[i];
+    c.hotspot_x = c.hotspot_y = i == 1 ? 0 : 4;
+    c.view = -1;
+    std::strncpy(c.name, names[i], sizeof c.name - 1);
     game.cursors.push_back(c);
   }
 }
@@ -790,6 +821,7 @@ const GlyphRows kGlyphs[] = {
     {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}}, {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
     {'\'', {0x0C, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}}, {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
     {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
+    {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}},  // the caret of text boxes
 };
 
 testkit::WfnSpec sample_font() {
@@ -1240,6 +1272,7 @@ int main(int argc, char** argv) {
 
   sprites.slots.push_back(sprite_of(padlock_sprite()));
   sprites.slots.push_back(sprite_of(icon_picture(6)));
+  sprites.slots.push_back(sprite_of(wait_cursor_picture()));
   sprites.slots.resize(kInventoryLookButton);
   sprites.slots.push_back(sprite_of(icon_picture(1)));  // look: the eye
   sprites.slots.push_back(sprite_of(icon_picture(0)));  // select: the pointer

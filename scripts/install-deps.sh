@@ -11,7 +11,7 @@ PACKAGES=(
   # the patch set of the software MIDI synthesiser
   freepats
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth tmux
+  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth tmux xdotool x11-utils
   fonts-dejavu-core libmp3lame-dev alsa-utils
   # fuzzing
   clang libclang-rt-14-dev

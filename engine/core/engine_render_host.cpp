@@ -22,6 +22,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/text_display.h"
+#include "ui/waiting_loop.h"
 #include "world/areas.h"
 #include "world/hit_test.h"
 #include "world/room.h"
@@ -190,6 +191,8 @@ int EngineRenderHost::game_base_height() { return setup_config.base_height; }
 bool EngineRenderHost::letterbox_wanted() { return setup_config.want_letterbox != 0; }
 
 // ---- The video player.
+
+void EngineRenderHost::video_frame_pass() { ui::begin_waiting_pass(ui::WaitingLoop::kVideo); }
 
 int EngineRenderHost::video_key() {
   if (!ui::input_kbhit()) return 0;

@@ -80,6 +80,7 @@ class EngineRenderHost : public gfx::RenderHost {
   bool letterbox_wanted() override;
 
   // The video player.
+  void video_frame_pass() override;
   int video_key() override;
   bool video_mouse_clicked() override;
   void drop_mouse_clicks() override;

@@ -8,6 +8,7 @@
 
 #include "audio/sound_config.h"
 #include "base/diagnostics.h"
+#include "base/fatal.h"
 #include "core/engine_env.h"
 #include "core/engine_interaction_host.h"
 #include "core/engine_render_host.h"
@@ -32,6 +33,7 @@
 #include "ui/text_format.h"
 #include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
+#include "ui/waiting_loop.h"
 #include "world/hit_test.h"
 #include "world/inventory.h"
 #include "world/room.h"
@@ -63,9 +65,21 @@ class EngineSoundHost : public audio::SoundHost {
   int game_speed_fps() override { return core::game_speed_fps; }
 };
 
+// A loop that waits on its own cannot come back to the main loop while the
+// player stays in it: a quit asked for from outside (window close, SIGTERM,
+// SIGINT) ends the game there, silently, as the game frame does.
+void end_waiting_loop_on_quit() {
+  if (shutdown_in_progress()) return;  // the shutdown's own prompts
+  if (!quit_requested && !abort_requested) return;
+  abort_requested = 0;
+  frame_env().set_exited_properly();
+  base::shutdown_with_message("||exit!");
+}
+
 }  // namespace
 
 void install_engine_wiring() {
+  ui::waiting_loop_quit_check = end_waiting_loop_on_quit;
   static EngineSoundHost sound_host;
   audio::set_sound_host(&sound_host);
   static EngineInputEnvironment input_env;

@@ -122,6 +122,16 @@ bool wait_has_ended(FrameEnv& env) {
   }
 }
 
+// Frames running now: 1 in a frame of the main loop, more in the frames a
+// blocking command runs from inside one.
+int g_frame_depth = 0;
+struct FrameDepth {
+  FrameDepth() { g_frame_depth++; }
+  ~FrameDepth() { g_frame_depth--; }
+  FrameDepth(const FrameDepth&) = delete;
+  FrameDepth& operator=(const FrameDepth&) = delete;
+};
+
 bool kind_watches_a_value(int kind) { return kind != kWaitNone && kind != kWaitNoTextOverlay; }
 
 }  // namespace
@@ -150,6 +160,7 @@ void render_frame() {
 
 void game_frame() {
   FrameEnv& env = frame_env();
+  FrameDepth depth;
   env.poll_playing_clips();
   if (env.take_abort_request()) {
     env.set_exited_properly();
@@ -209,7 +220,10 @@ void game_frame() {
   if (script::play_state.wait_counter > 0) script::play_state.wait_counter--;
   if (script::play_state.shake_frames_left > 0) script::play_state.shake_frames_left--;
   if (loop_counter % 5 == 0) env.update_ambient_volume();
-  if (ui::start_recording_requested) {
+  // A recording starts from a saved state of the game, which cannot hold a
+  // running script or a frame nested in a wait: the request waits for a
+  // frame of the main loop while no script runs.
+  if (ui::start_recording_requested && g_frame_depth == 1 && env.in_script_count() == 0) {
     ui::start_recording_requested = 0;
     env.start_replay_recording();
   }

@@ -42,6 +42,7 @@
 #include "data/archive.h"
 #include "data/stream.h"
 #include "gfx/draw.h"
+#include "gfx/raw_drawing.h"
 #include "gfx/render.h"
 #include "gfx/ttf.h"
 #include "platform/display_lost.h"
@@ -50,6 +51,7 @@
 #include "platform/sound_log.h"
 #include "platform/console_keys.h"
 #include "platform/files.h"
+#include "platform/frame_clock.h"
 #include "platform/machine.h"
 #include "platform/input_timeline.h"
 #include "platform/keyboard.h"
@@ -57,6 +59,7 @@
 #include "platform/random.h"
 #include "data/compiled_script.h"
 #include "ui/cursors.h"
+#include "ui/standard_dialogs.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/text_display.h"
@@ -641,8 +644,13 @@ std::string current_script_line_text() {
   return buf;
 }
 
+namespace {
+bool shutting_down = false;
+}  // namespace
+
+bool shutdown_in_progress() { return shutting_down; }
+
 void program_shutdown(const std::string& message) {
-  static bool shutting_down = false;
   static bool report_printed = false;
   static std::string first_message;
   if (shutting_down) {
@@ -688,11 +696,14 @@ void program_shutdown(const std::string& message) {
   data::free_translation();
   base::program_pointer = 9908;
   if (library_started) {
-    // The images the renderer keeps go while the library can still free
-    // them; static destructors run after it is gone.
+    // Everything that keeps a library bitmap, or its timer, goes while the
+    // library can still free it; static destructors run after it is gone.
     gfx::free_render_images();
-    ui::free_pointer_images();
     gfx::sprite_cache.reset();
+    gfx::free_raw_drawing_copy();
+    ui::free_dialog_windows();
+    ui::reset_cursors();
+    platform::frame_clock().remove();
     allegro_exit();
     library_started = false;
   }

@@ -127,6 +127,9 @@ std::string current_script_line_text();
 // The program's end behind shutdown_with_message: stops everything, prints
 // the report and exits with 91.
 [[noreturn]] void program_shutdown(const std::string& message);
+// True once program_shutdown has begun (its replay prompts still wait for
+// input then, and a quit request must not start the shutdown again).
+bool shutdown_in_progress();
 // Registered with atexit: the crash report of an end that was not asked for.
 void exit_handler();
 // The library's window-close hook.

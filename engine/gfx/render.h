@@ -274,6 +274,9 @@ class RenderHost {
 
   // ---- The video player (gfx/video.h), through the input layer so that a
   // replay records or replays them.
+  // The player's steps of each frame-timer tick besides its own: the frame's
+  // sound and music step, and a quit request asked for from outside.
+  virtual void video_frame_pass() = 0;
   // The next key waiting, as its engine key code, read away; 0 for none.
   virtual int video_key() = 0;
   // Whether a mouse button was clicked since the last ask (read away).

@@ -9,6 +9,7 @@
 #include "data/archive.h"
 #include "gfx/draw.h"
 #include "gfx/render.h"
+#include "platform/frame_clock.h"
 #include "script/play_state.h"
 
 namespace gfx {
@@ -163,10 +164,20 @@ struct Playing {
 };
 Playing playing;
 
+// The animation keeps its own speed, but the sound and music step and the
+// quit request go by the frame timer, as in every loop that waits: once per
+// tick that has come; in between the clips are fed.
+void timer_paced_step() {
+  if (platform::frame_timer_ticks.exchange(0, std::memory_order_acq_rel) > 0)
+    render_host().video_frame_pass();
+  else
+    render_host().poll_sound();
+}
+
 // The step after each decoded frame: 0 goes on, 1 stops the player.
 int frame_step() {
   RenderHost& host = render_host();
-  host.poll_sound();
+  timer_paced_step();
   show_video_frame(playing.frame, playing.hicolour, playing.display, playing.how.stretch);
   script::play_state.replay_timestamp++;
   const int mode = playing.how.skip_mode;
@@ -316,7 +327,7 @@ int play_flic_memory(const uint8_t* data, const FlicInfo& info, const VideoPlayb
       result = next_fli_frame(0);
       // The animation's own speed: the library's timer counts its frames.
       while (result == FLI_OK && fli_timer <= 0) {
-        render_host().poll_sound();
+        timer_paced_step();
         rest(1);
       }
     }

@@ -31,6 +31,7 @@
 #include "ui/mouse.h"
 #include "ui/text_display.h"
 #include "ui/text_window.h"
+#include "ui/waiting_loop.h"
 #include "world/room.h"
 
 namespace ui {
@@ -286,10 +287,7 @@ int choose_option(int topic, const std::vector<int>& visible, int indent, int fo
   int highlighted = kNoHighlight, drawn = -3, chosen = -1;
   BITMAP* pointer_target = gfx::render_host().display();
   while (chosen == -1) {
-    platform::frame_timer_ticks.store(0, std::memory_order_release);
-    count_modal_replay_frame();
-    input_mouse_update(kInputMousePoll);
-    audio::poll_playing_clips();
+    begin_waiting_pass(WaitingLoop::kConversationOptions);
     if (drawn != highlighted) {
       blit(backup, work, 0, 0, 0, 0, work->w, work->h);
       draw_pass(work, layout, visible, highlighted, indent, font, topic, line_height, tops, area_top, area_bottom,
@@ -335,7 +333,7 @@ int choose_option(int topic, const std::vector<int>& visible, int indent, int fo
       }
     }
     if (typed) drawn = -2;  // the box is drawn again with its text
-    if (chosen == -1) platform::wait_for_frame_tick([] { audio::poll_sound_channels(); });
+    if (chosen == -1) end_waiting_pass();
   }
   if (pointer_target) {
     mouse_draw(kMouseHide);

@@ -329,12 +329,6 @@ void set_mouse_cursor(int cursor) { show_cursor(cursor); }
 void set_default_cursor() { SetDefaultCursor(); }
 bool showing_mode_cursor() { return g_current_cursor == g_cursor_mode; }
 
-void free_pointer_images() {
-  mouse_set_pointer_image(0, nullptr);
-  g_crosshair.reset();
-  g_pointer_copy.reset();
-}
-
 void reset_cursors() {
   g_cursor_mode = 0;
   g_current_cursor = -1;

@@ -77,8 +77,5 @@ void SaveCursorForLocationChange();
 
 // Back to a fresh game: mode 0, no cursor shown, no crosshair copy.
 void reset_cursors();
-// Frees the pointer's own images (its copy of the sprite, the crosshair);
-// the shutdown calls it while the graphics library can still free them.
-void free_pointer_images();
 
 }  // namespace ui

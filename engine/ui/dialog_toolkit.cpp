@@ -17,6 +17,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/text_window.h"
+#include "ui/waiting_loop.h"
 
 namespace ui {
 
@@ -114,18 +115,21 @@ class PushButton : public Control {
   }
 
   // Held until the button is released: 1 when released over the button.
+  // The press was over the button (that is why it got it), so a click
+  // released before this first looks, within one pass, acts too.
   int pressed_on() override {
+    if (pressed != 1) {
+      pressed = 1;
+      redraw();
+    }
     while (input_mouse_button_state(0)) {
-      platform::frame_timer_ticks.store(0, std::memory_order_release);
-      count_modal_replay_frame();
+      begin_waiting_pass(WaitingLoop::kDialogButtonHeld);
       const int now = is_mouse_over() ? 1 : 0;
-      audio::poll_sound_channels();
       if (now != pressed) {
         pressed = now;
         redraw();
       }
-      input_mouse_update(kMouseMove);
-      platform::wait_for_frame_tick([] { audio::poll_sound_channels(); });
+      end_waiting_pass();
     }
     const int result = pressed;
     pressed = 0;
@@ -456,9 +460,7 @@ void wait_dialog_event(DialogEvent& event) {
       if (c) c->redraw_if_needed();
   }
   while (true) {
-    platform::frame_timer_ticks.store(0, std::memory_order_release);
-    count_modal_replay_frame();
-    input_mouse_update(kMouseMove);
+    begin_waiting_pass(WaitingLoop::kDialog);
     event = DialogEvent();
     dialog_event_code = 0;
     if (input_kbhit()) {
@@ -484,8 +486,7 @@ void wait_dialog_event(DialogEvent& event) {
       event.control = dialog_event_control;
     }
     if (event.type > 0) return;
-    audio::update_sound_and_music();
-    platform::wait_for_frame_tick([] { audio::poll_sound_channels(); });
+    end_waiting_pass();
   }
 }
 

@@ -25,6 +25,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/text_commands.h"
+#include "ui/waiting_loop.h"
 #include "world/inventory.h"
 #include "world/room.h"
 
@@ -150,11 +151,7 @@ int InventoryWindow::run() {
       while (input_kbhit()) input_getch();
       return close();
     }
-    platform::frame_timer_ticks.store(0, std::memory_order_release);
-    count_modal_replay_frame();
-    input_mouse_update(kInputMousePoll);
-    mouse_draw(kMouseMove);
-    audio::poll_playing_clips();
+    begin_waiting_pass(WaitingLoop::kInventoryWindow);
 
     const int under = index_under_mouse();
     const int click = input_mouse_click();
@@ -174,7 +171,7 @@ int InventoryWindow::run() {
       if (closed_) return result_;
     }
     highlighted_ = under;
-    platform::wait_for_frame_tick([] { audio::poll_sound_channels(); });
+    end_waiting_pass();
   }
 }
 

@@ -270,6 +270,8 @@ void save_game_dialog() {
   g_saved_game_hooks.save_slot(slot, description.c_str());
 }
 
+void free_dialog_windows() { reset_dialog_toolkit(); }
+
 void reset_standard_dialogs() {
   std::fill(std::begin(dialog_save_slots), std::end(dialog_save_slots), 0);
   std::fill(std::begin(dialog_save_times), std::end(dialog_save_times), 0);

@@ -80,6 +80,9 @@ void set_saved_game_hooks(SavedGameHooks hooks);
 
 // Back to the state at program start (tests).
 void reset_standard_dialogs();
+// The shutdown's step before the graphics library goes: the screens that
+// open dialog windows keep are freed (the windows are not closed).
+void free_dialog_windows();
 
 void SaveGameDialog();
 void RestoreGameDialog();

@@ -26,6 +26,7 @@
 #include "ui/text_commands.h"
 #include "ui/text_modes.h"
 #include "ui/text_window.h"
+#include "ui/waiting_loop.h"
 #include "world/character_commands.h"
 #include "world/characters_update.h"
 #include "world/room.h"
@@ -102,11 +103,7 @@ void run_own_loop(const char* text, int overlay) {
   int countdown = text_display_frames(text, kTextKindNormal);
   const int flags = user_to_internal_skip_speech(s.skip_display_mode);
   while (true) {
-    platform::frame_timer_ticks.store(0, std::memory_order_release);
-    count_modal_replay_frame();
-    input_mouse_update(kInputMousePoll);
-    if (display) mouse_draw(kMouseMove);
-    audio::poll_playing_clips();
+    begin_waiting_pass(WaitingLoop::kTextBox, display != nullptr);
     if (input_mouse_click() >= 0 && (flags & kSkipOnMouse)) break;
     if (input_kbhit()) {
       const int key = input_getch();
@@ -114,7 +111,7 @@ void run_own_loop(const char* text, int overlay) {
       text_host().check_cutscene_skip_key(key);
       if (s.skipping_cutscene || (flags & kSkipOnKey)) break;
     }
-    platform::wait_for_frame_tick([] { audio::poll_sound_channels(); });
+    end_waiting_pass();
     countdown--;
     if ((countdown <= 0 && (flags & kSkipOnTime)) || s.skipping_cutscene) break;
   }

@@ -234,6 +234,29 @@ TEST_F(GameFrame, CountersAmbientVolumeAndReplayStart) {
   EXPECT_EQ(ui::start_recording_requested, 0);
 }
 
+// The start state of a recording is a saved game: a request made while a
+// script runs, or in a frame that a blocking command runs inside another,
+// waits for the next frame of the main loop with no script running.
+TEST_F(GameFrame, AReplayRecordingStartsOnlyInAMainLoopFrameWithNoScript) {
+  ui::start_recording_requested = 1;
+  env.scripts_running = 1;
+  Calls c = frame();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "start_replay_recording"), 0);
+  EXPECT_EQ(ui::start_recording_requested, 1);
+  env.scripts_running = 0;
+  int nested = -1;
+  env.on_update = [&] {
+    env.on_update = nullptr;
+    const size_t before = env.calls.size();
+    core::game_frame();  // a Wait run from inside this frame's update
+    nested = static_cast<int>(std::count(env.calls.begin() + static_cast<long>(before), env.calls.end(), "start_replay_recording"));
+  };
+  c = frame();
+  EXPECT_EQ(nested, 0);
+  EXPECT_EQ(std::count(c.begin(), c.end(), "start_replay_recording"), 1);
+  EXPECT_EQ(ui::start_recording_requested, 0);
+}
+
 TEST_F(GameFrame, NoHicolourFadeInClearsTheFadedOutMarkWithTheFade) {
   script::play_state.no_hicolour_fade_in = 1;
   script::play_state.screen_faded_out = 1;

@@ -70,6 +70,7 @@ class QuietRenderHost : public gfx::RenderHost {
   int game_base_height() override { return 200; }
   bool letterbox_wanted() override { return false; }
 
+  void video_frame_pass() override {}
   int video_key() override { return 0; }
   bool video_mouse_clicked() override { return false; }
   void drop_mouse_clicks() override {}

@@ -285,18 +285,22 @@ TEST_F(DialogToolkit, KeyEvents) {
 }
 
 TEST_F(DialogToolkit, MouseEvents) {
-  // Presses at tick 2 at (x, y), moves to (rx, ry) and releases there;
-  // an Escape at tick 20 ends the cases that activate nothing.
+  // Presses at tick 2 at (x, y), moves to (rx, ry) and releases there at
+  // tick `release` (2: a tap, pressed and released within one tick); an
+  // Escape at tick 20 ends the cases that activate nothing.
   struct Case {
     const char* what;
     int x, y, rx, ry;
     int type;
     const char* control;
     int selected, top;
+    int release = 5;
   } cases[] = {
       {"release inside the button", 230, 35, 230, 35, ui::kDialogEventActivated, "ok", -1, 0},
       {"release outside the button", 230, 35, 10, 10, ui::kDialogEventActivated, "cancel", -1, 0},
+      {"a tap on the button", 230, 35, 230, 35, ui::kDialogEventActivated, "ok", -1, 0, 2},
       {"second row of the list", 60, 32 + 1 * 7 + 3, 60, 0, ui::kDialogEventSelection, "list", 1, 0},
+      {"a tap on the list's second row", 60, 32 + 1 * 7 + 3, 60, 32 + 1 * 7 + 3, ui::kDialogEventSelection, "list", 1, 0, 2},
       {"below the last item", 60, 80, 60, 0, ui::kDialogEventSelection, "list", 2, 0},
       {"on the label", 40, 101, 40, 101, ui::kDialogEventActivated, "cancel", -1, 0},
   };
@@ -305,8 +309,8 @@ TEST_F(DialogToolkit, MouseEvents) {
     clock.at.clear();
     clock.ticks = 0;
     Panel p = make_panel(true, true, false);
-    click_at(2, k.x, k.y, 5, k.rx, k.ry);
-    at(3, [&] { mouse.move_to(2 * k.rx, k.ry); });
+    click_at(2, k.x, k.y, k.release, k.rx, k.ry);
+    if (k.release > 3) at(3, [&] { mouse.move_to(2 * k.rx, k.ry); });
     at(20, [this] { escape(); });
     DialogEvent event;
     ui::wait_dialog_event(event);

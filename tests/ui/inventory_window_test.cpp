@@ -33,6 +33,7 @@
 #include "script/script_runs.h"
 #include "testkit/allegro_env.h"
 #include "testkit/fatal_capture.h"
+#include "gfx/sprite_cache.h"
 #include "ui/cursors.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
@@ -477,6 +478,33 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"ClicksOutsideTheWindowAndOnEmptyCellsDoNothing",
                   {{kLeftAt, kOutside}, {kLeftAt, kEmptyCell}, {kMoveTo, kItem1}}, false, -1, 6, 0, -1, 0}),
     [](const ::testing::TestParamInfo<InputCase>& i) { return std::string(i.param.name); });
+
+// Picking an item shows it as the pointer at once, with the mouse standing
+// still: the pass after the click draws its picture around the mouse.
+TEST_F(InventoryWindowTest, APickedItemShowsAsThePointerWithoutTheMouseMoving) {
+  give_items({{16, 10}, {16, 10}, {16, 10}});
+  const Layout l = layout(3, 16, 10);
+  // The pointer's pictures come from the sprite cache.
+  BITMAP* item = render.sprites[102].get();
+  BITMAP* cached = create_bitmap_ex(bitmap_color_depth(item), item->w, item->h);
+  blit(item, cached, 0, 0, 0, 0, item->w, item->h);
+  gfx::sprite_cache.set_image(102, cached);
+  // Off the middle of the second cell, so that the pointer (hot spot in the
+  // middle of the picture) does not cover the cell's own picture.
+  const int x = l.left + 2 + l.cw + l.cw / 2 + 5, y = l.top + 2 + l.ch / 2 + 3;
+  BitmapPtr after;
+  int cursor = -1;
+  clock.step = [&](int pass) {
+    if (pass == 0) click(0, x, y);
+    if (pass == 2) after = snapshot(), cursor = ui::current_cursor(), key();
+  };
+  ui::run_inventory_window();
+  destroy_bitmap(gfx::sprite_cache.release_image(102));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(cursor, 4);
+  // The picture's far corner, drawn from the pointer's corner (mouse - hot spot).
+  EXPECT_EQ(getpixel(after.get(), x - 8 + 15, y - 5 + 9), getpixel(item, 15, 9));
+}
 
 TEST_F(InventoryWindowTest, AnItemClickSetsTheTargetAndAUseNamesThePickedItem) {
   give_items({{16, 10}, {16, 10}, {16, 10}});

@@ -116,7 +116,7 @@ void printf_out(const char* fmt, ...) {
 // test builds the timeline that QAV_TEST_INPUT names. False after a message
 // when that timeline cannot be read.
 bool install_input_devices() {
-#ifndef NDEBUG
+#ifdef QAV_TEST_SWITCHES
   if (const char* path = std::getenv("QAV_TEST_INPUT")) {
     std::string text;
     if (FILE* f = std::fopen(path, "rb")) {
@@ -154,7 +154,7 @@ void text_mode() {
   if (library_started) set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
 }
 
-#ifndef NDEBUG
+#ifdef QAV_TEST_SWITCHES
 // Test builds only: QAV_TEST_FAIL names machine checks to fail (a comma list
 // of "nowrite", "nomouse", "nomemory", "sound", "nomode", "uncontrolled",
 // "inshutdown" a fatal error inside the shutdown),
@@ -887,7 +887,7 @@ int engine_main(int argc, char** argv) {
   // The frame timer's handler needs no locking here: it touches only atomics.
   core::set_game_speed(40);
   clear_object_images();
-#ifndef NDEBUG
+#ifdef QAV_TEST_SWITCHES
   if (const char* m = std::getenv("QAV_TEST_SHUTDOWN")) base::shutdown_with_message(m);
   if (probe_fails("uncontrolled")) return 3;
 #endif
@@ -1004,7 +1004,7 @@ int engine_main(int argc, char** argv) {
   // 33. The main loop, and a switch to another game that a script asked for.
   // Test builds: QAV_TEST_FRAMES ends the loop after that many cycles.
   long cycle_limit = -1;
-#ifndef NDEBUG
+#ifdef QAV_TEST_SWITCHES
   if (const char* limit = std::getenv("QAV_TEST_FRAMES")) cycle_limit = std::strtol(limit, nullptr, 10);
 #endif
   trace("main loop");

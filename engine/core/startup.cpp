@@ -366,7 +366,7 @@ void show_preload_image() {
   BITMAP* picture = load_pcx_pf(pf, pal);
   pack_fclose(pf);
   if (!picture) return;
-  if (bitmap_color_depth(picture) == 8) set_palette_range(pal, 0, 255, 0);
+  if (bitmap_color_depth(picture) == 8) show_palette_range(pal, 0, 255);
   BITMAP* copy = create_bitmap_ex(bitmap_color_depth(screen), picture->w, picture->h);
   if (copy) {
     blit(picture, copy, 0, 0, 0, 0, picture->w, picture->h);

@@ -16,7 +16,7 @@ trap report_time EXIT
 ./scripts/install-deps.sh
 
 BUILD=build/test
-JOBS=$(nproc)
+JOBS=${QAV_JOBS:-$(nproc)}  # QAV_JOBS=N on a shared machine
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQAV_FUZZ=ON \
   -DQAV_FUZZ_SECONDS="${QAV_FUZZ_SECONDS:-15}" >/dev/null

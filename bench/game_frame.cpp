@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "core/engine_wiring.h"
 #include "core/events.h"
 #include "core/frame_env.h"
 #include "core/game_frame.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the graphics library did not start\n");
     return 1;
   }
+  // The renderer, the sound and the input reach the engine through the hosts
+  // it installs at start-up.
+  core::install_engine_wiring();
   int rc = bench::run_with_ratios(argc, argv,
                                   {{"frame_vs_its_events", {"BM_FrameUnthrottled", "BM_FrameEventsOnly"}},
                                    {"paced_40fps_vs_sleeps", {"BM_FramesAt40", "BM_Sleeps25ms"}}});

@@ -12,6 +12,7 @@
 #include "script/script_files.h"
 #include "script/script_memory.h"
 #include "support/fuzz_seeds.h"
+#include "support/in_scratch_dir.h"
 #include "support/scratch_dir.h"
 #include "testkit/script_data_writer.h"
 

@@ -7,6 +7,7 @@
 #include "script/play_state.h"
 #include "core/setup_file.h"
 #include "support/fuzz_seeds.h"
+#include "support/in_scratch_dir.h"
 #include "support/scratch_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,6 +6,7 @@
 #include "qav_keys.h"
 #include "script/stats_export.h"
 #include "support/fuzz_seeds.h"
+#include "support/in_scratch_dir.h"
 #include "support/scratch_dir.h"
 #include "testkit/stats_writer.h"
 

@@ -9,6 +9,7 @@
 #include "data/game_file.h"
 #include "data/translation.h"
 #include "support/fuzz_seeds.h"
+#include "support/in_scratch_dir.h"
 #include "support/scratch_dir.h"
 #include "testkit/translation_writer.h"
 

@@ -21,6 +21,9 @@ class CollectingReporter : public benchmark::ConsoleReporter {
     for (const auto& r : runs) {
       if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
         times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // Also under the bare name, which a fixed iteration count or the
+        // real-time option would otherwise lengthen ("/iterations:1/real_time").
+        times.emplace(r.run_name.function_name, r.GetAdjustedRealTime());
       }
     }
     ConsoleReporter::ReportRuns(runs);

@@ -137,7 +137,7 @@ void printf_out(const char* fmt, ...) {
 // test builds the timeline that QAV_TEST_INPUT names. False after a message
 // when that timeline cannot be read.
 bool install_input_devices() {
-#ifndef NDEBUG
+#ifdef QAV_TEST_SWITCHES
   if (const char* path = std::getenv("QAV_TEST_INPUT")) {
     std::string text;
     if (FILE* f = std::fopen(path, "rb")) {
@@ -175,7 +175,7 @@ void text_mode() {
   if (library_started) set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
 }
 
-#ifndef NDEBUG
+#ifdef QAV_TEST_SWITCHES
 // Test builds only: QAV_TEST_FAIL names machine checks to fail (a comma list
 // of "nowrite", "nomouse", "nomemory", "sound", "nomode", "uncontrolled",
 // "inshutdown" a fatal error inside the shutdown),
@@ -387,7 +387,7 @@ void show_preload_image() {
   BITMAP* picture = load_pcx_pf(pf, pal);
   pack_fclose(pf);
   if (!picture) return;
-  if (bitmap_color_depth(picture) == 8) set_palette_range(pal, 0, 255, 0);
+  if (bitmap_color_depth(picture) == 8) show_palette_range(pal, 0, 255);
   BITMAP* copy = create_bitmap_ex(bitmap_color_depth(screen), picture->w, picture->h);
   if (copy) {
     blit(picture, copy, 0, 0, 0, 0, picture->w, picture->h);
@@ -917,7 +917,7 @@ int engine_main(int argc, char** argv) {
   // The frame timer's handler needs no locking here: it touches only atomics.
   core::set_game_speed(40);
   clear_object_images();
-#ifndef NDEBUG
+#ifdef QAV_TEST_SWITCHES
   if (const char* m = std::getenv("QAV_TEST_SHUTDOWN")) base::shutdown_with_message(m);
   if (probe_fails("uncontrolled")) return 3;
 #endif
@@ -1034,7 +1034,7 @@ int engine_main(int argc, char** argv) {
   // 33. The main loop, and a switch to another game that a script asked for.
   // Test builds: QAV_TEST_FRAMES ends the loop after that many cycles.
   long cycle_limit = -1;
-#ifndef NDEBUG
+#ifdef QAV_TEST_SWITCHES
   if (const char* limit = std::getenv("QAV_TEST_FRAMES")) cycle_limit = std::strtol(limit, nullptr, 10);
 #endif
   trace("main loop");

@@ -67,7 +67,34 @@ void convert_colour_number(int& out, int number) { out = colour_number(number); 
 
 void set_draw_colour(int number) { draw_colour = colour_number(number); }
 
+namespace {
+
+// The 32-bit layout the game's data is read in, and the library's own one,
+// which its display driver builds the 8-bit screen's colour table with.
+constexpr int kGameShifts32[3] = {16, 8, 0};
+int library_shifts_32[3] = {-1, -1, -1};
+bool shifts_32_forced = false;
+
+bool shifts_32_are(const int (&s)[3]) {
+  return _rgb_r_shift_32 == s[0] && _rgb_g_shift_32 == s[1] && _rgb_b_shift_32 == s[2];
+}
+void set_shifts_32(const int (&s)[3]) {
+  _rgb_r_shift_32 = s[0];
+  _rgb_g_shift_32 = s[1];
+  _rgb_b_shift_32 = s[2];
+}
+
+}  // namespace
+
 void settle_colour_shifts(int depth) {
+  // The library's layout as the mode left it; when it still holds the forced
+  // one from an earlier mode, the one recorded then stays.
+  if (!shifts_32_forced || !shifts_32_are(kGameShifts32) || library_shifts_32[0] < 0) {
+    library_shifts_32[0] = _rgb_r_shift_32;
+    library_shifts_32[1] = _rgb_g_shift_32;
+    library_shifts_32[2] = _rgb_b_shift_32;
+  }
+  shifts_32_forced = false;
   display_depth = depth;
   fix_16bit_channels = 0;
   channel_reduce_shifts[0] = 3;
@@ -83,10 +110,22 @@ void settle_colour_shifts(int depth) {
     _rgb_b_shift_16 = 0;
   }
   if (depth <= 16 || depth == 24) {
-    _rgb_r_shift_32 = 16;
-    _rgb_g_shift_32 = 8;
-    _rgb_b_shift_32 = 0;
+    set_shifts_32(kGameShifts32);
+    shifts_32_forced = true;
   }
+}
+
+void show_palette_range(const RGB* pal, int first, int last, bool wait_for_retrace) {
+  first = std::clamp(first, 0, PAL_SIZE - 1);
+  last = std::clamp(last, 0, PAL_SIZE - 1);
+  if (first > last) return;
+  // The library turns the entries into screen colours with its own 32-bit
+  // layout; the game's stays in place for everything else.
+  const bool swap = shifts_32_forced && library_shifts_32[0] >= 0;
+  const int kept[3] = {_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32};
+  if (swap) set_shifts_32(library_shifts_32);
+  set_palette_range(pal, first, last, wait_for_retrace ? TRUE : FALSE);
+  if (swap) set_shifts_32(kept);
 }
 
 BITMAP* grab_region(int x1, int y1, int x2, int y2) {

@@ -81,6 +81,12 @@ extern int channel_reduce_shifts[3];
 // bits or less and at 24 bits (where the 32-bit layout would otherwise stay
 // the library's default and swap red and blue).
 void settle_colour_shifts(int depth);
+// Hands entries first..last of `pal` to the library as the display's palette
+// (optionally at the next retrace). Every palette the screen shows goes
+// through here: the library builds an 8-bit screen's colour table under its
+// own 32-bit layout, which is put in place for the call and the forced one
+// after it.
+void show_palette_range(const RGB* pal, int first, int last, bool wait_for_retrace = false);
 
 // ---- Bitmaps.
 // A copy of the rectangle (x1, y1)-(x2, y2) of draw_target, each side at least

@@ -33,7 +33,7 @@ void apply_palette_range(int first, int last) {
     shown[i].b = static_cast<unsigned char>(std::min<int>(pal[i].b, 63));
     shown[i].filler = 0;
   }
-  set_palette_range(shown, first, last, FALSE);
+  show_palette_range(shown, first, last);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ BITMAP* kept_screen = nullptr;
 PALETTE kept_palette;
 
 // Sets entries 0..255 at once, without waiting for the retrace.
-void set_whole_palette(const RGB* pal) { set_palette_range(pal, 0, PAL_SIZE - 1, FALSE); }
+void set_whole_palette(const RGB* pal) { show_palette_range(pal, 0, PAL_SIZE - 1); }
 
 // The game palette as the display can show it (components held at 63).
 void shown_game_palette(PALETTE out) {
@@ -208,13 +208,13 @@ void fade_between_palettes(const RGB* from, const RGB* to, int speed, int first,
   for (int level = 0; level < kPaletteLevels; level += step) {
     fade_interpolate(source, target, work, level, first, last);
     retrace();
-    set_palette_range(work, first, last, FALSE);
+    show_palette_range(work, first, last);
     poll_sound();
     retrace();
-    set_palette_range(work, first, last, FALSE);
+    show_palette_range(work, first, last);
   }
   retrace();
-  set_palette_range(target, first, last, FALSE);
+  show_palette_range(target, first, last);
 }
 
 void fade_out_palette(int speed, int first, int last) {

@@ -315,7 +315,7 @@ int play_flic_memory(const uint8_t* data, const FlicInfo& info, const VideoPlayb
   if (result == FLI_OK) {
     result = next_fli_frame(0);
     while (result == FLI_OK) {
-      if (fli_pal_dirty_from <= fli_pal_dirty_to) set_palette_range(fli_palette, fli_pal_dirty_from, fli_pal_dirty_to, FALSE);
+      if (fli_pal_dirty_from <= fli_pal_dirty_to) show_palette_range(fli_palette, fli_pal_dirty_from, fli_pal_dirty_to);
       if (fli_bmp_dirty_from <= fli_bmp_dirty_to)
         blit(fli_bitmap, frame.get(), 0, fli_bmp_dirty_from, 0, fli_bmp_dirty_from, fli_bitmap->w,
              1 + fli_bmp_dirty_to - fli_bmp_dirty_from);
@@ -374,7 +374,7 @@ void PlayFlic(int number, int flags) {
   if (result < 0) base::debug_warning("FLI/FLC animation play error (%s)", name.c_str());
 
   clear_bitmap(display);
-  set_palette(kept);
+  show_palette_range(kept, 0, PAL_SIZE - 1, true);
   render_host().drop_mouse_clicks();
 }
 

@@ -1,6 +1,6 @@
 // Input for test runs of the whole engine: a timeline of key presses, mouse
 // moves and clicks, each due at a game frame, fed through the scripted
-// keyboard and mouse. Debug builds install it when QAV_TEST_INPUT names a
+// keyboard and mouse. Test builds install it when QAV_TEST_INPUT names a
 // timeline file, so an end-to-end test can drive a game without a player.
 //
 // One event a line; "#" starts a comment; positions are in mouse-driver

@@ -13,17 +13,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int i = 1; i < argc; i++) std::filesystem::create_directories(argv[i]);
+  // Absolute, since a target may change the working folder on its first run.
+  const std::string seeds = std::filesystem::absolute(argv[1]).string();
   SeedSink sink;
   qav_fuzz_seeds(sink);
   int n = 0;
   for (const auto& input : sink.inputs()) {
-    std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
+    std::string path = seeds + "/seed" + std::to_string(n++);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 1;
     std::fwrite(input.data(), 1, input.size(), f);
     std::fclose(f);
     LLVMFuzzerTestOneInput(input.data(), input.size());
   }
-  std::printf("%d seeds written to %s\n", n, argv[1]);
+  std::printf("%d seeds written to %s\n", n, seeds.c_str());
   return 0;
 }

@@ -464,16 +464,25 @@ TEST_F(Music, TheSameNumberAgainDoesNothingUntilItsTuneHasEnded) {
   ps().music_repeat = 0;
   audio::PlayMusic(1);
   audio::SOUNDCLIP* first = sound_channels[0];
+  ASSERT_NE(first, nullptr);
+  frame();
+  frame();
+  const int played = first->get_pos();
+  ASSERT_GT(played, 0);
+  // While the tune plays, the same number leaves it playing where it is.
   audio::PlayMusic(1);
   EXPECT_EQ(sound_channels[0], first);
+  EXPECT_GE(sound_channels[0]->get_pos(), played);
   for (int i = 0; i < 10; i++) frame();
   EXPECT_EQ(ps().cur_music_number, -1);
   ASSERT_EQ(sound_channels[0], first);
   EXPECT_EQ(first->done, 1);
+  // Once it has ended, the same number plays it again from its start, in a
+  // new clip (which may well lie where the freed one did).
   audio::PlayMusic(1);
-  // A new clip (which may well lie where the freed one did): playing again.
   ASSERT_NE(sound_channels[0], nullptr);
   EXPECT_EQ(sound_channels[0]->done, 0);
+  EXPECT_LT(sound_channels[0]->get_pos(), played);
   EXPECT_EQ(audio::IsMusicPlaying(), 1);
   // After the channel is stopped by hand there is no music type.
   audio::StopChannel(0);

@@ -33,11 +33,16 @@ inline std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// The command prefix that runs a program on a private virtual display.
-inline std::string xvfb_prefix() {
+// This folder of the sources: from the test environment's QAV_SOURCE_DIR,
+// else from this file's name (which a compiler cache may make relative).
+inline std::string e2e_source_dir() {
+  if (const char* s = std::getenv("QAV_SOURCE_DIR")) return std::string(s) + "/tests/e2e";
   std::string here = __FILE__;
-  return "'" + here.substr(0, here.rfind('/')) + "/with-xvfb.sh' ";
+  return here.substr(0, here.rfind('/'));
 }
+
+// The command prefix that runs a program on a private virtual display.
+inline std::string xvfb_prefix() { return "'" + e2e_source_dir() + "/with-xvfb.sh' "; }
 
 // Runs the engine in the game folder `dir` on a private virtual display, with
 // `env` ("NAME=value ...") in front, stdin from /dev/null and its output in

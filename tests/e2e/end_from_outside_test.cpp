@@ -26,8 +26,7 @@ void write_game(const testkit::TempDir& d) {
 
 // How the engine ended: "rc=N" or "hung".
 std::string end_running_game(const testkit::TempDir& d, const std::string& how) {
-  std::string here = __FILE__;
-  const std::string script = here.substr(0, here.rfind('/')) + "/end-running-game.sh";
+  const std::string script = e2e::e2e_source_dir() + "/end-running-game.sh";
   const std::string cmd = "sh '" + script + "' '" + e2e::engine_path() + "' '" + d.path() + "' " + how;
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {

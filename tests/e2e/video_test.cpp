@@ -1,11 +1,9 @@
 // Whole runs of the video player: an 8-bit game plays "flic1.flc" (in colours
 // of its own) and then saves a screenshot of its room, which must show the
-// room in the game's colours again; a long animation is skipped by Escape or
-// by a click from the input timeline, so the game ends long before the
-// animation would have.
+// room in the game's colours again; an animation is skipped by Escape or by
+// a click from the input timeline, which the frames it showed tell.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,16 +106,32 @@ TEST(VideoE2E, AGamePlaysFlic1AndItsRoomComesBackInItsOwnColours) {
   EXPECT_EQ(differing, 0);
 }
 
-// game_start plays a 15-second animation that Escape (mode 1) or a click
-// (mode 2) skips, and another key in mode 1 does not; the first frame of the
+// game_start plays a 60-frame animation that Escape (mode 1) or a click
+// (mode 2) skips, and another key in mode 1 does not, and writes "shown.dat":
+// the game's frame stamp (the word at 512 of "game", which each animation
+// frame shown moves on by one) before and after it. The first frame of the
 // room then quits.
+constexpr int kSkippableFrames = 60;
 std::string skippable_script(int flags) {
-  return ".code\n"
+  return ".import game\n"
+         ".data\n"
+         "before: .int 0\n"
+         "after: .int 0\n"
+         ".strings\n"
+         "name: .asciz \"shown.dat\"\n"
+         "wb: .asciz \"wb\"\n"
+         ".code\n"
          ".func game_start$0\n"
          "sourceline 1\n"
+         "$mov mar, @import game\n$add mar, 512\n$memread.w ax\n$mov mar, @data before\n$memwrite ax\n"
          "$mov bx, 1\n$mov cx, " +
          std::to_string(flags) +
          "\nfarcall PlayFlic, bx, cx\n"
+         "$mov mar, @import game\n$add mar, 512\n$memread.w ax\n$mov mar, @data after\n$memwrite ax\n"
+         "$mov bx, @str name\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+         "$mov mar, @data before\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+         "$mov mar, @data after\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+         "farcall FileClose, cx\n"
          "ret\n"
          ".func repeatedly_execute$0\n"
          "$mov bx, 0\nfarcall QuitGame, bx\n"
@@ -138,16 +152,19 @@ TEST(VideoE2E, EscapeOrAClickFromTheTimelineSkipsTheAnimation) {
   };
   for (const Case& c : cases) {
     testkit::TempDir d;
-    write_game(d, skippable_script(c.flags), moving_block(150, 100));
+    write_game(d, skippable_script(c.flags), moving_block(kSkippableFrames, 20));
     testkit::write_file(d.file("input.txt"), testkit::to_bytes(c.timeline));
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=input.txt"), 91) << c.name << "\n"
                                                                             << e2e::read_file(d.file("engine.out"));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::vector<int> stamps = e2e::written_ints(d.file("shown.dat"));
+    ASSERT_EQ(stamps.size(), 2u) << c.name << "\n" << e2e::read_file(d.file("engine.out"));
+    const int shown_frames = stamps[1] - stamps[0];
     if (c.skipped) {
-      EXPECT_LT(seconds, 10.0) << c.name << ": the 15-second animation was not skipped";
+      // The input is there from the start: the first frame's check sees it.
+      EXPECT_GE(shown_frames, 1) << c.name;
+      EXPECT_LT(shown_frames, kSkippableFrames) << c.name << ": the animation was not skipped";
     } else {
-      EXPECT_GT(seconds, 14.0) << c.name << ": the animation was cut short";
+      EXPECT_EQ(shown_frames, kSkippableFrames) << c.name << ": the animation was cut short";
     }
   }
 }

@@ -70,4 +70,41 @@ std::vector<uint32_t> grab_window(const std::string& display, int w, int h) {
   return px;
 }
 
+namespace {
+
+// The 8-bit value of the channel `mask` selects in `pixel`.
+uint32_t channel(unsigned long pixel, unsigned long mask) {
+  if (!mask) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) shift++;
+  const unsigned long top = mask >> shift;
+  return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / top);
+}
+
+}  // namespace
+
+std::vector<uint32_t> grab_screen_under_window(const std::string& display, int w, int h) {
+  std::vector<uint32_t> px;
+  ::Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return px;
+  long area = 1L << 40;
+  const Window root = DefaultRootWindow(dpy);
+  const Window win = find_window(dpy, root, w, h, area);
+  int x0 = 0, y0 = 0;
+  Window child = 0;
+  XImage* img = nullptr;
+  if (win && XTranslateCoordinates(dpy, win, root, 0, 0, &x0, &y0, &child))
+    img = XGetImage(dpy, root, x0, y0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (img) {
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const unsigned long p = XGetPixel(img, x, y);
+        px.push_back(channel(p, img->red_mask) << 16 | channel(p, img->green_mask) << 8 | channel(p, img->blue_mask));
+      }
+    XDestroyImage(img);
+  }
+  XCloseDisplay(dpy);
+  return px;
+}
+
 }  // namespace e2e

@@ -28,4 +28,9 @@ class PrivateDisplay {
 // that size on `display`, as 0xRRGGBB rows; empty when there is none.
 std::vector<uint32_t> grab_window(const std::string& display, int w, int h);
 
+// The same pixels read from the screen itself (the root window, over the
+// place where that window lies), each turned into 0xRRGGBB through the
+// visual's own channel masks; empty when there is no such window.
+std::vector<uint32_t> grab_screen_under_window(const std::string& display, int w, int h);
+
 }  // namespace e2e

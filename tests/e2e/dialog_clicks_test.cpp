@@ -88,8 +88,7 @@ void write_game(const testkit::TempDir& d) {
 }
 
 std::string run_script(const std::string& name, const std::string& args, const std::string& env = "") {
-  std::string here = __FILE__;
-  const std::string cmd = env + "sh '" + here.substr(0, here.rfind('/')) + "/" + name + "' " + args + " 2>&1";
+  const std::string cmd = env + "sh '" + e2e::e2e_source_dir() + "/" + name + "' " + args + " 2>&1";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[256];
@@ -109,29 +108,35 @@ TEST(DialogClicksE2E, PlainClicksWorkRestoreCancelAndTheQuitQuestionsButtons) {
 }
 
 // The dialog is opened by its key from the input timeline; SIGTERM comes
-// while it waits for the player.
-TEST(DialogClicksE2E, SigtermInsideEachStandardDialogEndsCleanlyEveryTime) {
-  struct Dialog {
-    const char* name;
-    int key_index, code;
-  };
-  const Dialog dialogs[] = {{"save", 1, 'A'}, {"restore", 18, 'R'}, {"quit question", 17, 'Q'}, {"input box", 2, 'B'}};
-  for (const Dialog& dialog : dialogs) {
-    for (int run = 0; run < 5; run++) {
-      SCOPED_TRACE(std::string(dialog.name) + " run " + std::to_string(run));
-      testkit::TempDir d;
-      write_game(d);
-      testkit::write_file(d.file("timeline.txt"), testkit::to_bytes("2 key " + std::to_string(dialog.key_index) + " " +
-                                                                    std::to_string(dialog.code) + "\n"));
-      const std::string how = run_script("term-in-loop.sh", "'" + e2e::engine_path() + "' '" + d.path() + "' open.txt 0.5",
-                                         "QAV_TEST_INPUT='" + d.file("timeline.txt") + "' ");
-      const std::string engine_out = e2e::read_file(d.file("engine.out"));
-      int rc = -1, ms = -1;
-      EXPECT_TRUE(std::sscanf(how.c_str(), "rc=%d ms=%d", &rc, &ms) == 2 && rc == 91 && ms < 1000) << how << engine_out;
-      EXPECT_EQ(engine_out.find("Sanitizer"), std::string::npos) << engine_out;
-      EXPECT_EQ(engine_out.find("rror"), std::string::npos) << engine_out;
-    }
+// while it waits for the player. One test for each dialog, five runs each.
+struct Dialog {
+  const char* name;
+  int key_index, code;
+};
+
+class SigtermInDialog : public ::testing::TestWithParam<Dialog> {};
+
+TEST_P(SigtermInDialog, EndsCleanlyEveryTime) {
+  const Dialog& dialog = GetParam();
+  for (int run = 0; run < 5; run++) {
+    SCOPED_TRACE(std::string(dialog.name) + " run " + std::to_string(run));
+    testkit::TempDir d;
+    write_game(d);
+    testkit::write_file(d.file("timeline.txt"), testkit::to_bytes("2 key " + std::to_string(dialog.key_index) + " " +
+                                                                  std::to_string(dialog.code) + "\n"));
+    const std::string how = run_script("term-in-loop.sh", "'" + e2e::engine_path() + "' '" + d.path() + "' open.txt 0.5",
+                                       "QAV_TEST_INPUT='" + d.file("timeline.txt") + "' ");
+    const std::string engine_out = e2e::read_file(d.file("engine.out"));
+    int rc = -1, ms = -1;
+    EXPECT_TRUE(std::sscanf(how.c_str(), "rc=%d ms=%d", &rc, &ms) == 2 && rc == 91 && ms < 1000) << how << engine_out;
+    EXPECT_EQ(engine_out.find("Sanitizer"), std::string::npos) << engine_out;
+    EXPECT_EQ(engine_out.find("rror"), std::string::npos) << engine_out;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(StandardDialogs, SigtermInDialog,
+                         ::testing::Values(Dialog{"save", 1, 'A'}, Dialog{"restore", 18, 'R'},
+                                           Dialog{"quit_question", 17, 'Q'}, Dialog{"input_box", 2, 'B'}),
+                         [](const ::testing::TestParamInfo<Dialog>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -175,8 +175,7 @@ const char* const kOpenAtOnce = "1 key 1 65\n";
 
 // "rc=N ms=M" or how it went wrong.
 std::string terminate_inside(const testkit::TempDir& d, double seconds) {
-  std::string here = __FILE__;
-  const std::string script = here.substr(0, here.rfind('/')) + "/term-in-loop.sh";
+  const std::string script = e2e::e2e_source_dir() + "/term-in-loop.sh";
   const std::string cmd = "cd '" + d.path() + "' && QAV_TEST_INPUT=timeline.txt sh '" + script + "' '" +
                           e2e::engine_path() + "' '" + d.path() + "' open.txt " + std::to_string(seconds);
   std::string out;

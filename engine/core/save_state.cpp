@@ -285,7 +285,7 @@ void capture_game_state(GameStateImage& im, std::optional<data::SavedBitmap> scr
     im.overlay_bitmaps.push_back(bmp ? std::optional<data::SavedBitmap>(saved_bitmap_of(bmp)) : std::nullopt);
   }
   for (int f = 0; f < data::kMaxBackgroundFrames; f++) {
-    if (ps.bg_frame_modified[f] && room.frames[f]) im.background_frames[static_cast<size_t>(f)] = saved_bitmap_of(room.frames[f]);
+    if (ps.bg_frame_modified[f] && f < room.frame_count && room.frames[f]) im.background_frames[static_cast<size_t>(f)] = saved_bitmap_of(room.frames[f]);
   }
   if (BITMAP* raw = gfx::raw_saved_screen()) im.raw_saved_screen = saved_bitmap_of(raw);
   im.spare_room = saved_room(world::spare_room_state);
@@ -332,7 +332,15 @@ void write_game_state_image(data::DataWriter& out, const GameStateImage& im, std
     if (visited) mark();
   }
   mark();
-  out.bytes(im.play_state);
+  // A background frame flagged as drawn on but without a saved picture (a
+  // frame the room lacks, flagged through "game") is written unflagged: the
+  // reader takes a picture for every flag.
+  std::vector<uint8_t> play_state = im.play_state;
+  play_state.resize(kPlayStateSize);
+  script::PlayState* ps = reinterpret_cast<script::PlayState*>(play_state.data());
+  for (int f = 0; f < data::kMaxBackgroundFrames; f++)
+    if (!im.background_frames[static_cast<size_t>(f)]) ps->bg_frame_modified[f] = 0;
+  out.bytes(play_state);
   mark();
   out.bytes(im.move_lists.data(), im.move_lists.size() * sizeof(world::MoveList));
   mark();
@@ -392,10 +400,8 @@ void write_game_state_image(data::DataWriter& out, const GameStateImage& im, std
   for (const auto& b : im.overlay_bitmaps)
     if (b) data::write_saved_bitmap(out, *b);
   mark();
-  const script::PlayState* ps = reinterpret_cast<const script::PlayState*>(im.play_state.data());
   for (int f = 0; f < data::kMaxBackgroundFrames; f++) {
-    if (ps->bg_frame_modified[f] && im.background_frames[static_cast<size_t>(f)])
-      data::write_saved_bitmap(out, *im.background_frames[static_cast<size_t>(f)]);
+    if (ps->bg_frame_modified[f]) data::write_saved_bitmap(out, *im.background_frames[static_cast<size_t>(f)]);
   }
   mark();
   out.i32(im.raw_saved_screen ? 1 : 0);
@@ -478,9 +484,11 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
     in.read(im.play_state.data(), im.play_state.size());
     im.move_lists.resize(kSavedMoveLists);
     in.read(im.move_lists.data(), im.move_lists.size() * sizeof(world::MoveList));
-    for (const world::MoveList& m : im.move_lists) {
-      in.check_count(m.numstage, world::kMaxMovePoints, "move list points");
-      in.check_count(m.onstage, std::max(m.numstage, 0), "move list stage");
+    for (size_t i = 0; i < im.move_lists.size(); i++) {
+      const world::MoveList& m = im.move_lists[i];
+      if (!world::move_list_state_valid(m))
+        refuse(in, "move list " + std::to_string(i) + " holds " + std::to_string(m.numstage) + " points at stage " +
+                       std::to_string(m.onstage) + ", move " + std::to_string(m.onpart) + ": no state a walk leaves");
     }
     in.read(&im.header, sizeof im.header);
     const data::GameHeader& hd = im.header;
@@ -615,6 +623,9 @@ void apply_game_state_records(const GameStateImage& im) {
   if ((running_voice < 0) != (ps.voice_mode < 0)) ps.voice_mode = -ps.voice_mode - 1;
 
   std::copy(im.move_lists.begin(), im.move_lists.end(), world::move_lists);
+  // The last slot (character 149's) is not in saved games: a walk of that
+  // character ends at its next move.
+  for (int slot = kSavedMoveLists; slot < world::kMoveListSlots; slot++) world::move_lists[slot].numstage = 0;
 
   // The header, keeping this run's presence words.
   data::GameHeader& header = g;

@@ -93,13 +93,31 @@ void set_save_message_sink(SaveMessageSink sink) { message_sink = sink ? sink : 
 
 // ---------------------------------------------------------------- saving
 
+namespace {
+
+// A state is only written when this engine reads it back: a file that its
+// restore refuses would be a save the player loses without knowing it.
+bool state_reads_back(const std::vector<uint8_t>& bytes, size_t state_start, std::string& error) {
+  data::DataReader in(bytes.data() + state_start, bytes.size() - state_start, "the state being saved");
+  auto image = std::make_unique<GameStateImage>();
+  const StateCheck check = read_game_state_image(in, running_game_limits(), *image);
+  if (check.code == data::kSaveNoError) return true;
+  error = "the state would not restore: " + (check.message.empty() ? std::string(data::save_error_text(check.code)) : check.message);
+  base::write_log_line(("Saving: " + error).c_str());
+  return false;
+}
+
+}  // namespace
+
 bool save_game_to_slot(int slot, const std::string& description, std::string& error) {
   GameStateImage image;
   capture_game_state(image, take_screenshot());
   data::DataWriter out;
   data::write_save_header(out, description);
+  const size_t state_start = out.size();
   write_game_state_image(out, image);
   base::plugin_event_hook(base::kPluginSaveGame, 0);
+  if (!state_reads_back(out.data(), state_start, error)) return false;
   return data::replace_file_safely(data::save_slot_file_name(slot), out.data(), error);
 }
 
@@ -122,7 +140,7 @@ bool write_game_state(const std::string& path) {
   data::DataWriter out;
   write_game_state_image(out, image);
   std::string error;
-  if (!data::replace_file_safely(path, out.data(), error)) {
+  if (!state_reads_back(out.data(), 0, error) || !data::replace_file_safely(path, out.data(), error)) {
     base::write_log_line(error.c_str());
     return false;
   }

@@ -79,6 +79,8 @@ void times_run_of(const data::NewInteraction* in, std::vector<int32_t>& out) {
 
 int game_count(int value, int limit) { return std::clamp(value, 0, limit); }
 
+int32_t saved_coordinate(int32_t v) { return std::clamp(v, -kMaxSavedCoordinate, kMaxSavedCoordinate); }
+
 // The music clip on channel 0, null when none.
 audio::SOUNDCLIP* music_clip() {
   audio::SOUNDCLIP* c = audio::sound_channels[0];
@@ -249,6 +251,12 @@ void capture_game_state(GameStateImage& im, std::optional<data::SavedBitmap> scr
   std::copy(g.options, g.options + kSavedGameOptions, im.options.begin());
   im.option_99 = static_cast<uint8_t>(g.options[data::kOptionTextLipSync]);
   if (script::characters) im.characters.assign(script::characters, script::characters + l.character_count);
+  // A script may put a character anywhere; far beyond any room is saved as
+  // the limit, which is as far out of sight.
+  for (data::Character& c : im.characters) {
+    c.x = saved_coordinate(c.x);
+    c.y = saved_coordinate(c.y);
+  }
   im.displayed_room = world::displayed_room;
   std::memcpy(im.palette.data(), gfx::game_palette(), im.palette.size());
   for (int d = 0; d < l.dialog_count; d++) {
@@ -281,6 +289,8 @@ void capture_game_state(GameStateImage& im, std::optional<data::SavedBitmap> scr
     gfx::ScreenOverlay o = gfx::screen_overlay_list[i];
     BITMAP* bmp = gfx::screen_overlay_bitmaps[i];
     o.bitmap_word = bmp ? 1 : 0;
+    o.x = saved_coordinate(o.x);
+    o.y = saved_coordinate(o.y);
     im.overlays.push_back(o);
     im.overlay_bitmaps.push_back(bmp ? std::optional<data::SavedBitmap>(saved_bitmap_of(bmp)) : std::nullopt);
   }
@@ -443,6 +453,8 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
       return check;
     }
     im.game_file = in.cstring(data::kSaveGameFileNameRead);
+    // A file cut inside the name is damaged, not another game's.
+    if (in.at_end()) refuse(in, "the file ends behind the game file name");
     check.game_file = im.game_file;
     if (strcasecmp(im.game_file.c_str(), l.game_file.c_str()) != 0) {
       check.code = data::kSaveOtherGame;
@@ -524,6 +536,8 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
       in.check_range(c.following, -1, l.character_count - 1, "character followed");
       in.check_range(c.active_inventory, -1, l.item_count, "character active item");
       if (c.walking > 0) in.check_range(c.walking % 1000, 0, world::kMoveListSlots - 1, "character move list");
+      in.check_range(c.x, -kMaxSavedCoordinate, kMaxSavedCoordinate, "character x");
+      in.check_range(c.y, -kMaxSavedCoordinate, kMaxSavedCoordinate, "character y");
     }
     im.displayed_room = in.i32();
     in.check_range(im.displayed_room, 0, 999, "displayed room");
@@ -541,6 +555,15 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
     const int32_t buttons = in.count(ui::kMaxAnimatingButtons, "animating button");
     im.animating_buttons.resize(static_cast<size_t>(buttons));
     in.read(im.animating_buttons.data(), im.animating_buttons.size() * sizeof(ui::AnimatingGUIButton));
+    for (const ui::AnimatingGUIButton& a : im.animating_buttons) {
+      in.check_range(a.button, 0, data::kControlArraySize - 1, "animating button's button");
+      in.check_range(a.gui, 0, l.gui_count - 1, "animating button's GUI");
+      in.check_range(a.view, 0, l.view_count - 1, "animating button's view");
+      const std::vector<int>& loops = l.view_frames[static_cast<size_t>(a.view)];
+      in.check_range(a.loop, 0, static_cast<int64_t>(loops.size()) - 1, "animating button's loop");
+      // -1: not yet on its first frame.
+      in.check_range(a.frame, -1, loops[static_cast<size_t>(a.loop)] - 1, "animating button's frame");
+    }
     for (int16_t& v : im.region_light) v = in.i16();
     for (int32_t& v : im.region_tint) v = in.i32();
     for (int16_t& v : im.area_zoom) v = in.i16();
@@ -551,6 +574,10 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
     const int32_t overlays = in.count(gfx::kMaxScreenOverlays, "screen overlay");
     im.overlays.resize(static_cast<size_t>(overlays));
     in.read(im.overlays.data(), im.overlays.size() * sizeof(gfx::ScreenOverlay));
+    for (const gfx::ScreenOverlay& o : im.overlays) {
+      in.check_range(o.x, -kMaxSavedCoordinate, kMaxSavedCoordinate, "overlay x");
+      in.check_range(o.y, -kMaxSavedCoordinate, kMaxSavedCoordinate, "overlay y");
+    }
     for (const gfx::ScreenOverlay& o : im.overlays) im.overlay_bitmaps.push_back(read_optional_bitmap(in, o.bitmap_word != 0));
     const script::PlayState* ps = reinterpret_cast<const script::PlayState*>(im.play_state.data());
     for (int f = 0; f < data::kMaxBackgroundFrames; f++) {
@@ -575,6 +602,47 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
   } catch (const data::DataError& e) {
     check.code = kSaveDamaged;
     check.message = e.what();
+  }
+  return check;
+}
+
+// ---------------------------------------------------------------- the files
+
+StateCheck check_image_against_files(const GameStateImage& im) {
+  StateCheck check;
+  // The room is read as the restore will read it, with fatal errors turned
+  // into a refusal; the handler that was installed is put back.
+  const std::string name = world::room_file_name(im.displayed_room);
+  auto room = std::make_unique<data::RoomDefinition>();
+  const base::ExitHandler installed = base::exit_handler();
+  struct RoomRefused {
+    std::string message;
+  };
+  base::set_exit_handler([](const std::string& m) { throw RoomRefused{m}; });
+  set_color_depth(8);  // the masks are read as 8-bit bitmaps, as at a room load
+  try {
+    data::load_room(name.c_str(), *room);
+  } catch (const RoomRefused& e) {
+    check.code = kSaveDamaged;
+    check.message = "the room " + std::to_string(im.displayed_room) + " cannot be loaded: " + e.message;
+    check.message = check.message.substr(0, check.message.find('\n'));
+  }
+  if (gfx::display_depth > 0) set_color_depth(gfx::display_depth);
+  base::set_exit_handler(installed);
+  if (check.code != data::kSaveNoError) return check;
+
+  const SavedRoomState* state = nullptr;
+  if (im.displayed_room >= 0 && im.displayed_room < world::kMaxRoomStates) {
+    if (static_cast<size_t>(im.displayed_room) < im.rooms.size()) state = &im.rooms[static_cast<size_t>(im.displayed_room)];
+  } else {
+    state = &im.spare_room;
+  }
+  if (state && state->state && state->state->script_data_size > 0 && room->holds_script && room->script &&
+      static_cast<size_t>(state->state->script_data_size) != room->script->global_data.size()) {
+    check.code = kSaveDamaged;
+    check.message = "room script data segment size has changed (room " + std::to_string(im.displayed_room) + ": " +
+                    std::to_string(state->state->script_data_size) + " bytes saved, " +
+                    std::to_string(room->script->global_data.size()) + " in the room file)";
   }
   return check;
 }

@@ -10,6 +10,7 @@
 #include "core/game_load.h"
 #include "core/save_state.h"
 #include "core/startup.h"
+#include "data/archive.h"
 #include "data/game_file.h"
 #include "data/save_file.h"
 #include "gfx/draw.h"
@@ -156,6 +157,8 @@ StateCheck restore_from(data::DataReader& in) {
   auto image = std::make_unique<GameStateImage>();
   StateCheck check = read_game_state_image(in, running_game_limits(), *image);
   if (check.code != data::kSaveNoError) return check;
+  check = check_image_against_files(*image);
+  if (check.code != data::kSaveNoError) return check;
   base::plugin_event_hook(base::kPluginRestoreGame, 0);
   restore_from_image(*image);
   return check;
@@ -189,6 +192,11 @@ int open_save_slot(int slot, std::string* message) {
     if (check.game_file.empty() || check.game_file.find_first_of("/\\:") != std::string::npos ||
         check.game_file.find("..") != std::string::npos) {
       if (message) *message = "the saved game names an unusable game file";
+      return data::kSaveOtherGame;
+    }
+    // The running game is only given up for a game that is there to load.
+    if (!data::archive_holds(check.game_file.c_str(), "mw2game.dta")) {
+      if (message) *message = "the game file " + check.game_file + " cannot be loaded";
       return data::kSaveOtherGame;
     }
     RunQAVGame(check.game_file.c_str(), 0, 0);

@@ -249,6 +249,18 @@ TEST_F(SaveState, ABackgroundFrameFlaggedThatTheRoomLacksIsSavedUnflagged) {
   EXPECT_FALSE(image.background_frames[3]);
 }
 
+TEST_F(SaveState, CoordinatesFarBeyondAnyRoomAreSavedAtTheLimit) {
+  play_a_while();
+  chars[0].x = 0x7ffffff0;  // as a script may set it
+  gfx::screen_overlay_list[0].y = INT32_MIN;
+  core::GameStateImage image;
+  const core::StateCheck check = read(save_bytes(), image);
+  ASSERT_EQ(check.code, 0) << check.message;
+  EXPECT_EQ(image.characters[0].x, core::kMaxSavedCoordinate);
+  EXPECT_EQ(image.overlays[0].y, -core::kMaxSavedCoordinate);
+  EXPECT_EQ(chars[0].x, 0x7ffffff0) << "the running game keeps its value";
+}
+
 TEST_F(SaveState, TheAmbientSoundIsSavedWhole) {
   const audio::AmbientSound playing{1, 30, 40, 200, 5, 100};
   audio::ambient_sound = playing;
@@ -397,6 +409,41 @@ TEST_F(SaveState, CountsOutOfRangeInsideRecordsAreRefused) {
          im.characters[0].walking = 999;
        },
        "move list"},
+      {"an animating button on frame -5",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.animating_buttons.assign(1, ui::AnimatingGUIButton{0, 0, 0, 0, 0, -5, 0, 1, 0});
+       },
+       "animating button's frame"},
+      {"an animating button on frame 32767",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.animating_buttons.assign(1, ui::AnimatingGUIButton{0, 0, 0, 0, 1, 32767, 0, 1, 0});
+       },
+       "animating button's frame"},
+      {"an animating button on loop 2 of a view of 2",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.animating_buttons.assign(1, ui::AnimatingGUIButton{0, 0, 0, 0, 2, 0, 0, 1, 0});
+       },
+       "animating button's loop"},
+      {"a character at x 0x7ffffff0",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.characters[1].x = 0x7ffffff0;
+       },
+       "character x"},
+      {"an overlay at y -0x7ffffff0",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.overlays[0].y = -0x7ffffff0;
+       },
+       "overlay y"},
       {"a popup GUI beyond the GUIs",
        [](core::GameStateImage& im) {
          im.overlays.resize(1);

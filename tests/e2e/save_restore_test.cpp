@@ -196,6 +196,41 @@ std::string walk_script(bool again) {
          "ret\n";
 }
 
+// The repeat flags of the game state record (the current tune's, at 0x1554,
+// and the one for tunes started later, at 0xA08) into restored.dat.
+const std::string kWriteRepeatFlags =
+    "$mov bx, @str restored\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+    "$mov mar, @import game\n$add mar, 5460\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @import game\n$add mar, 2568\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+    "farcall IsMusicPlaying\nfarcall FileWriteInt, cx, ax\n"
+    "farcall FileClose, cx\n";
+
+// Frame 1: tune 1 starts once (SetMusicRepeat 0), then SetMusicRepeat 1,
+// slot 1 is saved and the game goes to room 2, which restores slot 1.
+const std::string kMusicScript = ".import game\n" + kStrings +
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data step\n$memread ax\njz first\n"
+    "$mov bx, 1\n$$cmp ax, bx\njz done\n"
+    "$mov mar, @data step\n$mov ax, 2\n$memwrite ax\n"
+    "$mov bx, 1\nfarcall RestoreGameSlot, bx\n"
+    "ret\n"
+    "first:\n"
+    "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n"
+    "$mov bx, 0\nfarcall SetMusicRepeat, bx\n"
+    "$mov bx, 1\nfarcall PlayMusic, bx\n"
+    "$mov bx, 1\nfarcall SetMusicRepeat, bx\n"
+    "$mov bx, 1\n$mov cx, @str desc\nfarcall SaveGameSlot, bx, cx\n"
+    "$mov bx, 2\nfarcall NewRoom, bx\n"
+    "done:\n"
+    "ret\n"
+    ".func on_event$2\n"
+    "sourceline 30\n"
+    "arg 0, ax\n$mov bx, 9\n$$cmp ax, bx\njz not_restored\n" + kWriteRepeatFlags +
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "not_restored:\n"
+    "ret\n";
+
 // `sound` adds the capture sound driver and sound 2, a looping tone.
 void write_game(const testkit::TempDir& d, const std::string& script, bool sound = false) {
   testkit::GameSpec game = testkit::minimal_game(26);
@@ -261,6 +296,16 @@ TEST(SaveRestoreEndToEnd, TheAmbientSoundPlaysAgainAfterARestore) {
   EXPECT_EQ(e2e::read_file(d.file("saved.dat")), playing(1)) << e2e::read_file(d.file("engine.out"));
   EXPECT_EQ(e2e::read_file(d.file("other.dat")), playing(0));
   EXPECT_EQ(e2e::read_file(d.file("restored.dat")), playing(1)) << e2e::read_file(d.file("engine.out"));
+}
+
+TEST(SaveRestoreEndToEnd, RestoredMusicRepeatsAsTheTuneWasStarted) {
+  testkit::TempDir d;
+  write_game(d, kMusicScript, true);
+  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=1128353876\nmidiid=-1\n"));
+  testkit::write_file(d.file("music1.ogg"), testkit::ogg_tone(440, 3));
+  EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=600"), 91) << e2e::read_file(d.file("engine.out"));
+  // The tune plays again, once as it was started; tunes started later repeat.
+  EXPECT_EQ(e2e::written_ints(d.file("restored.dat")), (std::vector<int>{0, 1, 1})) << e2e::read_file(d.file("engine.out"));
 }
 
 TEST(SaveRestoreEndToEnd, RestartGameReturnsToTheRestartPoint) {

@@ -16,9 +16,11 @@ namespace savefile {
 // What the file itself does not say: the loops and frames of the game's
 // views (their frame count in all), the number of global interaction
 // variables.
+// -1: not known; the count is then taken from the file (the variables' from
+// their count, the frames' from what is left before the two end markers).
 struct GameShape {
-  int view_frames = 0;
-  int interaction_variables = 0;
+  int view_frames = -1;
+  int interaction_variables = -1;
 };
 
 struct Item {
@@ -337,11 +339,15 @@ inline Layout read_layout(const std::vector<uint8_t>& b, const GameShape& shape)
   }
   item(47);
   L.variables = c.i32();
-  if (L.variables != shape.interaction_variables) return fail("interaction variable count");
+  if (shape.interaction_variables >= 0 && L.variables != shape.interaction_variables)
+    return fail("interaction variable count");
+  if (L.variables < 0) return fail("negative interaction variable count");
   c.skip(static_cast<size_t>(L.variables) * 28);
   item(48);
   L.views_again = c.i32();
-  c.skip(static_cast<size_t>(shape.view_frames) * 4);
+  size_t frames = static_cast<size_t>(shape.view_frames);
+  if (shape.view_frames < 0) frames = b.size() >= c.at + 8 ? (b.size() - c.at - 8) / 4 : 0;
+  c.skip(frames * 4);
   item(49);
   L.end_marker = static_cast<uint32_t>(c.i32());
   item(50);

@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -208,6 +209,15 @@ int open_save_slot(int slot, std::string* message) {
     if (check.code == data::kSaveResolutionMismatch || check.code == data::kSaveDepthMismatch) show(check.message.c_str());
     return check.code;
   }
+#ifndef NDEBUG
+  // Test builds: QAV_TEST_RESAVE_SLOT names a slot that the restored game is
+  // saved into at once, before anything runs on it, so that a test can hold
+  // the save against the file it came from.
+  if (const char* resave = std::getenv("QAV_TEST_RESAVE_SLOT")) {
+    std::string error;
+    if (!save_game_to_slot(std::atoi(resave), description, error)) base::write_log_line(error.c_str());
+  }
+#endif
   script::dispatch_on_event(kOnEventRestored, slot);
   return data::kSaveNoError;
 }

@@ -789,6 +789,7 @@ void restore_from_image(const GameStateImage& im) {
   std::memcpy(bounds, ps.mouse_bounds, sizeof bounds);
   const int music = ps.cur_music_number;
   const int music_repeat = ps.music_repeat;
+  const int music_repeating = ps.cur_music_repeating;
   const int16_t queue = ps.music_queue_size;
   ps.music_queue_size = 0;
   // The saved image of the room is entered again, not the room's start.
@@ -829,6 +830,9 @@ void restore_from_image(const GameStateImage& im) {
   // Sound: the music the game played starts again where it was.
   audio::PlaySound(-1);
   audio::stop_current_music();
+  // The tune comes back repeating as it was started, whatever the setting
+  // for tunes started later.
+  ps.music_repeat = music_repeating;
   if (music == kMusicByFileName) {
     char name[script::kPlayMp3FileNameSize + 1] = {};
     std::memcpy(name, ps.playmp3file_name, script::kPlayMp3FileNameSize);

@@ -232,8 +232,8 @@ void capture_game_state(GameStateImage& im, std::optional<data::SavedBitmap> scr
   im.game_speed = game_speed_fps;
   im.cursor_mode = ui::cursor_mode();
   im.current_cursor = ui::current_cursor();
-  im.viewport_x = gfx::viewport_x;
-  im.viewport_y = gfx::viewport_y;
+  im.viewport_x = saved_coordinate(gfx::viewport_x);
+  im.viewport_y = saved_coordinate(gfx::viewport_y);
   im.loop_counter = loop_counter;
   im.global_data = global_script_data();
   im.rooms.resize(world::kMaxRoomStates);
@@ -480,7 +480,9 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
     im.cursor_mode = in.i32();
     im.current_cursor = in.i32();
     im.viewport_x = in.i32();
+    in.check_range(im.viewport_x, -kMaxSavedCoordinate, kMaxSavedCoordinate, "viewport x");
     im.viewport_y = in.i32();
+    in.check_range(im.viewport_y, -kMaxSavedCoordinate, kMaxSavedCoordinate, "viewport y");
     im.loop_counter = in.i32();
     const int32_t data_size = in.i32();
     if (data_size != l.global_data_size) refuse(in, "Global script changed, cannot restore game");
@@ -812,6 +814,11 @@ void restore_from_image(const GameStateImage& im) {
   data::RoomDefinition& room = data::current_room;
   for (auto& [f, saved] : frames) {
     if (f >= room.frame_count) continue;
+    // Only a picture of the frame's own size and depth takes its place.
+    const BITMAP* loaded = room.frames[f];
+    if (loaded && (saved.width != loaded->w || saved.height != loaded->h ||
+                   saved.depth != bitmap_color_depth(const_cast<BITMAP*>(loaded))))
+      continue;
     if (BITMAP* bmp = bitmap_of(saved)) {
       if (room.frames[f]) destroy_bitmap(room.frames[f]);
       room.frames[f] = bmp;

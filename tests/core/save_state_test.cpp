@@ -338,6 +338,7 @@ TEST_F(SaveState, DamagedAndForeignStatesAreRefusedWithTheirCodes) {
       {"another height", [&](auto& b) { put(b, at(5), 480); }, data::kSaveResolutionMismatch, "different resolution"},
       {"another depth", [&](auto& b) { put(b, at(6), 32); }, data::kSaveDepthMismatch, "different colour depth"},
       {"global data size", [&](auto& b) { put(b, at(13), 4); }, core::kSaveDamaged, "Global script changed"},
+      {"viewport far off", [&](auto& b) { put(b, at(10), INT32_MIN); }, core::kSaveDamaged, "viewport x"},
       {"dialog count", [&](auto& b) { put(b, header_start + offsetof(data::GameHeader, dialog_count), 3); },
        core::kSaveDamaged, "(dlg)"},
       {"character count", [&](auto& b) { put(b, header_start + offsetof(data::GameHeader, character_count), 150); },

@@ -95,7 +95,10 @@ TEST(SampleResaveE2E, SavesAlongThePlaythroughRestoreAndSaveAgainTheSame) {
 
   // Every 50 frames (a second and a quarter of game time) along the way.
   std::vector<Point> points;
-  for (long stop = 50; stop <= 600; stop += 50) points.push_back(Point{stop});
+  for (long stop = 50; stop <= 600; stop += 50) {
+    points.emplace_back();
+    points.back().stop = stop;
+  }
   std::vector<std::thread> runs;
   for (size_t i = 0; i < points.size(); i++)
     runs.emplace_back(play_to, std::ref(points[i]), game, timeline, d.file("point" + std::to_string(i)));

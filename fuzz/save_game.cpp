@@ -1,7 +1,9 @@
 // The saved-game reader on fuzzed bytes: the header, then the game state,
-// checked against a small running game. A state that passes the checks is
-// applied to that game's records and must never end the program; written
-// again, it must read back the same.
+// checked against a small running game whose room 4 is a file in a scratch
+// folder. A state that passes the checks is restored as the engine restores
+// it (the room left and loaded again, the GUI bitmaps, the sound restart),
+// then a frame of button animations, walks and drawing runs on it; none of
+// that may end the program. Written again, the state must read back.
 #include <allegro.h>
 
 #include <cstdio>
@@ -19,7 +21,12 @@
 #include "gfx/raw_drawing.h"
 #include "script/characters.h"
 #include "script/play_state.h"
+#include "core/engine_wiring.h"
 #include "support/fuzz_seeds.h"
+#include "support/scratch_dir.h"
+#include "testkit/room_writer.h"
+#include "ui/gui_runtime.h"
+#include "world/move_list.h"
 #include "testkit/small_running_game.h"
 #include "world/room.h"
 #include "world/room_state.h"
@@ -28,11 +35,49 @@ namespace {
 
 testkit::SmallRunningGame game;
 
-// The small game with character 0 as the player and a GUI of 40 x 20.
+BITMAP* back = nullptr;
+
+// The small game with character 0 as the player and a GUI of 40 x 20, a
+// 320 x 200 screen, room 4 on disk, entered.
 void set_up_game() {
+  static const bool once = [] {
+    core::install_engine_wiring();
+    const std::vector<uint8_t> room = testkit::write_room_file(testkit::minimal_room());
+    fuzz_write_file(fuzz_scratch_dir() + "/room4.zol", room.data(), room.size());
+    if (chdir(fuzz_scratch_dir().c_str()) != 0) std::abort();
+    return true;
+  }();
+  (void)once;
   game.set_up(0);
   game.guis[0].width = 40;
   game.guis[0].height = 20;
+  gfx::set_screen_globals(320, 200, 320, 200);
+  if (!back) back = create_bitmap_ex(8, 320, 200);
+  gfx::back_buffer = gfx::draw_target = back;
+  world::load_and_enter_room(4, nullptr);
+}
+
+void tear_down_game() {
+  world::leave_current_room();
+  gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
+  gfx::set_raw_saved_screen(nullptr);
+}
+
+// One frame of what a restored game goes on with: button animations, a move
+// of every walker, the room drawn.
+void run_a_frame() {
+  for (int i = 0; i < ui::animating_gui_button_count;) {
+    if (ui::advance_button_animation(i)) ui::remove_button_animation(i);
+    else i++;
+  }
+  for (data::Character& c : game.characters) {
+    int slot = c.walking % 1000;
+    if (c.walking <= 0 || slot <= 0) continue;
+    int x = c.x, y = c.y;
+    world::movelist_move(slot, x, y);
+  }
+  gfx::collect_room_sprites();
+  gfx::Draw_things();
 }
 
 std::vector<uint8_t> saved_game() {
@@ -57,21 +102,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!header) return 0;
   core::GameStateImage image;
-  const core::StateCheck check = core::read_game_state_image(in, core::running_game_limits(), image);
-  if (check.code != 0) return 0;
+  core::StateCheck check = core::read_game_state_image(in, core::running_game_limits(), image);
+  if (check.code == 0) check = core::check_image_against_files(image);
+  if (check.code != 0) {
+    tear_down_game();
+    return 0;
+  }
   try {
-    core::apply_game_state_records(image);
+    core::restore_from_image(image);
+    run_a_frame();
   } catch (const base::EngineExit& e) {
     std::fprintf(stderr, "a checked saved game ended the program: %s\n", e.message.c_str());
     __builtin_trap();
   }
   data::DataWriter again;
   core::write_game_state_image(again, image);
-  data::DataReader back(again.data().data(), again.size());
+  data::DataReader reread(again.data().data(), again.size());
   core::GameStateImage second;
-  if (core::read_game_state_image(back, core::running_game_limits(), second).code != 0) __builtin_trap();
-  gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
-  gfx::set_raw_saved_screen(nullptr);
+  if (core::read_game_state_image(reread, core::running_game_limits(), second).code != 0) __builtin_trap();
+  tear_down_game();
   return 0;
 }
 
@@ -89,6 +138,26 @@ void qav_fuzz_seeds(SeedSink& sink) {
   gfx::set_raw_saved_screen(raw);
   script::play_state.bg_frame_modified[0] = 0;
   sink.add(saved_game());
-  gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
-  gfx::set_raw_saved_screen(nullptr);
+  // A walk under way, one that ended and a button animation.
+  world::MoveList& walk = world::move_lists[21];
+  walk = world::MoveList{};
+  walk.pos[0] = world::move_point(10, 150);
+  walk.pos[1] = world::move_point(60, 150);
+  walk.pos[2] = world::move_point(60, 100);
+  walk.numstage = 3;
+  world::route_speed_x = world::route_speed_y = 3;
+  world::calculate_move_stage(walk, 0);
+  world::calculate_move_stage(walk, 1);
+  walk.fromx = 10;
+  walk.fromy = 150;
+  game.characters[0].walking = 21;
+  game.characters[0].room = 4;
+  game.characters[0].x = 10;
+  game.characters[0].y = 150;
+  world::move_lists[22].onstage = 1;
+  ui::animating_gui_button_count = 1;
+  ui::animating_gui_buttons[0] = ui::AnimatingGUIButton{0, 0, 0, 0, 0, 1, 2, 1, 0};
+  sink.add(saved_game());
+  ui::animating_gui_button_count = 0;
+  tear_down_game();
 }

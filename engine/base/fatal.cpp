@@ -32,6 +32,8 @@ void set_exit_handler(ExitHandler handler) {
   handler_slot() = handler ? std::move(handler) : ExitHandler(default_handler);
 }
 
+ExitHandler exit_handler() { return handler_slot(); }
+
 void set_throwing_exit_handler() {
   set_exit_handler([](const std::string& m) { throw EngineExit{m}; });
 }

@@ -22,6 +22,8 @@ using ExitHandler = std::function<void(const std::string& message)>;
 void set_exit_handler(ExitHandler handler);
 // Installs a handler that throws EngineExit{message}.
 void set_throwing_exit_handler();
+// The handler installed now, so that a caller can put it back.
+ExitHandler exit_handler();
 
 [[noreturn]] void shutdown_with_message(const std::string& message);
 // printf-style convenience for the engine's own fixed formats.

@@ -79,6 +79,8 @@ void times_run_of(const data::NewInteraction* in, std::vector<int32_t>& out) {
 
 int game_count(int value, int limit) { return std::clamp(value, 0, limit); }
 
+int32_t saved_coordinate(int32_t v) { return std::clamp(v, -kMaxSavedCoordinate, kMaxSavedCoordinate); }
+
 // The music clip on channel 0, null when none.
 audio::SOUNDCLIP* music_clip() {
   audio::SOUNDCLIP* c = audio::sound_channels[0];
@@ -230,8 +232,8 @@ void capture_game_state(GameStateImage& im, std::optional<data::SavedBitmap> scr
   im.game_speed = game_speed_fps;
   im.cursor_mode = ui::cursor_mode();
   im.current_cursor = ui::current_cursor();
-  im.viewport_x = gfx::viewport_x;
-  im.viewport_y = gfx::viewport_y;
+  im.viewport_x = saved_coordinate(gfx::viewport_x);
+  im.viewport_y = saved_coordinate(gfx::viewport_y);
   im.loop_counter = loop_counter;
   im.global_data = global_script_data();
   im.rooms.resize(world::kMaxRoomStates);
@@ -249,6 +251,12 @@ void capture_game_state(GameStateImage& im, std::optional<data::SavedBitmap> scr
   std::copy(g.options, g.options + kSavedGameOptions, im.options.begin());
   im.option_99 = static_cast<uint8_t>(g.options[data::kOptionTextLipSync]);
   if (script::characters) im.characters.assign(script::characters, script::characters + l.character_count);
+  // A script may put a character anywhere; far beyond any room is saved as
+  // the limit, which is as far out of sight.
+  for (data::Character& c : im.characters) {
+    c.x = saved_coordinate(c.x);
+    c.y = saved_coordinate(c.y);
+  }
   im.displayed_room = world::displayed_room;
   std::memcpy(im.palette.data(), gfx::game_palette(), im.palette.size());
   for (int d = 0; d < l.dialog_count; d++) {
@@ -281,11 +289,13 @@ void capture_game_state(GameStateImage& im, std::optional<data::SavedBitmap> scr
     gfx::ScreenOverlay o = gfx::screen_overlay_list[i];
     BITMAP* bmp = gfx::screen_overlay_bitmaps[i];
     o.bitmap_word = bmp ? 1 : 0;
+    o.x = saved_coordinate(o.x);
+    o.y = saved_coordinate(o.y);
     im.overlays.push_back(o);
     im.overlay_bitmaps.push_back(bmp ? std::optional<data::SavedBitmap>(saved_bitmap_of(bmp)) : std::nullopt);
   }
   for (int f = 0; f < data::kMaxBackgroundFrames; f++) {
-    if (ps.bg_frame_modified[f] && room.frames[f]) im.background_frames[static_cast<size_t>(f)] = saved_bitmap_of(room.frames[f]);
+    if (ps.bg_frame_modified[f] && f < room.frame_count && room.frames[f]) im.background_frames[static_cast<size_t>(f)] = saved_bitmap_of(room.frames[f]);
   }
   if (BITMAP* raw = gfx::raw_saved_screen()) im.raw_saved_screen = saved_bitmap_of(raw);
   im.spare_room = saved_room(world::spare_room_state);
@@ -332,7 +342,15 @@ void write_game_state_image(data::DataWriter& out, const GameStateImage& im, std
     if (visited) mark();
   }
   mark();
-  out.bytes(im.play_state);
+  // A background frame flagged as drawn on but without a saved picture (a
+  // frame the room lacks, flagged through "game") is written unflagged: the
+  // reader takes a picture for every flag.
+  std::vector<uint8_t> play_state = im.play_state;
+  play_state.resize(kPlayStateSize);
+  script::PlayState* ps = reinterpret_cast<script::PlayState*>(play_state.data());
+  for (int f = 0; f < data::kMaxBackgroundFrames; f++)
+    if (!im.background_frames[static_cast<size_t>(f)]) ps->bg_frame_modified[f] = 0;
+  out.bytes(play_state);
   mark();
   out.bytes(im.move_lists.data(), im.move_lists.size() * sizeof(world::MoveList));
   mark();
@@ -392,10 +410,8 @@ void write_game_state_image(data::DataWriter& out, const GameStateImage& im, std
   for (const auto& b : im.overlay_bitmaps)
     if (b) data::write_saved_bitmap(out, *b);
   mark();
-  const script::PlayState* ps = reinterpret_cast<const script::PlayState*>(im.play_state.data());
   for (int f = 0; f < data::kMaxBackgroundFrames; f++) {
-    if (ps->bg_frame_modified[f] && im.background_frames[static_cast<size_t>(f)])
-      data::write_saved_bitmap(out, *im.background_frames[static_cast<size_t>(f)]);
+    if (ps->bg_frame_modified[f]) data::write_saved_bitmap(out, *im.background_frames[static_cast<size_t>(f)]);
   }
   mark();
   out.i32(im.raw_saved_screen ? 1 : 0);
@@ -437,6 +453,8 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
       return check;
     }
     im.game_file = in.cstring(data::kSaveGameFileNameRead);
+    // A file cut inside the name is damaged, not another game's.
+    if (in.at_end()) refuse(in, "the file ends behind the game file name");
     check.game_file = im.game_file;
     if (strcasecmp(im.game_file.c_str(), l.game_file.c_str()) != 0) {
       check.code = data::kSaveOtherGame;
@@ -462,7 +480,9 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
     im.cursor_mode = in.i32();
     im.current_cursor = in.i32();
     im.viewport_x = in.i32();
+    in.check_range(im.viewport_x, -kMaxSavedCoordinate, kMaxSavedCoordinate, "viewport x");
     im.viewport_y = in.i32();
+    in.check_range(im.viewport_y, -kMaxSavedCoordinate, kMaxSavedCoordinate, "viewport y");
     im.loop_counter = in.i32();
     const int32_t data_size = in.i32();
     if (data_size != l.global_data_size) refuse(in, "Global script changed, cannot restore game");
@@ -478,9 +498,11 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
     in.read(im.play_state.data(), im.play_state.size());
     im.move_lists.resize(kSavedMoveLists);
     in.read(im.move_lists.data(), im.move_lists.size() * sizeof(world::MoveList));
-    for (const world::MoveList& m : im.move_lists) {
-      in.check_count(m.numstage, world::kMaxMovePoints, "move list points");
-      in.check_count(m.onstage, std::max(m.numstage, 0), "move list stage");
+    for (size_t i = 0; i < im.move_lists.size(); i++) {
+      const world::MoveList& m = im.move_lists[i];
+      if (!world::move_list_state_valid(m))
+        refuse(in, "move list " + std::to_string(i) + " holds " + std::to_string(m.numstage) + " points at stage " +
+                       std::to_string(m.onstage) + ", move " + std::to_string(m.onpart) + ": no state a walk leaves");
     }
     in.read(&im.header, sizeof im.header);
     const data::GameHeader& hd = im.header;
@@ -516,6 +538,8 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
       in.check_range(c.following, -1, l.character_count - 1, "character followed");
       in.check_range(c.active_inventory, -1, l.item_count, "character active item");
       if (c.walking > 0) in.check_range(c.walking % 1000, 0, world::kMoveListSlots - 1, "character move list");
+      in.check_range(c.x, -kMaxSavedCoordinate, kMaxSavedCoordinate, "character x");
+      in.check_range(c.y, -kMaxSavedCoordinate, kMaxSavedCoordinate, "character y");
     }
     im.displayed_room = in.i32();
     in.check_range(im.displayed_room, 0, 999, "displayed room");
@@ -533,6 +557,15 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
     const int32_t buttons = in.count(ui::kMaxAnimatingButtons, "animating button");
     im.animating_buttons.resize(static_cast<size_t>(buttons));
     in.read(im.animating_buttons.data(), im.animating_buttons.size() * sizeof(ui::AnimatingGUIButton));
+    for (const ui::AnimatingGUIButton& a : im.animating_buttons) {
+      in.check_range(a.button, 0, data::kControlArraySize - 1, "animating button's button");
+      in.check_range(a.gui, 0, l.gui_count - 1, "animating button's GUI");
+      in.check_range(a.view, 0, l.view_count - 1, "animating button's view");
+      const std::vector<int>& loops = l.view_frames[static_cast<size_t>(a.view)];
+      in.check_range(a.loop, 0, static_cast<int64_t>(loops.size()) - 1, "animating button's loop");
+      // -1: not yet on its first frame.
+      in.check_range(a.frame, -1, loops[static_cast<size_t>(a.loop)] - 1, "animating button's frame");
+    }
     for (int16_t& v : im.region_light) v = in.i16();
     for (int32_t& v : im.region_tint) v = in.i32();
     for (int16_t& v : im.area_zoom) v = in.i16();
@@ -543,6 +576,10 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
     const int32_t overlays = in.count(gfx::kMaxScreenOverlays, "screen overlay");
     im.overlays.resize(static_cast<size_t>(overlays));
     in.read(im.overlays.data(), im.overlays.size() * sizeof(gfx::ScreenOverlay));
+    for (const gfx::ScreenOverlay& o : im.overlays) {
+      in.check_range(o.x, -kMaxSavedCoordinate, kMaxSavedCoordinate, "overlay x");
+      in.check_range(o.y, -kMaxSavedCoordinate, kMaxSavedCoordinate, "overlay y");
+    }
     for (const gfx::ScreenOverlay& o : im.overlays) im.overlay_bitmaps.push_back(read_optional_bitmap(in, o.bitmap_word != 0));
     const script::PlayState* ps = reinterpret_cast<const script::PlayState*>(im.play_state.data());
     for (int f = 0; f < data::kMaxBackgroundFrames; f++) {
@@ -567,6 +604,47 @@ StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& l, G
   } catch (const data::DataError& e) {
     check.code = kSaveDamaged;
     check.message = e.what();
+  }
+  return check;
+}
+
+// ---------------------------------------------------------------- the files
+
+StateCheck check_image_against_files(const GameStateImage& im) {
+  StateCheck check;
+  // The room is read as the restore will read it, with fatal errors turned
+  // into a refusal; the handler that was installed is put back.
+  const std::string name = world::room_file_name(im.displayed_room);
+  auto room = std::make_unique<data::RoomDefinition>();
+  const base::ExitHandler installed = base::exit_handler();
+  struct RoomRefused {
+    std::string message;
+  };
+  base::set_exit_handler([](const std::string& m) { throw RoomRefused{m}; });
+  set_color_depth(8);  // the masks are read as 8-bit bitmaps, as at a room load
+  try {
+    data::load_room(name.c_str(), *room);
+  } catch (const RoomRefused& e) {
+    check.code = kSaveDamaged;
+    check.message = "the room " + std::to_string(im.displayed_room) + " cannot be loaded: " + e.message;
+    check.message = check.message.substr(0, check.message.find('\n'));
+  }
+  if (gfx::display_depth > 0) set_color_depth(gfx::display_depth);
+  base::set_exit_handler(installed);
+  if (check.code != data::kSaveNoError) return check;
+
+  const SavedRoomState* state = nullptr;
+  if (im.displayed_room >= 0 && im.displayed_room < world::kMaxRoomStates) {
+    if (static_cast<size_t>(im.displayed_room) < im.rooms.size()) state = &im.rooms[static_cast<size_t>(im.displayed_room)];
+  } else {
+    state = &im.spare_room;
+  }
+  if (state && state->state && state->state->script_data_size > 0 && room->holds_script && room->script &&
+      static_cast<size_t>(state->state->script_data_size) != room->script->global_data.size()) {
+    check.code = kSaveDamaged;
+    check.message = "room script data segment size has changed (room " + std::to_string(im.displayed_room) + ": " +
+                    std::to_string(state->state->script_data_size) + " bytes saved, " +
+                    std::to_string(room->script->global_data.size()) + " in the room file)";
   }
   return check;
 }
@@ -615,6 +693,9 @@ void apply_game_state_records(const GameStateImage& im) {
   if ((running_voice < 0) != (ps.voice_mode < 0)) ps.voice_mode = -ps.voice_mode - 1;
 
   std::copy(im.move_lists.begin(), im.move_lists.end(), world::move_lists);
+  // The last slot (character 149's) is not in saved games: a walk of that
+  // character ends at its next move.
+  for (int slot = kSavedMoveLists; slot < world::kMoveListSlots; slot++) world::move_lists[slot].numstage = 0;
 
   // The header, keeping this run's presence words.
   data::GameHeader& header = g;
@@ -710,6 +791,7 @@ void restore_from_image(const GameStateImage& im) {
   std::memcpy(bounds, ps.mouse_bounds, sizeof bounds);
   const int music = ps.cur_music_number;
   const int music_repeat = ps.music_repeat;
+  const int music_repeating = ps.cur_music_repeating;
   const int16_t queue = ps.music_queue_size;
   ps.music_queue_size = 0;
   // The saved image of the room is entered again, not the room's start.
@@ -732,6 +814,11 @@ void restore_from_image(const GameStateImage& im) {
   data::RoomDefinition& room = data::current_room;
   for (auto& [f, saved] : frames) {
     if (f >= room.frame_count) continue;
+    // Only a picture of the frame's own size and depth takes its place.
+    const BITMAP* loaded = room.frames[f];
+    if (loaded && (saved.width != loaded->w || saved.height != loaded->h ||
+                   saved.depth != bitmap_color_depth(const_cast<BITMAP*>(loaded))))
+      continue;
     if (BITMAP* bmp = bitmap_of(saved)) {
       if (room.frames[f]) destroy_bitmap(room.frames[f]);
       room.frames[f] = bmp;
@@ -750,6 +837,9 @@ void restore_from_image(const GameStateImage& im) {
   // Sound: the music the game played starts again where it was.
   audio::PlaySound(-1);
   audio::stop_current_music();
+  // The tune comes back repeating as it was started, whatever the setting
+  // for tunes started later.
+  ps.music_repeat = music_repeating;
   if (music == kMusicByFileName) {
     char name[script::kPlayMp3FileNameSize + 1] = {};
     std::memcpy(name, ps.playmp3file_name, script::kPlayMp3FileNameSize);

@@ -125,6 +125,16 @@ void write_game_state_image(data::DataWriter& out, const GameStateImage& image,
 // Nothing of the running game is touched.
 StateCheck read_game_state_image(data::DataReader& in, const RestoreLimits& limits, GameStateImage& image);
 
+// The checks of a read image against the game's files, made before anything
+// of the running game changes: the room to enter loads, and its script keeps
+// the data size that the room's saved state holds. kSaveDamaged with the
+// reason, else 0.
+StateCheck check_image_against_files(const GameStateImage& image);
+
+// Coordinates of characters and overlays that a saved game holds lie within
+// +-kMaxSavedCoordinate; the writer keeps them there.
+constexpr int32_t kMaxSavedCoordinate = 1 << 24;
+
 // Puts the records of a checked image into the running game (no room is
 // left or entered; see restore_from_image).
 void apply_game_state_records(const GameStateImage& image);

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -96,13 +97,31 @@ void set_save_message_sink(SaveMessageSink sink) { message_sink = sink ? sink : 
 
 // ---------------------------------------------------------------- saving
 
+namespace {
+
+// A state is only written when this engine reads it back: a file that its
+// restore refuses would be a save the player loses without knowing it.
+bool state_reads_back(const std::vector<uint8_t>& bytes, size_t state_start, std::string& error) {
+  data::DataReader in(bytes.data() + state_start, bytes.size() - state_start, "the state being saved");
+  auto image = std::make_unique<GameStateImage>();
+  const StateCheck check = read_game_state_image(in, running_game_limits(), *image);
+  if (check.code == data::kSaveNoError) return true;
+  error = "the state would not restore: " + (check.message.empty() ? std::string(data::save_error_text(check.code)) : check.message);
+  base::write_log_line(("Saving: " + error).c_str());
+  return false;
+}
+
+}  // namespace
+
 bool save_game_to_slot(int slot, const std::string& description, std::string& error) {
   GameStateImage image;
   capture_game_state(image, take_screenshot());
   data::DataWriter out;
   data::write_save_header(out, description);
+  const size_t state_start = out.size();
   write_game_state_image(out, image);
   base::plugin_event_hook(base::kPluginSaveGame, 0);
+  if (!state_reads_back(out.data(), state_start, error)) return false;
   return data::replace_file_safely(data::save_slot_file_name(slot), out.data(), error);
 }
 
@@ -125,7 +144,7 @@ bool write_game_state(const std::string& path) {
   data::DataWriter out;
   write_game_state_image(out, image);
   std::string error;
-  if (!data::replace_file_safely(path, out.data(), error)) {
+  if (!state_reads_back(out.data(), 0, error) || !data::replace_file_safely(path, out.data(), error)) {
     base::write_log_line(error.c_str());
     return false;
   }
@@ -140,6 +159,8 @@ namespace {
 StateCheck restore_from(data::DataReader& in) {
   auto image = std::make_unique<GameStateImage>();
   StateCheck check = read_game_state_image(in, running_game_limits(), *image);
+  if (check.code != data::kSaveNoError) return check;
+  check = check_image_against_files(*image);
   if (check.code != data::kSaveNoError) return check;
   base::plugin_event_hook(base::kPluginRestoreGame, 0);
   restore_from_image(*image);
@@ -176,6 +197,11 @@ int open_save_slot(int slot, std::string* message) {
       if (message) *message = "the saved game names an unusable game file";
       return data::kSaveOtherGame;
     }
+    // The running game is only given up for a game that is there to load.
+    if (!data::archive_holds(check.game_file.c_str(), "mw2game.dta")) {
+      if (message) *message = "the game file " + check.game_file + " cannot be loaded";
+      return data::kSaveOtherGame;
+    }
     RunQAVGame(check.game_file.c_str(), 0, 0);
     restore_after_switch_slot = slot;
     return data::kSaveNoError;
@@ -185,6 +211,15 @@ int open_save_slot(int slot, std::string* message) {
     if (check.code == data::kSaveResolutionMismatch || check.code == data::kSaveDepthMismatch) show(check.message.c_str());
     return check.code;
   }
+#ifndef NDEBUG
+  // Test builds: QAV_TEST_RESAVE_SLOT names a slot that the restored game is
+  // saved into at once, before anything runs on it, so that a test can hold
+  // the save against the file it came from.
+  if (const char* resave = std::getenv("QAV_TEST_RESAVE_SLOT")) {
+    std::string error;
+    if (!save_game_to_slot(std::atoi(resave), description, error)) base::write_log_line(error.c_str());
+  }
+#endif
   script::dispatch_on_event(kOnEventRestored, slot);
   return data::kSaveNoError;
 }

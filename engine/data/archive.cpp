@@ -368,6 +368,15 @@ int open_archive(const char* path) {
 
 int archive_find_file(const char* name) { return find_in(*g_current, name); }
 
+bool archive_holds(const char* path, const char* member) {
+  if (!path || !member) return false;
+  auto saved = g_current;
+  const int r = open_archive(path);
+  auto probed = g_current;
+  g_current = saved;
+  return r == 0 && (find_in(*probed, member) >= 0 || !platform::find_file_ci(member).empty());
+}
+
 int32_t archive_file_size(const char* name) {
   int i = archive_find_file(name);
   return i < 0 ? -1 : g_current->dir.member_lengths[i];

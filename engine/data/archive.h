@@ -51,6 +51,11 @@ int open_archive(const char* path);
 // Subtracts the archive name key from a stored name, bounded by its slot.
 void unscramble_archive_name(char* name, size_t slot);
 
+// Whether the archive at `path` opens and holds `member` (or `member` is a
+// file on disk, which the engine's opens take first); the current archive
+// stays current.
+bool archive_holds(const char* path, const char* member);
+
 int archive_find_file(const char* name);
 int32_t archive_file_size(const char* name);
 int32_t archive_file_offset(const char* name);

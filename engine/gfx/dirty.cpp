@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <climits>
 #include <cstring>
 
 #include "gfx/draw.h"
@@ -101,7 +103,13 @@ void dirty_add_rect(int x1, int y1, int x2, int y2) {
 }
 
 void dirty_add_bitmap(int x, int y, BITMAP* bmp) {
-  if (bmp) dirty_add_rect(x, y, x + bmp->w, y + bmp->h);
+  if (!bmp) return;
+  // Positions come from scripts and saved games: the far edge is worked out
+  // in 64 bits and kept in range.
+  auto edge = [](int v, int size) {
+    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(v) + size, INT32_MIN, INT32_MAX));
+  };
+  dirty_add_rect(x, y, edge(x, bmp->w), edge(y, bmp->h));
 }
 
 namespace {
@@ -109,8 +117,9 @@ namespace {
 // The columns of destination span [x1, x2] that exist in the destination and,
 // shifted by -x, in the source.
 bool clip_span(int x1, int x2, int x, const BITMAP* src, const BITMAP* dst, int& c1, int& c2) {
+  const int64_t last = static_cast<int64_t>(x) + src->w - 1;
   c1 = std::max({x1, 0, x});
-  c2 = std::min({x2, dst->w - 1, x + src->w - 1});
+  c2 = static_cast<int>(std::min<int64_t>({x2, dst->w - 1, last}));
   return c1 <= c2;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "base/fatal.h"
@@ -72,7 +73,15 @@ const data::ViewFrame* view_frame(int view, int loop, int frame) {
 }
 
 // Where a character is drawn, and the baseline it sorts by.
-int character_effective_y(const data::Character& c) { return c.y - c.z; }
+// Room coordinates reach the renderer from scripts and saved games
+// unchecked: a screen position is worked out in 64 bits and kept within a
+// range so far off any screen that the offsets added to it later cannot
+// overflow.
+constexpr int64_t kFarOffScreen = int64_t{1} << 28;
+int screen_position(int64_t v) { return static_cast<int>(std::clamp(v, -kFarOffScreen, kFarOffScreen)); }
+int64_t scaled(int v, int multiplier) { return static_cast<int64_t>(v) * multiplier; }
+
+int character_effective_y(const data::Character& c) { return screen_position(static_cast<int64_t>(c.y) - c.z); }
 int character_baseline(const data::Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
 
 // A copy of `src` into `dst` (same size assumed; clipped by the library).
@@ -375,8 +384,8 @@ void collect_room_objects() {
     if (obj.on != 1 || obj.x >= room_width || obj.y <= 0) continue;
     BITMAP* sprite = H().sprite(obj.sprite);
     if (!sprite) continue;  // a sprite the file lacks draws nothing
-    const int sx = obj.x * resolution_multiplier_x - viewport_x;
-    const int sy = obj.y * resolution_multiplier_y - sprite->h - viewport_y;
+    const int sx = screen_position(scaled(obj.x, resolution_multiplier_x) - viewport_x);
+    const int sy = screen_position(scaled(obj.y, resolution_multiplier_y) - sprite->h - viewport_y);
     prepare_object_image(n);
     BITMAP* image = object_images[n];
     if (!image) continue;
@@ -575,8 +584,8 @@ void collect_character(int n, data::Character& c) {
     script::play_state.char_drawn_width[n] = static_cast<int16_t>(w);
     script::play_state.char_drawn_height[n] = static_cast<int16_t>(h);
   }
-  int x = c.x * resolution_multiplier_x - viewport_x - w / 2;
-  int y = c.y * resolution_multiplier_y - h - viewport_y;
+  int x = screen_position(scaled(c.x, resolution_multiplier_x) - viewport_x - w / 2);
+  int y = screen_position(scaled(c.y, resolution_multiplier_y) - h - viewport_y);
 
   if (hit) {
     image = recycle_bitmap(image, bitmap_color_depth(cache->image), cache->image->w, cache->image->h);
@@ -607,7 +616,7 @@ void collect_character(int n, data::Character& c) {
   }
 
   base::program_pointer = 336;
-  y -= c.z * resolution_multiplier_y;
+  y = screen_position(y - scaled(c.z, resolution_multiplier_y));
   int baseline = character_baseline(c);
   if (c.flags & data::kCharacterIgnoresWalkBehinds) {
     baseline = 1;
@@ -664,8 +673,8 @@ void collect_room_sprites() {
   const int base_h = screen_height / std::max(resolution_multiplier_y, 1);
   if (H().room_width() > base_w || H().room_height() > base_h) {
     if (!script::play_state.viewport_locked && script::player_character) {
-      viewport_x = script::player_character->x * resolution_multiplier_x - screen_width / 2;
-      viewport_y = script::player_character->y * resolution_multiplier_y - screen_height / 2;
+      viewport_x = screen_position(scaled(script::player_character->x, resolution_multiplier_x) - screen_width / 2);
+      viewport_y = screen_position(scaled(script::player_character->y, resolution_multiplier_y) - screen_height / 2);
       clamp_room_viewport();
     }
   } else {
@@ -710,7 +719,8 @@ void add_overlays() {
   for (const RenderOverlay& o : H().overlays()) {
     if (!o.bitmap) continue;
     if (o.x != kOverlayFollowsCharacter) {
-      add_thing_to_draw(o.bitmap, o.x, o.y, o.complete_screen ? kTransparencyCopy : kTransparencyOpaque);
+      add_thing_to_draw(o.bitmap, screen_position(o.x), screen_position(o.y),
+                        o.complete_screen ? kTransparencyCopy : kTransparencyOpaque);
       continue;
     }
     const int number = o.y;
@@ -729,9 +739,9 @@ void add_overlays() {
         BITMAP* sprite = frame ? H().sprite(frame->sprite) : nullptr;
         height = sprite ? sprite->h : 0;
       }
-      y = character_effective_y(c) * resolution_multiplier_y - viewport_y - 5 - height - o.bitmap->h;
+      y = screen_position(scaled(character_effective_y(c), resolution_multiplier_y) - viewport_y - 5 - height - o.bitmap->h);
       if (y < 5) y = 5;
-      x = c.x * resolution_multiplier_x - o.bitmap->w / 2 - viewport_x;
+      x = screen_position(scaled(c.x, resolution_multiplier_x) - o.bitmap->w / 2 - viewport_x);
       if (x < 0) x = 0;
       if (x + o.bitmap->w >= screen_width) x = screen_width - o.bitmap->w - 1;
     }

@@ -32,6 +32,14 @@ int position_after(int32_t from, int32_t moves, fixed step) {
 
 }  // namespace
 
+bool move_list_state_valid(const MoveList& m) {
+  if (m.numstage == 0) return m.onstage >= 0 && m.onstage < kMaxMovePoints;
+  if (m.numstage < 2 || m.numstage > kMaxMovePoints) return false;
+  const auto coordinate = [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+  return m.onstage >= 0 && m.onstage <= m.numstage - 2 && m.onpart >= 0 && coordinate(m.fromx) && coordinate(m.fromy) &&
+         m.doneflag <= 3;
+}
+
 void calculate_move_stage(MoveList& list, int stage) {
   if (stage < 0 || stage >= kMaxMovePoints - 1) return;
   int x1 = move_point_x(list.pos[stage]), y1 = move_point_y(list.pos[stage]);

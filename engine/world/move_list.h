@@ -44,6 +44,13 @@ static_assert(offsetof(MoveList, direct) == 509, "layout");
 
 extern MoveList move_lists[kMoveListSlots];
 
+// Whether `list` holds a state the walk code leaves behind and can go on
+// from: a free slot (no points; the fields of its last walk stay, `onstage`
+// on the walk's last point), or 2 to 40 points with the current stage before
+// the last point, a count of moves made of 0 or more and a stage start that
+// is a room coordinate. Saved games accept exactly these.
+bool move_list_state_valid(const MoveList& list);
+
 // The walker's speeds for the next find_route / calculate_move_stage.
 extern int route_speed_x, route_speed_y;
 

@@ -161,6 +161,106 @@ TEST_F(SaveState, AppliedRecordsEqualTheSavedOnes) {
   EXPECT_EQ(getpixel(gfx::screen_overlay_bitmaps[0], 4, 2), 9);
 }
 
+// Walks as the walk code leaves them: one that ended (no points, its stage
+// on the last point), one halfway along its second stage, one stopped.
+TEST_F(SaveState, WalksThatEndedOrGoOnAreSavedAndRestored) {
+  play_a_while();
+  BITMAP* mask = create_bitmap_ex(8, 200, 200);
+  clear_to_color(mask, 1);
+  rectfill(mask, 50, 0, 60, 150, 0);  // a wall to walk round: more than one stage
+  world::route_speed_x = world::route_speed_y = 4;
+  int ended = world::find_route(20, 20, 120, 30, mask, 21, 0);
+  ASSERT_EQ(ended, 21);
+  ASSERT_GT(world::move_lists[21].numstage, 2);
+  int x = 20, y = 20, moves = 0;
+  while (ended && moves++ < 10000) world::movelist_move(ended, x, y);
+  ASSERT_EQ(ended, 0);
+  EXPECT_EQ(world::move_lists[21].numstage, 0);
+  EXPECT_GT(world::move_lists[21].onstage, 0);
+  int going = world::find_route(20, 20, 120, 30, mask, 22, 0);
+  ASSERT_EQ(going, 22);
+  x = 20, y = 20;
+  while (world::move_lists[22].onstage < 1) world::movelist_move(going, x, y);
+  for (int i = 0; i < 3; i++) world::movelist_move(going, x, y);
+  chars[1].walking = static_cast<int16_t>(going);
+  chars[1].x = x;
+  chars[1].y = y;
+  destroy_bitmap(mask);
+
+  const std::vector<uint8_t> saved = save_bytes();
+  core::GameStateImage image;
+  const core::StateCheck check = read(saved, image);
+  ASSERT_EQ(check.code, 0) << check.message;
+  world::move_lists[22] = world::MoveList{};
+  core::apply_game_state_records(image);
+  const std::vector<uint8_t> again = save_bytes();
+  ASSERT_EQ(again.size(), saved.size());
+  size_t first_difference = 0;
+  while (first_difference < again.size() && again[first_difference] == saved[first_difference]) first_difference++;
+  EXPECT_EQ(first_difference, saved.size()) << "the records differ from byte " << first_difference;
+  // The restored walk goes on to its end (the last move may pass it by a
+  // pixel; the walker's update puts it there).
+  int walker = chars[1].walking;
+  x = chars[1].x, y = chars[1].y, moves = 0;
+  while (walker && moves++ < 10000) world::movelist_move(walker, x, y);
+  EXPECT_EQ(walker, 0);
+  EXPECT_NEAR(x, 120, 3);
+  EXPECT_NEAR(y, 30, 3);
+}
+
+TEST_F(SaveState, MoveListsNoWalkLeavesAreRefused) {
+  struct Case {
+    const char* what;
+    int32_t numstage, onstage, onpart, fromx;
+  } cases[] = {
+      {"41 points", 41, 0, 0, 0},
+      {"one point", 1, 0, 0, 0},
+      {"a stage on the last point", 4, 3, 0, 0},
+      {"a stage before the first", 4, -1, 0, 0},
+      {"moves below 0", 4, 1, -5, 0},
+      {"a stage start beyond the room coordinates", 4, 1, 0, 0x7ffffff0},
+      {"a free slot on stage 40", 0, 40, 0, 0},
+  };
+  for (const Case& c : cases) {
+    core::GameStateImage image;
+    ASSERT_EQ(read(save_bytes(), image).code, 0);
+    world::MoveList& m = image.move_lists[7];
+    m.numstage = c.numstage;
+    m.onstage = c.onstage;
+    m.onpart = c.onpart;
+    m.fromx = c.fromx;
+    data::DataWriter out;
+    core::write_game_state_image(out, image);
+    core::GameStateImage back;
+    const core::StateCheck check = read(out.data(), back);
+    EXPECT_EQ(check.code, core::kSaveDamaged) << c.what;
+    EXPECT_NE(check.message.find("move list 7"), std::string::npos) << c.what << ": " << check.message;
+  }
+}
+
+TEST_F(SaveState, ABackgroundFrameFlaggedThatTheRoomLacksIsSavedUnflagged) {
+  ASSERT_EQ(data::current_room.frame_count, 1);
+  script::play_state.bg_frame_modified[3] = 1;  // as a script may write it through "game"
+  core::GameStateImage image;
+  const core::StateCheck check = read(save_bytes(), image);
+  ASSERT_EQ(check.code, 0) << check.message;
+  const script::PlayState* ps = reinterpret_cast<const script::PlayState*>(image.play_state.data());
+  EXPECT_EQ(ps->bg_frame_modified[3], 0);
+  EXPECT_FALSE(image.background_frames[3]);
+}
+
+TEST_F(SaveState, CoordinatesFarBeyondAnyRoomAreSavedAtTheLimit) {
+  play_a_while();
+  chars[0].x = 0x7ffffff0;  // as a script may set it
+  gfx::screen_overlay_list[0].y = INT32_MIN;
+  core::GameStateImage image;
+  const core::StateCheck check = read(save_bytes(), image);
+  ASSERT_EQ(check.code, 0) << check.message;
+  EXPECT_EQ(image.characters[0].x, core::kMaxSavedCoordinate);
+  EXPECT_EQ(image.overlays[0].y, -core::kMaxSavedCoordinate);
+  EXPECT_EQ(chars[0].x, 0x7ffffff0) << "the running game keeps its value";
+}
+
 TEST_F(SaveState, TheAmbientSoundIsSavedWhole) {
   const audio::AmbientSound playing{1, 30, 40, 200, 5, 100};
   audio::ambient_sound = playing;
@@ -238,6 +338,7 @@ TEST_F(SaveState, DamagedAndForeignStatesAreRefusedWithTheirCodes) {
       {"another height", [&](auto& b) { put(b, at(5), 480); }, data::kSaveResolutionMismatch, "different resolution"},
       {"another depth", [&](auto& b) { put(b, at(6), 32); }, data::kSaveDepthMismatch, "different colour depth"},
       {"global data size", [&](auto& b) { put(b, at(13), 4); }, core::kSaveDamaged, "Global script changed"},
+      {"viewport far off", [&](auto& b) { put(b, at(10), INT32_MIN); }, core::kSaveDamaged, "viewport x"},
       {"dialog count", [&](auto& b) { put(b, header_start + offsetof(data::GameHeader, dialog_count), 3); },
        core::kSaveDamaged, "(dlg)"},
       {"character count", [&](auto& b) { put(b, header_start + offsetof(data::GameHeader, character_count), 150); },
@@ -309,6 +410,41 @@ TEST_F(SaveState, CountsOutOfRangeInsideRecordsAreRefused) {
          im.characters[0].walking = 999;
        },
        "move list"},
+      {"an animating button on frame -5",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.animating_buttons.assign(1, ui::AnimatingGUIButton{0, 0, 0, 0, 0, -5, 0, 1, 0});
+       },
+       "animating button's frame"},
+      {"an animating button on frame 32767",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.animating_buttons.assign(1, ui::AnimatingGUIButton{0, 0, 0, 0, 1, 32767, 0, 1, 0});
+       },
+       "animating button's frame"},
+      {"an animating button on loop 2 of a view of 2",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.animating_buttons.assign(1, ui::AnimatingGUIButton{0, 0, 0, 0, 2, 0, 0, 1, 0});
+       },
+       "animating button's loop"},
+      {"a character at x 0x7ffffff0",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.characters[1].x = 0x7ffffff0;
+       },
+       "character x"},
+      {"an overlay at y -0x7ffffff0",
+       [](core::GameStateImage& im) {
+         im.overlays.resize(1);
+         im.overlay_bitmaps.resize(1);
+         im.overlays[0].y = -0x7ffffff0;
+       },
+       "overlay y"},
       {"a popup GUI beyond the GUIs",
        [](core::GameStateImage& im) {
          im.overlays.resize(1);

@@ -143,6 +143,94 @@ const std::string kAmbientScript = kStrings +
     "not_restored:\n"
     "ret\n";
 
+// The player's x and y into the file named by the string `name`.
+std::string write_position(const std::string& name) {
+  return "$mov bx, @str " + name + "\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+         "$mov mar, @import player\n$add mar, 20\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+         "$mov mar, @import player\n$add mar, 24\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+         "farcall FileClose, cx\n";
+}
+
+// The player walks to (200, 150) (blocking); with `again` it then sets off
+// back to (60, 150). Five frames later the game saves slot 1 (its position
+// into saved.dat) and goes to room 2, which restores slot 1; on_event 9
+// writes the position into restored.dat and the game plays on from the save:
+// 150 frames later the position goes into final.dat and the game ends.
+std::string walk_script(bool again) {
+  return ".import player\n" + kStrings.substr(0, kStrings.rfind(".code\n")) +
+         "final: .asciz \"final.dat\"\n.code\n"
+         ".func repeatedly_execute$0\n"
+         "sourceline 1\n"
+         "$mov mar, @data step\n$memread ax\njz first\n"
+         "$mov bx, 1\n$$cmp ax, bx\njz not_walking\njmp walking\n"
+         "not_walking:\n"
+         "$mov mar, @data step\n$memread ax\n$mov bx, 2\n$$cmp ax, bx\njz done\n"
+         "$mov mar, @data step\n$mov ax, 3\n$memwrite ax\n"
+         "$mov bx, 1\nfarcall RestoreGameSlot, bx\n"
+         "done:\n"
+         "ret\n"
+         "first:\n"
+         "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n"
+         "$mov ax, 0\n$mov bx, 200\n$mov cx, 150\nfarcall MoveCharacterBlocking, ax, bx, cx, ax\n" +
+         (again ? "$mov ax, 0\n$mov bx, 60\n$mov cx, 150\nfarcall MoveCharacter, ax, bx, cx\n" : "") +
+         "ret\n"
+         "walking:\n"
+         "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+         "$mov bx, 5\n$$cmp ax, bx\njz not_5\n" +
+         write_position("saved") +
+         "$mov bx, 1\n$mov cx, @str desc\nfarcall SaveGameSlot, bx, cx\n"
+         "$mov mar, @data step\n$mov ax, 2\n$memwrite ax\n"
+         "$mov bx, 2\nfarcall NewRoom, bx\n"
+         "ret\n"
+         "not_5:\n"
+         "$mov mar, @data frames\n$memread ax\n$mov bx, 155\n$$cmp ax, bx\njz not_155\n" +
+         write_position("final") +
+         "$mov bx, 0\nfarcall QuitGame, bx\n"
+         "not_155:\n"
+         "ret\n"
+         ".func on_event$2\n"
+         "sourceline 30\n"
+         "arg 0, ax\n$mov bx, 9\n$$cmp ax, bx\njz not_restored\n" +
+         write_position("restored") +
+         "not_restored:\n"
+         "ret\n";
+}
+
+// The repeat flags of the game state record (the current tune's, at 0x1554,
+// and the one for tunes started later, at 0xA08) into restored.dat.
+const std::string kWriteRepeatFlags =
+    "$mov bx, @str restored\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
+    "$mov mar, @import game\n$add mar, 5460\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @import game\n$add mar, 2568\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+    "farcall IsMusicPlaying\nfarcall FileWriteInt, cx, ax\n"
+    "farcall FileClose, cx\n";
+
+// Frame 1: tune 1 starts once (SetMusicRepeat 0), then SetMusicRepeat 1,
+// slot 1 is saved and the game goes to room 2, which restores slot 1.
+const std::string kMusicScript = ".import game\n" + kStrings +
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data step\n$memread ax\njz first\n"
+    "$mov bx, 1\n$$cmp ax, bx\njz done\n"
+    "$mov mar, @data step\n$mov ax, 2\n$memwrite ax\n"
+    "$mov bx, 1\nfarcall RestoreGameSlot, bx\n"
+    "ret\n"
+    "first:\n"
+    "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n"
+    "$mov bx, 0\nfarcall SetMusicRepeat, bx\n"
+    "$mov bx, 1\nfarcall PlayMusic, bx\n"
+    "$mov bx, 1\nfarcall SetMusicRepeat, bx\n"
+    "$mov bx, 1\n$mov cx, @str desc\nfarcall SaveGameSlot, bx, cx\n"
+    "$mov bx, 2\nfarcall NewRoom, bx\n"
+    "done:\n"
+    "ret\n"
+    ".func on_event$2\n"
+    "sourceline 30\n"
+    "arg 0, ax\n$mov bx, 9\n$$cmp ax, bx\njz not_restored\n" + kWriteRepeatFlags +
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "not_restored:\n"
+    "ret\n";
+
 // `sound` adds the capture sound driver and sound 2, a looping tone.
 void write_game(const testkit::TempDir& d, const std::string& script, bool sound = false) {
   testkit::GameSpec game = testkit::minimal_game(26);
@@ -179,6 +267,27 @@ TEST(SaveRestoreEndToEnd, RestoringSlotOneBringsBackTheStateOfTheSave) {
   EXPECT_EQ(slot.substr(0, 50), std::string("Talewick Story Engine saved gamebefore the change") + '\0');
 }
 
+TEST(SaveRestoreEndToEnd, AGameSavedAfterAWalkOrDuringOneRestoresAndWalksOn) {
+  for (bool again : {false, true}) {
+    testkit::TempDir d;
+    write_game(d, walk_script(again));
+    EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=900"), 91) << e2e::read_file(d.file("engine.out"));
+    const std::vector<int> saved = e2e::written_ints(d.file("saved.dat"));
+    ASSERT_EQ(saved.size(), 2u) << e2e::read_file(d.file("engine.out"));
+    EXPECT_EQ(e2e::written_ints(d.file("restored.dat")), saved) << e2e::read_file(d.file("mw.log"));
+    const std::vector<int> final = e2e::written_ints(d.file("final.dat"));
+    ASSERT_EQ(final.size(), 2u) << e2e::read_file(d.file("mw.log"));
+    EXPECT_EQ(final[1], 150);
+    if (again) {
+      EXPECT_LT(saved[0], 190) << "saved while walking back";
+      EXPECT_NEAR(final[0], 60, 3) << "the walk went on after the restore";
+    } else {
+      EXPECT_NEAR(saved[0], 200, 3) << "saved after the walk";
+      EXPECT_EQ(final[0], saved[0]);
+    }
+  }
+}
+
 TEST(SaveRestoreEndToEnd, TheAmbientSoundPlaysAgainAfterARestore) {
   testkit::TempDir d;
   write_game(d, kAmbientScript, true);
@@ -187,6 +296,16 @@ TEST(SaveRestoreEndToEnd, TheAmbientSoundPlaysAgainAfterARestore) {
   EXPECT_EQ(e2e::read_file(d.file("saved.dat")), playing(1)) << e2e::read_file(d.file("engine.out"));
   EXPECT_EQ(e2e::read_file(d.file("other.dat")), playing(0));
   EXPECT_EQ(e2e::read_file(d.file("restored.dat")), playing(1)) << e2e::read_file(d.file("engine.out"));
+}
+
+TEST(SaveRestoreEndToEnd, RestoredMusicRepeatsAsTheTuneWasStarted) {
+  testkit::TempDir d;
+  write_game(d, kMusicScript, true);
+  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=1128353876\nmidiid=-1\n"));
+  testkit::write_file(d.file("music1.ogg"), testkit::ogg_tone(440, 3));
+  EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=600"), 91) << e2e::read_file(d.file("engine.out"));
+  // The tune plays again, once as it was started; tunes started later repeat.
+  EXPECT_EQ(e2e::written_ints(d.file("restored.dat")), (std::vector<int>{0, 1, 1})) << e2e::read_file(d.file("engine.out"));
 }
 
 TEST(SaveRestoreEndToEnd, RestartGameReturnsToTheRestartPoint) {

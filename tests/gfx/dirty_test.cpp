@@ -210,4 +210,24 @@ TEST_F(DirtyTest, DirtyAddBitmapMarksItsSizePlusOne) {
   EXPECT_TRUE(spans(7).empty());
 }
 
+TEST_F(DirtyTest, ABitmapAtTheEdgeOfTheIntRangeMarksOnlyTheScreenEdge) {
+  BitmapPtr b(create_bitmap_ex(8, 10, 4));
+  dirty_add_bitmap(0x7ffffff8, 0x7ffffffc, b.get());
+  dirty_add_bitmap(INT32_MIN, 3, b.get());
+  EXPECT_TRUE(spans(2).empty());
+  EXPECT_EQ(spans(99), (Spans{{159, 159}}));
+  EXPECT_EQ(spans(3), (Spans{{0, 0}}));
+}
+
+TEST_F(DirtyTest, ACopyFromASourceAtTheEdgeOfTheIntRangeCopiesNothing) {
+  BitmapPtr background(create_bitmap_ex(8, 100, 60));
+  clear_to_color(background.get(), 4);
+  BitmapPtr screen_bmp(create_bitmap_ex(8, 160, 100));
+  clear_to_color(screen_bmp.get(), 9);
+  dirty_add_rect(0, 0, 159, 99);
+  dirty_copy_and_reset(0x7ffffff0, 0, background.get(), screen_bmp.get());
+  EXPECT_EQ(getpixel(screen_bmp.get(), 159, 50), 9);
+  EXPECT_EQ(getpixel(screen_bmp.get(), 0, 0), 9);
+}
+
 }  // namespace

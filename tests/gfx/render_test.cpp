@@ -619,6 +619,45 @@ TEST_F(RenderTest, ViewportFollowsThePlayerInsideTheRoom) {
   EXPECT_EQ(viewport_x, 33);
 }
 
+// Scripts and saved games may put a character anywhere: positions far
+// beyond the int range once multiplied or offset draw nothing on screen and
+// never overflow (the sanitizer build would stop at the first overflow).
+TEST_F(RenderTest, CharactersAndOverlaysFarOffTheRoomDrawNothingAtMultipliersOneAndTwo) {
+  for (int m : {1, 2}) {
+    SCOPED_TRACE(m);
+    chars.clear();
+    make_room(8, m);
+    host.width = 200;  // a room wider than the screen: the viewport follows the player
+    host.height = 120;
+    host.background = pattern(8, 200 * m, 120 * m, 5);
+    data::views.clear();
+    add_view({{add_sprite(1, 4, 4), false}});
+    const int far = 0x7ffffff0;
+    add_character(far, 40, 0);
+    add_character(-far, far, 0).z = -32768;
+    add_character(40, -far, 0);
+    bind_characters();
+    BitmapPtr text(create_bitmap_ex(8, 30, 8));
+    clear_to_color(text.get(), 5);
+    host.overlay_list = {RenderOverlay{text.get(), kOverlayFollowsCharacter, 0, false},
+                         RenderOverlay{text.get(), far, far, false}, RenderOverlay{text.get(), -far, -far, false}};
+    render();
+    // The overlay above character 0 keeps to the screen's right edge; the
+    // other two lie wholly off the screen.
+    int on_screen = 0;
+    for (int i = 0; i < draw_list_count; i++) {
+      const DrawListEntry& e = draw_list[i];
+      if (e.bitmap != text.get()) continue;
+      const bool off = e.x >= screen_width || e.x + 30 <= 0 || e.y >= screen_height || e.y + 8 <= 0;
+      if (off) continue;
+      on_screen++;
+      EXPECT_EQ(e.x, screen_width - 31);
+    }
+    EXPECT_EQ(on_screen, 1);
+    host.overlay_list.clear();
+  }
+}
+
 TEST_F(RenderTest, RoomOfTheScreenSizeKeepsTheViewportAtTheOrigin) {
   make_room(8, 1);
   add_view({{add_sprite(1, 4, 4), false}});

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -60,6 +61,19 @@ bool g_last_reachable = false;
 bool g_line_failed = false;
 int g_clear_x = 0, g_clear_y = 0;
 RouteSearchInfo g_info;
+// The work the searches may still do for this route, in steps of the
+// depth-first search (a candidate of the grid search counts three), and
+// whether they ran out of it.
+constexpr long kGridCandidateWork = 3;
+long g_work_left = 0;
+bool g_out_of_work = false;
+long g_routes_searched = 0;
+inline bool spend_work(long units) {
+  if (g_out_of_work) return false;
+  g_work_left -= units;
+  if (g_work_left < 0) g_out_of_work = true;
+  return !g_out_of_work;
+}
 // How strict the grid search is: kNoGridJumps takes only steps whose pixels
 // are all walkable (search_grid's strict search).
 enum Strictness { kAsFound, kNoGridJumps };
@@ -952,6 +966,7 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
     const int ncand = frontier.candidates(bias, cand, kMaxGridCandidates);
     frontier.free_dead(kMaxGridRemovals);
     if (ncand == 0) return false;
+    if (!spend_work(kGridCandidateWork * ncand)) return false;
     for (int k = 0; k < ncand; k++) {
       const GridFrontier::Candidate& c = cand[k];
       int from_cost = g_wall[static_cast<size_t>(c.from)];
@@ -1252,6 +1267,7 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
     cells[f.at] = static_cast<uint8_t>(cells[f.at] & ~(passed[f.dir][here] | (1 << dir)));
     open[f.at] = static_cast<uint8_t>(here & ~(1 << dir));
     f.attempts = static_cast<uint8_t>(f.attempts + k);
+    if (!spend_work(1)) return done(0);
     f.dir = static_cast<uint8_t>(dir);
     const size_t nat = f.at + static_cast<size_t>(step_at[dir]);
     uint8_t& next = cells[nat];
@@ -1321,6 +1337,7 @@ bool find_route_in_mode(int sx, int sy, int& dx, int& dy) {
     g_info.search = 1;
     return true;
   }
+  if (g_out_of_work) return false;
   // The second depth-first search to the same destination (the other turn
   // mode) keeps what the first found of the lines.
   const SearchMap& map = g_search;
@@ -1350,6 +1367,7 @@ void last_clear_point(int& x, int& y) {
 }
 
 const RouteSearchInfo& last_route_search() { return g_info; }
+long routes_searched() { return g_routes_searched; }
 
 bool search_grid(int sx, int sy, int dx, int dy, BITMAP* mask, bool strict, std::vector<std::pair<int, int>>& waypoints) {
   waypoints.clear();
@@ -1361,6 +1379,8 @@ bool search_grid(int sx, int sy, int dx, int dy, BITMAP* mask, bool strict, std:
   const Strictness saved_strictness = g_strictness;
   g_turn_mode = 0;
   g_strictness = strict ? kNoGridJumps : kAsFound;
+  g_out_of_work = false;
+  g_work_left = LONG_MAX / 2;
   run_calculate_route(sx, sy, dx, dy, mask);
   bool found;
   {
@@ -1479,6 +1499,13 @@ bool stages_clear(const int32_t points[], int n) {
   }
   return true;
 }
+
+// The work the searches may do for one route on a mask of w x h: enough for
+// nearly every search that finds its way, little enough that a route costs
+// no more than a few milliseconds at 320 x 200 and 640 x 400 and stays
+// within a frame at 1600 x 1400, the reachability pass and the flood
+// included. Where the searches run out of it the flood finds the way.
+long search_work_limit(int w, int h) { return 60000 + static_cast<long>(w) * h / 5; }
 
 // The walkable pixel nearest to (x, y) (by straight distance; the first in
 // row order among equals), searched in growing squares round it. False when
@@ -1648,9 +1675,14 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
   bool found = true;
   if (searched) {
     WallMap wall_map(mask);
-    if (!find_route_in_mode(sx, sy, dx, dy)) {
+    g_routes_searched++;
+    g_out_of_work = false;
+    g_work_left = search_work_limit(mask->w, mask->h);
+    if (!find_route_in_mode(sx, sy, dx, dy) && !g_out_of_work) {
       g_turn_mode = 1;
       found = find_route_in_mode(sx, sy, dx, dy);
+    } else {
+      found = !g_out_of_work;
     }
     g_info.turn_mode = g_turn_mode;
   }

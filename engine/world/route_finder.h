@@ -46,6 +46,9 @@ struct RouteSearchInfo {
   int waypoints = 0;
 };
 const RouteSearchInfo& last_route_search();
+// How many routes find_route has searched for (not counting straight lines
+// and walks that ignore walkable areas) since the program started.
+long routes_searched();
 
 // The grid search alone, as find_route runs it first: a reachability pass
 // over `mask` for its grid steps, then the search from (sx, sy) to (dx, dy);

@@ -19,6 +19,7 @@
 #include "world/character_commands.h"
 #include "world/move_list.h"
 #include "world/room.h"
+#include "world/route_finder.h"
 #include "world/walking.h"
 
 namespace {
@@ -357,6 +358,31 @@ TEST_F(CharactersTest, FollowerLeftBehindReappearsAtTheEntryPointLater) {
   EXPECT_EQ(f.room, 1);
   EXPECT_EQ(f.x, 150);
   EXPECT_EQ(f.y, 120);
+}
+
+// An eager follower (eagerness 0 walks on every idle frame) cut off from its
+// leader by a wall, in a room too low for any point that could stand in for
+// the leader's: its walk fails, and it does not search again on every frame
+// while neither moves; once the leader moves it searches at once.
+TEST_F(CharactersTest, FollowerWithoutAWaySearchesAgainOnlyNowAndThen) {
+  data::current_room.walkable_mask = create_bitmap_ex(8, 100, 12);
+  world::route_scratch_mask = create_bitmap_ex(8, 100, 12);
+  clear_to_color(data::current_room.walkable_mask, 1);
+  vline(data::current_room.walkable_mask, 50, 0, 11, 0);
+  world::init_pathfinder();
+  data::Character& f = chars[1];
+  f.on = 1, f.following = 0, f.follow_info = 0, f.x = 20, f.y = 6;
+  chars[0].x = 90, chars[0].y = 6;
+  const long before = world::routes_searched();
+  for (int i = 0; i < 100; i++) frame();  // frame() counts the frames
+  EXPECT_EQ(f.walking, 0);
+  EXPECT_EQ(f.x, 20);
+  const long searched = world::routes_searched() - before;
+  EXPECT_GE(searched, 1);
+  EXPECT_LE(searched, 3);
+  chars[0].x = 85;
+  frame();
+  EXPECT_EQ(world::routes_searched() - before, searched + 1);
 }
 
 TEST_F(CharactersTest, FollowerEntersBesideTheEdgeThePlayerCameIn) {

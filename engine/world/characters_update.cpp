@@ -94,12 +94,16 @@ void turning_step(data::Character& c) {
   const data::View* v = view_of(c.view);
   const int loops = loop_count(v);
   const bool anticlockwise = c.walking >= 10000;
+  // The turn passes the loops it was counted on: diagonal ones only where
+  // diagonals are used (a view of all eight loops without flag 8), so that
+  // a view of five to seven loops ends its turn on the loop it turned to.
+  const bool diagonals = diagonal_loop_mode(c) != 1;
   int pos = loop_order_index(c.loop);
   // At most once round the ring: a view without any ring loop keeps its loop.
   for (int tries = 0; tries < 8; tries++) {
     pos = (pos + (anticlockwise ? 7 : 1)) % 8;
     const int loop = kRing[pos];
-    if (loop >= loops || (loop >= 4 && (c.flags & data::kCharacterNoDiagonal))) continue;
+    if (loop >= loops || (loop >= 4 && !diagonals)) continue;
     c.loop = static_cast<int16_t>(loop);
     break;
   }

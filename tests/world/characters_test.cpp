@@ -208,6 +208,45 @@ TEST_F(CharactersTest, TurnWithoutDiagonalLoopsSkipsThem) {
   EXPECT_EQ(c.walking, 0);
 }
 
+// A view of six loops (down, left, right, up and two diagonals it does not
+// use): a character facing down that starts walking right turns to the
+// right loop and walks in it, gradually and at once; so does FaceLocation
+// with the gradual option.
+TEST_F(CharactersTest, SixLoopViewTurnsToTheRightLoop) {
+  data::views[0] = testkit::make_view(6, 3, 1);
+  for (auto& loop : data::views[0].frames)
+    for (data::ViewFrame& f : loop) f.delay = 0;
+  data::Character& c = chars[0];
+  c.anim_speed = 1;
+  for (bool gradual : {true, false}) {
+    SCOPED_TRACE(gradual ? "gradually" : "at once");
+    data::game_definition.options[world::kOptionGradualTurning] = gradual;
+    c.loop = 0, c.frame = 0, c.walking = 0;
+    start_walk(0, 20, 120, 2);
+    // As a walk starts: the character faces down and turns to the stage.
+    c.loop = 0;
+    c.walking = 21;
+    EXPECT_EQ(world::choose_direction_loop(world::move_lists[21], c), 2);
+    std::vector<int> loops;
+    for (int i = 0; i < 8; i++) {
+      frame();
+      loops.push_back(c.loop);
+    }
+    EXPECT_EQ(loops.back(), 2);
+    if (gradual) {
+      EXPECT_EQ(loops, (std::vector<int>(8, 2)));  // the one step to show is the right loop itself
+    }
+    for (int l : loops) EXPECT_LT(l, 4);
+    EXPECT_GT(c.x, 20);
+  }
+  data::game_definition.options[27] = 1;  // FaceLocation turns gradually
+  c.walking = 0, c.loop = 0;
+  world::FaceLocation(0, c.x + 40, c.y);
+  for (int i = 0; i < 8 && c.walking; i++) frame();
+  EXPECT_EQ(c.walking, 0);
+  EXPECT_EQ(c.loop, 2);
+}
+
 TEST_F(CharactersTest, DirectionLoopFromTheStageSteps) {
   struct Case {
     int dx, dy, gradual, flags, loop, walking;

@@ -1505,7 +1505,7 @@ bool stages_clear(const int32_t points[], int n) {
 // no more than a few milliseconds at 320 x 200 and 640 x 400 and stays
 // within a frame at 1600 x 1400, the reachability pass and the flood
 // included. Where the searches run out of it the flood finds the way.
-long search_work_limit(int w, int h) { return 60000 + static_cast<long>(w) * h / 5; }
+long search_work_limit(int w, int h) { return std::min(55000 + static_cast<long>(w) * h * 37 / 100, 500000L); }
 
 // The walkable pixel nearest to (x, y) (by straight distance; the first in
 // row order among equals), searched in growing squares round it. False when
@@ -1701,6 +1701,7 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
     }
     g_info = RouteSearchInfo{};
     g_info.search = 3;
+    g_info.out_of_work = g_out_of_work;
     const int walked = flood_route(sx, sy, dx, dy, points + lead, kMaxMovePoints - lead);
     if (walked <= 0) {
       g_info = RouteSearchInfo{};

@@ -1635,7 +1635,7 @@ int flood_route(int sx, int sy, int gx, int gy, int32_t* points, int room) {
 
 }  // namespace
 
-int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int direct) {
+int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int direct, bool from_nearest_walkable) {
   const int start_x = static_cast<int16_t>(srcx), start_y = static_cast<int16_t>(srcy);
   const int dest_x = static_cast<int16_t>(xx), dest_y = static_cast<int16_t>(yy);
   if (!mask || slot < 1 || slot >= kMoveListSlots) return 0;
@@ -1651,10 +1651,10 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
   int n = 0;
   int sx = start_x, sy = start_y;
   bool searched = !direct && !can_see_from(sx, sy, dest_x, dest_y);
-  // A walker standing off walkable ground (put there by a script, a walk
-  // that ended beside its area, a restored game) walks as from the nearest
-  // walkable pixel: its first stage takes it there.
-  if (searched && !walkable(sx, sy)) {
+  // A character standing off walkable ground (put there by a script or a
+  // restored game) walks as from the nearest walkable pixel: its first stage
+  // takes it there.
+  if (searched && from_nearest_walkable && !walkable(sx, sy)) {
     int wx = 0, wy = 0;
     if (!nearest_walkable_pixel(sx, sy, wx, wy)) return 0;
     points[n++] = move_point(sx, sy);

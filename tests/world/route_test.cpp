@@ -145,7 +145,7 @@ TEST_F(RouteTest, GoldenRoutes) {
        4, {}, 0},
       // The start (1, 1) lies off walkable ground: the walk goes first to
       // the nearest walkable pixel, (4, 1) before (1, 4) at the same
-      // distance, and on from there.
+      // distance, and on from there. (A room object there has no route.)
       {"the start is not walkable: from the nearest walkable pixel",
        {"#.........",
         "..........",
@@ -167,7 +167,8 @@ TEST_F(RouteTest, GoldenRoutes) {
     if (d.sx < 0) d.sx = d.sy = 1;
     world::move_lists[kSlot] = world::MoveList{};
     const bool off_ground = d.mask->line[d.sy][d.sx] == 0;
-    int r = world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot, 0);
+    // As a character walks: from off the ground too.
+    int r = world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot, 0, true);
     if (c.expected.empty()) {
       EXPECT_EQ(r, 0);
       EXPECT_EQ(world::move_lists[kSlot].numstage, 0);
@@ -185,6 +186,9 @@ TEST_F(RouteTest, GoldenRoutes) {
     EXPECT_EQ(ml.lastx, -1);
     EXPECT_EQ(ml.lasty, -1);
     EXPECT_EQ(ml.doneflag, 0);
+    if (off_ground) {
+      EXPECT_EQ(world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot + 1, 0), 0);
+    }
   }
 }
 
@@ -650,7 +654,7 @@ TEST_F(RouteTest, SeededRandomMasksKeepTheirExactResults) {
       mix(cy);
     }
   }
-  EXPECT_EQ(hash, 0xc5776beed557e580ull) << std::hex << "0x" << hash;
+  EXPECT_EQ(hash, 0x982fa8ba98fbbeeaull) << std::hex << "0x" << hash;
 }
 
 // The line test visits the pixels of the library's line routine in its order

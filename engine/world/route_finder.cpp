@@ -1,6 +1,8 @@
 // The route finder: a straight line when the way is clear, else a lowest-cost
 // flood over a coarse grid or a depth-first walk pixel by pixel, and then the
-// chain of waypoints the walker cannot see past.
+// chain of waypoints the walker cannot see past. Where those find no route
+// that keeps to walkable pixels within the work allowed for one route, a
+// breadth-first flood over the pixels finds the way.
 //
 // Every table the search writes is indexed only after a bounds check, so a
 // mask of any content and any endpoints stay inside them; the depth-first

@@ -384,7 +384,9 @@ TEST(SampleGameE2E, AWalkToTheCornerLeavesThePlayerFreeToWalkOn) {
     const Step& s = steps[i];
     ASSERT_EQ(s.room, 1) << "frame " << i + 1;
     const bool standing = i > 0 && s.x == steps[i - 1].x && s.y == steps[i - 1].y;
-    if (standing) EXPECT_TRUE(sample::meadow_walkable(s.x, s.y)) << "frame " << i + 1 << ": (" << s.x << ", " << s.y << ")";
+    if (standing) {
+      EXPECT_TRUE(sample::meadow_walkable(s.x, s.y)) << "frame " << i + 1 << ": (" << s.x << ", " << s.y << ")";
+    }
   }
   // Where the player stood still for 20 frames or more after leaving the
   // entry, in order: each click's point.

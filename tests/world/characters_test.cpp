@@ -424,6 +424,27 @@ TEST_F(CharactersTest, FollowerWithoutAWaySearchesAgainOnlyNowAndThen) {
   EXPECT_EQ(world::routes_searched() - before, searched + 1);
 }
 
+// A character a script put off the walkable ground still walks: first to
+// the nearest walkable pixel, then on, and it stops on its destination.
+TEST_F(CharactersTest, CharacterOffTheGroundWalksFromTheNearestWalkablePixel) {
+  data::current_room.walkable_mask = create_bitmap_ex(8, 60, 30);
+  world::route_scratch_mask = create_bitmap_ex(8, 60, 30);
+  clear_to_color(data::current_room.walkable_mask, 0);
+  rectfill(data::current_room.walkable_mask, 0, 10, 59, 29, 1);
+  world::init_pathfinder();
+  data::Character& c = chars[1];
+  c.on = 1, c.x = 20, c.y = 3, c.walk_speed = 2;
+  world::walk_character(1, 40, 20, false);
+  ASSERT_NE(c.walking, 0);
+  const world::MoveList& ml = world::move_lists[c.walking];
+  EXPECT_EQ(world::move_point_x(ml.pos[1]), 20);
+  EXPECT_EQ(world::move_point_y(ml.pos[1]), 10);
+  for (int i = 0; i < 100 && c.walking; i++) frame();
+  EXPECT_EQ(c.walking, 0);
+  EXPECT_EQ(c.x, 40);
+  EXPECT_EQ(c.y, 20);
+}
+
 TEST_F(CharactersTest, FollowerEntersBesideTheEdgeThePlayerCameIn) {
   struct Case {
     int ex, ey, x, y;

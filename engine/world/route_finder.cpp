@@ -1526,8 +1526,10 @@ bool nearest_walkable_pixel(int x, int y, int& nx, int& ny) {
     const int top = std::max(y - r, 0), bottom = std::min(y + r, h - 1);
     for (int py = top; py <= bottom; py++) {
       const bool edge_row = py == y - r || py == y + r;
-      const int step = edge_row ? 1 : 2 * r;
-      for (int px = x - r; px <= x + r; px += std::max(step, 1)) {
+      // An edge row of the square within the mask, else its two ends.
+      const int left = edge_row ? std::max(x - r, 0) : x - r, right = edge_row ? std::min(x + r, w - 1) : x + r;
+      const int step = edge_row ? 1 : std::max(2 * r, 1);
+      for (int px = left; px <= right; px += step) {
         if (px < 0 || px >= w || !walkable(px, py)) continue;
         const int64_t d = static_cast<int64_t>(px - x) * (px - x) + static_cast<int64_t>(py - y) * (py - y);
         if (best < 0 || d < best || (d == best && (py < ny || (py == ny && px < nx)))) {

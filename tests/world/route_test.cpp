@@ -230,6 +230,17 @@ TEST_F(RouteTest, StaircaseBeyondTheLimitWalksAsFarAsTheListReaches) {
   expect_stages_walkable(d.mask.get(), kSlot);
 }
 
+// A walker far outside the mask (coordinates are int16) walks in from the
+// nearest walkable pixel of the mask's edge.
+TEST_F(RouteTest, WalkerFarOutsideTheMaskWalksInFromItsEdge) {
+  Mask mask(create_bitmap_ex(8, 1600, 1400));
+  clear_to_color(mask.get(), 1);
+  ASSERT_EQ(world::find_route(32767, 32767, 800, 700, mask.get(), kSlot, 0, true), kSlot);
+  EXPECT_EQ(show(points(kSlot)), "(32767,32767)(1599,1399)(800,700)");
+  ASSERT_EQ(world::find_route(-32768, 700, 800, 700, mask.get(), kSlot, 0, true), kSlot);
+  EXPECT_EQ(show(points(kSlot)), "(-32768,700)(0,700)(800,700)");
+}
+
 TEST_F(RouteTest, Limits) {
   struct Case {
     const char* name;

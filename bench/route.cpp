@@ -4,8 +4,9 @@
 // route against the mask: a false negative is a case without a route to the
 // destination, a false positive a route with a stage over an unwalkable
 // pixel (the library's own line routine walks each stage). It times every
-// case (the best of three runs, in the thread's processor time, which other
-// processes on the machine do not inflate) and prints per class and size
+// case (the best of three runs, two at the largest size, in the thread's
+// processor time, which leaves out the time other processes on a shared
+// machine hold the processor) and prints per class and size
 // "worst_ms CLASS SIZE VALUE", then "false_negatives N" and
 // "false_positives N". Beside it runs a textbook A* of our own (8-connected
 // without corner cutting, octile heuristic, binary heap, string-pulled with

@@ -1,79 +1,56 @@
-// The route finder beside a textbook A* of our own (8-connected without corner
-// cutting, octile heuristic, binary heap, closed bitmap, string-pulled with the
-// same line test), with breadth-first search as the ground truth, on five
-// classes of 8-bit masks from 320 x 200 to 1600 x 1400. Before the timings it
-// prints, per class, the routes found, the false negatives (no route where
-// breadth-first search finds one) and the false positives (a stage over an
-// unwalkable pixel) of both, and per class the heap each needs: the route
-// finder's tables (kept from search to search, so counted whole) over A*'s
-// largest search. Then Google Benchmark's totals per class, each with a line
-// "ratio total_NAME VALUE"; last, per class, the median over its cases of the
-// route finder's time over A*'s, "ratio NAME VALUE", and the route finder's
-// "false_positives N".
+// The route finder over seeded masks of five classes (testkit/route_masks.h)
+// at 320 x 200, 640 x 400 and 1600 x 1400, each case a pair of far-apart
+// points of one region, so that a route exists. For every case it checks the
+// route against the mask: a false negative is a case without a route to the
+// destination, a false positive a route with a stage over an unwalkable
+// pixel (the library's own line routine walks each stage). It times every
+// case (the best of three runs, two at the largest size, in the thread's
+// processor time, which leaves out the time other processes on a shared
+// machine hold the processor) and prints per class and size
+// "worst_ms CLASS SIZE VALUE", then "false_negatives N" and
+// "false_positives N". Beside it runs a textbook A* of our own (8-connected
+// without corner cutting, octile heuristic, binary heap, string-pulled with
+// the same line test); "ratio CLASS VALUE" is the median over the cases both
+// find of the route finder's time over A*'s, and "ratio total VALUE" the sum
+// of the finder's times over A*'s over those cases.
 #include <allegro.h>
-#include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <queue>
 #include <random>
 #include <string>
 #include <utility>
-#include <malloc.h>
 #include <vector>
 
-#include "support/ratios.h"
+#include "testkit/route_masks.h"
 #include "world/move_list.h"
 #include "world/route_finder.h"
-
-// Live and peak heap bytes of this program, for the memory comparison.
-static size_t g_live_bytes = 0, g_peak_bytes = 0;
-
-void* operator new(size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  g_live_bytes += malloc_usable_size(p);
-  if (g_live_bytes > g_peak_bytes) g_peak_bytes = g_live_bytes;
-  return p;
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  g_live_bytes -= malloc_usable_size(p);
-  std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
 using Point = std::pair<int, int>;
+
+struct Size {
+  int w, h, masks;
+};
+// Masks per class at each size, two cases each.
+const Size kSizes[] = {{320, 200, 40}, {640, 400, 24}, {1600, 1400, 6}};
 
 struct Case {
   BITMAP* mask;
   Point from, to;
 };
 
-struct MaskClass {
-  std::string name;
-  std::vector<Case> cases;
-};
-
-BITMAP* new_mask(int w, int h, int fill) {
-  BITMAP* b = create_bitmap_ex(8, w, h);
-  clear_to_color(b, fill);
-  return b;
-}
-
 bool walkable(BITMAP* m, int x, int y) { return x >= 0 && y >= 0 && x < m->w && y < m->h && m->line[y][x] != 0; }
 
-// The 4-connected region of (x, y), as the route finder's flood sees it.
+// The 4-connected region of (x, y).
 std::vector<char> region(BITMAP* m, int x, int y) {
   std::vector<char> seen(static_cast<size_t>(m->w) * m->h, 0);
   if (!walkable(m, x, y)) return seen;
@@ -95,14 +72,14 @@ std::vector<char> region(BITMAP* m, int x, int y) {
 
 // Two far-apart walkable points of one region.
 bool pick_pair(BITMAP* m, std::mt19937& rng, Case& c) {
-  for (int tries = 0; tries < 200; tries++) {
-    int x = static_cast<int>(rng() % static_cast<unsigned>(m->w)), y = static_cast<int>(rng() % static_cast<unsigned>(m->h));
-    if (!walkable(m, x, y)) continue;
-    std::vector<char> r = region(m, x, y);
-    for (int t = 0; t < 400; t++) {
+  for (int tries = 0; tries < 20; tries++) {
+    const Point a = testkit::random_walkable_pixel(m, rng);
+    if (a.first < 0) return false;
+    std::vector<char> r = region(m, a.first, a.second);
+    for (int t = 0; t < 2000; t++) {
       int x2 = static_cast<int>(rng() % static_cast<unsigned>(m->w)), y2 = static_cast<int>(rng() % static_cast<unsigned>(m->h));
-      if (r[static_cast<size_t>(y2) * m->w + x2] && std::abs(x2 - x) + std::abs(y2 - y) > (m->w + m->h) / 3) {
-        c = {m, {x, y}, {x2, y2}};
+      if (r[static_cast<size_t>(y2) * m->w + x2] && std::abs(x2 - a.first) + std::abs(y2 - a.second) > (m->w + m->h) / 3) {
+        c = {m, a, {x2, y2}};
         return true;
       }
     }
@@ -110,123 +87,17 @@ bool pick_pair(BITMAP* m, std::mt19937& rng, Case& c) {
   return false;
 }
 
-// The large size (1600 x 1400, the height the route finder allows) only for
-// the open rooms and the sparsest obstacles: its failing searches take
-// seconds each and the run is meant to stay short.
-const int kSizes[][2] = {{320, 200}, {640, 400}};
-const int kLarge[2] = {1600, 1400};
-
-void add_cases(MaskClass& cls, BITMAP* m, std::mt19937& rng, int pairs) {
-  for (int i = 0; i < pairs; i++) {
-    Case c;
-    if (pick_pair(m, rng, c)) cls.cases.push_back(c);
-  }
-}
-
-std::vector<MaskClass> build_classes() {
-  std::vector<MaskClass> out;
-  std::mt19937 rng(4711);
-  {
-    MaskClass c{"open", {}};
-    for (auto& s : {kSizes[0], kSizes[1], kLarge}) {
-      BITMAP* m = new_mask(s[0], s[1], 1);
-      rectfill(m, 0, 0, s[0] - 1, s[1] / 4, 2);  // a second area
-      add_cases(c, m, rng, 2);
-    }
-    out.push_back(c);
-  }
-  {
-    MaskClass c{"obstacles", {}};
-    for (int density : {10, 25, 40}) {
-      for (auto& s : {kSizes[0], kSizes[1], kLarge}) {
-        if (s == kLarge && density > 10) continue;  // the large one: a failing search of about a second
-        BITMAP* m = new_mask(s[0], s[1], 1);
-        // Blocks of 2 to 12 pixels until the density is reached.
-        long target = static_cast<long>(s[0]) * s[1] * density / 100, covered = 0;
-        while (covered < target) {
-          int bw = 2 + static_cast<int>(rng() % 11), bh = 2 + static_cast<int>(rng() % 11);
-          int x = static_cast<int>(rng() % static_cast<unsigned>(s[0])), y = static_cast<int>(rng() % static_cast<unsigned>(s[1]));
-          rectfill(m, x, y, x + bw - 1, y + bh - 1, 0);
-          covered += static_cast<long>(bw) * bh;
-        }
-        add_cases(c, m, rng, 1);
-      }
-    }
-    out.push_back(c);
-  }
-  {
-    MaskClass c{"thin_walls", {}};
-    for (int thick : {1, 2, 3}) {
-      for (auto& s : kSizes) {
-        BITMAP* m = new_mask(s[0], s[1], 1);
-        for (int x = s[0] / 6; x < s[0] - 10; x += s[0] / 6) {
-          rectfill(m, x, 0, x + thick - 1, s[1] - 1, 0);
-          int gap = static_cast<int>(rng() % static_cast<unsigned>(s[1] - 20));
-          rectfill(m, x, gap, x + thick - 1, gap + 8, 1);
-        }
-        Case k{m, {5, s[1] / 2}, {s[0] - 5, s[1] / 2 + 7}};
-        c.cases.push_back(k);
-      }
-    }
-    out.push_back(c);
-  }
-  {
-    MaskClass c{"corridors", {}};
-    for (int width : {3, 4}) {
-      for (auto& s : kSizes) {
-        // A comb: a spine along the top and teeth down, reached through it.
-        BITMAP* m = new_mask(s[0], s[1], 0);
-        rectfill(m, 0, 0, s[0] - 1, width - 1, 1);
-        for (int x = 4; x + width < s[0]; x += 24) rectfill(m, x, 0, x + width - 1, s[1] - 8, 1);
-        rectfill(m, 4, s[1] - 12, 4 + 24 * 3 + width - 1, s[1] - 12 + width - 1, 1);
-        Case k{m, {4 + width / 2, s[1] - 10}, {4 + 24 * ((s[0] - 8) / 24 - 1) + width / 2, s[1] - 10}};
-        if (walkable(m, k.from.first, k.from.second) && walkable(m, k.to.first, k.to.second)) c.cases.push_back(k);
-      }
-    }
-    out.push_back(c);
-  }
-  {
-    MaskClass c{"spirals", {}};
-    for (int gapw : {6, 12}) {
-      for (auto& s : kSizes) {
-        // Nested rings of walls 2 pixels thick, each open on one side,
-        // the sides alternating: the way out winds round every ring.
-        BITMAP* m = new_mask(s[0], s[1], 1);
-        int cx = s[0] / 2, cy = s[1] / 2, step = gapw + 2;
-        for (int r = step, i = 0; cx - r > 4 && cy - r > 4; r += step, i++) {
-          rect(m, cx - r, cy - r, cx + r, cy + r, 0);
-          rect(m, cx - r + 1, cy - r + 1, cx + r - 1, cy + r - 1, 0);
-          int gx = (i % 2) ? cx - r : cx + r - 1;
-          rectfill(m, gx, cy - gapw / 2, gx + 1, cy + gapw / 2, 1);
-        }
-        Case k{m, {cx, cy}, {2, 2}};
-        if (walkable(m, k.from.first, k.from.second)) c.cases.push_back(k);
-      }
-    }
-    out.push_back(c);
-  }
-  // Keep only cases whose endpoints share a region: a route exists.
-  for (auto& cls : out) {
-    std::vector<Case> kept;
-    for (auto& c : cls.cases) {
-      if (region(c.mask, c.from.first, c.from.second)[static_cast<size_t>(c.to.second) * c.mask->w + c.to.first])
-        kept.push_back(c);
-    }
-    cls.cases = kept;
-  }
-  return out;
-}
-
-std::vector<MaskClass>& classes() {
-  static std::vector<MaskClass> c = build_classes();
-  return c;
-}
-
 // ---- Textbook A*.
 
 bool line_clear(BITMAP* m, Point a, Point b) {
-  world::set_route_mask(m);
-  return world::can_see_from(a.first, a.second, b.first, b.second) != 0;
+  static BITMAP* mask;
+  static bool clear;
+  mask = m;
+  clear = true;
+  do_line(m, a.first, a.second, b.first, b.second, 0, [](BITMAP*, int x, int y, int) {
+    if (!walkable(mask, x, y)) clear = false;
+  });
+  return clear;
 }
 
 std::vector<Point> astar(BITMAP* m, Point s, Point t) {
@@ -273,11 +144,13 @@ std::vector<Point> astar(BITMAP* m, Point s, Point t) {
   if (!found) return {};
   std::vector<Point> path;
   for (int i = ti; i >= 0; i = parent[static_cast<size_t>(i)]) path.emplace_back(i % w, i / w);
-  std::vector<Point> pulled{path.back()};
-  size_t at = path.size() - 1;
-  while (at > 0) {
-    size_t next = at - 1;
-    for (size_t k = 0; k + 1 < at; k++) {
+  std::reverse(path.begin(), path.end());
+  // Pulled: from each point the furthest point of the path it sees.
+  std::vector<Point> pulled{path.front()};
+  size_t at = 0;
+  while (at + 1 < path.size()) {
+    size_t next = at + 1;
+    for (size_t k = path.size() - 1; k > at + 1; k--) {
       if (line_clear(m, path[at], path[k])) {
         next = k;
         break;
@@ -299,56 +172,20 @@ std::vector<Point> route_finder(const Case& c) {
   return p;
 }
 
-int stages_over_walls(BITMAP* m, const std::vector<Point>& p) {
-  int bad = 0;
-  for (size_t i = 0; i + 1 < p.size(); i++)
-    if (!line_clear(m, p[i], p[i + 1])) bad++;
-  return bad;
+double thread_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-int g_false_positives = 0;
-
-void report_quality() {
-  std::printf("%-11s %5s | %13s %5s %5s %6s | %5s %5s %5s %6s\n", "class", "cases", "finder:found", "FN", "FP", "points",
-              "A*", "FN", "FP", "points");
-  for (auto& cls : classes()) {
-    int found = 0, fn = 0, fp = 0, pts = 0, afound = 0, afn = 0, afp = 0, apts = 0;
-    for (auto& c : cls.cases) {
-      // Every case's endpoints share a 4-connected region: a route exists.
-      std::vector<Point> r = route_finder(c);
-      if (r.empty()) fn++;
-      else found++, pts += static_cast<int>(r.size());
-      fp += stages_over_walls(c.mask, r);
-      std::vector<Point> a = astar(c.mask, c.from, c.to);
-      if (a.empty()) afn++;
-      else afound++, apts += static_cast<int>(a.size());
-      afp += stages_over_walls(c.mask, a);
-    }
-    g_false_positives += fp;
-    std::printf("%-11s %5zu | %13d %5d %5d %6.1f | %5d %5d %5d %6.1f\n", cls.name.c_str(), cls.cases.size(), found, fn, fp,
-                found ? static_cast<double>(pts) / found : 0.0, afound, afn, afp, afound ? static_cast<double>(apts) / afound : 0.0);
-  }
-  std::fflush(stdout);
-}
-
-// Seconds per call of f, the best of three timings of enough calls to fill a
-// few milliseconds.
+// The best of `runs` timings of f, in seconds.
 template <class F>
-double seconds_per_call(F&& f) {
-  using clock = std::chrono::steady_clock;
-  int calls = 1;
-  for (;;) {
-    const auto t0 = clock::now();
-    for (int i = 0; i < calls; i++) f();
-    const double t = std::chrono::duration<double>(clock::now() - t0).count();
-    if (t > 0.002 || calls >= 1 << 16) break;
-    calls *= 4;
-  }
+double best_seconds(F&& f, int runs) {
   double best = 1e30;
-  for (int r = 0; r < 3; r++) {
-    const auto t0 = clock::now();
-    for (int i = 0; i < calls; i++) f();
-    best = std::min(best, std::chrono::duration<double>(clock::now() - t0).count() / calls);
+  for (int r = 0; r < runs; r++) {
+    const double t0 = thread_seconds();
+    f();
+    best = std::min(best, thread_seconds() - t0);
   }
   return best;
 }
@@ -360,79 +197,72 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The route finder's heap above what the program held before its first
-// search (its tables stay), against A*'s largest peak over one search.
-void report_memory() {
-  const size_t before_any = g_live_bytes;
-  size_t route_peak = 0;
-  std::printf("%-11s %14s %14s\n", "class", "finder bytes", "A* bytes");
-  for (auto& cls : classes()) {
-    size_t astar_peak = 0;
-    for (auto& c : cls.cases) {
-      g_peak_bytes = g_live_bytes;
-      benchmark::DoNotOptimize(route_finder(c).size());
-      route_peak = std::max(route_peak, g_peak_bytes - before_any);
-      const size_t live = g_live_bytes;
-      g_peak_bytes = live;
-      benchmark::DoNotOptimize(astar(c.mask, c.from, c.to).size());
-      astar_peak = std::max(astar_peak, g_peak_bytes - live);
-    }
-    std::printf("%-11s %14zu %14zu\n", cls.name.c_str(), route_peak, astar_peak);
-    if (astar_peak > 0) std::printf("memory_ratio %s %.3f\n", cls.name.c_str(), double(route_peak) / astar_peak);
-  }
-  std::fflush(stdout);
-}
-
-// Per class, the median over its cases of the route finder's time over A*'s.
-void report_median_ratios() {
-  for (auto& cls : classes()) {
-    std::vector<double> ratios, ours, theirs;
-    for (auto& c : cls.cases) {
-      const double r = seconds_per_call([&] { benchmark::DoNotOptimize(route_finder(c).size()); });
-      const double a = seconds_per_call([&] { benchmark::DoNotOptimize(astar(c.mask, c.from, c.to).size()); });
-      ours.push_back(r);
-      theirs.push_back(a);
-      if (a > 0) ratios.push_back(r / a);
-    }
-    std::printf("median_ms %s finder %.4f astar %.4f\n", cls.name.c_str(), median(ours) * 1e3, median(theirs) * 1e3);
-    std::printf("ratio %s %.3f\n", cls.name.c_str(), median(ratios));
-  }
-}
-
-void BM_Route(benchmark::State& state, size_t k) {
-  auto& cls = classes()[k];
-  for (auto _ : state)
-    for (auto& c : cls.cases) benchmark::DoNotOptimize(route_finder(c).size());
-}
-
-void BM_AStar(benchmark::State& state, size_t k) {
-  auto& cls = classes()[k];
-  for (auto _ : state)
-    for (auto& c : cls.cases) benchmark::DoNotOptimize(astar(c.mask, c.from, c.to).size());
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   install_allegro(SYSTEM_NONE, &errno, atexit);
   set_color_depth(8);
   world::init_pathfinder();
-  report_quality();
-  report_memory();
-  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> pairs;
-  for (size_t k = 0; k < classes().size(); k++) {
-    const std::string& n = classes()[k].name;
-    benchmark::RegisterBenchmark(("route/" + n).c_str(), BM_Route, k)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("astar/" + n).c_str(), BM_AStar, k)->Unit(benchmark::kMillisecond);
-    pairs.push_back({"total_" + n, {"route/" + n, "astar/" + n}});
+  std::printf("%-11s %9s %5s | %5s %5s %6s %9s %9s | %5s %6s %9s\n", "class", "size", "cases", "FN", "FP", "points",
+              "median_ms", "worst_ms", "A*:FN", "points", "median_ms");
+  int false_negatives = 0, false_positives = 0;
+  std::vector<std::string> worst_lines;
+  std::map<std::string, std::vector<double>> ratios;
+  double total_ours = 0, total_astar = 0;
+  for (testkit::MaskClass cls : testkit::kMaskClasses) {
+    const std::string name = testkit::mask_class_name(cls);
+    for (const Size& size : kSizes) {
+      std::mt19937 rng(4711u + static_cast<unsigned>(cls) * 131u + static_cast<unsigned>(size.w));
+      std::vector<BITMAP*> masks;
+      std::vector<Case> cases;
+      for (int k = 0; k < size.masks; k++) {
+        BITMAP* m = testkit::make_route_mask(cls, size.w, size.h, static_cast<uint32_t>(rng()));
+        masks.push_back(m);
+        for (int pair = 0; pair < 2; pair++) {
+          Case c;
+          if (pick_pair(m, rng, c)) cases.push_back(c);
+        }
+      }
+      int fn = 0, fp = 0, points = 0, found = 0, afn = 0, apoints = 0, afound = 0;
+      std::vector<double> ours, theirs;
+      double worst = 0;
+      const int runs = size.w > 1000 ? 2 : 3;
+      for (const Case& c : cases) {
+        std::vector<Point> r;
+        const double t = best_seconds([&] { r = route_finder(c); }, runs);
+        worst = std::max(worst, t);
+        ours.push_back(t);
+        if (r.empty() || r.back() != c.to) fn++;
+        else found++, points += static_cast<int>(r.size());
+        for (size_t i = 0; i + 1 < r.size(); i++) fp += !line_clear(c.mask, r[i], r[i + 1]);
+        std::vector<Point> a;
+        const double ta = best_seconds([&] { a = astar(c.mask, c.from, c.to); }, 1);
+        theirs.push_back(ta);
+        if (a.empty()) afn++;
+        else afound++, apoints += static_cast<int>(a.size());
+        if (!r.empty() && r.back() == c.to && !a.empty() && ta > 0) {
+          ratios[name].push_back(t / ta);
+          total_ours += t;
+          total_astar += ta;
+        }
+      }
+      false_negatives += fn;
+      false_positives += fp;
+      const std::string sz = std::to_string(size.w) + "x" + std::to_string(size.h);
+      std::printf("%-11s %9s %5zu | %5d %5d %6.1f %9.3f %9.3f | %5d %6.1f %9.3f\n", name.c_str(), sz.c_str(), cases.size(), fn,
+                  fp, found ? static_cast<double>(points) / found : 0.0, median(ours) * 1e3, worst * 1e3, afn,
+                  afound ? static_cast<double>(apoints) / afound : 0.0, median(theirs) * 1e3);
+      std::fflush(stdout);
+      char line[128];
+      std::snprintf(line, sizeof line, "worst_ms %s %s %.3f", name.c_str(), sz.c_str(), worst * 1e3);
+      worst_lines.push_back(line);
+      for (BITMAP* m : masks) destroy_bitmap(m);
+    }
   }
-  // Short runs: a few seconds in all.
-  std::vector<char*> args(argv, argv + argc);
-  static char min_time[] = "--benchmark_min_time=0.05";
-  args.insert(args.begin() + 1, min_time);
-  int n = static_cast<int>(args.size());
-  bench::run_with_ratios(n, args.data(), pairs);
-  report_median_ratios();
-  std::printf("false_positives %d\n", g_false_positives);
+  for (const std::string& l : worst_lines) std::printf("%s\n", l.c_str());
+  for (auto& r : ratios) std::printf("ratio %s %.3f\n", r.first.c_str(), median(r.second));
+  if (total_astar > 0) std::printf("ratio total %.3f\n", total_ours / total_astar);
+  std::printf("false_negatives %d\n", false_negatives);
+  std::printf("false_positives %d\n", false_positives);
   return 0;
 }

@@ -94,12 +94,16 @@ void turning_step(data::Character& c) {
   const data::View* v = view_of(c.view);
   const int loops = loop_count(v);
   const bool anticlockwise = c.walking >= 10000;
+  // The turn passes the loops it was counted on: diagonal ones only where
+  // diagonals are used (a view of all eight loops without flag 8), so that
+  // a view of five to seven loops ends its turn on the loop it turned to.
+  const bool diagonals = diagonal_loop_mode(c) != 1;
   int pos = loop_order_index(c.loop);
   // At most once round the ring: a view without any ring loop keeps its loop.
   for (int tries = 0; tries < 8; tries++) {
     pos = (pos + (anticlockwise ? 7 : 1)) % 8;
     const int loop = kRing[pos];
-    if (loop >= loops || (loop >= 4 && (c.flags & data::kCharacterNoDiagonal))) continue;
+    if (loop >= loops || (loop >= 4 && !diagonals)) continue;
     c.loop = static_cast<int16_t>(loop);
     break;
   }
@@ -224,6 +228,34 @@ int walking_step(int n, data::Character& c, int idle) {
   return idle;
 }
 
+// The last walk to its leader that a follower could not start: where both
+// stood, in which room and on which frame.
+struct FailedFollow {
+  bool set = false;
+  int x = 0, y = 0, leader_x = 0, leader_y = 0, room = 0, frame = 0;
+};
+FailedFollow failed_follows[script::kPlayStateCharacterSlots];
+constexpr int kFollowRetryFrames = 40;
+
+bool follow_failed_recently(int n, const data::Character& c, const data::Character& leader) {
+  if (!has_side_slot(n)) return false;
+  const FailedFollow& f = failed_follows[n];
+  if (!f.set || f.x != c.x || f.y != c.y || f.leader_x != leader.x || f.leader_y != leader.y || f.room != c.room)
+    return false;
+  const int age = room_host().loop_counter() - f.frame;
+  return age >= 0 && age < kFollowRetryFrames;
+}
+
+void note_follow_walk(int n, const data::Character& c, const data::Character& leader) {
+  if (!has_side_slot(n)) return;
+  FailedFollow& f = failed_follows[n];
+  if (c.walking != 0) {
+    f.set = false;
+    return;
+  }
+  f = FailedFollow{true, c.x, c.y, leader.x, leader.y, c.room, room_host().loop_counter()};
+}
+
 void place_following(int n, data::Character& c, int& idle) {
   data::Character& leader = script::characters[c.following];
   if (c.room < 0) {
@@ -243,8 +275,14 @@ void place_following(int n, data::Character& c, int& idle) {
       const int r2 = random_up_to(50) - 25;
       const int x = leader.x + r1 + (r1 < 0 ? -distance : distance);
       const int y = leader.y + r2;
-      // Characters walk only in the displayed room.
-      if (c.room == displayed_room) walk_character(n, x, y, false);
+      // Characters walk only in the displayed room. A follower that found
+      // no way to its leader does not search again while neither of them
+      // has moved, for a while: an eager follower would otherwise search on
+      // every frame.
+      if (c.room == displayed_room && !follow_failed_recently(n, c, leader)) {
+        walk_character(n, x, y, false);
+        note_follow_walk(n, c, leader);
+      }
       idle = 0;
     }
     return;

@@ -130,6 +130,12 @@ int movelist_move(int& slot, int& x, int& y) {
       ny = cm.fromy;
       result = 2;
     } else {
+      // The last move can pass the end point by up to a step, off the
+      // walkable ground the route kept to: the walk ends on the end point
+      // at the furthest.
+      const int ex = cm.fromx, ey = cm.fromy;
+      if ((xs > 0 && nx > ex) || (xs < 0 && nx < ex)) nx = ex;
+      if ((ys > 0 && ny > ey) || (ys < 0 && ny < ey)) ny = ey;
       cm.numstage = 0;
       slot = 0;
       result = 1;

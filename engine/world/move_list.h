@@ -56,8 +56,11 @@ extern int route_speed_x, route_speed_y;
 
 // Fills slot `slot` with a route from (sx, sy) to (dx, dy) on `mask` and
 // returns `slot`, or 0 when there is no route or no movement. Coordinates are
-// taken as int16.
-int find_route(int sx, int sy, int dx, int dy, BITMAP* mask, int slot, int direct);
+// taken as int16. With `from_nearest_walkable` a start off walkable ground
+// (a character a script or a restored game put there) walks as from the
+// nearest walkable pixel, its first stage taking it there; without it such a
+// start has no route.
+int find_route(int sx, int sy, int dx, int dy, BITMAP* mask, int slot, int direct, bool from_nearest_walkable = false);
 // One move of the walker on slot `slot` at (x, y): 0, 2 when a new stage
 // begins, 1 when the list is finished (then the list's numstage and `slot`
 // become 0).

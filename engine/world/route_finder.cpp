@@ -1,6 +1,8 @@
 // The route finder: a straight line when the way is clear, else a lowest-cost
 // flood over a coarse grid or a depth-first walk pixel by pixel, and then the
-// chain of waypoints the walker cannot see past.
+// chain of waypoints the walker cannot see past. Where those find no route
+// that keeps to walkable pixels within the work allowed for one route, a
+// breadth-first flood over the pixels finds the way.
 //
 // Every table the search writes is indexed only after a bounds check, so a
 // mask of any content and any endpoints stay inside them; the depth-first
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -60,9 +63,22 @@ bool g_last_reachable = false;
 bool g_line_failed = false;
 int g_clear_x = 0, g_clear_y = 0;
 RouteSearchInfo g_info;
-// How strict the search is: a route with a stage over an unwalkable pixel is
-// searched again, stricter each time (see find_route).
-enum Strictness { kAsFound, kNoGridJumps, kDepthFirstOnly };
+// The work the searches may still do for this route, in steps of the
+// depth-first search (a candidate of the grid search counts three), and
+// whether they ran out of it.
+constexpr long kGridCandidateWork = 3;
+long g_work_left = 0;
+bool g_out_of_work = false;
+long g_routes_searched = 0;
+inline bool spend_work(long units) {
+  if (g_out_of_work) return false;
+  g_work_left -= units;
+  if (g_work_left < 0) g_out_of_work = true;
+  return !g_out_of_work;
+}
+// How strict the grid search is: kNoGridJumps takes only steps whose pixels
+// are all walkable (search_grid's strict search).
+enum Strictness { kAsFound, kNoGridJumps };
 Strictness g_strictness = kAsFound;
 
 // Frees what a search allocated, also when a fatal error leaves it.
@@ -952,6 +968,7 @@ bool search_route_grid(int sx, int sy, int dx, int dy) {
     const int ncand = frontier.candidates(bias, cand, kMaxGridCandidates);
     frontier.free_dead(kMaxGridRemovals);
     if (ncand == 0) return false;
+    if (!spend_work(kGridCandidateWork * ncand)) return false;
     for (int k = 0; k < ncand; k++) {
       const GridFrontier::Candidate& c = cand[k];
       int from_cost = g_wall[static_cast<size_t>(c.from)];
@@ -1252,6 +1269,7 @@ int search_route_recursive(int sx, int sy, int dx, int dy) {
     cells[f.at] = static_cast<uint8_t>(cells[f.at] & ~(passed[f.dir][here] | (1 << dir)));
     open[f.at] = static_cast<uint8_t>(here & ~(1 << dir));
     f.attempts = static_cast<uint8_t>(f.attempts + k);
+    if (!spend_work(1)) return done(0);
     f.dir = static_cast<uint8_t>(dir);
     const size_t nat = f.at + static_cast<size_t>(step_at[dir]);
     uint8_t& next = cells[nat];
@@ -1317,10 +1335,11 @@ bool find_route_in_mode(int sx, int sy, int& dx, int& dy) {
   } else if (!g_last_reachable) {
     return false;
   }
-  if (!straight && g_strictness != kDepthFirstOnly && search_route_grid(sx, sy, dx, dy)) {
+  if (!straight && search_route_grid(sx, sy, dx, dy)) {
     g_info.search = 1;
     return true;
   }
+  if (g_out_of_work) return false;
   // The second depth-first search to the same destination (the other turn
   // mode) keeps what the first found of the lines.
   const SearchMap& map = g_search;
@@ -1350,6 +1369,7 @@ void last_clear_point(int& x, int& y) {
 }
 
 const RouteSearchInfo& last_route_search() { return g_info; }
+long routes_searched() { return g_routes_searched; }
 
 bool search_grid(int sx, int sy, int dx, int dy, BITMAP* mask, bool strict, std::vector<std::pair<int, int>>& waypoints) {
   waypoints.clear();
@@ -1361,6 +1381,8 @@ bool search_grid(int sx, int sy, int dx, int dy, BITMAP* mask, bool strict, std:
   const Strictness saved_strictness = g_strictness;
   g_turn_mode = 0;
   g_strictness = strict ? kNoGridJumps : kAsFound;
+  g_out_of_work = false;
+  g_work_left = LONG_MAX / 2;
   run_calculate_route(sx, sy, dx, dy, mask);
   bool found;
   {
@@ -1437,9 +1459,9 @@ int can_see_from(int x1, int y1, int x2, int y2) { return line_test(x1, y1, x2, 
 namespace {
 
 // Chains the waypoints of the last search from (sx, sy) to (dx, dy) into
-// `points`: the number of points, -1 when it would take more than the chain's
-// limit.
-int chain_waypoints(int sx, int sy, int dx, int dy, int32_t points[kMaxMovePoints]) {
+// `points` (room for `room` of them): the number of points, -1 when it would
+// take more than the chain's limit or the room.
+int chain_waypoints(int sx, int sy, int dx, int dy, int32_t* points, int room) {
   int waypoints = g_num_waypoints < kMaxWaypoints ? g_num_waypoints : kMaxWaypoints;
   g_info.waypoints = waypoints;
   int n = 0;
@@ -1464,6 +1486,7 @@ int chain_waypoints(int sx, int sy, int dx, int dy, int32_t points[kMaxMovePoint
     cy = g_path_y[next];
     last = next;
   }
+  if (n + 2 > room) return -1;
   if (g_visible_x >= 0) points[n++] = move_point(g_visible_x, g_visible_y);
   int32_t dest = move_point(dx, dy);
   if (points[n - 1] != dest) points[n++] = dest;
@@ -1479,64 +1502,216 @@ bool stages_clear(const int32_t points[], int n) {
   return true;
 }
 
+// The work the searches may do for one route on a mask of w x h: enough for
+// nearly every search that finds its way, little enough that a route costs
+// no more than a few milliseconds at 320 x 200 and 640 x 400 and stays
+// within a frame at 1600 x 1400, the reachability pass and the flood
+// included. Where the searches run out of it the flood finds the way.
+long search_work_limit(int w, int h) { return std::min(55000 + static_cast<long>(w) * h * 37 / 100, 500000L); }
+
+// The walkable pixel nearest to (x, y) (by straight distance; the first in
+// row order among equals), searched in growing squares round it. False when
+// the mask has none.
+bool nearest_walkable_pixel(int x, int y, int& nx, int& ny) {
+  const int w = g_mask_w, h = g_mask_h;
+  if (w <= 0 || h <= 0) return false;
+  // Squares round (x, y) until one reaches past the nearest found; a point
+  // outside the mask starts from the square that first touches it.
+  const int reach = std::max(std::max(x, w - 1 - x), std::max(y, h - 1 - y));
+  int r = std::max(std::max(-x, x - (w - 1)), std::max(-y, y - (h - 1)));
+  r = std::max(r, 0);
+  int64_t best = -1;
+  for (; r <= reach; r++) {
+    if (best >= 0 && static_cast<int64_t>(r) * r > best) break;
+    const int top = std::max(y - r, 0), bottom = std::min(y + r, h - 1);
+    for (int py = top; py <= bottom; py++) {
+      const bool edge_row = py == y - r || py == y + r;
+      // An edge row of the square within the mask, else its two ends.
+      const int left = edge_row ? std::max(x - r, 0) : x - r, right = edge_row ? std::min(x + r, w - 1) : x + r;
+      const int step = edge_row ? 1 : std::max(2 * r, 1);
+      for (int px = left; px <= right; px += step) {
+        if (px < 0 || px >= w || !walkable(px, py)) continue;
+        const int64_t d = static_cast<int64_t>(px - x) * (px - x) + static_cast<int64_t>(py - y) * (py - y);
+        if (best < 0 || d < best || (d == best && (py < ny || (py == ny && px < nx)))) {
+          best = d;
+          nx = px;
+          ny = py;
+        }
+      }
+    }
+  }
+  return best >= 0;
+}
+
+// The flood's map: one byte per mask pixel with a border of blocked cells
+// round it, 0 for a walkable pixel not reached yet, else blocked or the
+// direction it was reached by; and its queue. Kept from search to search.
+constexpr uint8_t kFloodOpen = 0, kFloodBlocked = 0xff, kFloodStart = 0xfe;
+
+// The way found by a breadth-first flood over the walkable pixels
+// (4-connected) from (sx, sy) to (gx, gy), both in one region, chained into
+// `points` (room for `room`): from each point the chain goes to a point
+// further along the way that it sees, found by doubling the distance along
+// the way and then halving it; every stage is a clear line. When the chain
+// would take more points than there is room for it ends after the last one
+// that fits, on the way. The number of points, 0 when there is no way.
+int flood_route(int sx, int sy, int gx, int gy, int32_t* points, int room) {
+  if (room < 2 || !walkable(sx, sy) || !walkable(gx, gy)) return 0;
+  const int w = g_mask_w, h = g_mask_h;
+  const size_t stride = static_cast<size_t>(w) + 2, size = stride * (static_cast<size_t>(h) + 2);
+  static std::vector<uint8_t> map;
+  static std::vector<uint32_t> queue;
+  try {
+    if (map.size() < size) map.resize(size);
+    if (queue.size() < static_cast<size_t>(w) * h + 1) queue.resize(static_cast<size_t>(w) * h + 1);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  uint8_t* const m = map.data();
+  std::memset(m, kFloodBlocked, stride);
+  std::memset(m + stride * (static_cast<size_t>(h) + 1), kFloodBlocked, stride);
+  for (int y = 0; y < h; y++) {
+    uint8_t* out = m + stride * static_cast<size_t>(y + 1);
+    out[0] = out[w + 1] = kFloodBlocked;
+    if (g_mask_rows) {
+      const unsigned char* row = g_mask_rows[y];
+      for (int x = 0; x < w; x++) out[x + 1] = row[x] ? kFloodOpen : kFloodBlocked;
+    } else {
+      for (int x = 0; x < w; x++) out[x + 1] = walkable(x, y) ? kFloodOpen : kFloodBlocked;
+    }
+  }
+  auto at = [stride](int x, int y) { return static_cast<uint32_t>(static_cast<size_t>(y + 1) * stride + static_cast<size_t>(x + 1)); };
+  const ptrdiff_t step_at[4] = {-1, -static_cast<ptrdiff_t>(stride), 1, static_cast<ptrdiff_t>(stride)};
+  const uint32_t start = at(sx, sy), goal = at(gx, gy);
+  uint32_t* const q = queue.data();
+  size_t head = 0, tail = 0;
+  q[tail++] = start;
+  m[start] = kFloodStart;
+  bool reached = start == goal;
+  while (!reached && head < tail) {
+    const uint32_t i = q[head++];
+    for (int d = 0; d < 4; d++) {
+      const uint32_t j = static_cast<uint32_t>(static_cast<ptrdiff_t>(i) + step_at[d]);
+      if (m[j] != kFloodOpen) continue;
+      m[j] = static_cast<uint8_t>(d + 1);
+      if (j == goal) {
+        reached = true;
+        break;
+      }
+      q[tail++] = j;
+    }
+  }
+  if (!reached) return 0;
+  // The way back from the goal, then turned round: pixels as (x, y).
+  static std::vector<std::pair<int, int>> way;
+  way.clear();
+  for (uint32_t j = goal;;) {
+    way.emplace_back(static_cast<int>(j % stride) - 1, static_cast<int>(j / stride) - 1);
+    if (m[j] == kFloodStart) break;
+    j = static_cast<uint32_t>(static_cast<ptrdiff_t>(j) - step_at[m[j] - 1]);
+  }
+  std::reverse(way.begin(), way.end());
+  const size_t last = way.size() - 1;
+  auto sees = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return can_see_from(a.first, a.second, b.first, b.second) != 0;
+  };
+  int n = 0;
+  points[n++] = move_point(sx, sy);
+  size_t from = 0;
+  while (from < last && n < room) {
+    // Neighbouring pixels of the way always see each other.
+    size_t good = 1, bad = 0;
+    while (from + good * 2 <= last && sees(way[from], way[from + good * 2])) good *= 2;
+    if (from + good * 2 <= last) bad = good * 2;
+    else if (good < last - from) {
+      if (sees(way[from], way[last])) good = last - from;
+      else bad = last - from;
+    }
+    while (bad > good + 1) {
+      const size_t mid = good + (bad - good) / 2;
+      (sees(way[from], way[from + mid]) ? good : bad) = mid;
+    }
+    from += good;
+    points[n++] = move_point(way[from].first, way[from].second);
+  }
+  return n;
+}
+
 }  // namespace
 
-int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int direct) {
-  int sx = static_cast<int16_t>(srcx), sy = static_cast<int16_t>(srcy);
+int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int direct, bool from_nearest_walkable) {
+  const int start_x = static_cast<int16_t>(srcx), start_y = static_cast<int16_t>(srcy);
   const int dest_x = static_cast<int16_t>(xx), dest_y = static_cast<int16_t>(yy);
   if (!mask || slot < 1 || slot >= kMoveListSlots) return 0;
   if (mask->h > kMaxRouteMaskHeight) base::shutdown_with_message("!room too tall for pathfinder");
   ensure_waypoint_arrays();
   use_mask(mask);
   g_info = RouteSearchInfo{};
+  g_turn_mode = 0;
+  g_visible_x = g_visible_y = -1;
+  g_num_waypoints = 0;
 
-  // The grid search's steps of 2 or 3 pixels can jump a wall one or two
-  // pixels thick, its first leg (to the start snapped to the grid) and its
-  // last (from near the destination to it) can cross one, and the chain then
-  // takes points the walker cannot see: a stage of such a route would walk
-  // through the wall. A route whose every stage is clear is kept as found.
-  // Otherwise the search runs again, first with a grid search that only takes
-  // steps whose pixels are all walkable, then with the depth-first search
-  // alone (its path moves pixel by pixel to a point that sees the
-  // destination, so every stage of its chain is clear); what still has a
-  // blocked stage is no route. A walk that ignores walkable areas is not
-  // checked.
-  const bool searched = !direct && !can_see_from(sx, sy, dest_x, dest_y);
   int32_t points[kMaxMovePoints];
   int n = 0;
+  int sx = start_x, sy = start_y;
+  bool searched = !direct && !can_see_from(sx, sy, dest_x, dest_y);
+  // A character standing off walkable ground (put there by a script or a
+  // restored game) walks as from the nearest walkable pixel: its first stage
+  // takes it there.
+  if (searched && from_nearest_walkable && !walkable(sx, sy)) {
+    int wx = 0, wy = 0;
+    if (!nearest_walkable_pixel(sx, sy, wx, wy)) return 0;
+    points[n++] = move_point(sx, sy);
+    sx = wx;
+    sy = wy;
+    searched = !can_see_from(sx, sy, dest_x, dest_y);
+  }
+  const int lead = n;
+
+  // The searches' own route where it keeps to walkable pixels: the grid
+  // search's steps of 2 or 3 pixels can jump a thin wall, its first and last
+  // legs can cross one, and the chain can then take points the walker cannot
+  // see. Where the searches find no such route (their frontier or depth runs
+  // out, the chain has too many stages, a stage crosses a wall) but the goal
+  // (the destination, or the nearest reachable point that stands for it) is
+  // reachable, a breadth-first flood over the pixels finds the way.
   int dx = dest_x, dy = dest_y;
-  for (g_strictness = kAsFound;; g_strictness = static_cast<Strictness>(g_strictness + 1)) {
-    g_turn_mode = 0;
-    g_visible_x = g_visible_y = -1;
-    g_num_waypoints = 0;
-    g_info = RouteSearchInfo{};
-    dx = dest_x;
-    dy = dest_y;
-    bool found = true;
-    if (searched) {
-      WallMap wall_map(mask);
-      if (!find_route_in_mode(sx, sy, dx, dy)) {
-        g_turn_mode = 1;
-        found = find_route_in_mode(sx, sy, dx, dy);
-      }
-      g_info.turn_mode = g_turn_mode;
+  bool found = true;
+  if (searched) {
+    WallMap wall_map(mask);
+    g_routes_searched++;
+    g_out_of_work = false;
+    g_work_left = search_work_limit(mask->w, mask->h);
+    if (!find_route_in_mode(sx, sy, dx, dy) && !g_out_of_work) {
+      g_turn_mode = 1;
+      found = find_route_in_mode(sx, sy, dx, dy);
+    } else {
+      found = !g_out_of_work;
     }
-    if (!found) {
-      g_info.search = 0;
-      return 0;
-    }
-    n = chain_waypoints(sx, sy, dx, dy, points);
-    if (n < 0) {
-      // Only a route as found ends the game when it has too many stages; a
-      // stricter search that would is no route.
-      if (g_strictness == kAsFound) base::shutdown_with_message("too many stages for auto-walk");
-    } else if (!searched || stages_clear(points, n)) {
-      break;
-    }
-    if (g_strictness == kDepthFirstOnly) {
+    g_info.turn_mode = g_turn_mode;
+  }
+  bool theirs = found;
+  if (found) {
+    const int chained = chain_waypoints(sx, sy, dx, dy, points + lead, kMaxMovePoints - lead);
+    theirs = chained > 0 && (!searched || stages_clear(points + lead, chained));
+    if (theirs) n = lead + chained;
+  }
+  if (!theirs) {
+    // The goal lies in the start's region exactly when the last
+    // reachability pass found it so (it runs again to the nearest point).
+    if (!g_last_reachable) {
       g_info = RouteSearchInfo{};
       return 0;
     }
+    g_info = RouteSearchInfo{};
+    g_info.search = 3;
+    g_info.out_of_work = g_out_of_work;
+    const int walked = flood_route(sx, sy, dx, dy, points + lead, kMaxMovePoints - lead);
+    if (walked <= 0) {
+      g_info = RouteSearchInfo{};
+      return 0;
+    }
+    n = lead + walked;
   }
   if (n == 1) return 0;
 
@@ -1544,8 +1719,8 @@ int find_route(int srcx, int srcy, int xx, int yy, BITMAP* mask, int slot, int d
   for (int i = 0; i < n; i++) ml.pos[i] = points[i];
   ml.numstage = n;
   for (int i = 0; i < n - 1; i++) calculate_move_stage(ml, i);
-  ml.fromx = sx;
-  ml.fromy = sy;
+  ml.fromx = start_x;
+  ml.fromy = start_y;
   ml.onstage = 0;
   ml.onpart = 0;
   ml.doneflag = 0;

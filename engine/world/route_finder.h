@@ -39,13 +39,19 @@ struct Reachability {
 Reachability calculate_route(int sx, int sy, int dx, int dy, BITMAP* mask);
 
 // Which search gave the last route of find_route: 0 none (a straight line or no
-// route), 1 the grid search, 2 the depth-first search; and its turn mode.
+// route), 1 the grid search, 2 the depth-first search, 3 the flood over the
+// pixels; its turn mode; and whether the grid and depth-first searches ran
+// out of the work they may do for one route (the flood then finds it).
 struct RouteSearchInfo {
   int search = 0;
   int turn_mode = 0;
   int waypoints = 0;
+  bool out_of_work = false;
 };
 const RouteSearchInfo& last_route_search();
+// How many routes find_route has searched for (not counting straight lines
+// and walks that ignore walkable areas) since the program started.
+long routes_searched();
 
 // The grid search alone, as find_route runs it first: a reachability pass
 // over `mask` for its grid steps, then the search from (sx, sy) to (dx, dy);

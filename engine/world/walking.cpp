@@ -62,7 +62,7 @@ void walk_character(int n, int x, int y, bool direct) {
   route_speed_y = c.walk_speed_y != 0 ? c.walk_speed_y : c.walk_speed;
   set_color_depth(8);
   const int slot = find_route(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), x, y,
-                              make_walk_mask_with_blockers(n), n + kCharacterMoveListBase, direct ? 1 : 0);
+                              make_walk_mask_with_blockers(n), n + kCharacterMoveListBase, direct ? 1 : 0, true);
   if (gfx::display_depth > 0) set_color_depth(gfx::display_depth);
   if (slot <= 0 || slot >= kMoveListSlots) {
     c.frame = 0;

@@ -365,3 +365,63 @@ TEST(SampleGameE2E, TheIconBarOpensAtTheTopAndItsQuitButtonEndsTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The point that stands for an unwalkable click in the meadow: the point of
+// the 5-pixel lattice (x = 0, 5, ..., y = 14, 19, ...) on the ground with the
+// smallest whole distance to it, the first in x-major order among equals.
+std::pair<int, int> meadow_standing_point(int x, int y) {
+  if (sample::meadow_walkable(x, y)) return {x, y};
+  int best = 90000;
+  std::pair<int, int> at{-1, -1};
+  for (int px = 0; px < kRoomW; px += 5)
+    for (int py = 14; py < kRoomH; py += 5) {
+      if (!sample::meadow_walkable(px, py)) continue;
+      const int d = static_cast<int>(std::sqrt(static_cast<double>((px - x) * (px - x) + (py - y) * (py - y))));
+      if (d < best) best = d, at = {px, py};
+    }
+  return at;
+}
+
+// A walk to the sky takes the player to the top of the grass; one to the
+// bottom-right corner of the screen ends at the edge of the ground; from
+// there a click on the centre of the screen walks the player to it. The
+// player never stands off the ground. (Clicks in mouse-driver units: x
+// doubled, y as it is; the corner (636, 396) of the 640 x 400 screen is
+// (636, 198).)
+TEST(SampleGameE2E, AWalkToTheCornerLeavesThePlayerFreeToWalkOn) {
+  testkit::TempDir d;
+  testkit::write_file(d.file("clicks.txt"),
+                      testkit::to_bytes("55 click 0 216 60\n200 click 0 636 198\n420 click 0 320 100\n"));
+  run_sample(d, "QAV_TEST_FRAMES=640 QAV_TEST_INPUT='" + d.file("clicks.txt") + "'");
+  const std::string game = d.file("game");
+  const std::vector<Step> steps = walk_log(e2e::read_file(game + "/walk.dat"));
+  ASSERT_GE(steps.size(), 620u) << e2e::read_file(game + "/engine.out");
+  for (size_t i = 0; i < steps.size(); i++) {
+    const Step& s = steps[i];
+    ASSERT_EQ(s.room, 1) << "frame " << i + 1;
+    const bool standing = i > 0 && s.x == steps[i - 1].x && s.y == steps[i - 1].y;
+    if (standing) {
+      EXPECT_TRUE(sample::meadow_walkable(s.x, s.y)) << "frame " << i + 1 << ": (" << s.x << ", " << s.y << ")";
+    }
+  }
+  // Where the player stood still for 20 frames or more after leaving the
+  // entry, in order: each click's point.
+  std::vector<std::pair<int, int>> rests;
+  for (size_t i = 0, run = 1; i < steps.size(); i++) {
+    run = i > 0 && steps[i].x == steps[i - 1].x && steps[i].y == steps[i - 1].y ? run + 1 : 1;
+    if (run == 20 && (steps[i].x != sample::kMeadowEntryX || steps[i].y != sample::kMeadowEntryY))
+      rests.emplace_back(steps[i].x, steps[i].y);
+  }
+  const std::vector<std::pair<int, int>> expected = {meadow_standing_point(108, 60), meadow_standing_point(318, 198),
+                                                     meadow_standing_point(160, 100)};
+  ASSERT_EQ(rests.size(), expected.size());
+  for (size_t k = 0; k < rests.size(); k++) {
+    EXPECT_NEAR(rests[k].first, expected[k].first, 3) << "stop " << k;
+    EXPECT_NEAR(rests[k].second, expected[k].second, 3) << "stop " << k;
+  }
+  EXPECT_EQ(rests.back(), std::make_pair(steps.back().x, steps.back().y)) << "the player walks on from the corner";
+}
+
+}  // namespace

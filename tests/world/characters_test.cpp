@@ -19,6 +19,7 @@
 #include "world/character_commands.h"
 #include "world/move_list.h"
 #include "world/room.h"
+#include "world/route_finder.h"
 #include "world/walking.h"
 
 namespace {
@@ -207,6 +208,45 @@ TEST_F(CharactersTest, TurnWithoutDiagonalLoopsSkipsThem) {
   EXPECT_EQ(c.walking, 0);
 }
 
+// A view of six loops (down, left, right, up and two diagonals it does not
+// use): a character facing down that starts walking right turns to the
+// right loop and walks in it, gradually and at once; so does FaceLocation
+// with the gradual option.
+TEST_F(CharactersTest, SixLoopViewTurnsToTheRightLoop) {
+  data::views[0] = testkit::make_view(6, 3, 1);
+  for (auto& loop : data::views[0].frames)
+    for (data::ViewFrame& f : loop) f.delay = 0;
+  data::Character& c = chars[0];
+  c.anim_speed = 1;
+  for (bool gradual : {true, false}) {
+    SCOPED_TRACE(gradual ? "gradually" : "at once");
+    data::game_definition.options[world::kOptionGradualTurning] = gradual;
+    c.loop = 0, c.frame = 0, c.walking = 0;
+    start_walk(0, 20, 120, 2);
+    // As a walk starts: the character faces down and turns to the stage.
+    c.loop = 0;
+    c.walking = 21;
+    EXPECT_EQ(world::choose_direction_loop(world::move_lists[21], c), 2);
+    std::vector<int> loops;
+    for (int i = 0; i < 8; i++) {
+      frame();
+      loops.push_back(c.loop);
+    }
+    EXPECT_EQ(loops.back(), 2);
+    if (gradual) {
+      EXPECT_EQ(loops, (std::vector<int>(8, 2)));  // the one step to show is the right loop itself
+    }
+    for (int l : loops) EXPECT_LT(l, 4);
+    EXPECT_GT(c.x, 20);
+  }
+  data::game_definition.options[27] = 1;  // FaceLocation turns gradually
+  c.walking = 0, c.loop = 0;
+  world::FaceLocation(0, c.x + 40, c.y);
+  for (int i = 0; i < 8 && c.walking; i++) frame();
+  EXPECT_EQ(c.walking, 0);
+  EXPECT_EQ(c.loop, 2);
+}
+
 TEST_F(CharactersTest, DirectionLoopFromTheStageSteps) {
   struct Case {
     int dx, dy, gradual, flags, loop, walking;
@@ -357,6 +397,52 @@ TEST_F(CharactersTest, FollowerLeftBehindReappearsAtTheEntryPointLater) {
   EXPECT_EQ(f.room, 1);
   EXPECT_EQ(f.x, 150);
   EXPECT_EQ(f.y, 120);
+}
+
+// An eager follower (eagerness 0 walks on every idle frame) cut off from its
+// leader by a wall, in a room too low for any point that could stand in for
+// the leader's: its walk fails, and it does not search again on every frame
+// while neither moves; once the leader moves it searches at once.
+TEST_F(CharactersTest, FollowerWithoutAWaySearchesAgainOnlyNowAndThen) {
+  data::current_room.walkable_mask = create_bitmap_ex(8, 100, 12);
+  world::route_scratch_mask = create_bitmap_ex(8, 100, 12);
+  clear_to_color(data::current_room.walkable_mask, 1);
+  vline(data::current_room.walkable_mask, 50, 0, 11, 0);
+  world::init_pathfinder();
+  data::Character& f = chars[1];
+  f.on = 1, f.following = 0, f.follow_info = 0, f.x = 20, f.y = 6;
+  chars[0].x = 90, chars[0].y = 6;
+  const long before = world::routes_searched();
+  for (int i = 0; i < 100; i++) frame();  // frame() counts the frames
+  EXPECT_EQ(f.walking, 0);
+  EXPECT_EQ(f.x, 20);
+  const long searched = world::routes_searched() - before;
+  EXPECT_GE(searched, 1);
+  EXPECT_LE(searched, 3);
+  chars[0].x = 85;
+  frame();
+  EXPECT_EQ(world::routes_searched() - before, searched + 1);
+}
+
+// A character a script put off the walkable ground still walks: first to
+// the nearest walkable pixel, then on, and it stops on its destination.
+TEST_F(CharactersTest, CharacterOffTheGroundWalksFromTheNearestWalkablePixel) {
+  data::current_room.walkable_mask = create_bitmap_ex(8, 60, 30);
+  world::route_scratch_mask = create_bitmap_ex(8, 60, 30);
+  clear_to_color(data::current_room.walkable_mask, 0);
+  rectfill(data::current_room.walkable_mask, 0, 10, 59, 29, 1);
+  world::init_pathfinder();
+  data::Character& c = chars[1];
+  c.on = 1, c.x = 20, c.y = 3, c.walk_speed = 2;
+  world::walk_character(1, 40, 20, false);
+  ASSERT_NE(c.walking, 0);
+  const world::MoveList& ml = world::move_lists[c.walking];
+  EXPECT_EQ(world::move_point_x(ml.pos[1]), 20);
+  EXPECT_EQ(world::move_point_y(ml.pos[1]), 10);
+  for (int i = 0; i < 100 && c.walking; i++) frame();
+  EXPECT_EQ(c.walking, 0);
+  EXPECT_EQ(c.x, 40);
+  EXPECT_EQ(c.y, 20);
 }
 
 TEST_F(CharactersTest, FollowerEntersBesideTheEdgeThePlayerCameIn) {

@@ -108,10 +108,12 @@ TEST_F(MoveListTest, WalkTraces) {
       {"right then down: a new stage starts on its start point",
        {{0, 0}, {10, 0}, {10, 6}}, 3, 3,
        "0,0:0 3,0:0 6,0:0 9,0:0 10,0:2 10,0:0 10,3:0 10,6:1 "},
-      {"diagonal, x reaches first and y snaps within 3 pixels",
-       {{0, 0}, {10, 7}}, 3, 3, "0,0:0 2,1:0 4,3:0 7,5:0 9,6:0 12,7:1 "},
-      {"a y step under a pixel: both finish on the same move",
-       {{20, 0}, {10, 3}}, 4, 1, "20,0:0 17,0:0 14,1:0 11,2:0 8,3:1 "},
+      {"diagonal, x reaches first and y snaps within 3 pixels; the walk ends on the end point, not a step past it",
+       {{0, 0}, {10, 7}}, 3, 3, "0,0:0 2,1:0 4,3:0 7,5:0 9,6:0 10,7:1 "},
+      {"a y step under a pixel: both finish on the same move, on the end point",
+       {{20, 0}, {10, 3}}, 4, 1, "20,0:0 17,0:0 14,1:0 11,2:0 10,3:1 "},
+      {"a last step past the end point in both axes",
+       {{0, 0}, {8, 8}}, 3, 3, "0,0:0 2,2:0 4,4:0 6,6:0 8,8:1 "},
       {"left and up with unequal speeds",
        {{40, 30}, {12, 25}, {0, 0}}, 2, 5,
        "40,30:0 38,30:0 36,30:0 33,29:0 31,29:0 28,28:0 26,28:0 24,28:0 21,27:0 19,27:0 16,26:0 14,26:0 12,25:2 "
@@ -168,12 +170,12 @@ TEST_F(MoveListTest, BadSlotsAndStages) {
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
   }
-  // A huge move count stays in range.
+  // A huge move count stays in range, and the walk ends on the end point.
   world::move_lists[41] = make_list({{0, 0}, {100, 0}}, 3, 3);
   world::move_lists[41].onpart = 2000000000;
   int slot = 41, x = 0, y = 0;
   EXPECT_EQ(world::movelist_move(slot, x, y), 1);
-  EXPECT_EQ(x, INT32_MAX);
+  EXPECT_EQ(x, 100);
 }
 
 }  // namespace

@@ -83,10 +83,11 @@ std::vector<std::string> thin_wall(int thick, bool gap, int h) {
   return rows;
 }
 
-// Every stage of the list in `slot` runs over walkable pixels only.
-void expect_stages_walkable(BITMAP* mask, int slot) {
+// Every stage of the list in `slot` from stage `from` on runs over walkable
+// pixels only.
+void expect_stages_walkable(BITMAP* mask, int slot, int from = 0) {
   const world::MoveList& ml = world::move_lists[slot];
-  for (int i = 0; i + 1 < ml.numstage; i++) {
+  for (int i = from; i + 1 < ml.numstage; i++) {
     int x1 = world::move_point_x(ml.pos[i]), y1 = world::move_point_y(ml.pos[i]);
     int x2 = world::move_point_x(ml.pos[i + 1]), y2 = world::move_point_y(ml.pos[i + 1]);
     EXPECT_TRUE(route_test::line_walkable(mask, x1, y1, x2, y2)) << "stage " << i << " (" << x1 << "," << y1 << ")-("
@@ -99,7 +100,7 @@ struct GoldenCase {
   std::vector<std::string> rows;
   int scale;
   Points expected;  // empty: no route
-  int search;       // 0 straight line, 1 grid, 2 depth-first
+  int search;       // 0 straight line, 1 grid, 2 depth-first, 3 the flood
 };
 
 TEST_F(RouteTest, GoldenRoutes) {
@@ -142,26 +143,32 @@ TEST_F(RouteTest, GoldenRoutes) {
         "####################",
         "..................D."},
        4, {}, 0},
-      {"no route: the start is not walkable",
+      // The start (1, 1) lies off walkable ground: the walk goes first to
+      // the nearest walkable pixel, (4, 1) before (1, 4) at the same
+      // distance, and on from there. (A room object there has no route.)
+      {"the start is not walkable: from the nearest walkable pixel",
        {"#.........",
         "..........",
         "####.#####",
         "D........."},
-       4, {}, 0},
+       4, {{1, 1}, {4, 1}, {18, 9}, {15, 12}, {2, 14}}, 1},
       // Without a gap the two sides are apart (and no lattice point lies in
       // a room 12 high); with one, the way runs through it however thin the
-      // wall is.
+      // wall is. There the grid search's route jumps the wall and the
+      // flood's is taken.
       {"1-pixel wall without a gap: no route", thin_wall(1, false, 12), 1, {}, 0},
       {"2-pixel wall without a gap: no route", thin_wall(2, false, 12), 1, {}, 0},
-      {"1-pixel wall with a gap: through it", thin_wall(1, true, 20), 1, {{5, 3}, {21, 18}, {35, 4}}, 1},
-      {"2-pixel wall with a gap: through it", thin_wall(2, true, 20), 1, {{5, 3}, {21, 18}, {35, 4}}, 1},
+      {"1-pixel wall with a gap: through it", thin_wall(1, true, 20), 1, {{5, 3}, {19, 16}, {20, 14}, {35, 4}}, 3},
+      {"2-pixel wall with a gap: through it", thin_wall(2, true, 20), 1, {{5, 3}, {19, 16}, {21, 16}, {35, 4}}, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto d = draw(c.rows, c.scale);
     if (d.sx < 0) d.sx = d.sy = 1;
     world::move_lists[kSlot] = world::MoveList{};
-    int r = world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot, 0);
+    const bool off_ground = d.mask->line[d.sy][d.sx] == 0;
+    // As a character walks: from off the ground too.
+    int r = world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot, 0, true);
     if (c.expected.empty()) {
       EXPECT_EQ(r, 0);
       EXPECT_EQ(world::move_lists[kSlot].numstage, 0);
@@ -170,15 +177,18 @@ TEST_F(RouteTest, GoldenRoutes) {
     ASSERT_EQ(r, kSlot);
     EXPECT_EQ(show(points(kSlot)), show(c.expected));
     EXPECT_EQ(world::last_route_search().search, c.search);
-    expect_stages_walkable(d.mask.get(), kSlot);
+    expect_stages_walkable(d.mask.get(), kSlot, off_ground ? 1 : 0);
     const world::MoveList& ml = world::move_lists[kSlot];
-    EXPECT_EQ(ml.fromx, d.sx);
-    EXPECT_EQ(ml.fromy, d.sy);
+    EXPECT_EQ(ml.fromx, c.expected[0].first);
+    EXPECT_EQ(ml.fromy, c.expected[0].second);
     EXPECT_EQ(ml.onstage, 0);
     EXPECT_EQ(ml.onpart, 0);
     EXPECT_EQ(ml.lastx, -1);
     EXPECT_EQ(ml.lasty, -1);
     EXPECT_EQ(ml.doneflag, 0);
+    if (off_ground) {
+      EXPECT_EQ(world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot + 1, 0), 0);
+    }
   }
 }
 
@@ -204,6 +214,33 @@ TEST_F(RouteTest, StaircaseWithinTheLimitIsWalkable) {
   expect_stages_walkable(d.mask.get(), kSlot);
 }
 
+// A way that takes more stages than a move list holds: the walk follows it
+// as far as 40 points reach, every stage clear, and a second walk from there
+// arrives.
+TEST_F(RouteTest, StaircaseBeyondTheLimitWalksAsFarAsTheListReaches) {
+  auto d = draw(staircase(20), 4);
+  ASSERT_EQ(world::find_route(d.sx, d.sy, d.dx, d.dy, d.mask.get(), kSlot, 0), kSlot);
+  Points p = points(kSlot);
+  EXPECT_EQ(p.size(), 40u);
+  EXPECT_EQ(p.front(), std::make_pair(d.sx, d.sy));
+  EXPECT_NE(p.back(), std::make_pair(d.dx, d.dy));
+  expect_stages_walkable(d.mask.get(), kSlot);
+  ASSERT_EQ(world::find_route(p.back().first, p.back().second, d.dx, d.dy, d.mask.get(), kSlot, 0), kSlot);
+  EXPECT_EQ(points(kSlot).back(), std::make_pair(d.dx, d.dy));
+  expect_stages_walkable(d.mask.get(), kSlot);
+}
+
+// A walker far outside the mask (coordinates are int16) walks in from the
+// nearest walkable pixel of the mask's edge.
+TEST_F(RouteTest, WalkerFarOutsideTheMaskWalksInFromItsEdge) {
+  Mask mask(create_bitmap_ex(8, 1600, 1400));
+  clear_to_color(mask.get(), 1);
+  ASSERT_EQ(world::find_route(32767, 32767, 800, 700, mask.get(), kSlot, 0, true), kSlot);
+  EXPECT_EQ(show(points(kSlot)), "(32767,32767)(1599,1399)(800,700)");
+  ASSERT_EQ(world::find_route(-32768, 700, 800, 700, mask.get(), kSlot, 0, true), kSlot);
+  EXPECT_EQ(show(points(kSlot)), "(-32768,700)(0,700)(800,700)");
+}
+
 TEST_F(RouteTest, Limits) {
   struct Case {
     const char* name;
@@ -217,7 +254,6 @@ TEST_F(RouteTest, Limits) {
       {"colour 16", [](route_test::Drawing& d) { d = draw({"S.#.......", "...#......", "..#g.....D"}, 4);
                                                   rectfill(d.mask.get(), 12, 4, 13, 5, 16); },
        "!Calculate_Route: invalid colours in walkable area mask"},
-      {"too many stages", [](route_test::Drawing& d) { d = draw(staircase(20), 4); }, "too many stages for auto-walk"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -474,9 +510,9 @@ TEST_F(RouteTest, RandomCellMasksAgreeWithBreadthFirstSearch) {
 }
 
 // Rooms crossed by walls 1 to 3 pixels thick, each with a gap or none: thin
-// enough for the grid's steps to jump. A route may then be missed, but every
-// stage of every route found keeps to walkable pixels and its end lies in the
-// start's region.
+// enough for the grid's steps to jump. Every stage of every route found keeps
+// to walkable pixels, its end lies in the start's region, and where the
+// destination is reachable the route ends there.
 TEST_F(RouteTest, RandomThinWallsAreNeverWalkedThrough) {
   std::mt19937 rng(20261227);
   int found = 0, through_gap = 0;
@@ -508,7 +544,14 @@ TEST_F(RouteTest, RandomThinWallsAreNeverWalkedThrough) {
     } while (!m->line[dy][dx]);
     SCOPED_TRACE("iteration " + std::to_string(iter));
     world::move_lists[kSlot] = world::MoveList{};
-    if (!world::find_route(sx, sy, dx, dy, m, kSlot, 0)) continue;
+    const bool exists = route_test::bfs_reachable(m, sx, sy, dx, dy);
+    if (!world::find_route(sx, sy, dx, dy, m, kSlot, 0)) {
+      EXPECT_FALSE(exists) << "no route where one exists";
+      continue;
+    }
+    if (exists) {
+      EXPECT_EQ(points(kSlot).back(), std::make_pair(dx, dy));
+    }
     found++;
     expect_stages_walkable(m, kSlot);
     auto end = points(kSlot).back();
@@ -622,7 +665,7 @@ TEST_F(RouteTest, SeededRandomMasksKeepTheirExactResults) {
       mix(cy);
     }
   }
-  EXPECT_EQ(hash, 0x1743a8e0e6bff8fcull) << std::hex << "0x" << hash;
+  EXPECT_EQ(hash, 0x982fa8ba98fbbeeaull) << std::hex << "0x" << hash;
 }
 
 // The line test visits the pixels of the library's line routine in its order
@@ -870,3 +913,4 @@ TEST_F(RouteTest, GridSearchAgreesWithAPlainScanOfItsFrontier) {
 }
 
 }  // namespace
+

@@ -199,7 +199,10 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+// Any argument (the test command passes the benchmark library's short-run
+// flag) makes a smoke run: one mask of each class and size, timed once.
+int main(int argc, char**) {
+  const bool smoke = argc > 1;
   install_allegro(SYSTEM_NONE, &errno, atexit);
   set_color_depth(8);
   world::init_pathfinder();
@@ -215,7 +218,7 @@ int main() {
       std::mt19937 rng(4711u + static_cast<unsigned>(cls) * 131u + static_cast<unsigned>(size.w));
       std::vector<BITMAP*> masks;
       std::vector<Case> cases;
-      for (int k = 0; k < size.masks; k++) {
+      for (int k = 0; k < (smoke ? 1 : size.masks); k++) {
         BITMAP* m = testkit::make_route_mask(cls, size.w, size.h, static_cast<uint32_t>(rng()));
         masks.push_back(m);
         for (int pair = 0; pair < 2; pair++) {
@@ -226,7 +229,7 @@ int main() {
       int fn = 0, fp = 0, points = 0, found = 0, afn = 0, apoints = 0, afound = 0;
       std::vector<double> ours, theirs;
       double worst = 0;
-      const int runs = size.w > 1000 ? 2 : 3;
+      const int runs = smoke ? 1 : size.w > 1000 ? 2 : 3;
       for (const Case& c : cases) {
         std::vector<Point> r;
         const double t = best_seconds([&] { r = route_finder(c); }, runs);

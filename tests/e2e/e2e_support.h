@@ -34,7 +34,10 @@ inline std::string read_file(const std::string& path) {
 }
 
 // The command prefix that runs a program on a private virtual display.
+// QAV_SOURCE_DIR names the sources; this file's own path may be relative to
+// the build (a compiler cache rewrites it) and the tests run elsewhere.
 inline std::string xvfb_prefix() {
+  if (const char* src = std::getenv("QAV_SOURCE_DIR")) return "'" + std::string(src) + "/tests/e2e/with-xvfb.sh' ";
   std::string here = __FILE__;
   return "'" + here.substr(0, here.rfind('/')) + "/with-xvfb.sh' ";
 }

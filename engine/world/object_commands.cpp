@@ -94,7 +94,7 @@ void AnimateObjectEx(int n, int loop, int speed, int repeat, int direction, int 
   }
   o.frame = static_cast<int16_t>(frame);
   o.speed = static_cast<uint8_t>(speed);
-  o.wait = static_cast<int16_t>(speed + v->frames[loop][frame].delay);
+  o.wait = static_cast<int16_t>(static_cast<int64_t>(speed) + v->frames[loop][frame].delay);
   o.sprite = static_cast<int16_t>(v->frames[loop][frame].sprite);
   play_frame_sound(o.view, o.loop, o.frame);
   if (blocking) room_host().run_cycles_until(kWaitByteZero, &o.cycling);

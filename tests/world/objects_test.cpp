@@ -224,7 +224,7 @@ TEST_F(ObjectsTest, ABlockingAnimationRunsFramesUntilItEndsAndNumbersFrom100AreC
     return object(0).cycling != 0;
   };
   world::AnimateObjectEx(0, 0, 0, 0, 0, 1);
-  EXPECT_EQ(host.wait_kinds, std::vector<int>{3});
+  EXPECT_EQ(host.wait_kinds, std::vector<int>{9});  // the object's animation (or the object being on) ends it
   EXPECT_EQ(object(0).cycling, 0);
   EXPECT_EQ(object(0).frame, 2);
   // Backwards once and back ends too (a blocking one would wait for ever).

@@ -305,6 +305,11 @@ void add_call(std::vector<uint8_t>& out, const char* name, std::vector<std::pair
 
 void qav_fuzz_seeds(SeedSink& sink) {
   std::vector<uint8_t> s;
+  // Calls that found faults, kept as seeds (written by name, so that they
+  // keep their meaning when the table grows).
+  add_call(s, "MoveCharacterStraight", {{1, 0}, {0, 0}, {5, 0}});  // the line test overflowed
+  sink.add(s);
+  s.clear();
   add_call(s, "GiveScore", {{1, 0}});
   add_call(s, "MoveCharacter", {{0, 0}, {4, 100}, {4, 120}});
   add_call(s, "AnimateObject", {{0, 0}, {0, 0}, {1, 0}, {1, 0}});
@@ -325,5 +330,23 @@ void qav_fuzz_seeds(SeedSink& sink) {
   s.clear();
   add_call(s, "RunDialog", {{0, 0}});
   add_call(s, "InputBox", {{8, 2}, {9, 0}});
+  sink.add(s);
+  // A longer sequence, so that inputs of many calls are tried from the start.
+  s.clear();
+  add_call(s, "ObjectOn", {{1, 0}});
+  add_call(s, "SetObjectGraphic", {{1, 0}, {2, 0}});
+  add_call(s, "MergeObject", {{1, 0}});
+  add_call(s, "SetViewport", {{6, 0}, {5, 0}});
+  add_call(s, "GetHotspotAt", {{5, 0}, {6, 0}});
+  add_call(s, "SetSliderValue", {{0, 0}, {0, 0}, {6, 0}});
+  add_call(s, "SetGUISize", {{0, 0}, {4, 100}, {4, 50}});
+  add_call(s, "InterfaceOn", {{1, 0}});
+  add_call(s, "ListBoxAdd", {{0, 0}, {5, 0}, {8, 2}});
+  add_call(s, "SetLabelText", {{0, 0}, {1, 0}, {9, 1}});
+  add_call(s, "AnimateCharacter", {{0, 0}, {0, 0}, {5, 0}, {1, 0}});
+  add_call(s, "NewRoomEx", {{2, 0}, {4, 50}, {4, 120}});
+  add_call(s, "SetGraphicalVariable", {{8, 6}, {6, 0}});
+  add_call(s, "FaceLocation", {{0, 0}, {5, 0}, {6, 0}});
+  add_call(s, "Wait", {{4, 20}});
   sink.add(s);
 }

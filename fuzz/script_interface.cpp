@@ -310,6 +310,10 @@ void qav_fuzz_seeds(SeedSink& sink) {
   add_call(s, "MoveCharacterStraight", {{1, 0}, {0, 0}, {5, 0}});  // the line test overflowed
   sink.add(s);
   s.clear();
+  add_call(s, "GiveScore", {{6, 0}});  // the score overflowed
+  add_call(s, "GiveScore", {{6, 0}});
+  sink.add(s);
+  s.clear();
   add_call(s, "GiveScore", {{1, 0}});
   add_call(s, "MoveCharacter", {{0, 0}, {4, 100}, {4, 120}});
   add_call(s, "AnimateObject", {{0, 0}, {0, 0}, {1, 0}, {1, 0}});

@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "base/fatal.h"
@@ -19,6 +21,12 @@
 namespace ui {
 
 namespace {
+
+// A script's position or width at the screen's multiplier, held to a range
+// that the drawing arithmetic holds (a place that far off is only clipped).
+int scaled(int32_t v, int m) {
+  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(v) * m, -(1 << 24), 1 << 24));
+}
 
 // Formatted texts of overlays keep at most 499 characters.
 constexpr size_t kOverlayTextLimit = 500;
@@ -42,7 +50,7 @@ int32_t CreateGraphicOverlay(int32_t x, int32_t y, int32_t sprite, int32_t trans
   } else {
     blit(picture, bmp, 0, 0, 0, 0, picture->w, picture->h);
   }
-  const int index = gfx::create_screen_overlay(x * gfx::resolution_multiplier_x, y * gfx::resolution_multiplier_y,
+  const int index = gfx::create_screen_overlay(scaled(x, gfx::resolution_multiplier_x), scaled(y, gfx::resolution_multiplier_y),
                                                gfx::kOverlayNewScriptId, bmp);
   return gfx::screen_overlay_list[index].type;
 }
@@ -50,10 +58,10 @@ int32_t CreateGraphicOverlay(int32_t x, int32_t y, int32_t sprite, int32_t trans
 int32_t create_text_overlay(int32_t x, int32_t y, int32_t width, int32_t font, int32_t colour, const char* text) {
   const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
   if (x != gfx::kOverlayFollowsCharacter) {
-    x *= mx;
-    y *= my;
+    x = scaled(x, mx);
+    y = scaled(y, my);
   }
-  width *= mx;
+  width = scaled(width, mx);
   if (width <= 7) width = gfx::screen_width / 2;
   if (x < 0) x = kCentreOnScreen;
   const int mode = next_text_overlay_id;
@@ -72,8 +80,8 @@ void set_text_overlay(int32_t id, int32_t x, int32_t y, int32_t width, int32_t f
 void MoveOverlay(int32_t id, int32_t x, int32_t y) {
   const int index = index_of(id);
   if (index < 0) base::shutdown_with_message("!MoveOverlay: invalid overlay ID specified");
-  gfx::screen_overlay_list[index].x = x * gfx::resolution_multiplier_x;
-  gfx::screen_overlay_list[index].y = y * gfx::resolution_multiplier_y;
+  gfx::screen_overlay_list[index].x = scaled(x, gfx::resolution_multiplier_x);
+  gfx::screen_overlay_list[index].y = scaled(y, gfx::resolution_multiplier_y);
 }
 
 void RemoveOverlay(int32_t id) {

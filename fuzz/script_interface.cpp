@@ -317,6 +317,9 @@ void qav_fuzz_seeds(SeedSink& sink) {
   add_call(s, "CreateTextOverlay", {{6, 0}, {5, 0}, {6, 0}, {0, 0}, {1, 0}, {8, 2}});  // a box 2^31 wide
   sink.add(s);
   s.clear();
+  add_call(s, "SetCharacterIdle", {{0, 0}, {5, 0}, {1, 0}});  // view - 1 overflowed
+  sink.add(s);
+  s.clear();
   add_call(s, "GiveScore", {{1, 0}});
   add_call(s, "MoveCharacter", {{0, 0}, {4, 100}, {4, 120}});
   add_call(s, "AnimateObject", {{0, 0}, {0, 0}, {1, 0}, {1, 0}});

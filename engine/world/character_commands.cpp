@@ -267,11 +267,9 @@ void SetCharacterIdle(int n, int view, int delay) {
   data::Character& c = character_or_fatal(n, "!SetCharacterIdle: Invalid character specified");
   if (view == 1) base::shutdown_with_message("!SetCharacterIdle: view 1 cannot be used as an idle view, sorry.");
   if (c.idle_left < 0) release_character_view(n);
-  c.idle_view = view - 1;
-  if (view <= 0) {
-    c.idle_view = -1;
-    delay = 10;
-  }
+  // A view of 0 or below (any, down to INT_MIN) means none.
+  c.idle_view = view <= 0 ? -1 : view - 1;
+  if (view <= 0) delay = 10;
   c.idle_time = c.idle_left = static_cast<int16_t>(delay);
   c.wait = 0;
   if (debug_mode()) {

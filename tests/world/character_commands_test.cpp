@@ -253,6 +253,8 @@ TEST_F(CharacterCommands, SettingsAndViewsChangeTheRecord) {
   const std::vector<Case> cases = {
       {"idle view 0 disables it with a delay of 10", [] { SetCharacterIdle(1, 0, 5); },
        [&] { EXPECT_EQ(c.idle_view, -1); EXPECT_EQ(c.idle_time, 10); EXPECT_EQ(c.idle_left, 10); }},
+      {"idle view INT_MIN disables it too", [] { SetCharacterIdle(1, INT_MIN, 5); },
+       [&] { EXPECT_EQ(c.idle_view, -1); EXPECT_EQ(c.idle_time, 10); }},
       {"idle view 3", [] { SetCharacterIdle(1, 3, 7); }, [&] { EXPECT_EQ(c.idle_view, 2); EXPECT_EQ(c.idle_time, 7); }},
       {"transparency 1", [] { SetCharacterTransparency(1, 1); }, [&] { EXPECT_EQ(c.transparency, 247); }},
       {"transparency 99", [] { SetCharacterTransparency(1, 99); }, [&] { EXPECT_EQ(c.transparency, 2); }},

@@ -70,6 +70,7 @@ class BudgetClock : public platform::FrameClock {
   int period_ = 25;
 };
 BudgetClock clock_;
+std::string g_game_file;  // the game's own file, which RunQAVGame may have replaced
 
 struct Command {
   const char* name;
@@ -170,6 +171,7 @@ void start_engine() {
   }
   base::set_throwing_exit_handler();
   core::exited_properly = 1;
+  g_game_file = core::game_file_path;
   // The library shuts down at exit before the engine's static records would
   // free their bitmaps: the process ends without running them (the handler
   // runs first, being registered last).
@@ -184,6 +186,7 @@ void start_engine() {
 // script runs it left behind are dropped; then the game starts again from
 // its file, as a switch to the same game does.
 void restart_game() {
+  core::game_file_path = g_game_file;
   core::reset_game_frame();
   script::in_script_count = 0;
   script::current_executing_script = nullptr;
@@ -264,8 +267,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<Command>& table = commands();
   clock_.ticks = 0;
   clock_.budget = LONG_MAX;
+  // The game must start again whatever the input before did: a start that
+  // fails means an input left state behind, which is a finding too.
   try {
     restart_game();
+  } catch (const base::EngineExit& e) {
+    char cwd[4096] = "?";
+    if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
+    std::fprintf(stderr, "fuzz_script_interface: the game did not start again: %s (in %s, game file %s)\n",
+                 e.message.c_str(), cwd, core::game_file_path.c_str());
+    __builtin_trap();
+  }
+  try {
     clock_.budget = kTickBudget;
     for (int calls = 0; calls < kMaxCalls && in.more(); calls++) {
       const Command& c = table[in.u16() % table.size()];
@@ -274,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int32_t& a : args) a = argument(in, mem);
       c.fn(args, kArgs);
       core::game_cycle_with_wait();
-      core::run_game_request = 0;  // another game: not in this harness
+      core::run_game_request = 0;  // a switch to another game is not followed
     }
   } catch (const base::EngineExit&) {
   } catch (const TickBudgetSpent&) {

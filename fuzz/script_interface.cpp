@@ -183,10 +183,12 @@ void start_engine() {
 }
 
 // After an input that ended inside a frame or a blocking loop, the waits and
-// script runs it left behind are dropped; then the game starts again from
-// its file, as a switch to the same game does.
+// script runs it left behind are dropped, and what RunQAVGame asked for (a
+// game file, a slot to restore) is forgotten; then the game starts again
+// from its file, as a switch to the same game does.
 void restart_game() {
   core::game_file_path = g_game_file;
+  core::restore_after_switch_slot = -1;  // a restore asked for with a switch is not followed either
   core::reset_game_frame();
   script::in_script_count = 0;
   script::current_executing_script = nullptr;
@@ -266,11 +268,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const std::vector<Command>& table = commands();
   clock_.ticks = 0;
-  clock_.budget = LONG_MAX;
+  clock_.budget = kTickBudget;
   // The game must start again whatever the input before did: a start that
-  // fails means an input left state behind, which is a finding too.
+  // fails or blocks means an input left state behind, which is a finding too.
   try {
     restart_game();
+  } catch (const TickBudgetSpent&) {
+    std::fprintf(stderr, "fuzz_script_interface: starting the game again blocked\n");
+    __builtin_trap();
   } catch (const base::EngineExit& e) {
     char cwd[4096] = "?";
     if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
@@ -278,8 +283,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  e.message.c_str(), cwd, core::game_file_path.c_str());
     __builtin_trap();
   }
+  clock_.ticks = 0;
   try {
-    clock_.budget = kTickBudget;
     for (int calls = 0; calls < kMaxCalls && in.more(); calls++) {
       const Command& c = table[in.u16() % table.size()];
       CallMemory mem;

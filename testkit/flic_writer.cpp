@@ -10,6 +10,7 @@ namespace {
 constexpr int kFliMagic = 0xAF11, kFlcMagic = 0xAF12;
 constexpr int kFrameMagic = 0xF1FA;
 constexpr int kChunkColour256 = 4, kChunkDeltaFlc = 7, kChunkColour64 = 11, kChunkDeltaFli = 12, kChunkByteRun = 15;
+constexpr int kChunkStamp = 18;
 
 void put16(std::vector<uint8_t>& v, int x) {
   v.push_back(static_cast<uint8_t>(x & 0xFF));
@@ -28,12 +29,16 @@ void set32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   set16(v, at + 2, static_cast<int>(x >> 16));
 }
 
-// A chunk: its size (header included, padded to even) and type, then data.
-void add_chunk(std::vector<uint8_t>& frame, int type, std::vector<uint8_t> data) {
-  if (data.size() & 1) data.push_back(0);
+// A chunk: its size (header included) and type, then data. An odd size is
+// padded inside the chunk, or (odd chunks) stored as it is and followed by a
+// pad byte that the size does not count.
+void add_chunk(const FlicSpec& s, std::vector<uint8_t>& frame, int type, std::vector<uint8_t> data) {
+  const bool odd = (data.size() & 1) != 0;
+  if (odd && !s.odd_chunks) data.push_back(0);
   put32(frame, static_cast<uint32_t>(data.size() + 6));
   put16(frame, type);
   frame.insert(frame.end(), data.begin(), data.end());
+  if (odd && s.odd_chunks && s.pad_odd_chunks) frame.push_back(0);
 }
 
 // The whole palette as one packet; an FLC stores 0..255, an FLI 0..63.
@@ -201,17 +206,23 @@ std::vector<uint8_t> write_flic(const FlicSpec& s) {
       throw std::runtime_error("write_flic: a frame of the wrong size");
     std::vector<uint8_t> chunks;
     int count = 0;
+    if (s.stamp_bytes > 0) {
+      std::vector<uint8_t> stamp(static_cast<size_t>(s.stamp_bytes));
+      for (size_t i = 0; i < stamp.size(); i++) stamp[i] = static_cast<uint8_t>(0x10 + i);
+      add_chunk(s, chunks, kChunkStamp, stamp);
+      count++;
+    }
     if (!p.palette.empty() && p.palette != prev_palette) {
       if (p.palette.size() != 768) throw std::runtime_error("write_flic: a palette is 768 bytes");
-      add_chunk(chunks, flc ? kChunkColour256 : kChunkColour64, palette_chunk(p.palette, flc));
+      add_chunk(s, chunks, flc ? kChunkColour256 : kChunkColour64, palette_chunk(p.palette, flc));
       prev_palette = p.palette;
       count++;
     }
     if (f == 0) {
-      add_chunk(chunks, kChunkByteRun, byte_run_chunk(s, p.pixels));
+      add_chunk(s, chunks, kChunkByteRun, byte_run_chunk(s, p.pixels));
       count++;
     } else if (p.pixels != prev_pixels) {
-      add_chunk(chunks, flc ? kChunkDeltaFlc : kChunkDeltaFli,
+      add_chunk(s, chunks, flc ? kChunkDeltaFlc : kChunkDeltaFli,
                 flc ? flc_delta_chunk(s, prev_pixels, p.pixels) : fli_delta_chunk(s, prev_pixels, p.pixels));
       count++;
     }

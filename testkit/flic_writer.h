@@ -23,6 +23,15 @@ struct FlicSpec {
   // FLC: milliseconds per frame; FLI: seventieths of a second.
   int speed = 5;
   std::vector<FlicPicture> frames;  // the first one must have a palette
+  // Chunk sizes: false pads a chunk's data to an even size inside the chunk;
+  // true stores the real (possibly odd) size and puts a pad byte after an
+  // odd chunk, outside its size, where players skip it.
+  bool odd_chunks = false;
+  // With odd chunks, false leaves the pad byte out (a damaged file).
+  bool pad_odd_chunks = true;
+  // Above 0: every frame starts with a postage-stamp chunk (type 18, which
+  // players skip) of this many data bytes.
+  int stamp_bytes = 0;
 };
 
 std::vector<uint8_t> write_flic(const FlicSpec& spec);

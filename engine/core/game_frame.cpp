@@ -15,6 +15,7 @@
 #include "script/play_state.h"
 #include "ui/frame_input.h"
 #include "ui/input.h"
+#include "world/room_object.h"
 
 namespace core {
 
@@ -117,6 +118,10 @@ bool wait_has_ended(FrameEnv& env) {
       return read_int32(w) < 0;
     case kWaitInt16Zero:
       return read_int16(w) == 0;
+    case kWaitObjectAnimation: {
+      const auto* o = static_cast<const world::RoomObject*>(w);
+      return o->cycling == 0 || o->on != 1;
+    }
     default:
       base::shutdown_with_message("loop_until: unknown until event");
   }

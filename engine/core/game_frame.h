@@ -21,6 +21,10 @@ enum WaitKind : int {
   kWaitInt32Negative = 6,    // (kinds 5 and 6: accepted, used by no command)
   kWaitInt16Zero = 7,        // a blocking character animation
   kWaitTextTime = 8,         // int32 below 0: blocking speech on PlayState::text_time_left
+  // A blocking object animation on the world::RoomObject watched: ends when
+  // it stops animating, or when it is turned off or merged (it is then no
+  // longer animated).
+  kWaitObjectAnimation = 9,
 };
 
 struct WaitCondition {

@@ -200,7 +200,8 @@ int GetGameOption(int option) {
 void GiveScore(int points) {
   data::guis_changed = 1;
   script::PlayState& play = script::play_state;
-  play.score += points;
+  // The score holds at the ends of its range rather than wrapping.
+  play.score = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(play.score) + points, INT32_MIN, INT32_MAX));
   if (points > 0 && play.score_sound > 0) play_score_sound(play.score_sound);
   script::dispatch_on_event(kOnEventScoreChanged, points);
 }

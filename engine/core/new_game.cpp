@@ -1,6 +1,7 @@
 #include "core/new_game.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -119,25 +120,31 @@ void scale_guis() {
   const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
   const int base_width = setup_config.base_width;
   // A control may be listed by more than one GUI: it is scaled only once.
-  std::unordered_set<const data::GUIObject*> scaled;
+  std::unordered_set<const data::GUIObject*> scaled_once;
+  // Positions from the game file are scaled without overflowing.
+  auto scaled = [](int32_t v, int m) {
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(v) * m, INT32_MIN, INT32_MAX));
+  };
   for (int i = 0; i < gui_count(); i++) {
     data::GUIMain& g = data::guis[i];
-    g.x *= mx;
-    g.y *= my;
-    g.width = std::max(g.width, 1);
-    g.height = std::max(g.height, 1);
+    g.x = scaled(g.x, mx);
+    g.y = scaled(g.y, my);
+    // The renderer makes a bitmap of the GUI's size whenever it is drawn: a
+    // GUI is at most the screen's size (as SetGUISize allows), at least 1.
+    g.width = std::clamp(g.width, 1, std::max(base_width, 1));
+    g.height = std::clamp(g.height, 1, std::max(setup_config.base_height, 1));
     // The editor stores a full-width GUI one unit short.
     if (g.width == base_width - 1) g.width = base_width;
     g.width *= mx;
     g.height *= my;
-    g.popup_y *= my;
+    g.popup_y = scaled(g.popup_y, my);
     for (int n = 0; n < std::clamp(g.control_count, 0, data::kMaxGuiControls); n++) {
       data::GUIObject* c = g.control(n);
-      if (!c || !scaled.insert(c).second) continue;
-      c->x *= mx;
-      c->y *= my;
-      c->width *= mx;
-      c->height *= my;
+      if (!c || !scaled_once.insert(c).second) continue;
+      c->x = scaled(c->x, mx);
+      c->y = scaled(c->y, my);
+      c->width = scaled(c->width, mx);
+      c->height = scaled(c->height, my);
       c->activated = 0;
     }
     trace_step("ui::create_gui_bitmap " + std::to_string(i));

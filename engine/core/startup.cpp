@@ -792,7 +792,7 @@ void report_load_failure(int result) {
 
 }  // namespace
 
-int engine_main(int argc, char** argv) {
+int engine_start(int argc, char** argv) {
   data::archive_open_mode = 2;
   base::set_exit_handler(program_shutdown);
 
@@ -1031,6 +1031,10 @@ int engine_main(int argc, char** argv) {
     trace("new game in room %d", world::displayed_room);
   }
 
+  return kEngineStarted;
+}
+
+void engine_main_loop() {
   // 33. The main loop, and a switch to another game that a script asked for.
   // Test builds: QAV_TEST_FRAMES ends the loop after that many cycles.
   long cycle_limit = -1;
@@ -1049,6 +1053,12 @@ int engine_main(int argc, char** argv) {
 
   // 34.
   base::shutdown_with_message("|bye!");
+}
+
+int engine_main(int argc, char** argv) {
+  const int started = engine_start(argc, argv);
+  if (started != kEngineStarted) return started;
+  engine_main_loop();
 }
 
 }  // namespace core

@@ -137,6 +137,13 @@ void on_window_close();
 
 // ---- The whole run ---------------------------------------------------------
 
+// Start-up, up to the first room shown: kEngineStarted, or the exit code of
+// a start that failed.
+constexpr int kEngineStarted = -1;
+int engine_start(int argc, char** argv);
+// The main loop; it ends the program.
+[[noreturn]] void engine_main_loop();
+// engine_start, then engine_main_loop.
 int engine_main(int argc, char** argv);
 
 }  // namespace core

@@ -17,7 +17,7 @@ namespace gfx {
 namespace {
 
 constexpr int kFliMagic = 0xAF11, kFlcMagic = 0xAF12;
-constexpr int kFrameMagic = 0xF1FA, kPrefixMagic = 0xF100;
+constexpr int kFrameMagic = 0xF1FA, kPrefixMagic = 0xF100, kUnusedFrameMagic = 0x00A1;
 constexpr int kChunkColour256 = 4, kChunkDeltaFlc = 7, kChunkColour64 = 11, kChunkDeltaFli = 12;
 constexpr int kChunkBlack = 13, kChunkByteRun = 15, kChunkCopy = 16;
 constexpr int kKeyEscape = 27;
@@ -249,9 +249,10 @@ bool check_flic(const uint8_t* data, size_t size, FlicInfo& info, std::string& w
       why = "frame " + std::to_string(f) + " runs past the end";
       return false;
     }
-    if (frame_magic == kPrefixMagic) {  // a prefix record: not a frame
+    // A prefix record (or an unused one) is skipped whole; the player counts
+    // it as one of the header's frames.
+    if (frame_magic == kPrefixMagic || frame_magic == kUnusedFrameMagic) {
       at += frame_size;
-      f--;
       continue;
     }
     if (frame_magic != kFrameMagic) {
@@ -262,7 +263,7 @@ bool check_flic(const uint8_t* data, size_t size, FlicInfo& info, std::string& w
     size_t c = at + 16;
     const size_t end = at + frame_size;
     for (int i = 0; i < chunks; i++) {
-      if (end - c < 6) {
+      if (c > end || end - c < 6) {
         why = "a chunk of frame " + std::to_string(f) + " is missing";
         return false;
       }
@@ -276,7 +277,8 @@ bool check_flic(const uint8_t* data, size_t size, FlicInfo& info, std::string& w
         why = "chunk type " + std::to_string(type) + " of frame " + std::to_string(f) + " is damaged";
         return false;
       }
-      c += chunk_size;
+      // An odd-sized chunk is followed by a pad byte that its size leaves out.
+      c += chunk_size + (chunk_size & 1);
     }
     at = end;
   }

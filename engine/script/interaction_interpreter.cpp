@@ -115,6 +115,11 @@ int run_interaction_commandlist(data::NewInteractionCommandList* list, int32_t& 
 int interpret_interaction_commands(data::NewInteractionCommandList* list, int32_t& times_run, int32_t& command_count) {
   if (!list) return -1;
   DepthGuard depth;
+  // A command that runs game frames (a blocking walk, a wait, a message) can
+  // change the room under it: the new room's lists replace this one, so the
+  // list, its children and its times-run counter are gone and must not be
+  // read again.
+  const int32_t room_changes = play_state.room_changes;
   int count = list->command_count;
   if (count > data::kMaxInteractionCommands) count = data::kMaxInteractionCommands;
   for (int i = 0; i < count; i++) {
@@ -198,6 +203,7 @@ int interpret_interaction_commands(data::NewInteractionCommandList* list, int32_
         if (host().perform(type, a) != 0) return -1;
         break;
     }
+    if (play_state.room_changes != room_changes) return -1;
     // A condition without children has nothing to run.
     if (run_children && command.children &&
         interpret_interaction_commands(command.children, times_run, command_count) != 0)

@@ -3,6 +3,8 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -210,37 +212,48 @@ void draw_list_box(data::GUIListBox& l) {
 
 void draw_slider(data::GUISlider& s) {
   const int xm = mx(), ym = my();
-  if (s.max_value <= s.min_value) s.max_value = s.min_value + 1;
+  if (s.max_value <= s.min_value) {
+    // The range needs a top above its bottom, even at the largest bottom.
+    if (s.min_value == INT32_MAX) s.min_value = INT32_MAX - 1;
+    s.max_value = s.min_value + 1;
+  }
   s.value = std::clamp(s.value, s.min_value, s.max_value);
   const bool horizontal = s.width > s.height;
-  const int t = horizontal ? s.height / 3 : s.width / 3;
+  // Positions, sizes and the handle offset come from the game file and the
+  // scripts: the geometry is worked out in 64 bits and each edge held far
+  // enough outside any screen that drawing there is only clipped away.
+  const int64_t x = s.x, y = s.y, w = s.width, h = s.height, offset = s.handle_offset;
+  const int64_t t = horizontal ? h / 3 : w / 3;
   const double range = static_cast<double>(s.max_value) - s.min_value;
-  int L, T, R, B, HL, HT, HR, HB;
+  int64_t l, top, r, bottom, hl, ht, hr, hb;
   if (horizontal) {
-    L = s.x + 1, T = s.y + s.height / 2 - t, R = s.x + s.width - 1, B = s.y + s.height / 2 + t + 1;
-    const int p = static_cast<int>((s.width - 4) * (s.value - s.min_value) / range - 2);
-    HL = s.x + 2 + p;
-    HT = T + 1 - t;
-    HR = HL + 4 * xm;
+    l = x + 1, top = y + h / 2 - t, r = x + w - 1, bottom = y + h / 2 + t + 1;
+    const int64_t p = static_cast<int64_t>(static_cast<double>(w - 4) * (static_cast<double>(s.value) - s.min_value) / range - 2);
+    hl = x + 2 + p;
+    ht = top + 1 - t;
+    hr = hl + 4 * xm;
     if (s.handle_sprite > 0) {
-      HT = T + (B - T) / 2 + xm;
-      HL += 2 * xm;
+      ht = top + (bottom - top) / 2 + xm;
+      hl += 2 * xm;
     }
-    HT += s.handle_offset * ym;
-    HB = s.y + s.height / 2 + 2 * t + s.handle_offset * ym;
+    ht += offset * ym;
+    hb = y + h / 2 + 2 * t + offset * ym;
   } else {
-    L = s.x + s.width / 2 - t, T = s.y + 1, R = s.x + s.width / 2 + t + 1, B = s.y + s.height - 1;
-    const int p = static_cast<int>((s.height - 4) * (s.max_value - s.value) / range - 2);
-    HT = s.y + 2 + p;
-    HL = L + 1 - t;
-    HB = HT + 4 * ym;
+    l = x + w / 2 - t, top = y + 1, r = x + w / 2 + t + 1, bottom = y + h - 1;
+    const int64_t p = static_cast<int64_t>(static_cast<double>(h - 4) * (static_cast<double>(s.max_value) - s.value) / range - 2);
+    ht = y + 2 + p;
+    hl = l + 1 - t;
+    hb = ht + 4 * ym;
     if (s.handle_sprite > 0) {
-      HL = L + (R - L) / 2 + xm;
-      HT += 2 * ym;
+      hl = l + (r - l) / 2 + xm;
+      ht += 2 * ym;
     }
-    HL += s.handle_offset * xm;
-    HR = s.x + s.width / 2 + 2 * t + s.handle_offset * xm;
+    hl += offset * xm;
+    hr = x + w / 2 + 2 * t + offset * xm;
   }
+  auto edge = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 24), 1 << 24)); };
+  const int L = edge(l), T = edge(top), R = edge(r), B = edge(bottom);
+  int HL = edge(hl), HT = edge(ht), HR = edge(hr), HB = edge(hb);
   BITMAP* tile = s.background_sprite >= 1 ? sprite_image(s.background_sprite) : nullptr;
   if (s.background_sprite < 1) {
     fill(L + 1, T + 1, R - 1, B - 1, 16);
@@ -250,12 +263,27 @@ void draw_slider(data::GUISlider& s) {
     hline(L, B, R, 15);
   } else if (tile && tile->w > 0 && tile->h > 0) {
     // A picture of no size would never reach the end of the bar.
+    // Tiles that would fall wholly outside the drawing target are skipped
+    // (the first tile still counts as drawn), so a bar of any length costs
+    // no more than the tiles that show.
+    const int64_t limit = gfx::draw_target ? std::max(gfx::draw_target->w, gfx::draw_target->h) : 0;
+    auto first_visible = [&](int64_t start, int size) {
+      return start >= -size ? start : start + ((-size - start) / size) * size;
+    };
     if (horizontal) {
-      const int ty = s.y + s.height / 2 - tile->h / 2;
-      for (int tx = L; tx == L || tx + tile->w <= R; tx += tile->w) gfx::draw_sprite_number_blended(s.background_sprite, tx, ty);
+      const int ty = edge(y + h / 2 - tile->h / 2);
+      for (int64_t tx = L; tx == L || tx + tile->w <= R; tx += tile->w) {
+        if (tx != L) tx = std::max(tx, first_visible(tx, tile->w));
+        if (tx > limit || (tx + tile->w > R && tx != L)) break;
+        gfx::draw_sprite_number_blended(s.background_sprite, static_cast<int>(tx), ty);
+      }
     } else {
-      const int tx = s.x + s.width / 2 - tile->w / 2;
-      for (int ty = T; ty == T || ty + tile->h <= B; ty += tile->h) gfx::draw_sprite_number_blended(s.background_sprite, tx, ty);
+      const int tx = edge(x + w / 2 - tile->w / 2);
+      for (int64_t ty = T; ty == T || ty + tile->h <= B; ty += tile->h) {
+        if (ty != T) ty = std::max(ty, first_visible(ty, tile->h));
+        if (ty > limit || (ty + tile->h > B && ty != T)) break;
+        gfx::draw_sprite_number_blended(s.background_sprite, tx, static_cast<int>(ty));
+      }
     }
   }
   if (s.handle_sprite <= 0) {

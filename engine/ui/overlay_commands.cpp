@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "base/fatal.h"
@@ -20,6 +22,12 @@ namespace ui {
 
 namespace {
 
+// A script's position or width at the screen's multiplier, held to a range
+// that the drawing arithmetic holds (a place that far off is only clipped).
+int scaled(int32_t v, int m) {
+  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(v) * m, -(1 << 24), 1 << 24));
+}
+
 // Formatted texts of overlays keep at most 499 characters.
 constexpr size_t kOverlayTextLimit = 500;
 
@@ -33,7 +41,7 @@ int index_of(int32_t id) { return id >= gfx::kFirstScriptOverlayId ? gfx::find_o
 // a place far off the screen, never the marker that puts an overlay above a
 // character: one pixel further is just as far off.
 int screen_x(int32_t x) {
-  const int sx = x * gfx::resolution_multiplier_x;
+  const int sx = scaled(x, gfx::resolution_multiplier_x);
   return sx == gfx::kOverlayFollowsCharacter && x != gfx::kOverlayFollowsCharacter ? sx + 1 : sx;
 }
 
@@ -50,7 +58,7 @@ int32_t CreateGraphicOverlay(int32_t x, int32_t y, int32_t sprite, int32_t trans
   } else {
     blit(picture, bmp, 0, 0, 0, 0, picture->w, picture->h);
   }
-  const int index = gfx::create_screen_overlay(screen_x(x), y * gfx::resolution_multiplier_y,
+  const int index = gfx::create_screen_overlay(screen_x(x), scaled(y, gfx::resolution_multiplier_y),
                                                gfx::kOverlayNewScriptId, bmp);
   return gfx::screen_overlay_list[index].type;
 }
@@ -59,9 +67,9 @@ int32_t create_text_overlay(int32_t x, int32_t y, int32_t width, int32_t font, i
   const int mx = gfx::resolution_multiplier_x, my = gfx::resolution_multiplier_y;
   if (x != gfx::kOverlayFollowsCharacter) {
     x = screen_x(x);
-    y *= my;
+    y = scaled(y, my);
   }
-  width *= mx;
+  width = scaled(width, mx);
   if (width <= 7) width = gfx::screen_width / 2;
   if (x < 0) x = kCentreOnScreen;
   const int mode = next_text_overlay_id;
@@ -88,7 +96,7 @@ void MoveOverlay(int32_t id, int32_t x, int32_t y) {
     return;
   }
   o.x = screen_x(x);
-  o.y = y * gfx::resolution_multiplier_y;
+  o.y = scaled(y, gfx::resolution_multiplier_y);
 }
 
 void RemoveOverlay(int32_t id) {

@@ -162,6 +162,9 @@ TextHost& text_host() {
 
 // ------------------------------------------------------------- the box
 
+constexpr int kMaxTextWindowWidth = 4096;
+constexpr int kFarPlace = 1 << 24;
+
 int show_text_window_message(int xx, int yy, int width, const char* text, int mode, int font, int colour,
                              bool thought, int shrink) {
   script::PlayState& s = script::play_state;
@@ -170,6 +173,13 @@ int show_text_window_message(int xx, int yy, int width, const char* text, int mo
   check_font_characters(text, font);
   const int mx = mult_x(), my = mult_y();
   const int sw = gfx::screen_width, sh = gfx::screen_height;
+  // Places and widths come from scripts. A box is made as a bitmap of its
+  // size, so its width is held to what a screen could show (far beyond any
+  // text a box wraps), and its place to a range the layout arithmetic holds;
+  // a box placed that far off is only clipped.
+  width = std::min(width, std::max(kMaxTextWindowWidth, sw));
+  if (xx != gfx::kOverlayFollowsCharacter) xx = std::clamp(xx, -kFarPlace, kFarPlace);
+  yy = std::clamp(yy, -kFarPlace, kFarPlace);
   split_text_into_lines(width - 6, font, text);
   text_line_height = gfx::font_line_height(font);
   if (mode == kDisplayOwnLoop && s.skip_until_char_stops >= 0) text_host().render_frame();

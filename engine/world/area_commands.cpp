@@ -1,6 +1,8 @@
 #include "world/area_commands.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
@@ -123,8 +125,12 @@ int GetScalingAt(int x, int y) { return scaling_at(x, y); }
 void MoveToWalkableArea(int character) { move_to_walkable_area(character); }
 
 void SetViewport(int x, int y) {
-  gfx::viewport_x = x * multiplier_x();
-  gfx::viewport_y = y * multiplier_y();
+  // Any position is brought inside the room; the product is taken wide first.
+  auto screen = [](int v, int m) {
+    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, static_cast<int64_t>(v) * m)));
+  };
+  gfx::viewport_x = screen(x, multiplier_x());
+  gfx::viewport_y = screen(y, multiplier_y());
   gfx::clamp_room_viewport();
   script::play_state.viewport_locked = 1;
   if (debug_mode()) base::debug_message("Viewport locked to %d,%d", x, y);

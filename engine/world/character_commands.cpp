@@ -1,5 +1,7 @@
 #include "world/character_commands.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/diagnostics.h"
@@ -132,7 +134,9 @@ void animate_character(int n, int loop, int speed, int repeat, bool from_idle, i
   v = view_of(c.view);
   if (loop < 0 || loop >= loop_count(v)) base::shutdown_with_message("!AnimateCharacter: invalid loop number specified");
   stop_moving(n);
-  c.animating = static_cast<int16_t>(1 | (repeat ? 2 : 0) | (backwards ? 4 : 0) | (speed << 8));
+  // The record keeps the low 8 bits of the speed in the high byte.
+  const uint32_t speed_bits = (static_cast<uint32_t>(speed) & 0xFFu) << 8;
+  c.animating = static_cast<int16_t>(static_cast<uint16_t>(1u | (repeat ? 2u : 0u) | (backwards ? 4u : 0u) | speed_bits));
   c.loop = static_cast<int16_t>(loop);
   int frame = 0;
   if (backwards) {
@@ -143,7 +147,7 @@ void animate_character(int n, int loop, int speed, int repeat, bool from_idle, i
   }
   c.frame = static_cast<int16_t>(frame);
   const int delay = frame < frame_count(v, loop) ? v->frames[loop][frame].delay : 0;
-  c.wait = speed + delay;
+  c.wait = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, static_cast<int64_t>(speed) + delay)));
   play_frame_sound(c.view, c.loop, c.frame);
 }
 
@@ -263,11 +267,9 @@ void SetCharacterIdle(int n, int view, int delay) {
   data::Character& c = character_or_fatal(n, "!SetCharacterIdle: Invalid character specified");
   if (view == 1) base::shutdown_with_message("!SetCharacterIdle: view 1 cannot be used as an idle view, sorry.");
   if (c.idle_left < 0) release_character_view(n);
-  c.idle_view = view - 1;
-  if (view <= 0) {
-    c.idle_view = -1;
-    delay = 10;
-  }
+  // A view of 0 or below (any, down to INT_MIN) means none.
+  c.idle_view = view <= 0 ? -1 : view - 1;
+  if (view <= 0) delay = 10;
   c.idle_time = c.idle_left = static_cast<int16_t>(delay);
   c.wait = 0;
   if (debug_mode()) {

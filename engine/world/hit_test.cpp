@@ -3,6 +3,8 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,9 +37,15 @@ int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game
 
 bool gui_under_mouse() { return g_gui.gui_under_mouse && g_gui.gui_under_mouse(); }
 
+// Coordinates from scripts and the characters' records may be anything:
+// positions are worked out in 64 bits and brought back into int range.
+int saturate(int64_t v) {
+  return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v)));
+}
+
 void screen_to_room(int& x, int& y) {
-  x += gfx::viewport_x / mult_x();
-  y += gfx::viewport_y / mult_y();
+  x = saturate(static_cast<int64_t>(x) + gfx::viewport_x / mult_x());
+  y = saturate(static_cast<int64_t>(y) + gfx::viewport_y / mult_y());
 }
 
 bool in_room(int x, int y) {
@@ -70,7 +78,7 @@ const data::ViewFrame* view_frame(int view, int loop, int frame) {
   return &v.frames[loop][frame];
 }
 
-int character_effective_y(const data::Character& c) { return c.y - c.z; }
+int64_t character_effective_y(const data::Character& c) { return static_cast<int64_t>(c.y) - c.z; }
 int character_baseline(const data::Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
 int object_baseline(const RoomObject& o) { return o.baseline > 0 ? o.baseline : o.y; }
 
@@ -121,7 +129,7 @@ void copy_name(char* out, int size, const char* name, size_t name_size) {
 }
 
 struct ThingRect {
-  int left, top, right, bottom;
+  int64_t left, top, right, bottom;
 };
 
 bool thing_rect(int thing, ThingRect& r) {
@@ -131,7 +139,7 @@ bool thing_rect(int thing, ThingRect& r) {
     const int drawn_w = thing < script::kPlayStateCharacterSlots ? script::play_state.char_drawn_width[thing] : 0;
     const int drawn_h = thing < script::kPlayStateCharacterSlots ? script::play_state.char_drawn_height[thing] : 0;
     const int w = drawn_w / mult_x();
-    r.left = c.x - w / 2;
+    r.left = static_cast<int64_t>(c.x) - w / 2;
     r.right = r.left + w;
     r.top = character_effective_y(c) - drawn_h / mult_y();
     r.bottom = character_effective_y(c);
@@ -143,8 +151,8 @@ bool thing_rect(int thing, ThingRect& r) {
     const RoomObject& o = current_room_objects[n];
     if (o.on != 1) return false;
     r.left = o.x;
-    r.right = o.x + sprite_w(o.sprite) / mult_x();
-    r.top = o.y - sprite_h(o.sprite) / mult_y();
+    r.right = static_cast<int64_t>(o.x) + sprite_w(o.sprite) / mult_x();
+    r.top = static_cast<int64_t>(o.y) - sprite_h(o.sprite) / mult_y();
     r.bottom = o.y;
     return true;
   }
@@ -164,15 +172,16 @@ int bounded_getpixel(BITMAP* bitmap, int x, int y) {
   return getpixel(bitmap, x, y) & 0xFFFFFF;
 }
 
-bool is_pos_on_sprite(int x, int y, int left, int top, BITMAP* sprite, bool scaled, int width, int height,
+bool is_pos_on_sprite(int x, int y, int64_t left, int64_t top, BITMAP* sprite, bool scaled, int width, int height,
                       bool flipped) {
   if (!sprite) return false;
   if (width == 0) width = sprite->w / mult_x() - 1;
   if (height == 0) height = sprite->h / mult_y() - 1;
-  if (!is_point_in_rect(x, y, left, top, left + width, top + height)) return false;
+  if (x < left || x > left + width || y < top || y > top + height) return false;
   if (scaled || !game_option(kOptionPixelPerfect)) return true;
-  int px = (x - left) * mult_x();
-  const int py = (y - top) * mult_y();
+  // Inside the rectangle the offsets are at most the sprite's size.
+  int px = static_cast<int>((x - left) * mult_x());
+  const int py = static_cast<int>((y - top) * mult_y());
   if (flipped) px = sprite->w - (px + 1);
   const int pixel = bounded_getpixel(sprite, px, py);
   return pixel >= 0 && pixel != (bitmap_mask_color(sprite) & 0xFFFFFF);
@@ -190,7 +199,7 @@ int GetObjectAt(int x, int y) {
     const data::ViewFrame* f = o.view >= 0 ? view_frame(o.view, o.loop, o.frame) : nullptr;
     const bool flipped = f && (f->flags & gfx::kViewFrameMirrored);
     const int w = sprite_w(o.sprite) / mult_x(), h = sprite_h(o.sprite) / mult_y();
-    if (!is_pos_on_sprite(x, y, o.x, o.y - h, sprite, false, w, h, flipped)) continue;
+    if (!is_pos_on_sprite(x, y, o.x, static_cast<int64_t>(o.y) - h, sprite, false, w, h, flipped)) continue;
     const int baseline = object_baseline(o);
     if (baseline >= best) {
       best = baseline;
@@ -213,7 +222,7 @@ int get_character_at_room_pos(int x, int y) {
     BITMAP* image = sprite_image(sprite);
     if (!image) continue;
     const int gw = w / mult_x(), gh = h / mult_y();
-    const int left = c.x - gw / 2, top = character_effective_y(c) - gh;
+    const int64_t left = static_cast<int64_t>(c.x) - gw / 2, top = character_effective_y(c) - gh;
     if (!is_pos_on_sprite(x, y, left, top, image, scaled, gw, gh, flipped)) continue;
     const int baseline = character_baseline(c);
     if (found < 0 || baseline >= best) {
@@ -360,9 +369,9 @@ int AreThingsOverlapping(int a, int b) {
   const bool has_b = thing_rect(b, rb);
   if (!has_a || !has_b) return 0;
   if (!(rb.left < ra.right && ra.left < rb.right && rb.top < ra.bottom && ra.top < rb.bottom)) return 0;
-  const int ox = std::min(std::abs(ra.right - rb.left), std::abs(ra.left - rb.right));
-  const int oy = std::min(std::abs(ra.bottom - rb.top), std::abs(ra.top - rb.bottom));
-  return std::min(ox, oy);
+  const int64_t ox = std::min(std::llabs(ra.right - rb.left), std::llabs(ra.left - rb.right));
+  const int64_t oy = std::min(std::llabs(ra.bottom - rb.top), std::llabs(ra.top - rb.bottom));
+  return saturate(std::min(ox, oy));
 }
 
 int AreObjectsColliding(int obj1, int obj2) {
@@ -380,8 +389,8 @@ int AreCharObjColliding(int character, int object) {
   const int csprite = f ? f->sprite : -1;
   const int cw = sprite_w(csprite), chh = sprite_h(csprite);
   const int ow = sprite_w(o.sprite), oh = sprite_h(o.sprite);
-  const int ox = o.x, oy = o.y - oh / mult_y();
-  const int cx = c.x - (cw / mult_x()) / 2, cy = character_effective_y(c) - 5;
+  const int64_t ox = o.x, oy = static_cast<int64_t>(o.y) - oh / mult_y();
+  const int64_t cx = static_cast<int64_t>(c.x) - (cw / mult_x()) / 2, cy = character_effective_y(c) - 5;
   if (cx < ox - cw / mult_x() || cx > ox + ow / mult_x() || cy < oy - 8 || cy > oy + oh / mult_y()) return 0;
   if (!game_option(kOptionPixelPerfect)) return 1;
   BITMAP* oimage = sprite_image(o.sprite);
@@ -390,7 +399,9 @@ int AreCharObjColliding(int character, int object) {
   const int omask = bitmap_mask_color(oimage) & 0xFFFFFF, cmask = bitmap_mask_color(cimage) & 0xFFFFFF;
   for (int col = 0; col < cw; col += mult_x()) {
     for (int row = 0; row < 6 * mult_y(); row += mult_y()) {
-      const int op = bounded_getpixel(oimage, col + (cx - ox) * mult_x(), row + (cy - oy) * mult_y());
+      // Past the test above, cx - ox and cy - oy are within the sprites' sizes.
+      const int op = bounded_getpixel(oimage, static_cast<int>(col + (cx - ox) * mult_x()),
+                                      static_cast<int>(row + (cy - oy) * mult_y()));
       const int cp = bounded_getpixel(cimage, col, chh - 5 * mult_y() + row);
       if (op >= 0 && cp >= 0 && op != omask && cp != cmask) return 1;
     }
@@ -404,7 +415,7 @@ int AreCharactersColliding(int ch1, int ch2) {
   const data::Character& a = script::characters[ch1];
   const data::Character& b = script::characters[ch2];
   if (a.room != b.room) return 0;
-  if (!(b.y - 5 < a.y && a.y < b.y + 5)) return 0;
+  if (!(static_cast<int64_t>(b.y) - 5 < a.y && a.y < static_cast<int64_t>(b.y) + 5)) return 0;
   auto width = [](int n, const data::Character& c) {
     int w, h, sprite;
     bool scaled, flipped;
@@ -412,7 +423,7 @@ int AreCharactersColliding(int ch1, int ch2) {
     return w / mult_x();
   };
   const int w1 = width(ch1, a), w2 = width(ch2, b);
-  const int left1 = a.x - w1 / 2, left2 = b.x - w2 / 2;
+  const int64_t left1 = static_cast<int64_t>(a.x) - w1 / 2, left2 = static_cast<int64_t>(b.x) - w2 / 2;
   return left2 - w1 <= left1 && left1 <= left2 + w2 ? 1 : 0;
 }
 

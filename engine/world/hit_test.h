@@ -9,6 +9,8 @@
 // is a screen point plus the viewport offset in game units.
 #pragma once
 
+#include <cstdint>
+
 struct BITMAP;
 
 namespace world {
@@ -50,7 +52,7 @@ bool is_point_in_rect(int x, int y, int left, int top, int right, int bottom);
 // Whether (x, y) lies on `sprite` drawn at (left, top), all in game units; a
 // width or height of 0 means the sprite's own. With pixel-perfect clicking
 // on and `scaled` clear, a pixel of the sprite's mask colour is a miss.
-bool is_pos_on_sprite(int x, int y, int left, int top, BITMAP* sprite, bool scaled, int width, int height,
+bool is_pos_on_sprite(int x, int y, int64_t left, int64_t top, BITMAP* sprite, bool scaled, int width, int height,
                       bool flipped);
 // The pixel at (x, y), or -1 outside the bitmap.
 int bounded_getpixel(BITMAP* bitmap, int x, int y);

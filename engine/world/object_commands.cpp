@@ -15,7 +15,9 @@ namespace world {
 namespace {
 
 constexpr int kFirstCharacterObject = 100;  // AnimateObject numbers from here are characters
-constexpr int kWaitByteZero = 3;            // the game frame's wait for a byte to become 0
+// The game frame's wait for an object's animation to end (or the object to
+// be turned off or merged, which ends its animating too).
+constexpr int kWaitObjectAnimation = 9;
 constexpr uint8_t kNotClickable = 1;
 constexpr uint8_t kIgnoresWalkBehinds = 2;
 constexpr int kRunOnMarker = -1;
@@ -94,10 +96,10 @@ void AnimateObjectEx(int n, int loop, int speed, int repeat, int direction, int 
   }
   o.frame = static_cast<int16_t>(frame);
   o.speed = static_cast<uint8_t>(speed);
-  o.wait = static_cast<int16_t>(speed + v->frames[loop][frame].delay);
+  o.wait = static_cast<int16_t>(static_cast<int64_t>(speed) + v->frames[loop][frame].delay);
   o.sprite = static_cast<int16_t>(v->frames[loop][frame].sprite);
   play_frame_sound(o.view, o.loop, o.frame);
-  if (blocking) room_host().run_cycles_until(kWaitByteZero, &o.cycling);
+  if (blocking) room_host().run_cycles_until(kWaitObjectAnimation, &o);
 }
 
 void AnimateObject(int n, int loop, int speed, int repeat) { AnimateObjectEx(n, loop, speed, repeat, 0, 0); }

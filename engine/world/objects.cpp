@@ -2,6 +2,9 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/game_file.h"
@@ -85,7 +88,11 @@ void merge_object(int n) {
     gfx::DrawTargetGuard target(background);
     if (bitmap_color_depth(background) != bitmap_color_depth(image))
       base::shutdown_with_message("!MergeObject: unable to merge object due to color depth differences");
-    gfx::draw_sprite_blended(o.x * gfx::resolution_multiplier_x, o.y * gfx::resolution_multiplier_y - image->h, image);
+    // The position is the script's: it is taken wide and held far enough
+    // outside any background that the drawing is clipped away whole.
+    auto screen = [](int64_t v) { return static_cast<int>(std::max<int64_t>(-(1 << 24), std::min<int64_t>(1 << 24, v))); };
+    gfx::draw_sprite_blended(screen(static_cast<int64_t>(o.x) * gfx::resolution_multiplier_x),
+                             screen(static_cast<int64_t>(o.y) * gfx::resolution_multiplier_y - image->h), image);
   }
   o.on = kMerged;
   if (debug_mode()) base::debug_message("Object %d merged into background", n);

@@ -1415,6 +1415,22 @@ int line_test(int x1, int y1, int x2, int y2, int* blocked_x, int* blocked_y) {
   BITMAP* mask = g_mask;
   int cx = x1, cy = y1, bx = x1, by = y1;
   bool failed = false;
+  // Ends from scripts may lie anywhere. Every pixel beyond the mask is
+  // unwalkable: a line that starts far outside fails at once, and one that
+  // ends far outside is shortened along its own direction to a length the
+  // line's arithmetic holds; what it meets inside the mask is the same.
+  constexpr int64_t kFar = 1 << 20;
+  if (std::llabs(static_cast<int64_t>(x1)) > kFar || std::llabs(static_cast<int64_t>(y1)) > kFar) {
+    g_line_failed = true;
+    if (blocked_x) *blocked_x = x1, *blocked_y = y1;
+    return 0;
+  }
+  const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
+  const int64_t longest = std::max(std::llabs(dx), std::llabs(dy));
+  if (longest > kFar) {
+    x2 = static_cast<int>(x1 + dx * kFar / longest);
+    y2 = static_cast<int>(y1 + dy * kFar / longest);
+  }
   if (g_mask_rows && inside(x1, y1) && inside(x2, y2)) {
     // The line stays within its ends' box: no pixel needs a bounds check.
     unsigned char* const* rows = g_mask_rows;

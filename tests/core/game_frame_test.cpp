@@ -13,6 +13,7 @@
 #include "script/interaction_interpreter.h"
 #include "testkit/tempdir.h"
 #include "tests/core/frame_fake.h"
+#include "world/room_object.h"
 
 namespace coretest {
 namespace {
@@ -435,6 +436,23 @@ TEST_F(Waits, EveryKindEndsOnItsOwnCondition) {
     EXPECT_EQ(core::game_cycle_with_wait(), -1) << k.kind;
     EXPECT_EQ(script::play_state.disabled_user_interface, 0) << k.kind;
   }
+  // A blocking object animation also ends when the object is turned off or
+  // merged during it: it is no longer animated then.
+  struct ObjectCase {
+    const char* what;
+    int cycling, on;
+  } objects[] = {{"stopped animating", 0, 1}, {"turned off", 3, 0}, {"merged", 3, 2}};
+  for (const ObjectCase& c : objects) {
+    world::RoomObject o{};
+    o.cycling = 3;
+    o.on = 1;
+    core::enter_blocking_wait(core::kWaitObjectAnimation, &o, 0);
+    core::wait_condition.restriction = 3;
+    EXPECT_EQ(core::game_cycle_with_wait(), 0) << c.what;
+    o.cycling = static_cast<uint8_t>(c.cycling);
+    o.on = static_cast<uint8_t>(c.on);
+    EXPECT_EQ(core::game_cycle_with_wait(), -1) << c.what;
+  }
   env.overlays = 1;
   core::enter_blocking_wait(core::kWaitNoTextOverlay, nullptr, 0);
   core::wait_condition.restriction = 3;
@@ -450,7 +468,7 @@ TEST_F(Waits, FatalGuardsOfTheWaitTest) {
     const void* watched;
     const char* message;
   } cases[] = {
-      {9, 3, &zero, "loop_until: unknown until event"},
+      {10, 3, &zero, "loop_until: unknown until event"},
       {1, 3, &zero, "loop_until: unknown until event"},
       {core::kWaitInt16AtMostZero, 2, &zero, "err: for_script obsolete (v2.1 and earlier only)"},
       {core::kWaitInt16AtMostZero, 0, &zero, "Unknown user_disabled_for in end restrict_until"},

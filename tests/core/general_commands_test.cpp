@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,6 +111,18 @@ TEST_F(GeneralCommands, GameOptionsInRange) {
     EXPECT_EQ(testkit::fatal_message_of([&] { core::GetGameOption(bad); }), "!GetGameOption: invalid option specified")
         << bad;
   }
+}
+
+TEST_F(GeneralCommands, TheScoreHoldsAtTheEndsOfItsRange) {
+  script::play_state.score_sound = 0;
+  script::play_state.score = INT_MAX - 1;
+  core::GiveScore(INT_MAX);
+  EXPECT_EQ(script::play_state.score, INT_MAX);
+  core::GiveScore(INT_MIN);
+  EXPECT_EQ(script::play_state.score, -1);
+  core::GiveScore(INT_MIN);
+  EXPECT_EQ(script::play_state.score, INT_MIN);
+  script::play_state.score = 0;
 }
 
 TEST_F(GeneralCommands, TimersExpireOnceAndNumbersAreChecked) {

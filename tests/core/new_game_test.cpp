@@ -140,6 +140,44 @@ TEST_F(NewGameState, AControlSharedByTwoGuisIsScaledOnce) {
   data::gui_labels[3] = data::GUILabel();
 }
 
+// A GUI stored larger than the screen is cut to the screen's size before
+// it is scaled (the renderer makes a bitmap of its size for every redraw);
+// positions at the ends of the int range scale without overflowing.
+TEST_F(NewGameState, GuiSizesAreBoundToTheScreenAndPositionsScaleWithoutOverflow) {
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 2;
+  data::game_definition.gui_count = 2;
+  data::GUIMain& huge = data::guis[0];
+  huge.x = INT32_MAX;
+  huge.y = INT32_MIN;
+  huge.width = 20000;
+  huge.height = INT32_MAX;
+  huge.popup_y = INT32_MIN;
+  huge.control_count = 1;
+  huge.control_refs[0] = data::kGuiButton << 16 | 0;
+  huge.rebuild_array();
+  data::gui_buttons[0].x = INT32_MAX;
+  data::gui_buttons[0].y = INT32_MIN;
+  data::gui_buttons[0].width = INT32_MAX;
+  data::gui_buttons[0].height = 5;
+  data::GUIMain& fits = data::guis[1];
+  fits.width = 320;
+  fits.height = 200;
+
+  core::reset_game_state_after_load();
+
+  EXPECT_EQ(huge.width, 640);
+  EXPECT_EQ(huge.height, 400);
+  EXPECT_EQ(huge.x, INT32_MAX);
+  EXPECT_EQ(huge.y, INT32_MIN);
+  EXPECT_EQ(huge.popup_y, INT32_MIN);
+  EXPECT_EQ(data::gui_buttons[0].x, INT32_MAX);
+  EXPECT_EQ(data::gui_buttons[0].y, INT32_MIN);
+  EXPECT_EQ(data::gui_buttons[0].width, INT32_MAX);
+  EXPECT_EQ(data::gui_buttons[0].height, 10);
+  EXPECT_EQ(fits.width, 640);
+  EXPECT_EQ(fits.height, 400);
+}
+
 TEST_F(NewGameState, CharactersTakeTheirDefaultsAndAnEmptyFirstLoopStartsOnLoopOne) {
   data::View first_loop_empty{};
   first_loop_empty.loop_count = 2;

@@ -140,5 +140,99 @@ TEST(RoomEntryCommandsE2E, EnteringTheRoomWalksGivesShowsAndRunsTheHandler) {
   EXPECT_EQ(state[4], 2) << "both items listed";
 }
 
+// Room 3's handler: "arrived.dat" gets the player's room, x, y and count of
+// item 1, each by FileWriteInt; then the game quits.
+const char* const kArrivalScript =
+    ".import player\n"
+    ".data\n"
+    "handle: .int 0\n"
+    ".strings\n"
+    "name: .asciz \"arrived.dat\"\n"
+    "mode: .asciz \"wb\"\n"
+    ".code\n"
+    ".func room_a$0\n"
+    "sourceline 1\n"
+    "$mov bx, @str name\n$mov cx, @str mode\nfarcall FileOpen, bx, cx\n"
+    "$mov mar, @data handle\n$memwrite ax\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "$mov mar, @import player\n$add mar, 12\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "$mov mar, @import player\n$add mar, 20\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "$mov mar, @import player\n$add mar, 24\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "$mov mar, @import player\n$add mar, 114\n$memread.w bx\nfarcall FileWriteInt, cx, bx\n"
+    "$mov mar, @data handle\n$memread cx\n"
+    "farcall FileClose, cx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "ret\n";
+
+// Room 2's entry list walks the player (waiting for the walk) across a
+// region whose "walks onto" event sends the player to room 3 at (60, 150);
+// the entry list would then give item 1. Room 3's entry list runs room_a.
+void write_region_game(const testkit::TempDir& d) {
+  testkit::GameSpec game = testkit::minimal_game(26);
+  game.header.color_depth = 1;
+  game.views.push_back(testkit::make_view(8, 3, 1));
+  game.characters[0] = testkit::make_character("Player", "cPlayer", 2, 40, 150);
+  game.characters[0].walk_speed = 4;
+  game.items = {testkit::make_item("", 0), testkit::make_item("Key", 2)};
+  game.header.inventory_count = 2;
+  game.sprite_flags.assign(3, 0);
+
+  testkit::RoomSpec walk_room = testkit::minimal_room();
+  auto walk = std::make_shared<testkit::CommandListSpec>();
+  walk->commands = {
+      command(19, {0, 280, 150, 1}),  // walk the player across, waiting for the walk
+      command(13, {1}),               // give item 1: never reached
+  };
+  walk_room.room_interaction.event_types.assign(8, 0);
+  walk_room.room_interaction.responses.resize(8);
+  walk_room.room_interaction.responses[7] = walk;
+  walk_room.region_mask.pixels.assign(320 * 200, 0);
+  for (int y = 0; y < 200; y++)
+    for (int x = 120; x < 140; x++) walk_room.region_mask.pixels[y * 320 + x] = 1;
+  walk_room.regions.resize(2);
+  auto leave = std::make_shared<testkit::CommandListSpec>();
+  leave->commands = {command(25, {3, 60, 150})};  // to room 3 at (60, 150)
+  walk_room.regions[1].interaction.event_types.assign(3, 0);
+  walk_room.regions[1].interaction.responses.resize(3);
+  walk_room.regions[1].interaction.responses[1] = leave;  // walks onto
+
+  testkit::RoomSpec arrival = testkit::minimal_room();
+  arrival.compiled_script = testkit::assemble_scom(kArrivalScript);
+  auto arrive = std::make_shared<testkit::CommandListSpec>();
+  arrive->commands = {command(1, {0})};  // run room_a
+  arrival.room_interaction.event_types.assign(8, 0);
+  arrival.room_interaction.responses.resize(8);
+  arrival.room_interaction.responses[7] = arrive;
+
+  testkit::SpriteFileSpec sprites;
+  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)},
+                   testkit::SpriteImage{1, 8, 20, std::vector<uint8_t>(160, 9)},
+                   testkit::SpriteImage{1, 6, 6, std::vector<uint8_t>(36, 5)}};
+
+  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
+  testkit::ArchiveSpec archive;
+  archive.add("mw2game.dta", testkit::write_game_file(game));
+  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
+  archive.add("room2.zol", testkit::write_room_file(walk_room));
+  archive.add("room3.zol", testkit::write_room_file(arrival));
+  archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(6, 8)));
+  testkit::write_archive(d.path(), "mw2game.qav", archive);
+}
+
+TEST(RoomEntryCommandsE2E, AWalkOntoARegionThatChangesTheRoomEndsTheEntryList) {
+  testkit::TempDir d;
+  write_region_game(d);
+  EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=600"), 91)
+      << e2e::read_file(d.file("engine.out"));
+  const std::vector<int32_t> state = read_ints(e2e::read_file(d.file("arrived.dat")));
+  ASSERT_EQ(state.size(), 4u) << "room 3's handler ran\n" << e2e::read_file(d.file("engine.out"));
+  EXPECT_EQ(state[0], 3) << "the player arrived in room 3";
+  EXPECT_EQ(state[1], 60);
+  EXPECT_EQ(state[2], 150);
+  EXPECT_EQ(state[3], 0) << "the old entry list stopped at the room change";
+}
 
 }  // namespace

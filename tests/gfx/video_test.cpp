@@ -71,7 +71,7 @@ TEST(FlicCheck, WrittenAnimationsPassAndDamagedOnesAreRefused) {
     };
     const Damage damages[] = {
         {"magic", 5, 0x00},          {"width 0", 8, 0x00},        {"negative height", 11, 0x80},
-        {"frame count", 6, 9},       {"frame size", 129, 0x7F},   {"frame mark", 132, 0x00},
+        {"frame count", 6, 9},       {"frame size", 129, 0x7F},   {"frame mark", 132, 0x01},
         {"chunk size", 128 + 16 + 1, 0x7F},
     };
     for (const Damage& d : damages) {
@@ -93,6 +93,40 @@ TEST(FlicCheck, WrittenAnimationsPassAndDamagedOnesAreRefused) {
   FlicInfo info;
   std::string why;
   EXPECT_FALSE(check_flic(bytes.data(), bytes.size(), info, why));
+}
+
+// Odd-sized chunks are each followed by a pad byte outside their size: with
+// the pad the file passes; without it the next chunk is read one byte early
+// by the player, and the file is refused.
+TEST(FlicCheck, OddChunksAreFollowedByAPadByte) {
+  for (testkit::FlicKind kind : {testkit::FlicKind::fli, testkit::FlicKind::flc}) {
+    SCOPED_TRACE(kind == testkit::FlicKind::flc ? "FLC" : "FLI");
+    testkit::FlicSpec s = three_frames(kind);
+    s.odd_chunks = true;
+    s.stamp_bytes = 3;
+    const std::vector<uint8_t> padded = testkit::write_flic(s);
+    FlicInfo info;
+    std::string why;
+    EXPECT_TRUE(check_flic(padded.data(), padded.size(), info, why)) << why;
+    s.pad_odd_chunks = false;
+    const std::vector<uint8_t> unpadded = testkit::write_flic(s);
+    EXPECT_FALSE(check_flic(unpadded.data(), unpadded.size(), info, why));
+    // The even-sized writing of the same chunks passes as before.
+    s.odd_chunks = false;
+    const std::vector<uint8_t> even = testkit::write_flic(s);
+    EXPECT_TRUE(check_flic(even.data(), even.size(), info, why)) << why;
+  }
+}
+
+// The animation with a prefix record in front of its first frame: the
+// player counts the record as one of the header's frames.
+std::vector<uint8_t> with_prefix_record(std::vector<uint8_t> bytes) {
+  const std::vector<uint8_t> prefix = {16, 0, 0, 0, 0x00, 0xF1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  bytes.insert(bytes.begin() + 128, prefix.begin(), prefix.end());
+  bytes[6] = static_cast<uint8_t>(bytes[6] + 1);
+  const uint32_t n = static_cast<uint32_t>(bytes.size());
+  for (int k = 0; k < 4; k++) bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(n >> (8 * k));
+  return bytes;
 }
 
 // ---- Playback on a private display.
@@ -179,16 +213,24 @@ TEST(VideoPlayback, EveryFrameShownMatchesTheFrameWritten) {
     testkit::FlicKind kind;
     int depth;
     bool stretch;
+    bool odd_chunks = false;  // with an odd postage stamp in every frame
+    bool prefix = false;      // with a prefix record before the first frame
   };
   const Case cases[] = {
       {testkit::FlicKind::flc, 8, false}, {testkit::FlicKind::flc, 32, false}, {testkit::FlicKind::fli, 8, true},
       {testkit::FlicKind::fli, 32, true}, {testkit::FlicKind::flc, 32, true},
+      {testkit::FlicKind::flc, 8, false, true}, {testkit::FlicKind::fli, 8, false, true},
+      {testkit::FlicKind::flc, 8, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind == testkit::FlicKind::flc ? "FLC" : "FLI") + " at " + std::to_string(c.depth) +
-                 (c.stretch ? " bits, stretched" : " bits, centred"));
-    const testkit::FlicSpec spec = three_frames(c.kind);
-    const std::vector<uint8_t> bytes = testkit::write_flic(spec);
+                 (c.stretch ? " bits, stretched" : " bits, centred") + (c.odd_chunks ? ", odd chunks" : "") +
+                 (c.prefix ? ", a prefix record" : ""));
+    testkit::FlicSpec spec = three_frames(c.kind);
+    spec.odd_chunks = c.odd_chunks;
+    spec.stamp_bytes = c.odd_chunks ? 3 : 0;
+    std::vector<uint8_t> bytes = testkit::write_flic(spec);
+    if (c.prefix) bytes = with_prefix_record(bytes);
     FlicInfo info;
     std::string why;
     ASSERT_TRUE(check_flic(bytes.data(), bytes.size(), info, why)) << why;

@@ -30,8 +30,10 @@ class RecordingHost : public script::InteractionCommandHost {
   int stop_on = -1;  // the type whose hand-off stops the list
   bool answer = true;
   int polls = 0;
+  std::function<void(int)> during;  // what happens in the game frames a hand-off runs
   int perform(int type, const int32_t* a) override {
     calls.push_back(describe(type, a));
+    if (during) during(type);
     return type == stop_on ? -1 : 0;
   }
   bool condition_holds(int type, const int32_t* a) override {
@@ -126,9 +128,18 @@ class Interpreter : public ::testing::Test {
   }
 
   int run(const std::vector<Cmd>& cmds) {
-    std::unique_ptr<data::NewInteractionCommandList> list(build(cmds));
+    running.reset(build(cmds));
     command_count = 0;
-    return script::run_interaction_commandlist(list.get(), times_run, command_count);
+    return script::run_interaction_commandlist(running.get(), times_run, command_count);
+  }
+  // A hand-off of `type` that enters another room, which frees the lists of
+  // the room that was shown (the running one among them).
+  void change_room_during(int type) {
+    host.during = [this, type](int t) {
+      if (t != type) return;
+      script::play_state.room_changes++;
+      running.reset();  // its commands own their child lists
+    };
   }
   std::string calls() {
     std::string s;
@@ -142,6 +153,7 @@ class Interpreter : public ::testing::Test {
   }
 
   RecordingHost host;
+  std::unique_ptr<data::NewInteractionCommandList> running;
   script::ExecutingScript level;
   data::Character chars[3];
   int32_t times_run = 0;
@@ -231,6 +243,13 @@ TEST_F(Interpreter, EveryCommandTypeRunsFromAList) {
       {"45 the player is", {{45, {0}, {{4, {1}}}}, {45, {1}, {{4, {2}}}}}, nullptr, "4(1)", 0, 3, nullptr},
       {"46 the cursor mode is", {{46, {2}, {{4, {1}}}}}, nullptr, "?46(2) 4(1)", 0, 2, nullptr},
       {"47 been to the room", {{47, {3}, {{4, {1}}}}}, [&] { host.answer = false; }, "?47(3)", 0, 1, nullptr},
+      {"a wait during which the room changed stops the list it freed", {{43, {10}}, {4, {1}}},
+       [&] { change_room_during(43); }, "43(10)", -1, 1, nullptr},
+      {"a blocking walk in a child list that changed the room stops both lists",
+       {{23, {1, 1}, {{19, {0, 30, 40, 1}}, {4, {1}}}}, {4, {2}}}, [&] { change_room_during(19); }, "19(0,30,40,1)", -1, 2,
+       nullptr},
+      {"a message during which the room changed, in the last command", {{4, {3}}}, [&] { change_room_during(4); }, "4(3)", -1,
+       1, nullptr},
       {"a condition without children", {{23, {1, 1}}, {4, {2}}}, nullptr, "4(2)", 0, 2, nullptr},
       {"nested conditions", {{23, {1, 1}, {{45, {0}, {{4, {1}}, {4, {2}}}}}}, {4, {3}}}, nullptr, "4(1) 4(2) 4(3)", 0, 5,
        nullptr},
@@ -238,7 +257,7 @@ TEST_F(Interpreter, EveryCommandTypeRunsFromAList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    host.calls.clear(), host.stop_on = -1, host.answer = true;
+    host.calls.clear(), host.stop_on = -1, host.answer = true, host.during = nullptr;
     times_run = 0;
     if (c.setup) c.setup();
     const int result = run(c.list);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -203,6 +204,24 @@ struct PictureCase {
 using Painter = GuiFixture;
 Painter& P(GuiFixture& f) { return f; }
 
+// The horizontal slider at (4, 10) 64 x 15 of the cases below with its
+// handle's left edge at `HL`: t = 5, the bar from (5, 12) to (67, 23).
+void slider_picture(GuiFixture& f, BITMAP* b, int HL) {
+  Painter& p = P(f);
+  const int L = 5, T = 12, R = 67, B = 23;
+  p.box(b, L + 1, T + 1, R - 1, B - 1, p.c(16));
+  p.box(b, L, T, L, B, p.c(8));
+  p.box(b, L, T, R, T, p.c(8));
+  p.box(b, R, T + 1, R, B, p.c(15));
+  p.box(b, L, B, R, B, p.c(15));
+  const int HT = T + 1 - 5, HR = HL + 4, HB = 10 + 7 + 10;
+  p.box(b, HL, HT, HR, HB, p.c(7));
+  p.box(b, HL, HT, HR, HT, p.c(15));
+  p.box(b, HL, HT, HL, HB, p.c(15));
+  p.box(b, HR, HT + 1, HR, HB, p.c(16));
+  p.box(b, HL + 1, HB, HR, HB, p.c(16));
+}
+
 void bevel(Painter& p, BITMAP* b, int x, int y, int w, int h, int lower, int upper) {
   p.box(b, x, y, x + w - 1, y + h - 1, p.c(7));
   p.box(b, x, y + h - 1, x + w - 1, y + h - 1, p.c(lower));
@@ -394,6 +413,22 @@ const PictureCase kPictures[] = {
        p.box(b, HR, HT + 1, HR, HB, p.c(16));
        p.box(b, HL + 1, HB, HR, HB, p.c(16));
      }},
+    {"horizontal slider over the whole int range, its value at the top",
+     [](GuiFixture& f) {
+       data::GUISlider& s = data::gui_sliders[0];
+       P(f).place(s, 4, 10, 64, 15);
+       s.min_value = INT_MIN, s.max_value = INT_MAX, s.value = INT_MAX;
+       P(f).add(0, data::kGuiSlider, 0);
+     },
+     [](GuiFixture& f, BITMAP* b) { slider_picture(f, b, 4 + 2 + 60 - 2); }},
+    {"horizontal slider whose bottom is the largest int",
+     [](GuiFixture& f) {
+       data::GUISlider& s = data::gui_sliders[0];
+       P(f).place(s, 4, 10, 64, 15);
+       s.min_value = INT_MAX, s.max_value = 0, s.value = 5;  // the range becomes INT_MAX - 1 .. INT_MAX
+       P(f).add(0, data::kGuiSlider, 0);
+     },
+     [](GuiFixture& f, BITMAP* b) { slider_picture(f, b, 4 + 2 + 0 - 2); }},
     {"vertical slider with a tiled background picture",
      [](GuiFixture& f) {
        data::GUISlider& s = data::gui_sliders[0];
@@ -480,6 +515,37 @@ TEST_P(GuiPictures, ControlsDrawAsThePainterDoes) {
 INSTANTIATE_TEST_SUITE_P(DepthsAndMultipliers, GuiPictures,
                          ::testing::Combine(::testing::Values(8, 32), ::testing::Values(1, 2),
                                             ::testing::Range<size_t>(0, sizeof kPictures / sizeof kPictures[0])));
+
+// Sliders placed and sized at the ends of the int range, with a handle
+// offset and a tiled background of one pixel, draw nothing into the GUI
+// (or what shows of them) without overflowing or tiling for ever.
+TEST_F(GuiFixture, SlidersAtTheEndsOfTheIntRangeAreOnlyClipped) {
+  guis[0].width = 80;
+  guis[0].height = 50;
+  add_sprite(40, 1, 1, 9);
+  data::GUISlider& s = data::gui_sliders[0];
+  add(0, data::kGuiSlider, 0);
+  const int ends[] = {INT_MIN, -1, INT_MAX};
+  for (int a : ends)
+    for (int b : ends)
+      for (int tiled : {0, 1}) {
+        SCOPED_TRACE(std::to_string(a) + ", " + std::to_string(b) + (tiled ? ", tiled" : ""));
+        s = data::GUISlider();
+        place(s, a, b, a == INT_MIN ? INT_MAX : a, b == INT_MIN ? INT_MAX : b);
+        s.handle_offset = a;
+        s.min_value = b, s.max_value = a, s.value = a;
+        s.background_sprite = tiled ? 40 : 0;
+        BitmapPtr picture = drawn();
+        EXPECT_NE(picture, nullptr);
+      }
+  // A bar as long as the int range, on the GUI: only the tiles that show
+  // are drawn (the test would not end otherwise).
+  s = data::GUISlider();
+  place(s, 0, 10, INT_MAX, 3);
+  s.background_sprite = 40;
+  BitmapPtr long_bar = drawn();
+  EXPECT_EQ(getpixel(long_bar.get(), 79, 11), c(9));
+}
 
 TEST_F(GuiFixture, DisabledControlsAreHiddenOrLeftAsTheyAreByTheGamesChoice) {
   guis[0].width = 80;

@@ -4,6 +4,7 @@
 // rules with plain pixel writes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,7 @@
 #include "ui/dialog_script.h"
 #include "ui/overlay_commands.h"
 #include "ui/text_commands.h"
+#include "ui/overlay_commands.h"
 #include "ui/text_display.h"
 #include "ui/text_format.h"
 #include "ui/text_window.h"
@@ -315,6 +317,27 @@ TEST_F(TextFixture, OverlayAndTextTimersRunOut) {
   gfx::create_screen_overlay(0, 0, gfx::kOverlayText, create_bitmap_ex(32, 2, 2));
   for (int frame = 0; frame < 3; frame++) world::update_overlay_and_text_timers();
   EXPECT_EQ(gfx::text_overlay_count(), 1);
+}
+
+// Places and widths at the ends of the int range (CreateTextOverlay and
+// the Display commands pass the script's): the box is made at most 4096
+// pixels wide and placed far off, where it is only clipped.
+TEST_F(TextFixture, BoxesOfAnyPlaceAndWidthAreBounded) {
+  const int ends[] = {INT_MIN, INT_MIN + 1, -2, INT_MAX};
+  for (int x : ends)
+    for (int w : {INT_MAX, 5000, 100}) {
+      SCOPED_TRACE(std::to_string(x) + ", width " + std::to_string(w));
+      gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
+      const int id = ui::show_text_window_message(x, x, w, "Hi there", 2, 0, 16, false, 2);
+      const int i = gfx::find_overlay_index(id);
+      ASSERT_GE(i, 0);
+      ASSERT_NE(overlay_picture(id), nullptr);
+      EXPECT_LE(overlay_picture(id)->w, 4096);
+    }
+  gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
+  const int id = ui::create_text_overlay(INT_MAX, INT_MIN, INT_MAX, 0, 5, "Hi there");
+  EXPECT_GE(gfx::find_overlay_index(id), 0);
+  gfx::remove_overlays_of_type(gfx::kAllOverlayTypes);
 }
 
 // ---------------------------------------------------------------- pictures

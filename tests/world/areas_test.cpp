@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -223,6 +224,22 @@ TEST_F(AreasTest, ViewportCommandsClampAndLock) {
   EXPECT_EQ(world::GetViewportY(), 0);
   world::SetViewport(100, 0);
   EXPECT_EQ(world::GetViewportX(), 100);
+  // The ends of the int range, at multipliers 1 and 2, land on the room's
+  // edges, as a far position does.
+  for (int m : {1, 2}) {
+    gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = m;
+    gfx::set_screen_globals(320 * m, 200 * m, 320 * m, 200 * m);
+    world::SetViewport(100000, 0);
+    const int right_edge = world::GetViewportX();
+    world::SetViewport(INT_MAX, INT_MIN);
+    EXPECT_EQ(world::GetViewportX(), right_edge) << m;
+    EXPECT_EQ(world::GetViewportY(), 0) << m;
+    world::SetViewport(INT_MIN, INT_MAX);
+    EXPECT_EQ(world::GetViewportX(), 0) << m;
+    EXPECT_EQ(world::GetViewportY(), 0) << m;
+  }
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
+  gfx::set_screen_globals(320, 200, 320, 200);
   world::ReleaseViewport();
   EXPECT_EQ(script::play_state.viewport_locked, 0);
   world::FlipScreen(3);

@@ -6,6 +6,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -252,6 +253,8 @@ TEST_F(CharacterCommands, SettingsAndViewsChangeTheRecord) {
   const std::vector<Case> cases = {
       {"idle view 0 disables it with a delay of 10", [] { SetCharacterIdle(1, 0, 5); },
        [&] { EXPECT_EQ(c.idle_view, -1); EXPECT_EQ(c.idle_time, 10); EXPECT_EQ(c.idle_left, 10); }},
+      {"idle view INT_MIN disables it too", [] { SetCharacterIdle(1, INT_MIN, 5); },
+       [&] { EXPECT_EQ(c.idle_view, -1); EXPECT_EQ(c.idle_time, 10); }},
       {"idle view 3", [] { SetCharacterIdle(1, 3, 7); }, [&] { EXPECT_EQ(c.idle_view, 2); EXPECT_EQ(c.idle_time, 7); }},
       {"transparency 1", [] { SetCharacterTransparency(1, 1); }, [&] { EXPECT_EQ(c.transparency, 247); }},
       {"transparency 99", [] { SetCharacterTransparency(1, 99); }, [&] { EXPECT_EQ(c.transparency, 2); }},
@@ -298,6 +301,16 @@ TEST_F(CharacterCommands, SettingsAndViewsChangeTheRecord) {
        [&] { EXPECT_EQ(c.pic_x_offset, 5); }},
       {"an animation backwards, blocking until it ends", [] { AnimateCharacterEx(1, 2, 0, 0, 1, 1); },
        [&] { EXPECT_EQ(c.animating, 0); EXPECT_EQ(c.loop, 2); EXPECT_EQ(c.frame, 0); }},
+      {"an animation at the largest speed keeps the low 8 bits and waits as long as it can",
+       [] { AnimateCharacter(1, 2, INT_MAX, 1); },
+       [&] {
+         EXPECT_EQ(static_cast<uint16_t>(c.animating), 0xFF00 | 1 | 2);
+         EXPECT_EQ(c.wait, INT32_MAX);
+       }},
+      {"an animation at a negative speed", [] { AnimateCharacter(1, 2, -1, 0); },
+       [&] { EXPECT_EQ(static_cast<uint16_t>(c.animating), 0xFF00 | 1); EXPECT_LT(c.wait, 100); }},
+      {"an animation at the smallest speed", [] { AnimateCharacter(1, 2, INT_MIN, 0); },
+       [&] { EXPECT_EQ(static_cast<uint16_t>(c.animating), 1); EXPECT_LT(c.wait, INT32_MIN + 100); }},
       {"a new player character", [&] { c.inventory[2] = 1, SetPlayerCharacter(1); },
        [&] {
          EXPECT_EQ(GetPlayerCharacter(), 1); EXPECT_EQ(script::player_character, &c);

@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -247,6 +248,44 @@ TEST_F(HitTest, OverlapsCollisionsAndTheirErrors) {
       {[] { world::GetHotspotPointY(-1); }, "!GetHotspotPointY: invalid hotspot"},
   };
   for (const Bad& b : bad) EXPECT_EQ(testkit::fatal_message_of(b.f), b.message);
+}
+
+// Points and positions at the ends of the int range (script arguments, or
+// the characters' and objects' records written by scripts) find nothing
+// there, with the viewport scrolled and the room shown at multiplier 2.
+TEST_F(HitTest, PointsAndPositionsAtTheEndsOfTheIntRangeFindNothing) {
+  const int ends[] = {INT_MIN, INT_MIN + 1, -1000000, INT_MAX - 1, INT_MAX};
+  for (int m : {1, 2}) {
+    gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = m;
+    gfx::viewport_x = 100 * m;
+    gfx::viewport_y = 10 * m;
+    data::game_definition.options[11] = 1;  // pixel-perfect: the sprite's pixels are read
+    for (int a : ends) {
+      SCOPED_TRACE("multiplier " + std::to_string(m) + ", " + std::to_string(a));
+      EXPECT_EQ(world::GetHotspotAt(a, 100), 0);
+      EXPECT_EQ(world::GetHotspotAt(100, a), 0);
+      EXPECT_EQ(world::GetWalkableAreaAt(a, a), 0);
+      EXPECT_EQ(world::GetObjectAt(a, 100), -1);
+      EXPECT_EQ(world::GetCharacterAt(100, a), -1);
+      EXPECT_EQ(world::GetLocationType(a, a), 0);
+      // A character and an object far away, found nowhere near the room.
+      chars[0].x = a, chars[0].y = a, chars[0].z = a == INT_MIN ? INT_MAX : -a;
+      state.objects[0].x = a, state.objects[0].y = a;
+      EXPECT_EQ(world::GetCharacterAt(50, 110), -1);
+      EXPECT_EQ(world::GetObjectAt(40, 120), -1);
+      script::play_state.char_drawn_width[0] = script::play_state.char_drawn_height[0] = 20;
+      world::AreThingsOverlapping(0, 1000);
+      world::AreCharObjColliding(0, 0);
+      chars[1].room = 1, chars[1].x = a == INT_MIN ? INT_MAX : -a, chars[1].y = a;
+      world::AreCharactersColliding(0, 1);
+      chars[1].room = 99;
+      script::play_state.char_drawn_width[0] = script::play_state.char_drawn_height[0] = 0;
+      chars[0].x = 150, chars[0].y = 120, chars[0].z = 0;
+      state.objects[0].x = 140, state.objects[0].y = 130;
+    }
+  }
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
+  gfx::viewport_x = gfx::viewport_y = 0;
 }
 
 }  // namespace

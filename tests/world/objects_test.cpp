@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -223,7 +224,7 @@ TEST_F(ObjectsTest, ABlockingAnimationRunsFramesUntilItEndsAndNumbersFrom100AreC
     return object(0).cycling != 0;
   };
   world::AnimateObjectEx(0, 0, 0, 0, 0, 1);
-  EXPECT_EQ(host.wait_kinds, std::vector<int>{3});
+  EXPECT_EQ(host.wait_kinds, std::vector<int>{9});  // the object's animation (or the object being on) ends it
   EXPECT_EQ(object(0).cycling, 0);
   EXPECT_EQ(object(0).frame, 2);
   // Backwards once and back ends too (a blocking one would wait for ever).
@@ -298,6 +299,22 @@ TEST_F(ObjectsTest, MergeObjectDrawsItIntoTheShownBackgroundFrame) {
       const bool inside = x >= 51 && x < 56 && y >= 76 && y < 80;
       ASSERT_EQ(getpixel(frames[1], x, y), inside ? 9 : 4) << x << "," << y;
       ASSERT_EQ(getpixel(frames[0], x, y), 3);
+    }
+  // An object placed at the ends of the int range, at multiplier 2, is
+  // merged off the picture: nothing changes on it.
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 2;
+  for (int a : {INT_MIN, INT_MAX}) {
+    object(1).on = 1, object(1).x = a, object(1).y = a;
+    world::MergeObject(1);
+    EXPECT_EQ(object(1).on, 2);
+    object(1).x = a, object(1).y = 80;
+    world::MergeObject(1);
+  }
+  gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++) {
+      const bool inside = x >= 51 && x < 56 && y >= 76 && y < 80;
+      ASSERT_EQ(getpixel(frames[1], x, y), inside ? 9 : 4) << x << "," << y;
     }
   // A picture of another depth cannot be merged.
   BITMAP* deep = create_bitmap_ex(32, 4, 4);

@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -457,6 +458,18 @@ TEST_F(RouteTest, LineTestRecordsTheLastClearPixel) {
   world::last_clear_point(x, y);
   EXPECT_EQ(x, 4);  // blocked at once: the start
   EXPECT_EQ(world::can_see_from(-1, 0, 2, 0), 0);  // off the mask is blocked
+  // Ends at the ends of the int range: the line meets the same pixels.
+  EXPECT_EQ(world::can_see_from(2, 0, INT_MIN, 0), 0);
+  world::last_clear_point(x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(world::can_see_from(0, 0, INT_MAX, 0), 0);
+  world::last_clear_point(x, y);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(world::can_see_from(0, 0, INT_MAX, INT_MIN), 0);
+  EXPECT_EQ(world::can_see_from(INT_MIN, INT_MAX, 2, 0), 0);
+  world::last_clear_point(x, y);
+  EXPECT_EQ(x, INT_MIN);
   world::set_route_mask(nullptr);
   EXPECT_EQ(world::can_see_from(0, 0, 1, 0), 0);
 }

@@ -214,7 +214,7 @@ void slider_picture(GuiFixture& f, BITMAP* b, int HL) {
   p.box(b, L, T, R, T, p.c(8));
   p.box(b, R, T + 1, R, B, p.c(15));
   p.box(b, L, B, R, B, p.c(15));
-  const int HT = T + 1 - 5, HR = HL + 4, HB = 10 + 7 + 10;
+  const int HT = T + 1 - 5, HR = HL + 4 * p.xm, HB = 10 + 7 + 10;
   p.box(b, HL, HT, HR, HB, p.c(7));
   p.box(b, HL, HT, HR, HT, p.c(15));
   p.box(b, HL, HT, HL, HB, p.c(15));

@@ -3,7 +3,8 @@
 // The game is a 32-bit, 320x200 game of three rooms painted here in code: a
 // meadow at dusk, a harbour at night and a lighthouse island at dawn. It
 // opens with a short animated intro ("flic1.flc", a sun rising at dusk) that
-// Escape skips. The player walks where a left click points, animated, round
+// Escape skips; the pointer then waits in the open meadow, the player in view
+// beside the oak. The player walks where a left click points, animated, round
 // what is in the way and behind or in front of the walk-behinds (a tree and a
 // bush; a stack of crates; a rock) by where they stand; on the island's path
 // they grow smaller as they walk away. The right button turns the cursor
@@ -11,14 +12,18 @@
 // any mode, talk and use-the-item-in-hand included, opens the inventory
 // window and quits (asking first, as Escape does). F5 and F7 open the save
 // and restore dialogs. Steps and the padlock are heard, and the player's last
-// line is spoken (its voice is in the speech archive "speech.vox").
+// line is spoken (its voice is in the speech archive "speech.vox"). Looking
+// at, talking to or using anything gets a reply, and the player first walks
+// up to what he acts on (the walk-to points of sample_paint.h, when the
+// game's setting for it is on).
 //
 // The story: in the meadow a key lies in the grass and a cat sits by the
 // hill (talk to it, or use it and it follows). The signpost leads to the
 // harbour, where a boat is chained to the pier by a padlock; the key opens
-// it, and the boat sails to the island (the rooms change box by box). Using
-// the lighthouse walks the player up to its door, and the game ends with a
-// message. Each room has its looping tune; the tunes crossfade when the room
+// it, and the boat sails to the island (the rooms change box by box); the
+// way back from the harbour is the pier's left end, walked off. Using the
+// lighthouse walks the player up to its door, and the game ends with a
+// message that stays until a key. Each room has its looping tune; the tunes crossfade when the room
 // changes. The folder also gets a setup file that asks for the 640x400 screen
 // and the machine's own sound.
 #include <sys/stat.h>
@@ -1069,13 +1074,16 @@ std::string lighthouse_script() {
 
 // ---- The global script. "room" is where the player is. Escape quits. A
 // left click acts in the cursor mode: in the walk mode the player walks
-// there (the route finder takes them round what is in the way, or to the
-// nearest ground it can reach), in the others ProcessClick runs the thing's
-// interaction. A right click turns to the next cursor mode, except on the
-// meadow's signpost, where it shows the signpost's text (the signpost is
-// found by where the mouse is). In each room's first frame the player says
-// the room's line and the room's name stands in a caption. Using the cat
-// makes it follow the player; talking to it starts the conversation.
+// there, hotspot or not (the route finder takes them round what is in the
+// way, or to the nearest ground it can reach), in the others ProcessClick
+// runs the thing's interaction (the engine walks the player to a hotspot's
+// walk-to point first, the handlers walk them up to objects and the cat).
+// A right click turns to the next cursor mode, except on the meadow's
+// signpost's board, where it shows the signpost's text (the board is found
+// by where the mouse is). In each room's first frame the player says the
+// room's line and the room's name stands in a caption. Using the cat makes
+// it follow the player; talking to it starts the conversation. What has no
+// handler of its own gets a default reply ("unhandled_event").
 //
 // For the tests: when the game folder holds a file "screenshots.on", global
 // int 10 is 1, the tenth frame in each room saves the screen as
@@ -1084,8 +1092,10 @@ std::string lighthouse_script() {
 // "walk.dat" (FileWriteInt); the twentieth frame of the game, during the
 // player's first line, is saved as "said.bmp", and the signpost's text
 // window, once it has gone, as "sign.bmp" (the picture it was shown on). The
-// room scripts save their own moments ("unlocked.bmp", "ending.bmp"). Without
-// that file the game plays exactly the same.
+// room scripts save their own moments ("unlocked.bmp", "ending.bmp"). Every
+// click that acts on something and every reply is logged in "replies.dat"
+// (log_line). Without that file the game plays exactly the same.
+
 // The global script's answers for what has no handler of its own
 // ("unhandled_event"): by the kind of thing (1 hotspot, 2 object, 3
 // character, 4 the room's ground, 5 an item) and the event, turned into the

@@ -204,7 +204,9 @@ TEST(SampleNewPlayerE2E, EveryLookTalkAndUseGetsAReplyWhereItIsDone) {
     const Entry& reply = log[at++];
     ASSERT_NE(reply.text[0], '@') << "a reply, not another click";
     EXPECT_NE(reply.text.find(s.reply), std::string::npos) << reply.text;
-    if (s.walk_x >= 0) EXPECT_TRUE(near(reply, s.walk_x, s.walk_y));
+    if (s.walk_x >= 0) {
+      EXPECT_TRUE(near(reply, s.walk_x, s.walk_y));
+    }
     // The conversation's lines follow the talk; the ending's box its line.
     if (std::string(s.reply) == "HOME AT LAST") {
       ASSERT_LT(at + 1, log.size());

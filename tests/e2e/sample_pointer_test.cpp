@@ -1,6 +1,7 @@
 // The sample game's pointer is drawn in every state a player meets: the
-// walk, look, interact, talk and use-the-item modes in the meadow, and the
-// inventory window's select, look and use states. The engine runs on a
+// walk, look, interact, talk and use-the-item modes in the meadow, the wait
+// while the player walks up to the cat, and the inventory window's select,
+// look and use states. The engine runs on a
 // private X display and the test reads its window back while each state is
 // held (a few seconds each, by the input timeline), with the mouse parked on
 // plain ground: in the meadow on the bare sky, whose rows are one colour
@@ -28,7 +29,8 @@ using sample::rgb;
 
 // The sample's select pointer of the inventory window (cursor mode 6) and
 // its wait pointer (mode 7) come with their own change; until the sample has
-// them, the select state is grabbed and reported but not required.
+// them, the select and the wait states are grabbed and reported but not
+// required (any pointer counts there, in colours of its own).
 constexpr bool kSampleHasPointerCursor = false;
 
 std::string sample_builder() {
@@ -100,11 +102,13 @@ TEST(SamplePointerE2E, APointerIsDrawnInEveryModeAndInTheInventoryWindow) {
                                bar(520, 3) + "535 move " + sky + "\n" +
                                bar(700, 2) + "715 move 92 181\n720 click 0 92 181\n" +
                                bar(820, 4) + "835 move " + sky + "\n" +
-                               bar(1000, 6) + "1015 move " + in_window + "\n"
-                               "1150 move 236 100\n1155 click 0 236 100\n1160 move " + in_window + "\n"
-                               "1300 move 288 100\n1305 click 0 288 100\n1310 move 238 85\n1315 click 0 238 85\n"
-                               "1320 move " + in_window + "\n"
-                               "1450 key 57 32\n";
+                               // The key on the cat: the walk up to it waits, the mouse on the sky.
+                               "1000 move 580 146\n1002 click 0 580 146\n1006 move " + sky + "\n1150 key 57 32\n" +
+                               bar(1200, 6) + "1215 move " + in_window + "\n"
+                               "1350 move 236 100\n1355 click 0 236 100\n1360 move " + in_window + "\n"
+                               "1500 move 288 100\n1505 click 0 288 100\n1510 move 238 85\n1515 click 0 238 85\n"
+                               "1520 move " + in_window + "\n"
+                               "1650 key 57 32\n";
   testkit::write_file(d.file("timeline.txt"), testkit::to_bytes(timeline));
   const std::vector<State> states = {
       {"walk", 130, false, {rgb(250, 250, 250)}, true},
@@ -112,14 +116,15 @@ TEST(SamplePointerE2E, APointerIsDrawnInEveryModeAndInTheInventoryWindow) {
       {"interact", 440, false, {rgb(255, 210, 80)}, true},
       {"talk", 620, false, {rgb(250, 250, 250)}, true},
       {"use the key", 920, false, {rgb(230, 190, 60)}, true},
-      {"the window's select", 1080, true, {}, kSampleHasPointerCursor},
-      {"the window's look", 1230, true, {rgb(120, 220, 255)}, true},
-      {"the window's use of the key", 1380, true, {rgb(230, 190, 60)}, true}};
+      {"the wait (walking up to the cat)", 1040, false, {}, kSampleHasPointerCursor},
+      {"the window's select", 1280, true, {}, kSampleHasPointerCursor},
+      {"the window's look", 1430, true, {rgb(120, 220, 255)}, true},
+      {"the window's use of the key", 1580, true, {rgb(230, 190, 60)}, true}};
 
   e2e::PrivateDisplay display;
   ASSERT_FALSE(display.name().empty()) << "no virtual display";
   const std::string cmd = "cd '" + game + "' && (DISPLAY=" + display.name() + " QAV_TEST_INPUT='" +
-                          d.file("timeline.txt") + "' QAV_TEST_FRAMES=1500 timeout 120 '" + e2e::engine_path() +
+                          d.file("timeline.txt") + "' QAV_TEST_FRAMES=1700 timeout 120 '" + e2e::engine_path() +
                           "' mw2game.qav </dev/null >engine.out 2>&1; echo $? >rc.txt) &";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   // The game's script opens "walk.dat" when the game starts, after the intro.

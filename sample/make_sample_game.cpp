@@ -3,7 +3,8 @@
 // The game is a 32-bit, 320x200 game of three rooms painted here in code: a
 // meadow at dusk, a harbour at night and a lighthouse island at dawn. It
 // opens with a short animated intro ("flic1.flc", a sun rising at dusk) that
-// Escape skips. The player walks where a left click points, animated, round
+// Escape skips; the pointer then waits in the open meadow, the player in view
+// beside the oak. The player walks where a left click points, animated, round
 // what is in the way and behind or in front of the walk-behinds (a tree and a
 // bush; a stack of crates; a rock) by where they stand; on the island's path
 // they grow smaller as they walk away. The right button turns the cursor
@@ -11,14 +12,18 @@
 // any mode, talk and use-the-item-in-hand included, opens the inventory
 // window and quits (asking first, as Escape does). F5 and F7 open the save
 // and restore dialogs. Steps and the padlock are heard, and the player's last
-// line is spoken (its voice is in the speech archive "speech.vox").
+// line is spoken (its voice is in the speech archive "speech.vox"). Looking
+// at, talking to or using anything gets a reply, and the player first walks
+// up to what he acts on (the walk-to points of sample_paint.h, when the
+// game's setting for it is on).
 //
 // The story: in the meadow a key lies in the grass and a cat sits by the
 // hill (talk to it, or use it and it follows). The signpost leads to the
 // harbour, where a boat is chained to the pier by a padlock; the key opens
-// it, and the boat sails to the island (the rooms change box by box). Using
-// the lighthouse walks the player up to its door, and the game ends with a
-// message. Each room has its looping tune; the tunes crossfade when the room
+// it, and the boat sails to the island (the rooms change box by box); the
+// way back from the harbour is the pier's left end, walked off. Using the
+// lighthouse walks the player up to its door, and the game ends with a
+// message that stays until a key. Each room has its looping tune; the tunes crossfade when the room
 // changes. The folder also gets a setup file that asks for the 640x400 screen
 // and the machine's own sound.
 #include <sys/stat.h>
@@ -55,6 +60,7 @@ using sample::kRoomW;
 using sample::mix;
 using sample::rgb;
 constexpr uint32_t kClear = 0xFF00FF;  // the mask colour of 32-bit sprites
+constexpr int kOptionWalkInLookMode = 2;  // the game option: walk to the walk-to point in the look mode too
 
 // A picture of 0xRRGGBB pixels, and the few shapes the scenes are made of.
 struct Canvas {
@@ -142,6 +148,7 @@ enum Sprite {
   kPadlock,  // the chain that holds the boat, with its padlock
   kIconChest,  // the icon bar's seventh button: the inventory window
   kCursorWait,  // the wait pointer: an hourglass
+  kCursorTalk,  // the talk mode's pointer
   kSpriteCount,
   // The inventory window's buttons: look, select and close.
   kInventoryLookButton = 2041,
@@ -346,6 +353,11 @@ RoomPicture meadow() {
   for (int x = 0; x < kRoomW; x++) {
     const int far_hill = 100 + static_cast<int>(8 * std::sin(x / 23.0) + 5 * std::sin(x / 9.0 + 1));
     const int near_hill = sample::meadow_grass_top(x);
+    // Hotspot 3 the sky, 4 the sun, 5 the far hills (the tree, painted
+    // later, takes its own pixels).
+    for (int y = 0; y < far_hill; y++)
+      r.hotspots.set(x, y, (x - 240) * (x - 240) + (y - 96) * (y - 96) <= 16 * 16 ? 4 : 3);
+    for (int y = far_hill; y < near_hill; y++) r.hotspots.set(x, y, 5);
     for (int y = far_hill; y < kRoomH; y++) c.set(x, y, mix(rgb(90, 110, 120), rgb(70, 120, 90), (y - far_hill) / 20.0));
     for (int y = near_hill; y < kRoomH; y++) c.set(x, y, mix(rgb(70, 150, 60), rgb(30, 90, 30), (y - near_hill) / 80.0));
   }
@@ -367,6 +379,7 @@ RoomPicture meadow() {
   for (auto [x, y, rad] : {std::array<int, 3>{228, 178, 14}, {248, 172, 16}, {266, 180, 12}})
     c.disc(x, y, rad, rgb(30, 100 + rad * 3, 35));
   r.walkbehind.trace(c, open, 200, 150, 290, 195, 2);
+  r.hotspots.trace(c, open, 200, 150, 290, 195, 2);
   r.baselines = {0, 182, 190};
   for (int y = 0; y < kRoomH; y++)
     for (int x = 0; x < kRoomW; x++)
@@ -384,6 +397,9 @@ RoomPicture harbour() {
     const int x = dice.roll(kRoomW), y = dice.roll(90);
     c.set(x, y, mix(rgb(40, 50, 100), rgb(255, 255, 230), 1.0 - y / 120.0));
   }
+  // Hotspot 3 the sky, 2 the sea (the moon, 1, is set over the sky below).
+  for (int y = 0; y < 150; y++)
+    for (int x = 0; x < kRoomW; x++) r.hotspots.set(x, y, y < 100 ? 3 : 2);
   // The crescent: the moon's disc less a disc beside it.
   for (int y = 22; y <= 50; y++)
     for (int x = 56; x <= 84; x++)
@@ -408,6 +424,7 @@ RoomPicture harbour() {
     for (int k = 0; k < std::min(x1 - x0, y1 - y0) - 4; k++) c.set(x0 + 2 + k, y0 + 2 + k, edge);
   }
   r.walkbehind.trace(c, open, 60, 110, 150, 192, 1);
+  r.hotspots.trace(c, open, 60, 110, 150, 192, 4);
   r.baselines = {0, 192};
   for (int y = 0; y < kRoomH; y++)
     for (int x = 0; x < kRoomW; x++)
@@ -447,11 +464,16 @@ RoomPicture lighthouse() {
     const int shore = sample::lighthouse_ground_top(x);
     for (int y = shore; y < kRoomH; y++) c.set(x, y, mix(rgb(150, 140, 90), rgb(80, 110, 60), (y - shore) / 70.0));
   }
-  // The path: sand, narrow at the door and wide at the front.
+  // Hotspot 5 the sky, 6 the sun over the horizon, 4 the sea.
+  for (int x = 0; x < kRoomW; x++)
+    for (int y = 0; y < sample::lighthouse_ground_top(x); y++)
+      r.hotspots.set(x, y, y >= 80 ? 4 : (x - 60) * (x - 60) + (y - 80) * (y - 80) <= 14 * 14 ? 6 : 5);
+  // The path: sand, narrow at the door and wide at the front (hotspot 3).
   for (int y = 112; y < kRoomH; y++) {
     const int half = 8 + (y - 112) * 60 / 88;
     const int mid = 236 - (y - 112) * 76 / 88;
     c.rect(mid - half, y, mid + half, y + 1, mix(rgb(220, 200, 150), rgb(200, 170, 120), (y - 112) / 88.0));
+    for (int x = mid - half; x < mid + half; x++) r.hotspots.set(x, y, 3);
   }
   // The lighthouse: white and red bands, the lamp lit, its door at the foot.
   for (int y = 20; y < 112; y++) {
@@ -470,6 +492,7 @@ RoomPicture lighthouse() {
     c.disc(x, y, rad, rgb(110 - rad, 105 - rad, 100 - rad));
   c.rect(34, 180, 116, 186, rgb(85, 80, 75));
   r.walkbehind.trace(c, open, 20, 140, 130, 186, 1);
+  r.hotspots.trace(c, open, 20, 140, 130, 186, 2);
   r.baselines = {0, 186};
   for (int y = 0; y < kRoomH; y++)
     for (int x = 0; x < kRoomW; x++)
@@ -490,9 +513,11 @@ testkit::RoomSpec room_spec(const RoomPicture& pic) {
 
 // Hotspot 1 of a room: its look and interact handlers ("hotspot1_a",
 // "hotspot1_b") in the room script.
-testkit::RoomHotspotSpec hotspot(const std::string& name) {
+testkit::RoomHotspotSpec hotspot(const std::string& name, int walk_x = 0, int walk_y = 0) {
   testkit::RoomHotspotSpec h;
   h.name = name;
+  h.walk_x = static_cast<int16_t>(walk_x);  // 0: none (what is far off is acted on from where the player stands)
+  h.walk_y = static_cast<int16_t>(walk_y);
   // Events by number: 0 standing on it (nothing), 1 looking at it, 2
   // interacting with it.
   h.interaction.event_types = {0, 1, 2};
@@ -623,7 +648,8 @@ void add_icon_bar(testkit::GameSpec& game) {
   game.gui.guis.push_back(bar);
   for (int m = 3; m < 5; m++) {
     data::MouseCursor c{};
-    c.picture = kIconWalk + m;
+    c.picture = m == 3 ? kCursorTalk : kIconWalk + m;
+    if (m == 3) c.hotspot_x = 1, c.hotspot_y = 10;  // the tip of the bubble's tail
     c.view = -1;
     std::strncpy(c.name, m == 3 ? "Talk" : "UseInv", sizeof c.name - 1);
     game.cursors.push_back(c);
@@ -643,31 +669,25 @@ void add_icon_bar(testkit::GameSpec& game) {
   }
 }
 
-// The events of an object (0 look, 1 interact, 3 use an item on it) run its
-// room script's handlers "object<n>_a", "object<n>_b" and so on, one letter
-// for each of `events` in turn. The record holds every event up to the last,
-// by number; the others have no commands.
-void add_object_handlers(testkit::RoomObjectSpec& o, std::vector<int> events = {0, 1}) {
-  o.interaction.event_types.clear();
-  o.interaction.responses.assign(static_cast<size_t>(events.back() + 1), nullptr);
-  for (int e = 0; e <= events.back(); e++) o.interaction.event_types.push_back(e);
-  for (size_t letter = 0; letter < events.size(); letter++) {
-    testkit::CommandListSpec list;
-    testkit::CommandSpec run;
-    run.type = 1;
-    run.args[0].value = static_cast<int32_t>(letter);
-    list.commands.push_back(run);
-    o.interaction.responses[static_cast<size_t>(events[letter])] = std::make_shared<testkit::CommandListSpec>(list);
-  }
+// The talk pointer: a small speech bubble, its tail at the bottom left
+// where it points.
+Canvas talk_cursor_picture() {
+  Canvas c(12, 11, kClear);
+  const uint32_t ink = rgb(250, 250, 250), edge = rgb(20, 20, 20);
+  c.rect(1, 0, 12, 7, edge);
+  c.rect(2, 1, 11, 6, ink);
+  for (int k = 0; k < 4; k++) c.rect(1, 7 + k, 4 - k, 8 + k, edge);  // the tail, down to (1, 10)
+  c.rect(2, 6, 3, 8, ink);
+  return c;
 }
 
 // ---- Something to pick up and someone to meet in the meadow: a key lies on
-// the grass (object 1), and a cat (character 1) sits by the hill. Both are
-// run by interaction command lists. Looking at either shows a line about it
-// in a box; using the key walks the player there, takes it off the grass and
-// gives it (item 1, its inventory picture the key's sprite); using the cat
-// runs its handler in the global script, "character1_b", which makes it
-// follow the player closely from then on, into the harbour too.
+// the grass (object 1), and a cat (character 1) sits by the hill. Their
+// handlers are script functions (each walks the player up to it first).
+// Looking at either shows a line about it in a box; using the key takes it
+// off the grass and gives it (item 1, its inventory picture the key's
+// sprite); using the cat makes it follow the player closely from then on,
+// into the harbour too.
 constexpr int kKeyX = 40, kKeyY = 184;  // the key's foot
 constexpr int kCatX = 290, kCatY = 150;
 constexpr int kCatView = 3;
@@ -760,35 +780,41 @@ testkit::DialogSpec cat_conversation() {
   return d;
 }
 
-// The game's messages 500 and 501, the key's and the cat's interactions
-// (events 0 look, 1 interact and, for the cat, 2 talk) and the cat's
-// conversation.
+// The events of an interaction record by number, each running the script
+// function of its letter: the first event "_a", the next "_b" and so on. The
+// record holds every event up to the last; the others have no commands.
+void run_handlers(testkit::InteractionSpec& record, const std::vector<int>& events) {
+  record.event_types.clear();
+  record.responses.assign(static_cast<size_t>(events.back() + 1), nullptr);
+  for (int e = 0; e <= events.back(); e++) record.event_types.push_back(e);
+  for (size_t letter = 0; letter < events.size(); letter++)
+    record.responses[static_cast<size_t>(events[letter])] = commands({command(1, {static_cast<int32_t>(letter)})});
+}
+
+// The key (object 1 of the meadow, item 1) and the cat (character 1) with
+// their handlers (look, interact, talk and use the item in hand: the room
+// script's "object1_a" to "_d", the global script's "character1_a" to "_d";
+// the key in the inventory window: "inventory1_a" to look, "_b" to use an
+// item on it), and the cat's conversation.
 void add_key_and_cat(testkit::GameSpec& game, testkit::RoomSpec& meadow) {
-  game.messages[500] = "A RUSTY KEY IN THE GRASS.";
-  game.messages[501] = "A CAT, WATCHING THE HILLS.";
   game.messages[996] = "YOU ARE CARRYING NOTHING.";  // the inventory window, empty
   game.items = {testkit::make_item("", 0), testkit::make_item("Key", kKey)};
   game.header.inventory_count = 2;
+  game.item_interactions.resize(2);
+  run_handlers(game.item_interactions[1], {0, 3});
   game.views.push_back(cat_view());
   data::Character cat = testkit::make_character("Cat", "cCat", 1, kCatX, kCatY);
   cat.normal_view = cat.view = kCatView - 1;
   cat.walk_speed = 4;
   game.characters.push_back(cat);
   testkit::InteractionSpec cat_events;
-  cat_events.event_types = {0, 1, 2};  // look, interact, talk
-  cat_events.responses = {commands({command(4, {501})}), commands({command(1, {1})}), commands({command(1, {2})})};
+  run_handlers(cat_events, {0, 1, 2, 3});
   game.character_interactions = {testkit::InteractionSpec{}, cat_events};
   game.dialogs = {cat_conversation()};
   game.dialog_lines = {"MEOW.", "PURR..."};
 
-  const int key_object = static_cast<int>(meadow.objects.size());
   testkit::RoomObjectSpec key = object("Key", kKey, kKeyX, kKeyY - 6);
-  key.interaction.event_types = {0, 1};
-  key.interaction.responses = {
-      commands({command(4, {500})}),
-      commands({command(19, {0, kKeyX + 10, kKeyY + 4, 1}),  // walk there, waiting
-                command(15, {key_object}), command(13, {1}), command(1, {2})}),  // then "object1_c"
-  };
+  run_handlers(key.interaction, {0, 1, 2, 3});
   meadow.objects.push_back(key);
 }
 
@@ -877,38 +903,121 @@ std::string new_room(int room, int x, int y) {
          "\nfarcall NewRoomEx, ax, bx, cx\n";
 }
 
+// Labels that each piece of generated code makes its own.
+int g_label = 0;
+std::string fresh(const std::string& name) { return name + std::to_string(++g_label); }
+
+// A call of `function` with the given arguments (anything "$mov ax," takes),
+// pushed last first.
+std::string call(const std::string& function, const std::vector<std::string>& args) {
+  std::string code;
+  for (auto a = args.rbegin(); a != args.rend(); ++a) code += "$mov ax, " + *a + "\n$farpush ax\n";
+  const std::string n = std::to_string(args.size());
+  return code + "setfuncargs " + n + "\n$mov ax, @import " + function + "\n$farcall ax\nfarsubsp " + n + "\n";
+}
+
+// Every script that logs declares the log's file name, its mode and a slot
+// for its handle.
+std::string log_declarations() {
+  return ".data\nlog_handle: .int 0\n.strings\nlog_name: .asciz \"replies.dat\"\nlog_mode: .asciz \"ab\"\n.code\n";
+}
+
+// With the test switch on: adds to "replies.dat" the room and the player's x
+// and y (FileWriteInt each), then the text `str` as a line. Every reply the
+// game gives is logged so, and every click that acts on something.
+// With `at_mouse`, the mouse's x and y stand for the player's.
+std::string log_line(const std::string& str, bool at_mouse = false) {
+  const std::string skip = fresh("nolog_");
+  auto write_int = [](const std::string& record, int offset) {
+    return "$mov mar, @import " + record + "\n$add mar, " + std::to_string(offset) + "\n$memread bx\n"
+           "$mov mar, @data log_handle\n$memread ax\nfarcall FileWriteInt, ax, bx\n";
+  };
+  const std::string where = at_mouse ? write_int("mouse", 0) + write_int("mouse", 4)
+                                     : write_int("player", 20) + write_int("player", 24);
+  return "$mov bx, 10\nfarcall GetGlobalInt, bx\n$mov bx, 1\n$$cmp ax, bx\njz " + skip + "\n"
+         "$mov bx, @str log_name\n$mov cx, @str log_mode\nfarcall FileOpen, bx, cx\n"
+         "$mov mar, @data log_handle\n$memwrite ax\n" + write_int("player", 12) + where +
+         "$mov mar, @data log_handle\n$memread ax\n$mov bx, @str " + str + "\nfarcall FileWriteRawLine, ax, bx\n"
+         "$mov mar, @data log_handle\n$memread ax\nfarcall FileClose, ax\n" + skip + ":\n";
+}
+
+// A reply: `text` (under the label `label`) in a box until a key or a click,
+// or said by the player; logged either way.
+std::string text_label(const std::string& label, const std::string& text) {
+  return ".strings\n" + label + ": .asciz \"" + text + "\"\n.code\n";
+}
+std::string reply(const std::string& label, const std::string& text) {
+  return text_label(label, text) + log_line(label) + display(label);
+}
+std::string reply_said(const std::string& label, const std::string& text) {
+  return text_label(label, text) + log_line(label) + say(label);
+}
+
+// The player walks to (x, y) first, waiting, when the game's setting for
+// walking to what is acted on is on (the hotspots' walk-to points follow the
+// same setting in the engine).
+constexpr int kAutoWalkOffset = 0x1C4;  // in "game"
+std::string walk_first(int x, int y) {
+  const std::string go = fresh("walk_"), done = fresh("walked_");
+  return "$mov mar, @import game\n$add mar, " + std::to_string(kAutoWalkOffset) + "\n$memread ax\n"
+         "$mov bx, 0\n$$cmp ax, bx\njz " + go + "\njmp " + done + "\n" + go + ":\n" +
+         call("MoveCharacterBlocking", {"0", std::to_string(x), std::to_string(y), "0"}) + done + ":\n";
+}
+
 // Hotspot n's handlers: looking shows `look` in a box, interacting runs `use`.
 std::string hotspot_script(int n, const std::string& look, const std::string& use) {
   const std::string h = "hotspot" + std::to_string(n);
-  return ".strings\n" + h + "_look: .asciz \"" + look + "\"\n.code\n" + ".func " + h + "_a$0\nsourceline 70\n" +
-         display(h + "_look") + "ret\n.func " + h + "_b$0\nsourceline 71\n" + use + "ret\n";
+  return ".func " + h + "_a$0\nsourceline 70\n" + reply(h + "_look", look) + "ret\n.func " + h +
+         "_b$0\nsourceline 71\n" + use + "ret\n";
 }
-std::string display_text(const std::string& label, const std::string& text) {
-  return ".strings\n" + label + ": .asciz \"" + text + "\"\n.code\n" + display(label);
+
+// An object's four handlers (look, interact, talk, use the item in hand),
+// each walking the player to (x, y) first.
+struct ObjectReplies {
+  int x, y;
+  std::string look, interact, talk, use;  // code each
+};
+std::string object_script(int n, const ObjectReplies& r) {
+  const std::string o = "object" + std::to_string(n);
+  std::string code;
+  const std::string* parts[] = {&r.look, &r.interact, &r.talk, &r.use};
+  for (int letter = 0; letter < 4; letter++)
+    code += ".func " + o + "_" + static_cast<char>('a' + letter) + "$0\nsourceline " + std::to_string(100 + 10 * n + letter) +
+            "\n" + walk_first(r.x, r.y) + *parts[letter] + "ret\n";
+  return code;
 }
 
 // The meadow: the signpost (object 0) shows its text and leads to the
-// harbour; picking up the key (object 1, its command list ends by running
-// "object1_c") makes it the item in hand; the tree (hotspot 1).
+// harbour; picking up the key (object 1) makes it the item in hand; the tree,
+// the bush, the sky, the sun and the hills (hotspots 1 to 5).
 std::string meadow_script() {
-  return ".strings\n"
-         "sign_look: .asciz \"THE MEADOW[HARBOUR: NEXT ROOM\"\n"
-         "got_key: .asciz \"A KEY!\"\n"
-         ".code\n"
-         ".func object0_a$0\nsourceline 1\n" + display("sign_look") + "ret\n" +
-         ".func object0_b$0\nsourceline 2\n" + new_room(2, sample::kHarbourEntryX, sample::kHarbourEntryY) + "ret\n" +
-         ".func object1_c$0\nsourceline 3\n$mov bx, 1\nfarcall SetActiveInventory, bx\n"
-         // Holding it turns to the use-item mode; the player stays in the interact mode.
-         "$mov bx, 2\nfarcall SetCursorMode, bx\n" + say("got_key") + "ret\n" +
-         hotspot_script(1, "AN OLD OAK, TALLER THAN THE HILLS.", display_text("tree_use", "THE BARK IS ROUGH AND WARM."));
+  const std::string pick_up = call("ObjectOff", {"1"}) + call("AddInventory", {"1"}) +
+                              "$mov bx, 1\nfarcall SetActiveInventory, bx\n"
+                              // Holding it turns to the use-item mode; the player stays in the interact mode.
+                              "$mov bx, 2\nfarcall SetCursorMode, bx\n" + reply_said("got_key", "A KEY!");
+  return log_declarations() +
+         object_script(0, {sample::kSignpostWalkX, sample::kSignpostWalkY,
+                           reply("sign_look", "THE MEADOW[HARBOUR: NEXT ROOM"),
+                           log_line("sign_go") + new_room(2, sample::kHarbourEntryX, sample::kHarbourEntryY),
+                           reply("sign_talk", "THE SIGNPOST HAS NOTHING TO SAY."),
+                           reply("sign_use", "THE KEY DOES NOT FIT THE SIGNPOST.")}) +
+         text_label("sign_go", "TO THE HARBOUR.") +
+         object_script(1, {sample::kKeyWalkX, sample::kKeyWalkY, reply("key_look", "A SMALL BRASS KEY IN THE GRASS."), pick_up,
+                           reply("key_talk", "KEYS DO NOT TALK."), reply("key_use", "NOTHING HAPPENS.")}) +
+         hotspot_script(1, "AN OLD OAK, TALLER THAN THE HILLS.", reply("tree_use", "THE BARK IS ROUGH AND WARM.")) +
+         hotspot_script(2, "A THICK GREEN BUSH.", reply("bush_use", "IT IS FULL OF THORNS.")) +
+         hotspot_script(3, "THE SKY DARKENS OVER THE MEADOW.", reply("sky_use", "I CANNOT REACH THE SKY.")) +
+         hotspot_script(4, "THE SUN IS SETTING.", reply("sun_use", "IT IS FAR TOO FAR AWAY.")) +
+         hotspot_script(5, "GREEN HILLS AS FAR AS I CAN SEE.", reply("hills_use", "THEY ARE TOO FAR TO WALK TO NOW."));
 }
 
 // The harbour: the boat (object 0) is chained to the pier by a padlock
 // (object 2). The key used on either opens the padlock (global int 1 is set,
 // the chain goes, the key is used up); then using the boat sails to the
 // lighthouse island, the room changing box by box. The lantern (object 1)
-// flickers (kHarbourScript); the moon is hotspot 1, and the path back to the
-// meadow at the pier's left end hotspot 2.
+// flickers (kHarbourScript); the moon, the sea, the sky and the crates are
+// hotspots 1 to 4. Walking off the pier's left end (the left edge, the
+// room's event 0, "room_a") leads back to the meadow.
 std::string harbour_script() {
   const std::string use_key =
       "$mov mar, @import player\n$add mar, 52\n$memread ax\n$mov bx, 1\n$$cmp ax, bx\njz wrong_item\n"
@@ -917,68 +1026,96 @@ std::string harbour_script() {
       "$mov bx, 1\nfarcall LoseInventory, bx\n"
       "$mov bx, 0\nfarcall SetCursorMode, bx\n"
       "$mov bx, " + std::to_string(kPadlockSound) + "\nfarcall PlaySound, bx\n"
-      + say("unlocked") + shot("unlocked", "unlocked_shot") + "ret\n"
-      "wrong_item:\n" + display("no_use") + "ret\n";
-  return std::string(kHarbourScript) +
+      + reply_said("unlocked", "THE KEY FITS!") + shot("unlocked", "unlocked_shot") + "ret\n"
+      "wrong_item:\n" + reply("no_use", "THAT DOES NOT HELP.") + "ret\n";
+  const std::string boat_go = "$mov bx, 1\nfarcall GetGlobalInt, bx\n$mov bx, 0\n$$cmp ax, bx\njz boat_free\n" +
+                              reply_said("boat_locked", "THE CHAIN IS LOCKED.") + "ret\n"
+                              "boat_free:\n" + log_line("boat_sail") + "$mov bx, 3\nfarcall SetScreenTransition, bx\n" +
+                              new_room(3, sample::kLighthouseEntryX, sample::kLighthouseEntryY);
+  return std::string(kHarbourScript) + log_declarations() +
          ".strings\n"
-         "boat_look: .asciz \"A LITTLE BOAT, CHAINED TO THE PIER.\"\n"
-         "boat_locked: .asciz \"THE CHAIN IS LOCKED.\"\n"
-         "no_use: .asciz \"THAT DOES NOT HELP.\"\n"
-         "unlocked: .asciz \"THE KEY FITS!\"\n"
-         "lantern_look: .asciz \"THE LANTERN BURNS ALL NIGHT.\"\n"
-         "lantern_use: .asciz \"IT IS TOO HOT TO TOUCH.\"\n"
-         "lock_look: .asciz \"A RUSTY PADLOCK HOLDS THE CHAIN.\"\n"
-         "lock_use: .asciz \"IT WILL NOT OPEN WITHOUT A KEY.\"\n"
          "unlocked_shot: .asciz \"unlocked.bmp\"\n"
-         ".code\n"
-         ".func object0_a$0\nsourceline 1\n" + display("boat_look") + "ret\n" +
-         ".func object0_b$0\nsourceline 2\n"
-         "$mov bx, 1\nfarcall GetGlobalInt, bx\n$mov bx, 0\n$$cmp ax, bx\njz boat_free\n" + say("boat_locked") + "ret\n"
-         "boat_free:\n$mov bx, 3\nfarcall SetScreenTransition, bx\n" +
-         new_room(3, sample::kLighthouseEntryX, sample::kLighthouseEntryY) + "ret\n" +
-         ".func object0_c$0\nsourceline 3\ncall use_key\nret\n"
-         ".func object1_a$0\nsourceline 4\n" + display("lantern_look") + "ret\n" +
-         ".func object1_b$0\nsourceline 5\n" + say("lantern_use") + "ret\n" +
-         ".func object2_a$0\nsourceline 6\n" + display("lock_look") + "ret\n" +
-         ".func object2_b$0\nsourceline 7\n" + say("lock_use") + "ret\n" +
-         ".func object2_c$0\nsourceline 8\ncall use_key\nret\n"
+         "boat_sail: .asciz \"TO THE ISLAND.\"\n"
+         ".code\n" +
+         object_script(0, {sample::kBoatWalkX, sample::kBoatWalkY, reply("boat_look", "A LITTLE BOAT, CHAINED TO THE PIER."),
+                           boat_go, reply("boat_talk", "BOATS DO NOT TALK BACK."), "call use_key\n"}) +
+         object_script(1, {sample::kLanternWalkX, sample::kLanternWalkY, reply("lantern_look", "THE LANTERN BURNS ALL NIGHT."),
+                           reply_said("lantern_use", "IT IS TOO HOT TO TOUCH."),
+                           reply("lantern_talk", "THE FLAME ONLY FLICKERS."),
+                           reply("lantern_key", "THE LANTERN HAS NO LOCK.")}) +
+         object_script(2, {sample::kPadlockWalkX, sample::kPadlockWalkY, reply("lock_look", "A HEAVY PADLOCK HOLDS THE CHAIN."),
+                           reply_said("lock_use", "IT WILL NOT OPEN WITHOUT A KEY."),
+                           reply("lock_talk", "THE PADLOCK SAYS NOTHING."), "call use_key\n"}) +
          "use_key:\nsourceline 9\n" + use_key +
-         hotspot_script(1, "A THIN MOON OVER THE SEA.", display_text("moon_use", "IT IS FAR TOO HIGH TO REACH.")) +
-         hotspot_script(2, "THE PATH BACK TO THE MEADOW.", new_room(1, sample::kMeadowEntryX, sample::kMeadowEntryY));
+         hotspot_script(1, "A THIN MOON OVER THE SEA.", reply("moon_use", "IT IS FAR TOO HIGH TO REACH.")) +
+         hotspot_script(2, "THE SEA IS CALM TONIGHT.", reply("sea_use", "THE WATER IS COLD.")) +
+         hotspot_script(3, "STARS OVER THE HARBOUR.", reply("sky_use", "I CANNOT REACH THE STARS.")) +
+         hotspot_script(4, "OLD CRATES, NAILED SHUT.", reply("crates_use", "THEY ARE TOO HEAVY TO MOVE.")) +
+         ".func room_a$0\nsourceline 80\n" +
+         new_room(1, sample::kMeadowReturnX, sample::kMeadowReturnY) + "ret\n";
 }
 
 // The lighthouse island: looking at the lighthouse (hotspot 1) shows a line
 // about it; using it walks the player up the path to its door, and the game
-// ends: the player's last line, the end in a box (which goes by itself after
-// its time, too), and QuitGame.
+// ends: the player's last line, then the end in a box that only a key takes
+// away (or half a minute), and QuitGame. The rock, the path, the sea, the sky
+// and the sun are hotspots 2 to 6.
 constexpr int kSkipDisplayModeOffset = 0x11C;  // in "game": how text boxes go away
+constexpr int kTextSpeedOffset = 0xF4;         // in "game": letters a second a text box stays for
 std::string lighthouse_script() {
-  return ".strings\n"
-         "home: .asciz \"&1 HOME AT LAST.\"\n"
-         "the_end: .asciz \"THE END. THANK YOU FOR PLAYING!\"\n"
+  return log_declarations() +
+         ".data\nisland_log: .int 0\n"
+         ".strings\n"
          "end_shot: .asciz \"ending.bmp\"\n"
-         ".code\n" +
+         "island_name: .asciz \"island.dat\"\n"
+         "island_mode: .asciz \"wb\"\n"
+         ".code\n"
+         // With the test switch on: the player's x and y every frame, blocking
+         // walks too, in "island.dat".
+         ".func repeatedly_execute_always$0\nsourceline 90\n"
+         "$mov bx, 10\nfarcall GetGlobalInt, bx\n$mov bx, 1\n$$cmp ax, bx\njz island_done\n"
+         "$mov mar, @data island_log\n$memread ax\n$mov bx, 0\n$$cmp ax, bx\njz island_open\n"
+         "$mov bx, @str island_name\n$mov cx, @str island_mode\nfarcall FileOpen, bx, cx\n"
+         "$mov mar, @data island_log\n$memwrite ax\n"
+         "island_open:\n"
+         "$mov mar, @data island_log\n$memread ax\n$mov mar, @import player\n$add mar, 20\n$memread bx\n"
+         "farcall FileWriteInt, ax, bx\n"
+         "$mov mar, @data island_log\n$memread ax\n$mov mar, @import player\n$add mar, 24\n$memread bx\n"
+         "farcall FileWriteInt, ax, bx\n"
+         "island_done:\nret\n" +
          hotspot_script(1, "THE OLD LIGHTHOUSE. ITS LAMP STILL BURNS.",
-                        "$mov ax, 0\n$farpush ax\n$mov ax, " + std::to_string(sample::kLighthouseFarY + 2) +
-                            "\n$farpush ax\n$mov ax, 236\n$farpush ax\n$mov ax, 0\n$farpush ax\n"
-                            "setfuncargs 4\n$mov ax, @import MoveCharacterBlocking\n$farcall ax\nfarsubsp 4\n"
+                        call("MoveCharacterBlocking", {"0", "236", std::to_string(sample::kLighthouseFarY + 2), "0"}) +
                             // The line is spoken: its voice is cPla1 in the speech archive.
-                            + say("home") + shot("ending", "end_shot") +
-                            // The end stays for its time, or until a key or a click.
+                            reply_said("home", "&1 HOME AT LAST.") + shot("ending", "end_shot") +
+                            // Keys pressed before the box are ignored while the game waits.
+                            "$mov bx, 20\nfarcall Wait, bx\n"
+                            // The end stays until a key (or half a minute); clicks leave it.
                             "$mov mar, @import game\n$add mar, " + std::to_string(kSkipDisplayModeOffset) +
-                            "\n$mov ax, 0\n$memwrite ax\n" + display("the_end") +
-                            "$mov bx, 0\nfarcall QuitGame, bx\n");
+                            "\n$mov ax, 1\n$memwrite ax\n"
+                            "$mov mar, @import game\n$add mar, " + std::to_string(kTextSpeedOffset) +
+                            "\n$mov ax, 1\n$memwrite ax\n" + reply("the_end", "THE END. THANK YOU FOR PLAYING!") +
+                            // Logged where the mouse is when the box goes.
+                            text_label("end_gone", "@END") + "farcall RefreshMouse\n" + log_line("end_gone", true) +
+                            "$mov bx, 0\nfarcall QuitGame, bx\n") +
+         hotspot_script(2, "A BIG GREY ROCK.", reply("rock_use", "IT WILL NOT MOVE.")) +
+         hotspot_script(3, "THE PATH UP TO THE LIGHTHOUSE.", reply("path_use", "I CAN WALK UP IT.")) +
+         hotspot_script(4, "THE SEA, PINK AT DAWN.", reply("sea_use", "THE WATER IS COLD.")) +
+         hotspot_script(5, "DAWN OVER THE ISLAND.", reply("sky_use", "I CANNOT REACH THE SKY.")) +
+         hotspot_script(6, "THE SUN IS RISING.", reply("sun_use", "IT IS FAR TOO FAR AWAY."));
 }
 
 // ---- The global script. "room" is where the player is. Escape quits. A
 // left click acts in the cursor mode: in the walk mode the player walks
-// there (the route finder takes them round what is in the way, or to the
-// nearest ground it can reach), in the others ProcessClick runs the thing's
-// interaction. A right click turns to the next cursor mode, except on the
-// meadow's signpost, where it shows the signpost's text (the signpost is
-// found by where the mouse is). In each room's first frame the player says
-// the room's line and the room's name stands in a caption. Using the cat
-// makes it follow the player; talking to it starts the conversation.
+// there, hotspot or not (the route finder takes them round what is in the
+// way, or to the nearest ground it can reach), in the others ProcessClick
+// runs the thing's interaction (the engine walks the player to a hotspot's
+// walk-to point first, the handlers walk them up to objects and the cat).
+// A right click turns to the next cursor mode, except on the meadow's
+// signpost's board, where it shows the signpost's text (the board is found
+// by where the mouse is). In each room's first frame the player says the
+// room's line and the room's name stands in a caption. Using the cat makes
+// it follow the player; talking to it starts the conversation. What has no
+// handler of its own gets a default reply ("unhandled_event").
 //
 // For the tests: when the game folder holds a file "screenshots.on", global
 // int 10 is 1, the tenth frame in each room saves the screen as
@@ -987,8 +1124,88 @@ std::string lighthouse_script() {
 // "walk.dat" (FileWriteInt); the twentieth frame of the game, during the
 // player's first line, is saved as "said.bmp", and the signpost's text
 // window, once it has gone, as "sign.bmp" (the picture it was shown on). The
-// room scripts save their own moments ("unlocked.bmp", "ending.bmp"). Without
-// that file the game plays exactly the same.
+// room scripts save their own moments ("unlocked.bmp", "ending.bmp"). Every
+// click that acts on something and every reply is logged in "replies.dat"
+// (log_line). Without that file the game plays exactly the same.
+
+// The global script's answers for what has no handler of its own
+// ("unhandled_event"): by the kind of thing (1 hotspot, 2 object, 3
+// character, 4 the room's ground, 5 an item) and the event, turned into the
+// verb first (0 look, 1 interact, 2 talk, 3 use the item in hand; hotspots
+// and the ground number their events 1 look, 2 interact, 3 use, 4 talk).
+// The only character without handlers is the player.
+std::string when_data(const std::string& var, int value, const std::string& code) {
+  const std::string skip = fresh("when_");
+  return "$mov mar, @data " + var + "\n$memread ax\n$mov bx, " + std::to_string(value) + "\n$$cmp ax, bx\njz " + skip +
+         "\n" + code + skip + ":\n";
+}
+std::string unhandled_event_handler() {
+  std::string code =
+      ".data\nue_kind: .int 0\nue_event: .int 0\nue_verb: .int 0\n.code\n"
+      ".func unhandled_event$2\nsourceline 120\n"
+      "arg 0, ax\n$mov mar, @data ue_kind\n$memwrite ax\n"
+      "arg 1, ax\n$mov mar, @data ue_event\n$memwrite ax\n$mov mar, @data ue_verb\n$memwrite ax\n";
+  const int hotspot_verbs[][2] = {{1, 0}, {2, 1}, {3, 3}, {4, 2}};
+  for (int kind : {1, 4}) {
+    std::string to_verb;
+    for (auto [event, verb] : hotspot_verbs)
+      to_verb += when_data("ue_event", event, "$mov mar, @data ue_verb\n$mov ax, " + std::to_string(verb) + "\n$memwrite ax\n");
+    code += when_data("ue_kind", kind, to_verb);
+  }
+  const char* me[] = {"THAT IS ME, READY TO GO.", "I PINCH MYSELF. STILL HERE.", "TALKING TO MYSELF WILL NOT HELP.",
+                      "I DO NOT NEED A KEY."};
+  std::string player;
+  for (int verb = 0; verb < 4; verb++)
+    player += when_data("ue_verb", verb, reply("me_" + std::to_string(verb), me[verb]) + "ret\n");
+  code += when_data("ue_kind", 3, player);
+  const char* ground[] = {"SOFT GRASS, STILL WARM FROM THE DAY.", "THE PIER'S OLD PLANKS.", "SAND AND SHORT GRASS."};
+  std::string look_at_ground;
+  for (int room = 1; room <= 3; room++)
+    look_at_ground += when_data("room", room, reply("ground_" + std::to_string(room), ground[room - 1]) + "ret\n");
+  code += when_data("ue_kind", 4, when_data("ue_verb", 0, look_at_ground));
+  const char* any[] = {"NOTHING SPECIAL.", "I CANNOT DO ANYTHING WITH THAT.", "IT DOES NOT ANSWER.",
+                       "THE KEY DOES NOT HELP THERE."};
+  for (int verb = 0; verb < 4; verb++)
+    code += when_data("ue_verb", verb, reply("any_" + std::to_string(verb), any[verb]) + "ret\n");
+  return code + "ret\n";
+}
+
+// The cat's handlers (character 1): each first walks the player up to the
+// cat, where it is, from its left.
+constexpr int kCharacterRecordSize = 780;
+std::string cat_handlers() {
+  const std::string walk_to_cat =
+      "walk_to_cat:\nsourceline 110\n"
+      "$mov mar, @import game\n$add mar, " + std::to_string(kAutoWalkOffset) + "\n$memread ax\n"
+      "$mov bx, 0\n$$cmp ax, bx\njz cat_walk\nret\ncat_walk:\n"
+      "$mov mar, @import character\n$add mar, " + std::to_string(kCharacterRecordSize + 20) + "\n$memread bx\n"
+      "$sub bx, " + std::to_string(sample::kCatWalkDX) + "\n"
+      "$mov mar, @import character\n$add mar, " + std::to_string(kCharacterRecordSize + 24) + "\n$memread cx\n"
+      "$mov ax, 0\n$farpush ax\n$farpush cx\n$farpush bx\n$farpush ax\n"
+      "setfuncargs 4\n$mov ax, @import MoveCharacterBlocking\n$farcall ax\nfarsubsp 4\nret\n";
+  return walk_to_cat +
+         ".func character1_a$0\nsourceline 111\ncall walk_to_cat\n" + reply("cat_look", "A GREY CAT WITH GREEN EYES.") + "ret\n"
+         // The cat follows the player at 10 pixels, keener than the default.
+         ".func character1_b$0\nsourceline 112\ncall walk_to_cat\n" +
+         call("FollowCharacterEx", {"1", "0", "10", "20"}) + reply_said("cat_use", "COME ALONG, CAT.") + "ret\n"
+         // Talking to the cat starts the conversation (its lines are the reply).
+         ".func character1_c$0\nsourceline 113\ncall walk_to_cat\n" + text_label("cat_talk", "A TALK WITH THE CAT.") +
+         log_line("cat_talk") + "$mov bx, 0\nfarcall RunDialog, bx\nret\n"
+         ".func character1_d$0\nsourceline 114\ncall walk_to_cat\n" +
+         reply("cat_key", "THE CAT SNIFFS THE KEY. NOT INTERESTED.") + "ret\n"
+         // The key in the inventory window.
+         ".func inventory1_a$0\nsourceline 115\n" + reply("inv_key_look", "A SMALL BRASS KEY. IT MUST OPEN SOMETHING.") +
+         "ret\n.func inventory1_b$0\nsourceline 116\n" + reply("inv_key_use", "ONE KEY IS ENOUGH.") + "ret\n";
+}
+
+// What a click in each mode other than walking logs, before it acts.
+std::string log_click() {
+  std::string code = text_label("click_1", "@LOOK") + text_label("click_2", "@INTERACT") +
+                     text_label("click_3", "@TALK") + text_label("click_4", "@USE");
+  for (int mode = 1; mode <= 4; mode++) code += when_data("click_mode", mode, log_line("click_" + std::to_string(mode)));
+  return code;
+}
+
 const std::string kGlobalScript =
     ".data\n"
     "frames: .int 0\n"
@@ -1022,6 +1239,9 @@ const std::string kGlobalScript =
     "sourceline 1\n"
     // The intro: animation 1, stretched over the screen; Escape skips it.
     "$mov bx, 1\n$mov cx, 1\nfarcall PlayFlic, bx, cx\n"
+    // The pointer waits in the open meadow, not at the top edge where the
+    // icon bar would open.
+    "$mov bx, 160\n$mov cx, 150\nfarcall SetMousePosition, bx, cx\n"
     "$mov bx, @str shot_switch\n$mov cx, @str read_mode\n"
     "farcall FileOpen, bx, cx\n"
     "$mov mar, @data shots\n$memwrite ax\n"
@@ -1067,17 +1287,6 @@ const std::string kGlobalScript =
     "$mov cx, @str shot_said\ncall shoot_if_on\n"
     "not_said_shot:\n"
     "ret\n"
-    // The cat follows the player at 10 pixels, keener than the default.
-    ".func character1_b$0\n"
-    "sourceline 18\n"
-    "$mov ax, 20\n$farpush ax\n$mov ax, 10\n$farpush ax\n$mov ax, 0\n$farpush ax\n$mov ax, 1\n$farpush ax\n"
-    "setfuncargs 4\n$mov ax, @import FollowCharacterEx\n$farcall ax\nfarsubsp 4\n"
-    "ret\n"
-    // Talking to the cat starts the conversation.
-    ".func character1_c$0\n"
-    "sourceline 19\n"
-    "$mov bx, 0\nfarcall RunDialog, bx\n"
-    "ret\n"
     // F5 saves and F7 restores through their dialogs; Escape asks before
     // quitting.
     ".func on_key_press$1\n"
@@ -1108,6 +1317,13 @@ const std::string kGlobalScript =
     "$mov bx, 1\n$$cmp ax, bx\njz not_left\n"
     "farcall GetCursorMode\n"
     "$mov mar, @data click_mode\n$memwrite ax\n"
+    // Walking goes where the click is, hotspot or not.
+    "$mov bx, 0\n$$cmp ax, bx\njz act_on_click\n"
+    "$mov mar, @import mouse\n$memread bx\n"
+    "$mov mar, @import mouse\n$add mar, 4\n$memread cx\n"
+    "$mov ax, 0\nfarcall MoveCharacter, ax, bx, cx\n"
+    "ret\n"
+    "act_on_click:\n" + log_click() +
     "$mov mar, @import mouse\n$memread bx\n"
     "$mov mar, @import mouse\n$add mar, 4\n$memread cx\n"
     "$mov mar, @data click_mode\n$memread ax\n"
@@ -1149,7 +1365,8 @@ const std::string kGlobalScript =
     "$mov mar, @import mouse\n$memread ax\n$mov bx, 232\n$$gte ax, bx\njz not_sign\n"
     "$mov mar, @import mouse\n$memread ax\n$mov bx, 262\n$$lt ax, bx\njz not_sign\n"
     "$mov mar, @import mouse\n$add mar, 4\n$memread ax\n$mov bx, 140\n$$gte ax, bx\njz not_sign\n"
-    "$mov mar, @import mouse\n$add mar, 4\n$memread ax\n$mov bx, 180\n$$lt ax, bx\njz not_sign\n"
+    "$mov mar, @import mouse\n$add mar, 4\n$memread ax\n$mov bx, 157\n$$lt ax, bx\njz not_sign\n" +
+    log_line("sign_text") +
     "$mov bx, @str sign_text\nfarcall Display, bx\n"
     "$mov cx, @str shot_sign\ncall shoot_if_on\n"
     "ret\n"
@@ -1176,6 +1393,11 @@ const std::string kGlobalScript =
     "farcall InventoryScreen\n"
     "not_inventory:\n"
     "ret\n";
+
+std::string global_script() {
+  return log_declarations() + unhandled_event_handler() + cat_handlers() + kGlobalScript;
+}
+
 
 }  // namespace
 
@@ -1245,7 +1467,8 @@ int main(int argc, char** argv) {
   std::strncpy(game.header.game_name, "Sample game", sizeof game.header.game_name - 1);
   game.header.color_depth = 4;
   game.header.options[data::kOptionStartTransition] = 0;  // rooms fade out to black and in again
-  game.global_script = testkit::assemble_scom(kGlobalScript);
+  game.header.options[kOptionWalkInLookMode] = 1;  // looking walks to the walk-to point too
+  game.global_script = testkit::assemble_scom(global_script());
   game.views.push_back(walking_view());
   game.views.push_back(lantern_view());
   game.characters[0] =
@@ -1273,6 +1496,7 @@ int main(int argc, char** argv) {
   sprites.slots.push_back(sprite_of(padlock_sprite()));
   sprites.slots.push_back(sprite_of(icon_picture(6)));
   sprites.slots.push_back(sprite_of(wait_cursor_picture()));
+  sprites.slots.push_back(sprite_of(talk_cursor_picture()));
   sprites.slots.resize(kInventoryLookButton);
   sprites.slots.push_back(sprite_of(icon_picture(1)));  // look: the eye
   sprites.slots.push_back(sprite_of(icon_picture(0)));  // select: the pointer
@@ -1280,8 +1504,10 @@ int main(int argc, char** argv) {
 
   testkit::RoomSpec room1 = room_spec(meadow());
   room1.objects.push_back(object("Signpost", kSignpost, 232, 140));  // its foot at 180, behind the bush
-  room1.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Tree")};
-  add_object_handlers(room1.objects[0]);
+  room1.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Tree", sample::kTreeWalkX, sample::kTreeWalkY),
+                    hotspot("Bush", sample::kBushWalkX, sample::kBushWalkY), hotspot("Sky"), hotspot("Sun"),
+                    hotspot("Hills")};
+  run_handlers(room1.objects[0].interaction, {0, 1, 2, 3});
   add_key_and_cat(game, room1);
   room1.compiled_script = testkit::assemble_scom(meadow_script());
 
@@ -1292,16 +1518,19 @@ int main(int argc, char** argv) {
   room2.objects.push_back(object("Boat", kBoat, 200, 86));
   room2.objects.push_back(object("Lantern", kLantern, 160, 150));
   room2.objects.push_back(object("Padlock", kPadlock, 222, 126));
-  add_object_handlers(room2.objects[0], {0, 1, 3});
-  add_object_handlers(room2.objects[1]);
-  add_object_handlers(room2.objects[2], {0, 1, 3});
-  room2.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Moon"), hotspot("Path to the meadow")};
-  for (int y = 150; y < kRoomH; y++)
-    for (int x = 0; x < 14; x++) room2.hotspot_mask.pixels[static_cast<size_t>(y * kRoomW + x)] = 2;
+  for (testkit::RoomObjectSpec& o : room2.objects) run_handlers(o.interaction, {0, 1, 2, 3});
+  room2.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Moon"), hotspot("Sea"), hotspot("Sky"),
+                    hotspot("Crates", sample::kCratesWalkX, sample::kCratesWalkY)};
+  // The way back to the meadow: the pier's left end, walked off (the left
+  // edge's event runs "room_a").
+  room2.left = sample::kHarbourLeftEdge;
+  run_handlers(room2.room_interaction, {0});
   room2.compiled_script = testkit::assemble_scom(harbour_script());
 
   testkit::RoomSpec room3 = room_spec(lighthouse());
-  room3.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Lighthouse")};
+  room3.hotspots = {testkit::RoomHotspotSpec{}, hotspot("Lighthouse", sample::kLighthouseWalkX, sample::kLighthouseWalkY),
+                    hotspot("Rock", sample::kRockWalkX, sample::kRockWalkY), hotspot("Path"), hotspot("Sea"),
+                    hotspot("Sky"), hotspot("Sun")};
   // The path's scaling: half size at the door, full size at the front.
   room3.walkable_areas[1].zoom = 50 - 100;
   room3.walkable_areas[1].bottom_zoom = 0;

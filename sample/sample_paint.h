@@ -29,12 +29,31 @@ inline uint32_t mix(uint32_t a, uint32_t b, double t) {
 inline uint32_t player_shirt() { return rgb(200, 40, 40); }
 inline uint32_t player_trousers() { return rgb(40, 60, 150); }
 
-// Where the player stands on entering each room: in the meadow behind the
-// tree, in the harbour on the pier right of the crates.
-constexpr int kMeadowEntryX = 104, kMeadowEntryY = 168;
+// Where the player stands on entering each room: in the meadow in the open
+// right of the tree (and, back from the harbour, by the signpost), in the
+// harbour on the pier right of the crates.
+constexpr int kMeadowEntryX = 160, kMeadowEntryY = 172;
+constexpr int kMeadowReturnX = 206, kMeadowReturnY = 168;
 constexpr int kHarbourEntryX = 152, kHarbourEntryY = 184;
 // On the lighthouse island: on the shore at the front, where the boat lands.
 constexpr int kLighthouseEntryX = 180, kLighthouseEntryY = 190;
+
+// Where the player stands to act on each thing (the objects' and the near
+// hotspots' walk-to points). The meadow: the signpost, the key, the tree and
+// the bush; the harbour: the boat, the lantern, the padlock and the crates;
+// the island: the lighthouse and the rock. The cat is walked up to where it
+// is, kCatWalkDX pixels to its left.
+constexpr int kSignpostWalkX = 232, kSignpostWalkY = 174;
+constexpr int kKeyWalkX = 50, kKeyWalkY = 188;
+constexpr int kTreeWalkX = 118, kTreeWalkY = 184;
+constexpr int kBushWalkX = 206, kBushWalkY = 192;
+constexpr int kBoatWalkX = 228, kBoatWalkY = 158;
+constexpr int kLanternWalkX = 180, kLanternWalkY = 168;
+constexpr int kPadlockWalkX = 240, kPadlockWalkY = 160;
+constexpr int kCratesWalkX = 146, kCratesWalkY = 186;
+constexpr int kLighthouseWalkX = 206, kLighthouseWalkY = 140;
+constexpr int kRockWalkX = 124, kRockWalkY = 184;
+constexpr int kCatWalkDX = 18;
 
 // The meadow's near hill: the grass starts at this row.
 inline int meadow_grass_top(int x) { return 118 + static_cast<int>(6 * std::sin(x / 31.0 + 2)); }
@@ -50,7 +69,9 @@ inline bool meadow_walkable(int x, int y) {
 }
 
 // The harbour: the pier's planks, but not the sea, nor the crates' and the
-// lantern's feet.
+// lantern's feet. Walking off the pier's left end (x kHarbourLeftEdge or
+// less) leads back to the meadow.
+constexpr int kHarbourLeftEdge = 10;
 inline bool harbour_walkable(int x, int y) {
   if (x < 4 || x >= kRoomW - 4 || y < 154 || y >= kRoomH - 2) return false;
   if (x >= 66 && x < 142 && y >= 178 && y < 195) return false;   // the crates

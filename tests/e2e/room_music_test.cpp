@@ -54,8 +54,9 @@ TEST(RoomMusic, TheRoomsMusicPlaysWhenItIsEnteredAndIsHeard) {
 
 // The sample game's rooms have their own tunes (notes only the meadow's
 // tune has, and notes only the harbour's has); at the room change after 200
-// frames (two right clicks turn to the interact mode, and the signpost leads
-// to the harbour; then the fade out, the new room and its fade in) the one
+// frames (two right clicks turn to the interact mode, and the signpost's
+// board leads to the harbour once the player has walked to it; then the fade
+// out, the new room and its fade in) the one
 // crossfades into the other over 40 frames.
 TEST(RoomMusic, TheSampleGameCrossfadesItsRoomTunesAtTheRoomChange) {
   testkit::TempDir d;
@@ -67,7 +68,7 @@ TEST(RoomMusic, TheSampleGameCrossfadesItsRoomTunesAtTheRoomChange) {
                                                                std::to_string(kCaptureDriver) + "\nmidiid=-1\n"));
   // Scripted input (the real pointer could open the icon bar).
   testkit::write_file(game + "/none.txt",
-                      testkit::to_bytes("196 click 1 320 60\n198 click 1 320 60\n200 click 0 484 160\n"));
+                      testkit::to_bytes("196 click 1 320 60\n198 click 1 320 60\n200 click 0 494 148\n"));
   ASSERT_EQ(e2e::run_engine_in(game, "QAV_TEST_FRAMES=360 QAV_TEST_INPUT=none.txt"), 91)
       << e2e::read_file(game + "/engine.out");
   std::vector<int16_t> heard = e2e::captured_left_channel(e2e::read_file(game + "/capture.wav"));

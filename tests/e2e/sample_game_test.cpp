@@ -186,7 +186,7 @@ TEST(SampleGameE2E, F5SavesAndF7RestoresThroughTheirDialogs) {
   testkit::TempDir d;
   testkit::write_file(d.file("keys.txt"), testkit::to_bytes("60 key 51 0\n60 key 19 115\n60 key 67 13\n"
                                                             "200 click 1 320 60\n202 click 1 320 60\n"
-                                                            "204 click 0 484 160\n"
+                                                            "204 click 0 494 148\n"
                                                             "400 key 53 0\n400 key 67 13\n"));
   run_sample(d, "QAV_TEST_FRAMES=600 QAV_TEST_INPUT='" + d.file("keys.txt") + "'");
   const std::string game = d.file("game");
@@ -210,18 +210,18 @@ TEST(SampleGameE2E, F5SavesAndF7RestoresThroughTheirDialogs) {
 }
 
 // Clicks in mouse-driver units: x doubled, y as it is. In the meadow the
-// player walks from behind the tree (104, 168) round the trunk's foot to
-// (98, 192), in front of it; after the late screenshot (190 frames in) two
-// right clicks turn to the interact mode and a click on the signpost leads to
-// the harbour, where a right click goes
-// back to walking and the player walks from the harbour's entry (152, 184)
-// round the crates' foot to (90, 170), behind them. The clicks come after the
-// player's line at the start of each room (40 frames).
+// player walks from the open (160, 172) past the trunk's foot to (98, 192),
+// in front of it; after the late screenshot (190 frames in) two right clicks
+// turn to the interact mode and a click on the signpost's board walks the
+// player to it and on to the harbour, where a right click goes back to
+// walking and the player walks from the harbour's entry (152, 184) round the
+// crates' foot to (90, 170), behind them. The clicks come after the player's
+// line at the start of each room (40 frames).
 TEST(SampleGameE2E, ClicksWalkThePlayerInFrontOfTheTreeAndBehindTheCrates) {
   testkit::TempDir d;
   testkit::write_file(d.file("clicks.txt"), testkit::to_bytes("55 click 0 196 192\n260 click 1 320 60\n"
-                                                              "262 click 1 320 60\n264 click 0 484 160\n"
-                                                              "360 click 1 320 60\n365 click 0 180 170\n"));
+                                                              "262 click 1 320 60\n264 click 0 494 148\n"
+                                                              "420 click 1 320 60\n425 click 0 180 170\n"));
   run_sample(d, "QAV_TEST_FRAMES=600 QAV_TEST_INPUT='" + d.file("clicks.txt") + "'");
   const std::string game = d.file("game");
   const std::vector<Step> steps = walk_log(e2e::read_file(game + "/walk.dat"));
@@ -241,10 +241,14 @@ TEST(SampleGameE2E, ClicksWalkThePlayerInFrontOfTheTreeAndBehindTheCrates) {
   }
   EXPECT_GE(moves[1], 8) << "the walk in the meadow goes round the trunk";
   EXPECT_GE(moves[2], 20) << "the walk in the harbour goes round the crates";
-  const Step in_meadow = steps[last_in_meadow], in_harbour = steps.back();
-  EXPECT_EQ(in_meadow.room, 1);
-  EXPECT_NEAR(in_meadow.x, 98, 3);
-  EXPECT_NEAR(in_meadow.y, 192, 3);
+  // The meadow's walk ends at its click, where the player stands until the
+  // click on the signpost.
+  const Step in_harbour = steps.back();
+  EXPECT_EQ(steps[last_in_meadow].room, 1);
+  int standing = 0;
+  for (const Step& s : steps)
+    if (s.room == 1 && std::abs(s.x - 98) <= 3 && std::abs(s.y - 192) <= 3) standing++;
+  EXPECT_GE(standing, 100);
   EXPECT_EQ(in_harbour.room, 2);
   EXPECT_NEAR(in_harbour.x, 90, 3);
   EXPECT_NEAR(in_harbour.y, 170, 3);
@@ -284,7 +288,7 @@ int white_pixels(const e2e::Picture& shot, int x0, int y0, int x1, int y1) {
 // after a speech runs first reads the second, and the box the third.
 TEST(SampleGameE2E, ThePlayerSpeaksOnEnteringAndTheSignpostShowsItsText) {
   testkit::TempDir d;
-  testkit::write_file(d.file("look.txt"), testkit::to_bytes("60 click 1 494 160\n60 key 2 98\n60 key 3 99\n60 key 4 100\n"));
+  testkit::write_file(d.file("look.txt"), testkit::to_bytes("60 click 1 494 148\n60 key 2 98\n60 key 3 99\n60 key 4 100\n"));
   run_sample(d, "QAV_TEST_FRAMES=150 QAV_TEST_INPUT='" + d.file("look.txt") + "'");
   const std::string game = d.file("game");
   const std::optional<e2e::Picture> said = e2e::load_screenshot(game + "/said.bmp");
@@ -314,20 +318,22 @@ int pixels_of(const e2e::Picture& shot, uint32_t colour, int x0, int y0, int x1,
 
 // In the meadow two right clicks on the sky turn to the interact mode; a
 // click on the key walks the player there and takes it (they say so), a
-// click on the cat
-// makes it follow; the icon bar's walk button goes back to walking (with
-// the key in hand the right button's cycle holds the use-item mode too), and
-// a left click walks the player to (160, 170), the cat coming after. The late screenshot
-// has no key on the grass and the cat near the player; the walk log passes
-// by the key.
+// click on the cat walks the player up to it and makes it follow (they say
+// so too); the icon bar's walk button goes back to walking (with the key in
+// hand the right button's cycle holds the use-item mode too), and a left
+// click walks the player to (160, 170), the cat coming after. The late
+// screenshot (190 frames of the room's own, the walks up to the key and the
+// cat and the lines not counted) has no key on the grass and the cat near
+// the player; the walk log passes by the key.
 TEST(SampleGameE2E, TheKeyIsPickedUpAndTheCatFollows) {
   testkit::TempDir d;
-  // The player's "A KEY!" (40 frames) comes between the key and the cat.
+  // The player's "A KEY!" (40 frames) comes between the key and the cat, and
+  // "COME ALONG, CAT." (80 frames) after the walk up to the cat.
   testkit::write_file(d.file("clicks.txt"), testkit::to_bytes("50 click 1 320 60\n52 click 1 320 60\n54 click 0 92 181\n"
-                                                              "140 click 0 580 145\n145 move 32 0\n"
-                                                              "148 move 32 11\n151 click 0 32 11\n"
-                                                              "154 move 320 170\n157 click 0 320 170\n"));
-  run_sample(d, "QAV_TEST_FRAMES=300 QAV_TEST_INPUT='" + d.file("clicks.txt") + "'");
+                                                              "140 click 0 580 145\n330 move 32 0\n"
+                                                              "333 move 32 11\n336 click 0 32 11\n"
+                                                              "339 move 320 170\n342 click 0 320 170\n"));
+  run_sample(d, "QAV_TEST_FRAMES=520 QAV_TEST_INPUT='" + d.file("clicks.txt") + "'");
   const std::string game = d.file("game");
   const std::optional<e2e::Picture> early = e2e::load_screenshot(game + "/room1.bmp");
   const std::optional<e2e::Picture> late = e2e::load_screenshot(game + "/room1late.bmp");
@@ -340,7 +346,7 @@ TEST(SampleGameE2E, TheKeyIsPickedUpAndTheCatFollows) {
   EXPECT_GT(pixels_of(*late, fur, 160 - 80, 130, 160 + 80, 199), 100) << "the cat is near the player";
   bool by_the_key = false;
   for (const Step& s : walk_log(e2e::read_file(game + "/walk.dat")))
-    if (s.room == 1 && std::abs(s.x - 50) <= 3 && std::abs(s.y - 188) <= 3) by_the_key = true;
+    if (s.room == 1 && std::abs(s.x - sample::kKeyWalkX) <= 3 && std::abs(s.y - sample::kKeyWalkY) <= 3) by_the_key = true;
   EXPECT_TRUE(by_the_key);
 }
 

@@ -211,7 +211,7 @@ constexpr int kFirstClick = 60;  // after the player's line on entering the room
 int frames_for(const RoomMasks& m, Point from, Point to) {
   double len = m.path_length(from, to);
   if (len < 0) len = 2.0 * std::hypot(from.x - to.x, from.y - to.y);
-  return 20 + static_cast<int>(std::ceil(len * 1.2 / 3.0));
+  return 14 + static_cast<int>(std::ceil(len * 1.2 / 3.0));
 }
 
 // Plays `clicks` in the room of `m`, starting from `start`; the clicks whose
@@ -308,7 +308,7 @@ Outcome play(const testkit::TempDir& d, const std::string& game, const std::map<
     if (left_at == steps.size() && played < in_run) break;
     next += played;
   }
-  EXPECT_EQ(next, clicks.size()) << "room " << m.number << ": too many walks left the room";
+  EXPECT_EQ(next, clicks.size()) << "room " << m.number << ": not every click was played through";
   return out;
 }
 

@@ -211,7 +211,7 @@ int open_save_slot(int slot, std::string* message) {
     if (check.code == data::kSaveResolutionMismatch || check.code == data::kSaveDepthMismatch) show(check.message.c_str());
     return check.code;
   }
-#ifndef NDEBUG
+#ifdef QAV_TEST_SWITCHES
   // Test builds: QAV_TEST_RESAVE_SLOT names a slot that the restored game is
   // saved into at once, before anything runs on it, so that a test can hold
   // the save against the file it came from.

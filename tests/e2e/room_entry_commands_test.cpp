@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/one_room_game.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
 #include "testkit/game_blocks.h"
@@ -84,6 +86,18 @@ std::vector<int32_t> read_ints(const std::string& bytes) {
   return out;
 }
 
+// The game with the three sprites of these tests, `rooms` and a patterned
+// font.
+void write_package(const testkit::TempDir& d, const testkit::GameSpec& game,
+                   const std::vector<std::pair<int, testkit::RoomSpec>>& rooms) {
+  testkit::SpriteFileSpec sprites;
+  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)},
+                   testkit::SpriteImage{1, 8, 20, std::vector<uint8_t>(160, 9)},
+                   testkit::SpriteImage{1, 6, 6, std::vector<uint8_t>(36, 5)}};
+  const testkit::WfnSpec font = testkit::patterned_wfn(6, 8);
+  e2e::write_game_with_rooms(d, game, sprites, rooms, &font);
+}
+
 void write_game(const testkit::TempDir& d) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.color_depth = 1;
@@ -112,18 +126,7 @@ void write_game(const testkit::TempDir& d) {
   room.room_interaction.responses[5] = before_fade_in;
   room.room_interaction.responses[7] = after_fade_in;
 
-  testkit::SpriteFileSpec sprites;
-  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)},
-                   testkit::SpriteImage{1, 8, 20, std::vector<uint8_t>(160, 9)},
-                   testkit::SpriteImage{1, 6, 6, std::vector<uint8_t>(36, 5)}};
-
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  archive.add("mw2game.dta", testkit::write_game_file(game));
-  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
-  archive.add("room2.zol", testkit::write_room_file(room));
-  archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(6, 8)));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  write_package(d, game, {{2, room}});
 }
 
 TEST(RoomEntryCommandsE2E, EnteringTheRoomWalksGivesShowsAndRunsTheHandler) {
@@ -207,19 +210,7 @@ void write_region_game(const testkit::TempDir& d) {
   arrival.room_interaction.responses.resize(8);
   arrival.room_interaction.responses[7] = arrive;
 
-  testkit::SpriteFileSpec sprites;
-  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)},
-                   testkit::SpriteImage{1, 8, 20, std::vector<uint8_t>(160, 9)},
-                   testkit::SpriteImage{1, 6, 6, std::vector<uint8_t>(36, 5)}};
-
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  archive.add("mw2game.dta", testkit::write_game_file(game));
-  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
-  archive.add("room2.zol", testkit::write_room_file(walk_room));
-  archive.add("room3.zol", testkit::write_room_file(arrival));
-  archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(6, 8)));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  write_package(d, game, {{2, walk_room}, {3, arrival}});
 }
 
 TEST(RoomEntryCommandsE2E, AWalkOntoARegionThatChangesTheRoomEndsTheEntryList) {

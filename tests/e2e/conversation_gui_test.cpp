@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/gui.h"
+#include "e2e/conversation_script.h"
 #include "e2e/e2e_support.h"
 #include "e2e/one_room_game.h"
 #include "e2e/screenshot.h"
@@ -41,36 +42,8 @@ const char* const kOptions[] = {"Hello", "Goodbye", "Weather"};
 
 // The first frame starts conversation 0, the third writes "after" and
 // quits; "dialog_request" saves shot.bmp, writes its value to out.dat.
-const char* const kGlobalScript =
-    ".data\n"
-    "frames: .int 0\n"
-    ".strings\n"
-    "out: .asciz \"out.dat\"\n"
-    "shot: .asciz \"shot.bmp\"\n"
-    "wb: .asciz \"wb\"\n"
-    "ab: .asciz \"ab\"\n"
-    "after: .asciz \"after\"\n"
-    ".code\n"
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
-    "$mov bx, 1\n$$cmp ax, bx\njz not1\n"
-    "$mov bx, 0\nfarcall RunDialog, bx\n"
-    "ret\n"
-    "not1:\n"
-    "$mov mar, @data frames\n$memread ax\n"
-    "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
-    "$mov bx, @str out\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
-    "$mov bx, @str after\nfarcall FileWrite, cx, bx\nfarcall FileClose, cx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "not3:\n"
-    "ret\n"
-    ".func dialog_request$1\n"
-    "sourceline 20\n"
-    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
-    "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
-    "arg 0, ax\nfarcall FileWriteInt, cx, ax\n"
-    "farcall FileClose, cx\nret\n";
+const std::string kGlobalScript =
+    e2e::conversation_script("shot: .asciz \"shot.bmp\"\n", "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n", "");
 
 testkit::DialogSpec topic() {
   testkit::DialogSpec d;

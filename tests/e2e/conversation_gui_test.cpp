@@ -46,21 +46,9 @@ const std::string kGlobalScript =
     e2e::conversation_script("shot: .asciz \"shot.bmp\"\n", "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n", "");
 
 testkit::DialogSpec topic() {
-  testkit::DialogSpec d;
-  for (int o = 0; o < 3; o++) {
-    std::snprintf(d.topic.option_names[o], sizeof d.topic.option_names[o], "%s", kOptions[o]);
-    d.topic.option_flags[o] = 1 | 4;  // shown, not spoken
-  }
-  d.topic.option_count = 3;
-  // startup: show the options. Options 1 and 3: stop. Option 2:
-  // dialog_request(2), stop.
-  d.code = {4, 5, 7, 2, 0, 5};
-  d.topic.startup_entry_point = 0;
-  d.topic.entry_points[0] = 1;
-  d.topic.entry_points[1] = 2;
-  d.topic.entry_points[2] = 1;
-  d.has_code = true;
-  return d;
+  // Options shown, not spoken. startup: show the options. Options 1 and 3:
+  // stop. Option 2: dialog_request(2), stop.
+  return e2e::three_option_topic(kOptions, 1 | 4, {4, 5, 7, 2, 0, 5});
 }
 
 void write_game(const testkit::TempDir& d, const std::string& timeline) {

@@ -1,7 +1,13 @@
-// The global script of the conversation tests.
+// The global script and the topic of the conversation tests.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "testkit/game_writer.h"
 
 namespace e2e {
 
@@ -40,6 +46,25 @@ inline std::string conversation_script(const std::string& strings, const std::st
          "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
          "arg 0, ax\nfarcall FileWriteInt, cx, ax\n" +
          request + "farcall FileClose, cx\nret\n";
+}
+
+// A topic of the three options `names`, each with `option_flags`, run by
+// `code`: the startup entry at 0, options 1 and 3 at 1, option 2 at 2.
+inline testkit::DialogSpec three_option_topic(const char* const (&names)[3], int option_flags,
+                                              std::vector<uint8_t> code) {
+  testkit::DialogSpec d;
+  for (int o = 0; o < 3; o++) {
+    std::snprintf(d.topic.option_names[o], sizeof d.topic.option_names[o], "%s", names[o]);
+    d.topic.option_flags[o] = option_flags;
+  }
+  d.topic.option_count = 3;
+  d.code = std::move(code);
+  d.topic.startup_entry_point = 0;
+  d.topic.entry_points[0] = 1;
+  d.topic.entry_points[1] = 2;
+  d.topic.entry_points[2] = 1;
+  d.has_code = true;
+  return d;
 }
 
 }  // namespace e2e

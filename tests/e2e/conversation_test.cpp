@@ -38,22 +38,10 @@ const char* const kOptionStates =
     "$mov ax, 0\n$mov bx, 2\nfarcall GetDialogOption, ax, bx\nfarcall FileWriteInt, cx, ax\n";
 
 testkit::DialogSpec topic() {
-  testkit::DialogSpec d;
-  const char* names[] = {"Hello", "Goodbye", "Weather"};
-  for (int o = 0; o < 3; o++) {
-    std::snprintf(d.topic.option_names[o], sizeof d.topic.option_names[o], "%s", names[o]);
-    d.topic.option_flags[o] = 1;
-  }
-  d.topic.option_count = 3;
+  const char* const names[] = {"Hello", "Goodbye", "Weather"};
   // startup: show the options. Option 1: stop. Option 2: the player says
   // line 0, option 1 off for ever, dialog_request(5), stop. Option 3: stop.
-  d.code = {4, 5, 1, 0xe6, 0x03, 0, 0, 6, 0, 0, 7, 5, 0, 5};
-  d.topic.startup_entry_point = 0;
-  d.topic.entry_points[0] = 1;
-  d.topic.entry_points[1] = 2;
-  d.topic.entry_points[2] = 1;
-  d.has_code = true;
-  return d;
+  return e2e::three_option_topic(names, 1, {4, 5, 1, 0xe6, 0x03, 0, 0, 6, 0, 0, 7, 5, 0, 5});
 }
 
 // The game of the tests: `script` as its global script, the topic `t`, a

@@ -27,36 +27,47 @@
 
 namespace {
 
+// A field of an imported record: its byte offset, and whether it is an int16.
+struct Field {
+  const char* import;
+  int offset;
+  bool int16;
+};
+
+// A room script whose handler room_a opens `file`, writes each of `fields`
+// by FileWriteInt, closes the file and quits.
+std::string recording_script(const std::string& imports, const char* file, const std::vector<Field>& fields) {
+  std::string s = imports +
+                  ".data\n"
+                  "handle: .int 0\n"
+                  ".strings\n"
+                  "name: .asciz \"" +
+                  file +
+                  "\"\n"
+                  "mode: .asciz \"wb\"\n"
+                  ".code\n"
+                  ".func room_a$0\n"
+                  "sourceline 1\n"
+                  "$mov bx, @str name\n$mov cx, @str mode\nfarcall FileOpen, bx, cx\n"
+                  "$mov mar, @data handle\n$memwrite ax\n";
+  for (const Field& f : fields)
+    s += "$mov mar, @data handle\n$memread cx\n"
+         "$mov mar, @import " + std::string(f.import) + "\n$add mar, " + std::to_string(f.offset) + "\n" +
+         (f.int16 ? "$memread.w bx\n" : "$memread bx\n") + "farcall FileWriteInt, cx, bx\n";
+  return s +
+         "$mov mar, @data handle\n$memread cx\n"
+         "farcall FileClose, cx\n"
+         "$mov bx, 0\nfarcall QuitGame, bx\n"
+         "ret\n";
+}
+
 // The room script's handler: "state.dat" gets x, y, the counts of items 1
 // and 2 (int16 at 112 + 2 n of the character record) and
 // game.inventory_list_count (at 0xEC), each by FileWriteInt.
-const char* const kRoomScript =
-    ".import player\n"
-    ".import game\n"
-    ".data\n"
-    "handle: .int 0\n"
-    ".strings\n"
-    "name: .asciz \"state.dat\"\n"
-    "mode: .asciz \"wb\"\n"
-    ".code\n"
-    ".func room_a$0\n"
-    "sourceline 1\n"
-    "$mov bx, @str name\n$mov cx, @str mode\nfarcall FileOpen, bx, cx\n"
-    "$mov mar, @data handle\n$memwrite ax\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 20\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 24\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 114\n$memread.w bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 116\n$memread.w bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import game\n$add mar, 236\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "farcall FileClose, cx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "ret\n";
+const std::string kRoomScript =
+    recording_script(".import player\n.import game\n", "state.dat",
+                     {{"player", 20, false}, {"player", 24, false}, {"player", 114, true}, {"player", 116, true},
+                      {"game", 236, false}});
 
 // game.skip_display (at 0x11C) = 2: boxes go after their time.
 const char* const kGlobalScript =
@@ -145,30 +156,9 @@ TEST(RoomEntryCommandsE2E, EnteringTheRoomWalksGivesShowsAndRunsTheHandler) {
 
 // Room 3's handler: "arrived.dat" gets the player's room, x, y and count of
 // item 1, each by FileWriteInt; then the game quits.
-const char* const kArrivalScript =
-    ".import player\n"
-    ".data\n"
-    "handle: .int 0\n"
-    ".strings\n"
-    "name: .asciz \"arrived.dat\"\n"
-    "mode: .asciz \"wb\"\n"
-    ".code\n"
-    ".func room_a$0\n"
-    "sourceline 1\n"
-    "$mov bx, @str name\n$mov cx, @str mode\nfarcall FileOpen, bx, cx\n"
-    "$mov mar, @data handle\n$memwrite ax\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 12\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 20\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 24\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 114\n$memread.w bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "farcall FileClose, cx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "ret\n";
+const std::string kArrivalScript = recording_script(
+    ".import player\n", "arrived.dat",
+    {{"player", 12, false}, {"player", 20, false}, {"player", 24, false}, {"player", 114, true}});
 
 // Room 2's entry list walks the player (waiting for the walk) across a
 // region whose "walks onto" event sends the player to room 3 at (60, 150);

@@ -248,4 +248,20 @@ std::vector<uint8_t> test_flic_palette(int variant) {
   return pal;
 }
 
+std::vector<uint8_t> moving_block_flic(int frames, int speed_ms) {
+  FlicSpec s;
+  s.width = 160;
+  s.height = 100;
+  s.speed = speed_ms;
+  for (int f = 0; f < frames; f++) {
+    FlicPicture p;
+    p.pixels.assign(160 * 100, 1);
+    for (int y = 30; y < 60; y++)
+      for (int x = f % 130; x < f % 130 + 30; x++) p.pixels[static_cast<size_t>(y * 160 + x)] = 2;
+    if (f == 0) p.palette = test_flic_palette(5);
+    s.frames.push_back(p);
+  }
+  return write_flic(s);
+}
+
 }  // namespace testkit

@@ -40,4 +40,9 @@ std::vector<uint8_t> write_flic(const FlicSpec& spec);
 // a variation of it when `variant` is non-zero.
 std::vector<uint8_t> test_flic_palette(int variant = 0);
 
+// An animation for tests: `frames` pictures of 160 x 100 in colour 1, `speed_ms`
+// apart, with a 30 x 30 block of colour 2 at y 30 that moves one pixel right a
+// frame (x = frame % 130); the first frame carries test_flic_palette(5).
+std::vector<uint8_t> moving_block_flic(int frames, int speed_ms);
+
 }  // namespace testkit

@@ -71,6 +71,19 @@ int mf_ferror(void*) { return 0; }
 PACKFILE_VTABLE memory_vtable = {mf_fclose, mf_getc, mf_ungetc, mf_fread, mf_putc, mf_fwrite, mf_fseek, mf_feof,
                                  mf_ferror};
 
+// What the library's `load` makes of `bytes`, read as a packed file; null,
+// with `not_loaded` (or "out of memory") in why, when it makes nothing.
+template <class T>
+T* load_from_bytes(std::vector<uint8_t>& bytes, T* (*load)(PACKFILE*), const char* not_loaded, std::string* why) {
+  MemoryFile m{bytes.data(), bytes.size(), 0};
+  PACKFILE* pf = pack_fopen_vtable(&memory_vtable, &m);
+  if (!pf) return fail(why, "out of memory"), nullptr;
+  T* loaded = load(pf);
+  pack_fclose(pf);
+  if (!loaded) fail(why, not_loaded);
+  return loaded;
+}
+
 // Skips one variable-length number; false when it runs past `end` or over
 // four bytes.
 bool skip_varlen(const uint8_t* d, size_t end, size_t& pos, uint32_t* value) {
@@ -400,13 +413,7 @@ SAMPLE* read_wav(const uint8_t* d, size_t size, std::string* why) {
                         static_cast<uint8_t>(n >> 24)};
   fixed.insert(fixed.end(), l, l + 4);
   fixed.insert(fixed.end(), d + w.data, d + w.data + n);
-  MemoryFile m{fixed.data(), fixed.size(), 0};
-  PACKFILE* pf = pack_fopen_vtable(&memory_vtable, &m);
-  if (!pf) return fail(why, "out of memory"), nullptr;
-  SAMPLE* s = load_wav_pf(pf);
-  pack_fclose(pf);
-  if (!s) fail(why, "WAVE file not loaded");
-  return s;
+  return load_from_bytes(fixed, load_wav_pf, "WAVE file not loaded", why);
 }
 
 bool check_midi(const uint8_t* d, size_t size, std::string* why) { return midi_tracks(d, size, why, nullptr); }
@@ -425,13 +432,7 @@ MIDI* read_midi(const uint8_t* d, size_t size, std::string* why) {
     fixed.insert(fixed.end(), head, head + 8);
     fixed.insert(fixed.end(), d + t.first, d + t.first + t.second);
   }
-  MemoryFile m{fixed.data(), fixed.size(), 0};
-  PACKFILE* pf = pack_fopen_vtable(&memory_vtable, &m);
-  if (!pf) return fail(why, "out of memory"), nullptr;
-  MIDI* midi = load_midi_pf(pf);
-  pack_fclose(pf);
-  if (!midi) fail(why, "MIDI file not loaded");
-  return midi;
+  return load_from_bytes(fixed, load_midi_pf, "MIDI file not loaded", why);
 }
 
 }  // namespace audio

@@ -42,6 +42,16 @@ std::string read_text(const char* path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// One interaction command of a table: what it shows, its type and literal
+// arguments, what to set up before it runs and what to check after.
+struct CommandCase {
+  const char* what;
+  int type;
+  std::vector<int32_t> args;
+  std::function<void()> setup;
+  std::function<void()> check;
+};
+
 class InteractionHost : public world_test::WorldTest {
  protected:
   void SetUp() override {
@@ -97,15 +107,8 @@ class InteractionHost : public world_test::WorldTest {
 
 TEST_F(InteractionHost, CommandsReachTheEngineCommandsOfTheirNames) {
   using script::play_state;
-  struct Case {
-    const char* what;
-    int type;
-    std::vector<int32_t> args;
-    std::function<void()> setup;
-    std::function<void()> check;
-  };
   data::Character& c1 = chars[1];
-  const std::vector<Case> cases = {
+  const std::vector<CommandCase> cases = {
       {"3 adds to the score and tells the scripts", 3, {7}, nullptr,
        [&] { EXPECT_EQ(play_state.score, 7); EXPECT_STREQ(level.queued_call_names[0], "#on_event"); }},
       {"12 asks the running script for the room, with the edge code", 12, {4, 1100}, nullptr,
@@ -150,7 +153,7 @@ TEST_F(InteractionHost, CommandsReachTheEngineCommandsOfTheirNames) {
       {"42 faces a place", 42, {1, 10, 100}, nullptr, [&] { EXPECT_EQ(c1.loop, 1); }},
       {"44 changes the view", 44, {1, 2}, nullptr, [&] { EXPECT_EQ(c1.normal_view, 1); EXPECT_EQ(c1.view, 1); }},
   };
-  for (const Case& k : cases) {
+  for (const CommandCase& k : cases) {
     SCOPED_TRACE(k.what);
     TearDown();
     SetUp();
@@ -202,14 +205,7 @@ TEST_F(InteractionHost, MessagesSoundVideosConversationsAndGuisReachTheEngine) {
     return c;
   });
   base::warnings_log_fresh = 1;
-  struct Case {
-    const char* what;
-    int type;
-    std::vector<int32_t> args;
-    std::function<void()> setup;
-    std::function<void()> check;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<CommandCase> cases = {
       {"5 plays music: the queue is emptied", 5, {3}, [] { play_state.music_queue_size = 2; },
        [] { EXPECT_EQ(play_state.music_queue_size, 0); }},
       {"6 stops the music: a crossfade ends", 6, {}, [] { audio::music_crossfade.crossfading = 1; },
@@ -227,7 +223,7 @@ TEST_F(InteractionHost, MessagesSoundVideosConversationsAndGuisReachTheEngine) {
       {"39 shows a GUI", 39, {1}, [&] { guis[1].on = 0; }, [&] { EXPECT_EQ(guis[1].on, 1); }},
       {"40 hides it", 40, {1}, [&] { guis[1].on = 1; }, [&] { EXPECT_EQ(guis[1].on, 0); }},
   };
-  for (const Case& k : cases) {
+  for (const CommandCase& k : cases) {
     SCOPED_TRACE(k.what);
     level.init();
     if (k.setup) k.setup();

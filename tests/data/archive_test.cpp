@@ -29,6 +29,25 @@ std::string read_pack(PACKFILE* pf) {
   return s;
 }
 
+// The whole of member `name` of the open archive, read through
+// archive_fopen; "(cannot open)" when it does not open.
+std::string member_text(const char* name) {
+  FILE* f = data::archive_fopen(name, "rb");
+  if (!f) return "(cannot open)";
+  std::string s = read_all(f, data::archive_file_length);
+  fclose(f);
+  return s;
+}
+
+// The same through a packed file, from archive_pack_fopen.
+std::string packed_member_text(const char* name) {
+  PACKFILE* pf = data::archive_pack_fopen(name, "r");
+  if (!pf) return "(cannot open)";
+  std::string s = read_pack(pf);
+  pack_fclose(pf);
+  return s;
+}
+
 ArchiveSpec sample_spec(int version) {
   ArchiveSpec s;
   s.version = version;
@@ -87,14 +106,8 @@ TEST_F(ArchiveTest, MembersOpenUnderAnArchiveNameLongerThanItsSlot) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(read_all(f, 8), "ROOM-ONE");
     fclose(f);
-    f = data::archive_fopen("mw2game.dta", "rb");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(read_all(f, data::archive_file_length), "GAMEDATA");
-    fclose(f);
-    PACKFILE* pf = data::archive_pack_fopen("Sound1.WAV", "r");
-    ASSERT_NE(pf, nullptr);
-    EXPECT_EQ(read_pack(pf), "RIFF....");
-    pack_fclose(pf);
+    EXPECT_EQ(member_text("mw2game.dta"), "GAMEDATA");
+    EXPECT_EQ(packed_member_text("Sound1.WAV"), "RIFF....");
   }
 }
 
@@ -122,10 +135,7 @@ TEST_F(ArchiveTest, Version6SubtractsItsKeyAndLaysMembersBackToBack) {
   ASSERT_EQ(data::open_archive(dir.file("old.qav").c_str()), 0);
   EXPECT_EQ(data::archive_file_offset("a.txt"), static_cast<int32_t>(data_at));
   EXPECT_EQ(data::archive_file_offset("BB.TXT"), static_cast<int32_t>(data_at + 3));
-  FILE* f = data::archive_fopen("bb.txt", "rb");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(read_all(f, data::archive_file_length), "PQ");
-  fclose(f);
+  EXPECT_EQ(member_text("bb.txt"), "PQ");
 }
 
 TEST_F(ArchiveTest, AppendedArchiveGivesTheSameDirectoryShiftedByItsStart) {
@@ -145,10 +155,7 @@ TEST_F(ArchiveTest, AppendedArchiveGivesTheSameDirectoryShiftedByItsStart) {
     EXPECT_EQ(a.member_offsets[i] + 1234, b.member_offsets[i]);
     EXPECT_EQ(a.member_lengths[i], b.member_lengths[i]);
   }
-  FILE* f = data::archive_fopen("mw2game.dta", "rb");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(read_all(f, data::archive_file_length), "GAMEDATA");
-  fclose(f);
+  EXPECT_EQ(member_text("mw2game.dta"), "GAMEDATA");
 }
 
 // Each malformed archive, made from a good one, and the code it gets.
@@ -317,18 +324,9 @@ TEST_F(ArchiveTest, MembersInFurtherContainersIncludingOffsetZero) {
   ASSERT_EQ(data::open_archive(dir.file("m.qav").c_str()), 0);
   EXPECT_EQ(data::archive_file_offset("first2.bin"), 0);
   EXPECT_EQ(data::archive_container_path("first2.bin"), dir.file("data2.001"));
-  FILE* f = data::archive_fopen("first2.bin", "rb");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(read_all(f, data::archive_file_length), "AT-ZERO");
-  fclose(f);
-  PACKFILE* pf = data::archive_pack_fopen("first2.bin", "r");
-  ASSERT_NE(pf, nullptr);
-  EXPECT_EQ(read_pack(pf), "AT-ZERO");
-  pack_fclose(pf);
-  pf = data::archive_pack_fopen("second2.bin", "r");
-  ASSERT_NE(pf, nullptr);
-  EXPECT_EQ(read_pack(pf), "NEXT");
-  pack_fclose(pf);
+  EXPECT_EQ(member_text("first2.bin"), "AT-ZERO");
+  EXPECT_EQ(packed_member_text("first2.bin"), "AT-ZERO");
+  EXPECT_EQ(packed_member_text("second2.bin"), "NEXT");
 }
 
 TEST_F(ArchiveTest, AMemberOutsideItsContainerDoesNotOpen) {
@@ -365,10 +363,7 @@ TEST_F(ArchiveTest, BorrowedOpenOfAnotherArchive) {
   data::set_main_archive_path(dir.file("game.qav"));
 
   for (int round = 0; round < 2; round++) {  // the second round uses the cache
-    PACKFILE* pf = data::archive_pack_fopen("~music.vox~MUSIC3.OGG", "r");
-    ASSERT_NE(pf, nullptr);
-    EXPECT_EQ(read_pack(pf), "OggS-music-three");
-    pack_fclose(pf);
+    EXPECT_EQ(packed_member_text("~music.vox~MUSIC3.OGG"), "OggS-music-three");
     EXPECT_STREQ(data::current_archive_name(), "game.qav");
     EXPECT_GE(data::archive_find_file("room1.zol"), 0);
   }

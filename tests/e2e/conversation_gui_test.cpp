@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/gui.h"
+#include "e2e/conversation_script.h"
 #include "e2e/e2e_support.h"
 #include "e2e/one_room_game.h"
 #include "e2e/screenshot.h"
@@ -41,53 +42,13 @@ const char* const kOptions[] = {"Hello", "Goodbye", "Weather"};
 
 // The first frame starts conversation 0, the third writes "after" and
 // quits; "dialog_request" saves shot.bmp, writes its value to out.dat.
-const char* const kGlobalScript =
-    ".data\n"
-    "frames: .int 0\n"
-    ".strings\n"
-    "out: .asciz \"out.dat\"\n"
-    "shot: .asciz \"shot.bmp\"\n"
-    "wb: .asciz \"wb\"\n"
-    "ab: .asciz \"ab\"\n"
-    "after: .asciz \"after\"\n"
-    ".code\n"
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
-    "$mov bx, 1\n$$cmp ax, bx\njz not1\n"
-    "$mov bx, 0\nfarcall RunDialog, bx\n"
-    "ret\n"
-    "not1:\n"
-    "$mov mar, @data frames\n$memread ax\n"
-    "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
-    "$mov bx, @str out\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
-    "$mov bx, @str after\nfarcall FileWrite, cx, bx\nfarcall FileClose, cx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "not3:\n"
-    "ret\n"
-    ".func dialog_request$1\n"
-    "sourceline 20\n"
-    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
-    "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
-    "arg 0, ax\nfarcall FileWriteInt, cx, ax\n"
-    "farcall FileClose, cx\nret\n";
+const std::string kGlobalScript =
+    e2e::conversation_script("shot: .asciz \"shot.bmp\"\n", "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n", "");
 
 testkit::DialogSpec topic() {
-  testkit::DialogSpec d;
-  for (int o = 0; o < 3; o++) {
-    std::snprintf(d.topic.option_names[o], sizeof d.topic.option_names[o], "%s", kOptions[o]);
-    d.topic.option_flags[o] = 1 | 4;  // shown, not spoken
-  }
-  d.topic.option_count = 3;
-  // startup: show the options. Options 1 and 3: stop. Option 2:
-  // dialog_request(2), stop.
-  d.code = {4, 5, 7, 2, 0, 5};
-  d.topic.startup_entry_point = 0;
-  d.topic.entry_points[0] = 1;
-  d.topic.entry_points[1] = 2;
-  d.topic.entry_points[2] = 1;
-  d.has_code = true;
-  return d;
+  // Options shown, not spoken. startup: show the options. Options 1 and 3:
+  // stop. Option 2: dialog_request(2), stop.
+  return e2e::three_option_topic(kOptions, 1 | 4, {4, 5, 7, 2, 0, 5});
 }
 
 void write_game(const testkit::TempDir& d, const std::string& timeline) {

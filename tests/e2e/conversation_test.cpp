@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/conversation_script.h"
 #include "e2e/e2e_support.h"
 #include "e2e/one_room_game.h"
 #include "testkit/archive_writer.h"
@@ -28,34 +29,7 @@ namespace {
 // third writes "after" and quits; "dialog_request" opens out.dat, writes its
 // value, runs `request` (with the file in cx) and closes the file.
 std::string global_script(const std::string& request) {
-  return ".data\n"
-         "frames: .int 0\n"
-         ".strings\n"
-         "out: .asciz \"out.dat\"\n"
-         "wb: .asciz \"wb\"\n"
-         "ab: .asciz \"ab\"\n"
-         "after: .asciz \"after\"\n"
-         "pattern: .asciz \"look door\"\n"
-         ".code\n"
-         ".func repeatedly_execute$0\n"
-         "sourceline 1\n"
-         "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
-         "$mov bx, 1\n$$cmp ax, bx\njz not1\n"
-         "$mov bx, 0\nfarcall RunDialog, bx\n"
-         "ret\n"
-         "not1:\n"
-         "$mov mar, @data frames\n$memread ax\n"
-         "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
-         "$mov bx, @str out\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
-         "$mov bx, @str after\nfarcall FileWrite, cx, bx\nfarcall FileClose, cx\n"
-         "$mov bx, 0\nfarcall QuitGame, bx\n"
-         "not3:\n"
-         "ret\n"
-         ".func dialog_request$1\n"
-         "sourceline 20\n"
-         "$mov bx, @str out\n$mov cx, @str wb\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
-         "arg 0, ax\nfarcall FileWriteInt, cx, ax\n" +
-         request + "farcall FileClose, cx\nret\n";
+  return e2e::conversation_script("pattern: .asciz \"look door\"\n", "", request);
 }
 
 // The options' states.
@@ -64,22 +38,10 @@ const char* const kOptionStates =
     "$mov ax, 0\n$mov bx, 2\nfarcall GetDialogOption, ax, bx\nfarcall FileWriteInt, cx, ax\n";
 
 testkit::DialogSpec topic() {
-  testkit::DialogSpec d;
-  const char* names[] = {"Hello", "Goodbye", "Weather"};
-  for (int o = 0; o < 3; o++) {
-    std::snprintf(d.topic.option_names[o], sizeof d.topic.option_names[o], "%s", names[o]);
-    d.topic.option_flags[o] = 1;
-  }
-  d.topic.option_count = 3;
+  const char* const names[] = {"Hello", "Goodbye", "Weather"};
   // startup: show the options. Option 1: stop. Option 2: the player says
   // line 0, option 1 off for ever, dialog_request(5), stop. Option 3: stop.
-  d.code = {4, 5, 1, 0xe6, 0x03, 0, 0, 6, 0, 0, 7, 5, 0, 5};
-  d.topic.startup_entry_point = 0;
-  d.topic.entry_points[0] = 1;
-  d.topic.entry_points[1] = 2;
-  d.topic.entry_points[2] = 1;
-  d.has_code = true;
-  return d;
+  return e2e::three_option_topic(names, 1, {4, 5, 1, 0xe6, 0x03, 0, 0, 6, 0, 0, 7, 5, 0, 5});
 }
 
 // The game of the tests: `script` as its global script, the topic `t`, a

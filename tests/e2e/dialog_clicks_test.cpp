@@ -89,13 +89,7 @@ void write_game(const testkit::TempDir& d) {
 
 std::string run_script(const std::string& name, const std::string& args, const std::string& env = "") {
   const std::string cmd = env + "sh '" + e2e::e2e_source_dir() + "/" + name + "' " + args + " 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
+  return e2e::command_output(cmd);
 }
 
 TEST(DialogClicksE2E, PlainClicksWorkRestoreCancelAndTheQuitQuestionsButtons) {

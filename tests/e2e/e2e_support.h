@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -52,6 +53,19 @@ inline int run_engine_in(const std::string& dir, const std::string& env = "") {
                           xvfb_prefix() + "'" + engine_path() + "' </dev/null >engine.out 2>&1";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the shell command `cmd` wrote on its standard output; empty when it
+// could not be started.
+inline std::string command_output(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
 }
 
 // The pixel bytes of a w x h 32-bit picture in one colour (0xRRGGBB), as

@@ -28,12 +28,7 @@ void write_game(const testkit::TempDir& d) {
 std::string end_running_game(const testkit::TempDir& d, const std::string& how) {
   const std::string script = e2e::e2e_source_dir() + "/end-running-game.sh";
   const std::string cmd = "sh '" + script + "' '" + e2e::engine_path() + "' '" + d.path() + "' " + how;
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
+  std::string out = e2e::command_output(cmd);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

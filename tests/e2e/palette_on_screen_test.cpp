@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/game_records.h"
+#include "e2e/banded_palette_game.h"
 #include "e2e/e2e_support.h"
 #include "e2e/window_grab.h"
 #include "testkit/archive_writer.h"
@@ -25,22 +26,14 @@
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200;
-constexpr int kGameColours = 16;  // 0 to 15 are the game's own
+using namespace e2e::banded;
+
 constexpr int kFadeTransition = 0;
 
-struct Colour {
-  uint8_t r, g, b;  // 0..63
-};
 // Red and blue differ in every one of them.
 Colour game_colour(int i) { return {static_cast<uint8_t>(63 - i), static_cast<uint8_t>(i * 4), static_cast<uint8_t>(i)}; }
 Colour room_colour(int i) {
   return {static_cast<uint8_t>(i / 8), static_cast<uint8_t>((i * 5) % 64), static_cast<uint8_t>(63 - i / 8)};
-}
-// A palette colour as a 24-bit display shows it.
-uint32_t shown(Colour c) {
-  return static_cast<uint32_t>(_rgb_scale_6[c.r]) << 16 | static_cast<uint32_t>(_rgb_scale_6[c.g]) << 8 |
-         static_cast<uint32_t>(_rgb_scale_6[c.b]);
 }
 // The background: 16 bands, each of one palette entry, from both the game's
 // colours and the room's.
@@ -94,34 +87,10 @@ void write_game(const testkit::TempDir& d, int screen_resolution) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.options[data::kOptionStartTransition] = kFadeTransition;
   game.global_script = testkit::assemble_scom(kScript);
-  for (int i = 0; i < 256; i++) {
-    const bool own = i < kGameColours;
-    game.header.palette_uses[i] = own ? 0 : 2;
-    const Colour c = own ? game_colour(i) : Colour{1, 1, 1};
-    game.header.default_palette[i][0] = c.r;
-    game.header.default_palette[i][1] = c.g;
-    game.header.default_palette[i][2] = c.b;
-  }
-  testkit::RoomSpec room = testkit::minimal_room();
-  room.palette.assign(1024, 0);
-  for (int i = 0; i < 256; i++) {
-    const Colour c = room_colour(i);
-    room.palette[static_cast<size_t>(4 * i)] = c.r;
-    room.palette[static_cast<size_t>(4 * i + 1)] = c.g;
-    room.palette[static_cast<size_t>(4 * i + 2)] = c.b;
-  }
-  room.background.pixels.assign(kWidth * kHeight, 0);
-  for (int y = 0; y < kHeight; y++)
-    for (int x = 0; x < kWidth; x++)
-      room.background.pixels[static_cast<size_t>(y * kWidth + x)] = static_cast<uint8_t>(kBands[x / 20]);
-
   testkit::write_file(d.file("mwsetup.cfg"),
                       testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n[misc]\nscreenres=" +
                                         std::to_string(screen_resolution) + "\n"));
-  testkit::ArchiveSpec archive;
-  testkit::add_game(archive, game);
-  archive.add("room1.zol", testkit::write_room_file(room));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  write_game_and_room(d, game, game_colour, room_colour, kBands);
 }
 
 // Waits for the running game to leave `path` (a file its script writes).

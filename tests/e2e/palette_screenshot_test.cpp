@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/game_records.h"
+#include "e2e/banded_palette_game.h"
 #include "e2e/e2e_support.h"
 #include "e2e/screenshot.h"
 #include "testkit/archive_writer.h"
@@ -24,27 +25,14 @@
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 200;
-constexpr int kGameColours = 16;  // 0 to 15 are the game's own
+using namespace e2e::banded;
 
 const char* const kGlobalScript = e2e::kShotOnFifthFrameScript;
 
-struct Colour {
-  uint8_t r, g, b;  // 0..63
-};
 Colour game_colour(int i) { return {static_cast<uint8_t>(i * 4), static_cast<uint8_t>(63 - i * 4), 20}; }
 Colour room_colour(int i) {
   return {static_cast<uint8_t>(63 - i % 64), static_cast<uint8_t>((i * 5) % 64), static_cast<uint8_t>(i / 4)};
 }
-// What the game data gives for the room's colours, which the room replaces.
-constexpr Colour kGameDefaultForRoomColours = {1, 1, 1};
-
-// A palette colour as the screenshot shows it at 32 bits.
-uint32_t shown(Colour c) {
-  return static_cast<uint32_t>(_rgb_scale_6[c.r]) << 16 | static_cast<uint32_t>(_rgb_scale_6[c.g]) << 8 |
-         static_cast<uint32_t>(_rgb_scale_6[c.b]);
-}
-
 // The background: 16 bands of 20 columns, each of one palette entry, from
 // both the game's colours and the room's.
 const int kBands[16] = {1, 3, 6, 9, 12, 15, 16, 20, 33, 64, 77, 128, 150, 200, 233, 255};
@@ -54,32 +42,8 @@ void write_banded_game(const testkit::TempDir& d, int transition, const char* sc
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.options[data::kOptionStartTransition] = transition;
   game.global_script = testkit::assemble_scom(script);
-  for (int i = 0; i < 256; i++) {
-    const bool own = i < kGameColours;
-    game.header.palette_uses[i] = own ? 0 : 2;
-    const Colour c = own ? game_colour(i) : kGameDefaultForRoomColours;
-    game.header.default_palette[i][0] = c.r;
-    game.header.default_palette[i][1] = c.g;
-    game.header.default_palette[i][2] = c.b;
-  }
-
-  testkit::RoomSpec room = testkit::minimal_room();  // the player's room 1
-  room.palette.assign(1024, 0);
-  for (int i = 0; i < 256; i++) {
-    const Colour c = room_colour(i);
-    room.palette[static_cast<size_t>(4 * i)] = c.r;
-    room.palette[static_cast<size_t>(4 * i + 1)] = c.g;
-    room.palette[static_cast<size_t>(4 * i + 2)] = c.b;
-  }
-  room.background.pixels.assign(kWidth * kHeight, 0);
-  for (int y = 0; y < kHeight; y++)
-    for (int x = 0; x < kWidth; x++) room.background.pixels[static_cast<size_t>(y * kWidth + x)] = static_cast<uint8_t>(kBands[x / 20]);
-
   testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  testkit::add_game(archive, game);
-  archive.add("room1.zol", testkit::write_room_file(room));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  write_game_and_room(d, game, game_colour, room_colour, kBands);
 }
 
 // The screenshot `name` shows each band in its colour: the room's where the

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/one_room_game.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
 #include "testkit/game_blocks.h"
@@ -25,36 +27,47 @@
 
 namespace {
 
+// A field of an imported record: its byte offset, and whether it is an int16.
+struct Field {
+  const char* import;
+  int offset;
+  bool int16;
+};
+
+// A room script whose handler room_a opens `file`, writes each of `fields`
+// by FileWriteInt, closes the file and quits.
+std::string recording_script(const std::string& imports, const char* file, const std::vector<Field>& fields) {
+  std::string s = imports +
+                  ".data\n"
+                  "handle: .int 0\n"
+                  ".strings\n"
+                  "name: .asciz \"" +
+                  file +
+                  "\"\n"
+                  "mode: .asciz \"wb\"\n"
+                  ".code\n"
+                  ".func room_a$0\n"
+                  "sourceline 1\n"
+                  "$mov bx, @str name\n$mov cx, @str mode\nfarcall FileOpen, bx, cx\n"
+                  "$mov mar, @data handle\n$memwrite ax\n";
+  for (const Field& f : fields)
+    s += "$mov mar, @data handle\n$memread cx\n"
+         "$mov mar, @import " + std::string(f.import) + "\n$add mar, " + std::to_string(f.offset) + "\n" +
+         (f.int16 ? "$memread.w bx\n" : "$memread bx\n") + "farcall FileWriteInt, cx, bx\n";
+  return s +
+         "$mov mar, @data handle\n$memread cx\n"
+         "farcall FileClose, cx\n"
+         "$mov bx, 0\nfarcall QuitGame, bx\n"
+         "ret\n";
+}
+
 // The room script's handler: "state.dat" gets x, y, the counts of items 1
 // and 2 (int16 at 112 + 2 n of the character record) and
 // game.inventory_list_count (at 0xEC), each by FileWriteInt.
-const char* const kRoomScript =
-    ".import player\n"
-    ".import game\n"
-    ".data\n"
-    "handle: .int 0\n"
-    ".strings\n"
-    "name: .asciz \"state.dat\"\n"
-    "mode: .asciz \"wb\"\n"
-    ".code\n"
-    ".func room_a$0\n"
-    "sourceline 1\n"
-    "$mov bx, @str name\n$mov cx, @str mode\nfarcall FileOpen, bx, cx\n"
-    "$mov mar, @data handle\n$memwrite ax\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 20\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 24\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 114\n$memread.w bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 116\n$memread.w bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import game\n$add mar, 236\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "farcall FileClose, cx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "ret\n";
+const std::string kRoomScript =
+    recording_script(".import player\n.import game\n", "state.dat",
+                     {{"player", 20, false}, {"player", 24, false}, {"player", 114, true}, {"player", 116, true},
+                      {"game", 236, false}});
 
 // game.skip_display (at 0x11C) = 2: boxes go after their time.
 const char* const kGlobalScript =
@@ -82,6 +95,18 @@ std::vector<int32_t> read_ints(const std::string& bytes) {
     out.push_back(static_cast<int32_t>(v));
   }
   return out;
+}
+
+// The game with the three sprites of these tests, `rooms` and a patterned
+// font.
+void write_package(const testkit::TempDir& d, const testkit::GameSpec& game,
+                   const std::vector<std::pair<int, testkit::RoomSpec>>& rooms) {
+  testkit::SpriteFileSpec sprites;
+  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)},
+                   testkit::SpriteImage{1, 8, 20, std::vector<uint8_t>(160, 9)},
+                   testkit::SpriteImage{1, 6, 6, std::vector<uint8_t>(36, 5)}};
+  const testkit::WfnSpec font = testkit::patterned_wfn(6, 8);
+  e2e::write_game_with_rooms(d, game, sprites, rooms, &font);
 }
 
 void write_game(const testkit::TempDir& d) {
@@ -112,18 +137,7 @@ void write_game(const testkit::TempDir& d) {
   room.room_interaction.responses[5] = before_fade_in;
   room.room_interaction.responses[7] = after_fade_in;
 
-  testkit::SpriteFileSpec sprites;
-  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)},
-                   testkit::SpriteImage{1, 8, 20, std::vector<uint8_t>(160, 9)},
-                   testkit::SpriteImage{1, 6, 6, std::vector<uint8_t>(36, 5)}};
-
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  archive.add("mw2game.dta", testkit::write_game_file(game));
-  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
-  archive.add("room2.zol", testkit::write_room_file(room));
-  archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(6, 8)));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  write_package(d, game, {{2, room}});
 }
 
 TEST(RoomEntryCommandsE2E, EnteringTheRoomWalksGivesShowsAndRunsTheHandler) {
@@ -142,30 +156,9 @@ TEST(RoomEntryCommandsE2E, EnteringTheRoomWalksGivesShowsAndRunsTheHandler) {
 
 // Room 3's handler: "arrived.dat" gets the player's room, x, y and count of
 // item 1, each by FileWriteInt; then the game quits.
-const char* const kArrivalScript =
-    ".import player\n"
-    ".data\n"
-    "handle: .int 0\n"
-    ".strings\n"
-    "name: .asciz \"arrived.dat\"\n"
-    "mode: .asciz \"wb\"\n"
-    ".code\n"
-    ".func room_a$0\n"
-    "sourceline 1\n"
-    "$mov bx, @str name\n$mov cx, @str mode\nfarcall FileOpen, bx, cx\n"
-    "$mov mar, @data handle\n$memwrite ax\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 12\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 20\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 24\n$memread bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "$mov mar, @import player\n$add mar, 114\n$memread.w bx\nfarcall FileWriteInt, cx, bx\n"
-    "$mov mar, @data handle\n$memread cx\n"
-    "farcall FileClose, cx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "ret\n";
+const std::string kArrivalScript = recording_script(
+    ".import player\n", "arrived.dat",
+    {{"player", 12, false}, {"player", 20, false}, {"player", 24, false}, {"player", 114, true}});
 
 // Room 2's entry list walks the player (waiting for the walk) across a
 // region whose "walks onto" event sends the player to room 3 at (60, 150);
@@ -207,19 +200,7 @@ void write_region_game(const testkit::TempDir& d) {
   arrival.room_interaction.responses.resize(8);
   arrival.room_interaction.responses[7] = arrive;
 
-  testkit::SpriteFileSpec sprites;
-  sprites.slots = {testkit::SpriteImage{1, 4, 4, std::vector<uint8_t>(16, 7)},
-                   testkit::SpriteImage{1, 8, 20, std::vector<uint8_t>(160, 9)},
-                   testkit::SpriteImage{1, 6, 6, std::vector<uint8_t>(36, 5)}};
-
-  testkit::write_file(d.file("mwsetup.cfg"), testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n"));
-  testkit::ArchiveSpec archive;
-  archive.add("mw2game.dta", testkit::write_game_file(game));
-  archive.add("mwsprset.spr", testkit::build_sprite_file(sprites));
-  archive.add("room2.zol", testkit::write_room_file(walk_room));
-  archive.add("room3.zol", testkit::write_room_file(arrival));
-  archive.add("qavfnt0.wfn", testkit::build_wfn(testkit::patterned_wfn(6, 8)));
-  testkit::write_archive(d.path(), "mw2game.qav", archive);
+  write_package(d, game, {{2, walk_room}, {3, arrival}});
 }
 
 TEST(RoomEntryCommandsE2E, AWalkOntoARegionThatChangesTheRoomEndsTheEntryList) {

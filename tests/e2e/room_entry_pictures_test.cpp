@@ -78,6 +78,17 @@ void write_palette(std::vector<uint8_t>& out, const PALETTE pal) {
   }
 }
 
+// The game's palette `pal`: entries below `own` are the game's, the others
+// are left to the rooms.
+void set_game_palette(testkit::GameSpec& game, const PALETTE pal, int own) {
+  for (int i = 0; i < 256; i++) {
+    game.header.palette_uses[i] = i < own ? 0 : 2;
+    game.header.default_palette[i][0] = pal[i].r;
+    game.header.default_palette[i][1] = pal[i].g;
+    game.header.default_palette[i][2] = pal[i].b;
+  }
+}
+
 testkit::SpriteImage solid_sprite8(int w, int h, uint8_t colour) {
   return testkit::SpriteImage{1, w, h, std::vector<uint8_t>(static_cast<size_t>(w * h), colour)};
 }
@@ -124,12 +135,7 @@ TEST(RoomEntryPicturesE2E, TheSecondDarkRoomDarkensThroughItsOwnColours) {
   }
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.color_depth = 1;
-  for (int i = 0; i < 256; i++) {
-    game.header.palette_uses[i] = i < 16 ? 0 : 2;
-    game.header.default_palette[i][0] = game_pal[i].r;
-    game.header.default_palette[i][1] = game_pal[i].g;
-    game.header.default_palette[i][2] = game_pal[i].b;
-  }
+  set_game_palette(game, game_pal, 16);
   game.global_script = frame_script({"dark2.bmp"}, {{3, new_room(2)}, {12, shot("s0")}, {13, kQuit}});
   game.views.push_back(testkit::make_view(1, 1, 1));
   game.characters[0] = testkit::make_character("Player", "cPlayer", 1, kPlayerX, kFeetY);
@@ -215,12 +221,7 @@ TEST(RoomEntryPicturesE2E, AnAntiAliasedScaledPlayerEntersInItsColours) {
   PALETTE pal;
   for (int i = 0; i < 256; i++) pal[i] = RGB{0, 0, static_cast<unsigned char>(i / 4), 0};
   pal[kPlayerColour] = RGB{60, 40, 20, 0};
-  for (int i = 0; i < 256; i++) {
-    game.header.palette_uses[i] = 0;
-    game.header.default_palette[i][0] = pal[i].r;
-    game.header.default_palette[i][1] = pal[i].g;
-    game.header.default_palette[i][2] = pal[i].b;
-  }
+  set_game_palette(game, pal, 256);
   game.global_script = frame_script({"entered.bmp"}, {{3, new_room(2)}, {20, shot("s0")}, {21, kQuit}});
   game.views.push_back(testkit::make_view(1, 1, 1));
   game.characters[0] = testkit::make_character("Player", "cPlayer", 1, kPlayerX, kFeetY);

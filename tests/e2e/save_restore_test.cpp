@@ -29,6 +29,34 @@ std::string write_state(const std::string& name) {
          "farcall FileClose, cx\n";
 }
 
+// on_event 9 (a game was restored) runs `body`.
+std::string on_restored(const std::string& body) {
+  return ".func on_event$2\n"
+         "sourceline 30\n"
+         "arg 0, ax\n$mov bx, 9\n$$cmp ax, bx\njz not_restored\n" +
+         body +
+         "not_restored:\n"
+         "ret\n";
+}
+
+// Frame 1: step 1, `before_save`, slot 1 saved, `after_save` and on to room
+// 2. In room 2: step 2 and the restore of slot 1.
+std::string save_then_restore(const std::string& before_save, const std::string& after_save) {
+  return ".func repeatedly_execute$0\n"
+         "sourceline 1\n"
+         "$mov mar, @data step\n$memread ax\njz first\n"
+         "$mov bx, 1\n$$cmp ax, bx\njz done\n"
+         "$mov mar, @data step\n$mov ax, 2\n$memwrite ax\n"
+         "$mov bx, 1\nfarcall RestoreGameSlot, bx\n"
+         "ret\n"
+         "first:\n"
+         "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n" +
+         before_save + "$mov bx, 1\n$mov cx, @str desc\nfarcall SaveGameSlot, bx, cx\n" + after_save +
+         "$mov bx, 2\nfarcall NewRoom, bx\n"
+         "done:\n"
+         "ret\n";
+}
+
 const std::string kStrings =
     ".data\n"
     "step: .int 0\n"
@@ -43,34 +71,15 @@ const std::string kStrings =
 
 // on_event 9 (a game was restored): the state goes to restored.dat and the
 // game ends.
-const std::string kOnEvent =
-    ".func on_event$2\n"
-    "sourceline 30\n"
-    "arg 0, ax\n$mov bx, 9\n$$cmp ax, bx\njz not_restored\n" +
-    write_state("restored") +
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "not_restored:\n"
-    "ret\n";
+const std::string kOnEvent = on_restored(write_state("restored") + "$mov bx, 0\nfarcall QuitGame, bx\n");
 
 // Frame 1: step 1, global int 5 := 11, save slot 1, then global int 5 := 99
 // and on to room 2. In room 2: the restore of slot 1.
-const std::string kSaveScript = kStrings +
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data step\n$memread ax\njz first\n"
-    "$mov bx, 1\n$$cmp ax, bx\njz done\n"
-    "$mov mar, @data step\n$mov ax, 2\n$memwrite ax\n"
-    "$mov bx, 1\nfarcall RestoreGameSlot, bx\n"
-    "ret\n"
-    "first:\n"
-    "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n"
-    "$mov bx, 5\n$mov cx, 11\nfarcall SetGlobalInt, bx, cx\n" +
-    write_state("saved") +
-    "$mov bx, 1\n$mov cx, @str desc\nfarcall SaveGameSlot, bx, cx\n"
-    "$mov bx, 5\n$mov cx, 99\nfarcall SetGlobalInt, bx, cx\n"
-    "$mov bx, 2\nfarcall NewRoom, bx\n"
-    "done:\n"
-    "ret\n" + kOnEvent;
+const std::string kSaveScript =
+    kStrings +
+    save_then_restore("$mov bx, 5\n$mov cx, 11\nfarcall SetGlobalInt, bx, cx\n" + write_state("saved"),
+                      "$mov bx, 5\n$mov cx, 99\nfarcall SetGlobalInt, bx, cx\n") +
+    kOnEvent;
 
 // game_start: global int 5 := 7 (the restart point follows it). Frame 5:
 // global int 5 := 50, step 1, RestartGame.
@@ -117,31 +126,14 @@ std::string write_ambient(const std::string& name) {
 // Frame 1: the ambient sound 2 starts on channel 1, slot 1 is saved, the
 // sound stops and the game goes to room 2, which restores slot 1. After the
 // restore the ambient sound plays again.
-const std::string kAmbientScript = kStrings +
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data step\n$memread ax\njz first\n"
-    "$mov bx, 1\n$$cmp ax, bx\njz done\n"
-    "$mov mar, @data step\n$mov ax, 2\n$memwrite ax\n"
-    "$mov bx, 1\nfarcall RestoreGameSlot, bx\n"
-    "ret\n"
-    "first:\n"
-    "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n"
-    "$mov ax, 0\n$farpush ax\n$farpush ax\n$mov ax, 200\n$farpush ax\n$mov ax, 2\n$farpush ax\n"
-    "$mov ax, 1\n$farpush ax\nsetfuncargs 5\n$mov ax, @import PlayAmbientSound\n$farcall ax\nfarsubsp 5\n" +
-    write_ambient("saved") +
-    "$mov bx, 1\n$mov cx, @str desc\nfarcall SaveGameSlot, bx, cx\n"
-    "$mov bx, 1\nfarcall StopAmbientSound, bx\n" + write_ambient("other") +
-    "$mov bx, 2\nfarcall NewRoom, bx\n"
-    "done:\n"
-    "ret\n"
-    ".func on_event$2\n"
-    "sourceline 30\n"
-    "arg 0, ax\n$mov bx, 9\n$$cmp ax, bx\njz not_restored\n" +
-    write_ambient("restored") +
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "not_restored:\n"
-    "ret\n";
+const std::string kAmbientScript =
+    kStrings +
+    save_then_restore(
+        "$mov ax, 0\n$farpush ax\n$farpush ax\n$mov ax, 200\n$farpush ax\n$mov ax, 2\n$farpush ax\n"
+        "$mov ax, 1\n$farpush ax\nsetfuncargs 5\n$mov ax, @import PlayAmbientSound\n$farcall ax\nfarsubsp 5\n" +
+            write_ambient("saved"),
+        "$mov bx, 1\nfarcall StopAmbientSound, bx\n" + write_ambient("other")) +
+    on_restored(write_ambient("restored") + "$mov bx, 0\nfarcall QuitGame, bx\n");
 
 // The player's x and y into the file named by the string `name`.
 std::string write_position(const std::string& name) {
@@ -187,13 +179,8 @@ std::string walk_script(bool again) {
          write_position("final") +
          "$mov bx, 0\nfarcall QuitGame, bx\n"
          "not_155:\n"
-         "ret\n"
-         ".func on_event$2\n"
-         "sourceline 30\n"
-         "arg 0, ax\n$mov bx, 9\n$$cmp ax, bx\njz not_restored\n" +
-         write_position("restored") +
-         "not_restored:\n"
-         "ret\n";
+         "ret\n" +
+         on_restored(write_position("restored"));
 }
 
 // The repeat flags of the game state record (the current tune's, at 0x1554,
@@ -208,28 +195,11 @@ const std::string kWriteRepeatFlags =
 // Frame 1: tune 1 starts once (SetMusicRepeat 0), then SetMusicRepeat 1,
 // slot 1 is saved and the game goes to room 2, which restores slot 1.
 const std::string kMusicScript = ".import game\n" + kStrings +
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data step\n$memread ax\njz first\n"
-    "$mov bx, 1\n$$cmp ax, bx\njz done\n"
-    "$mov mar, @data step\n$mov ax, 2\n$memwrite ax\n"
-    "$mov bx, 1\nfarcall RestoreGameSlot, bx\n"
-    "ret\n"
-    "first:\n"
-    "$mov mar, @data step\n$mov ax, 1\n$memwrite ax\n"
-    "$mov bx, 0\nfarcall SetMusicRepeat, bx\n"
-    "$mov bx, 1\nfarcall PlayMusic, bx\n"
-    "$mov bx, 1\nfarcall SetMusicRepeat, bx\n"
-    "$mov bx, 1\n$mov cx, @str desc\nfarcall SaveGameSlot, bx, cx\n"
-    "$mov bx, 2\nfarcall NewRoom, bx\n"
-    "done:\n"
-    "ret\n"
-    ".func on_event$2\n"
-    "sourceline 30\n"
-    "arg 0, ax\n$mov bx, 9\n$$cmp ax, bx\njz not_restored\n" + kWriteRepeatFlags +
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "not_restored:\n"
-    "ret\n";
+                                 save_then_restore("$mov bx, 0\nfarcall SetMusicRepeat, bx\n"
+                                                   "$mov bx, 1\nfarcall PlayMusic, bx\n"
+                                                   "$mov bx, 1\nfarcall SetMusicRepeat, bx\n",
+                                                   "") +
+    on_restored(kWriteRepeatFlags + "$mov bx, 0\nfarcall QuitGame, bx\n");
 
 // `sound` adds the capture sound driver and sound 2, a looping tone.
 void write_game(const testkit::TempDir& d, const std::string& script, bool sound = false) {

@@ -26,17 +26,6 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-std::string run_output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 std::u32string utf8_to_u32(const std::string& s) {
   std::u32string out;
   for (size_t i = 0; i < s.size();) {
@@ -68,7 +57,7 @@ class Tmux {
   // The pane's rows, top first.
   std::vector<std::u32string> screen() const {
     std::vector<std::u32string> rows;
-    std::stringstream all(run_output(tmux() + " capture-pane -p -t setup 2>/dev/null"));
+    std::stringstream all(e2e::command_output(tmux() + " capture-pane -p -t setup 2>/dev/null"));
     std::string line;
     while (std::getline(all, line)) rows.push_back(utf8_to_u32(line));
     return rows;
@@ -101,7 +90,7 @@ class Tmux {
   }
 
   // The pane as text, for failure messages.
-  std::string dump() const { return run_output(tmux() + " capture-pane -p -t setup 2>/dev/null"); }
+  std::string dump() const { return e2e::command_output(tmux() + " capture-pane -p -t setup 2>/dev/null"); }
 
  private:
   std::string tmux() const { return "tmux -S " + socket_; }

@@ -45,29 +45,35 @@ constexpr int kFontSize = 14;  // the font flags' pixel size
 constexpr int kOverlayX = 20, kOverlayY = 80, kOverlayW = 280;
 const char* const kText = "Hey, TrueType jumps 42!";
 
-const char* const kOverlayScript =
-    ".data\n"
-    "frames: .int 0\n"
-    ".strings\n"
-    "text: .asciz \"Hey, TrueType jumps 42!\"\n"
-    "shot: .asciz \"shot.bmp\"\n"
-    ".code\n"
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
-    "$mov bx, 1\n$$cmp ax, bx\njz not1\n"
+// The global script: the first frame runs `first_frame` (the string "text"
+// is kText); the third saves shot.bmp and quits.
+std::string shot_after(const std::string& first_frame) {
+  return ".data\n"
+         "frames: .int 0\n"
+         ".strings\n"
+         "text: .asciz \"Hey, TrueType jumps 42!\"\n"
+         "shot: .asciz \"shot.bmp\"\n"
+         ".code\n"
+         ".func repeatedly_execute$0\n"
+         "sourceline 1\n"
+         "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+         "$mov bx, 1\n$$cmp ax, bx\njz not1\n" +
+         first_frame +
+         "ret\n"
+         "not1:\n"
+         "$mov mar, @data frames\n$memread ax\n"
+         "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
+         "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
+         "$mov bx, 0\nfarcall QuitGame, bx\n"
+         "not3:\n"
+         "ret\n";
+}
+
+const std::string kOverlayScript = shot_after(
     // CreateTextOverlay(20, 80, 280, 0, 0x07E0, text)
     "$mov ax, @str text\n$farpush ax\n$mov ax, 2016\n$farpush ax\n$mov ax, 0\n$farpush ax\n"
     "$mov ax, 280\n$farpush ax\n$mov ax, 80\n$farpush ax\n$mov ax, 20\n$farpush ax\n"
-    "setfuncargs 6\n$mov ax, @import CreateTextOverlay\n$farcall ax\nfarsubsp 6\n"
-    "ret\n"
-    "not1:\n"
-    "$mov mar, @data frames\n$memread ax\n"
-    "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
-    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "not3:\n"
-    "ret\n";
+    "setfuncargs 6\n$mov ax, @import CreateTextOverlay\n$farcall ax\nfarsubsp 6\n");
 
 std::vector<uint8_t> font_file() {
   const std::string bytes = e2e::read_file(kDejaVu);
@@ -75,31 +81,13 @@ std::vector<uint8_t> font_file() {
 }
 
 // RawSetColorRGB(0, 255, 0), RawPrint(20, 80, text).
-const char* const kRawPrintScript =
-    ".data\n"
-    "frames: .int 0\n"
-    ".strings\n"
-    "text: .asciz \"Hey, TrueType jumps 42!\"\n"
-    "shot: .asciz \"shot.bmp\"\n"
-    ".code\n"
-    ".func repeatedly_execute$0\n"
-    "sourceline 1\n"
-    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
-    "$mov bx, 1\n$$cmp ax, bx\njz not1\n"
+const std::string kRawPrintScript = shot_after(
     "$mov ax, 0\n$farpush ax\n$mov ax, 255\n$farpush ax\n$mov ax, 0\n$farpush ax\n"
     "setfuncargs 3\n$mov ax, @import RawSetColorRGB\n$farcall ax\nfarsubsp 3\n"
     "$mov ax, @str text\n$farpush ax\n$mov ax, 80\n$farpush ax\n$mov ax, 20\n$farpush ax\n"
-    "setfuncargs 3\n$mov ax, @import RawPrint\n$farcall ax\nfarsubsp 3\n"
-    "ret\n"
-    "not1:\n"
-    "$mov mar, @data frames\n$memread ax\n"
-    "$mov bx, 3\n$$cmp ax, bx\njz not3\n"
-    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
-    "$mov bx, 0\nfarcall QuitGame, bx\n"
-    "not3:\n"
-    "ret\n";
+    "setfuncargs 3\n$mov ax, @import RawPrint\n$farcall ax\nfarsubsp 3\n");
 
-void write_game(const testkit::TempDir& d, const char* script, int multiplier, bool antialias) {
+void write_game(const testkit::TempDir& d, const std::string& script, int multiplier, bool antialias) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.color_depth = 4;
   game.header.options[25] = antialias ? 1 : 0;

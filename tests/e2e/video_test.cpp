@@ -27,23 +27,6 @@ uint32_t shown(int r, int g, int b) {
 }
 int game_red(int i) { return i % 64; }
 
-// An animation of `frames` pictures of 160 x 100: a block moving right.
-std::vector<uint8_t> moving_block(int frames, int speed_ms) {
-  testkit::FlicSpec s;
-  s.width = 160;
-  s.height = 100;
-  s.speed = speed_ms;
-  for (int f = 0; f < frames; f++) {
-    testkit::FlicPicture p;
-    p.pixels.assign(160 * 100, 1);
-    for (int y = 30; y < 60; y++)
-      for (int x = f % 130; x < f % 130 + 30; x++) p.pixels[static_cast<size_t>(y * 160 + x)] = 2;
-    if (f == 0) p.palette = testkit::test_flic_palette(5);
-    s.frames.push_back(p);
-  }
-  return testkit::write_flic(s);
-}
-
 // The game: its palette entry i is (i % 64, 10, 20); room 1 in 16 bands.
 void write_game(const testkit::TempDir& d, const std::string& script, const std::vector<uint8_t>& flic) {
   testkit::GameSpec game = testkit::minimal_game(26);
@@ -90,7 +73,7 @@ const char* const kPlayThenShootScript =
 
 TEST(VideoE2E, AGamePlaysFlic1AndItsRoomComesBackInItsOwnColours) {
   testkit::TempDir d;
-  write_game(d, kPlayThenShootScript, moving_block(10, 20));
+  write_game(d, kPlayThenShootScript, testkit::moving_block_flic(10, 20));
   EXPECT_EQ(e2e::run_engine_in(d.path()), 91) << e2e::read_file(d.file("engine.out"));
   const std::optional<e2e::Picture> shot = e2e::load_screenshot(d.file("shot.bmp"));
   ASSERT_TRUE(shot) << e2e::read_file(d.file("engine.out"));
@@ -152,7 +135,7 @@ TEST(VideoE2E, EscapeOrAClickFromTheTimelineSkipsTheAnimation) {
   };
   for (const Case& c : cases) {
     testkit::TempDir d;
-    write_game(d, skippable_script(c.flags), moving_block(kSkippableFrames, 20));
+    write_game(d, skippable_script(c.flags), testkit::moving_block_flic(kSkippableFrames, 20));
     testkit::write_file(d.file("input.txt"), testkit::to_bytes(c.timeline));
     EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=input.txt"), 91) << c.name << "\n"
                                                                             << e2e::read_file(d.file("engine.out"));

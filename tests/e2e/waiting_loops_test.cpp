@@ -102,22 +102,6 @@ std::string global_script(const Loop& loop) {
   return s;
 }
 
-std::vector<uint8_t> long_animation() {
-  testkit::FlicSpec s;
-  s.width = 160;
-  s.height = 100;
-  s.speed = 40;
-  for (int f = 0; f < 200; f++) {
-    testkit::FlicPicture p;
-    p.pixels.assign(160 * 100, 1);
-    for (int y = 30; y < 60; y++)
-      for (int x = f % 130; x < f % 130 + 30; x++) p.pixels[static_cast<size_t>(y * 160 + x)] = 2;
-    if (f == 0) p.palette = testkit::test_flic_palette(5);
-    s.frames.push_back(p);
-  }
-  return testkit::write_flic(s);
-}
-
 void write_game(const testkit::TempDir& d, const Loop& loop, const std::string& timeline) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.color_depth = 4;
@@ -166,7 +150,7 @@ void write_game(const testkit::TempDir& d, const Loop& loop, const std::string& 
   testkit::write_file(d.file("music1.ogg"), testkit::ogg_tone(kOldHz, 20));
   testkit::write_file(d.file("music2.ogg"), testkit::ogg_tone(kNewHz, 2.5));
   testkit::write_file(d.file("music3.ogg"), testkit::ogg_tone(kQueuedHz, 20));
-  testkit::write_file(d.file("flic1.flc"), long_animation());
+  testkit::write_file(d.file("flic1.flc"), testkit::moving_block_flic(200, 40));
   testkit::write_file(d.file("timeline.txt"), testkit::to_bytes(timeline));
 }
 
@@ -178,12 +162,7 @@ std::string terminate_inside(const testkit::TempDir& d, double seconds) {
   const std::string script = e2e::e2e_source_dir() + "/term-in-loop.sh";
   const std::string cmd = "cd '" + d.path() + "' && QAV_TEST_INPUT=timeline.txt sh '" + script + "' '" +
                           e2e::engine_path() + "' '" + d.path() + "' open.txt " + std::to_string(seconds);
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
+  std::string out = e2e::command_output(cmd);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

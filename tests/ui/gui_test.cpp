@@ -204,6 +204,16 @@ struct PictureCase {
 using Painter = GuiFixture;
 Painter& P(GuiFixture& f) { return f; }
 
+// A slider's handle from (HL, HT) to (HR, HB): colour 7, lit on the top
+// and left edges, shaded on the right and bottom ones.
+void slider_handle(Painter& p, BITMAP* b, int HL, int HT, int HR, int HB) {
+  p.box(b, HL, HT, HR, HB, p.c(7));
+  p.box(b, HL, HT, HR, HT, p.c(15));
+  p.box(b, HL, HT, HL, HB, p.c(15));
+  p.box(b, HR, HT + 1, HR, HB, p.c(16));
+  p.box(b, HL + 1, HB, HR, HB, p.c(16));
+}
+
 // The horizontal slider at (4, 10) 64 x 15 of the cases below with its
 // handle's left edge at `HL`: t = 5, the bar from (5, 12) to (67, 23).
 void slider_picture(GuiFixture& f, BITMAP* b, int HL) {
@@ -214,12 +224,7 @@ void slider_picture(GuiFixture& f, BITMAP* b, int HL) {
   p.box(b, L, T, R, T, p.c(8));
   p.box(b, R, T + 1, R, B, p.c(15));
   p.box(b, L, B, R, B, p.c(15));
-  const int HT = T + 1 - 5, HR = HL + 4 * p.xm, HB = 10 + 7 + 10;
-  p.box(b, HL, HT, HR, HB, p.c(7));
-  p.box(b, HL, HT, HR, HT, p.c(15));
-  p.box(b, HL, HT, HL, HB, p.c(15));
-  p.box(b, HR, HT + 1, HR, HB, p.c(16));
-  p.box(b, HL + 1, HB, HR, HB, p.c(16));
+  slider_handle(p, b, HL, T + 1 - 5, HL + 4 * p.xm, 10 + 7 + 10);
 }
 
 void bevel(Painter& p, BITMAP* b, int x, int y, int w, int h, int lower, int upper) {
@@ -397,22 +402,8 @@ const PictureCase kPictures[] = {
        s.value = 5;
        P(f).add(0, data::kGuiSlider, 0);
      },
-     [](GuiFixture& f, BITMAP* b) {
-       Painter& p = P(f);
-       // t = 5; the bar from (5, 12) to (67, 23); the handle 30 along.
-       const int L = 5, T = 12, R = 67, B = 23;
-       p.box(b, L + 1, T + 1, R - 1, B - 1, p.c(16));
-       p.box(b, L, T, L, B, p.c(8));
-       p.box(b, L, T, R, T, p.c(8));
-       p.box(b, R, T + 1, R, B, p.c(15));
-       p.box(b, L, B, R, B, p.c(15));
-       const int HL = 4 + 2 + 30 - 2, HT = T + 1 - 5, HR = HL + 4 * p.xm, HB = 10 + 7 + 10;
-       p.box(b, HL, HT, HR, HB, p.c(7));
-       p.box(b, HL, HT, HR, HT, p.c(15));
-       p.box(b, HL, HT, HL, HB, p.c(15));
-       p.box(b, HR, HT + 1, HR, HB, p.c(16));
-       p.box(b, HL + 1, HB, HR, HB, p.c(16));
-     }},
+     // The handle 30 along.
+     [](GuiFixture& f, BITMAP* b) { slider_picture(f, b, 4 + 2 + 30 - 2); }},
     {"horizontal slider over the whole int range, its value at the top",
      [](GuiFixture& f) {
        data::GUISlider& s = data::gui_sliders[0];
@@ -442,12 +433,8 @@ const PictureCase kPictures[] = {
        Painter& p = P(f);
        // t = 4: the bar from y 3 to 41; tiles of 9 at 3, 12, 21, 30 (39 would end past 41).
        for (int ty : {3, 12, 21, 30}) p.sprite_at(b, 40, 10 + 6 - 3, ty);
-       const int L = 10 + 6 - 4, HT = 2 + 2 - 2, HL = L + 1 - 4, HB = HT + 4 * p.ym, HR = 10 + 6 + 8;
-       p.box(b, HL, HT, HR, HB, p.c(7));
-       p.box(b, HL, HT, HR, HT, p.c(15));
-       p.box(b, HL, HT, HL, HB, p.c(15));
-       p.box(b, HR, HT + 1, HR, HB, p.c(16));
-       p.box(b, HL + 1, HB, HR, HB, p.c(16));
+       const int L = 10 + 6 - 4, HT = 2 + 2 - 2;
+       slider_handle(p, b, L + 1 - 4, HT, 10 + 6 + 8, HT + 4 * p.ym);
      }},
     {"inventory window",
      [](GuiFixture& f) {

@@ -145,6 +145,16 @@ class TextFixture : public ::testing::Test {
     for (int y = y1; y <= y2; y++)
       for (int x = x1; x <= x2; x++) putpixel(b, x, y, c);
   }
+  // The default text box from row `top` to the bottom of `b`: colour 15
+  // inside a one-pixel border of colour 16.
+  void paint_default_box(BITMAP* b, int top) const {
+    const int w = b->w, h = b->h;
+    paint_rect(b, 0, top, w - 1, h - 1, colour(15));
+    paint_rect(b, 0, top, w - 1, top, colour(16));
+    paint_rect(b, 0, h - 1, w - 1, h - 1, colour(16));
+    paint_rect(b, 0, top, 0, h - 1, colour(16));
+    paint_rect(b, w - 1, top, w - 1, h - 1, colour(16));
+  }
   // Calls f(x, y) for every ink pixel of `text` drawn at (x, y).
   template <class F>
   void each_ink(const std::string& text, int x, int y, F f) const {
@@ -360,11 +370,7 @@ TEST_P(TextPictures, PlainTextInTheDefaultBox) {
   // plus 6 game pixels. The text keeps its place 3 pixels in.
   const int w = 8 * kGlyphW + 6 * m, h = kGlyphH + 6 * m;
   BitmapPtr want = canvas(w, h);
-  paint_rect(want.get(), 0, 0, w - 1, h - 1, colour(15));
-  paint_rect(want.get(), 0, 0, w - 1, 0, colour(16));
-  paint_rect(want.get(), 0, h - 1, w - 1, h - 1, colour(16));
-  paint_rect(want.get(), 0, 0, 0, h - 1, colour(16));
-  paint_rect(want.get(), w - 1, 0, w - 1, h - 1, colour(16));
+  paint_default_box(want.get(), 0);
   paint_text(want.get(), "Hi there", 3, 3, colour(16));
   EXPECT_TRUE(same(overlay_picture(101), want.get()));
 }
@@ -385,11 +391,7 @@ TEST_P(TextPictures, TrueTypeTextSitsOnePixelHigherInThePlainBox) {
   gfx::TrueTypeFont* ttf = gfx::ttf_handle_of(gfx::fonts[0]);
   const int w = ttf_text_length(ttf, text) + 6 * m_, h = ttf_text_height(ttf) + 6 * m_;
   BitmapPtr want = canvas(w, h);
-  paint_rect(want.get(), 0, 0, w - 1, h - 1, colour(15));
-  paint_rect(want.get(), 0, 0, w - 1, 0, colour(16));
-  paint_rect(want.get(), 0, h - 1, w - 1, h - 1, colour(16));
-  paint_rect(want.get(), 0, 0, 0, h - 1, colour(16));
-  paint_rect(want.get(), w - 1, 0, w - 1, h - 1, colour(16));
+  paint_default_box(want.get(), 0);
   // The glyph shapes come from the renderer; their place from the rules.
   gfx::ttf_textout_ex(want.get(), ttf, text, 3, 3 - 2, colour(16), -1);
   EXPECT_TRUE(same(overlay_picture(101), want.get()));
@@ -527,11 +529,7 @@ TEST_P(TextPictures, ATitleBarSitsOnTopOfTheBox) {
   }
   paint_text(want.get(), "A long title", w / 2 - title_w / 2, 1 + m, colour(4));
   // The default box below the bar, its text 3 pixels in.
-  paint_rect(want.get(), 0, bar, w - 1, h - 1, colour(15));
-  paint_rect(want.get(), 0, bar, w - 1, bar, colour(16));
-  paint_rect(want.get(), 0, h - 1, w - 1, h - 1, colour(16));
-  paint_rect(want.get(), 0, bar, 0, h - 1, colour(16));
-  paint_rect(want.get(), w - 1, bar, w - 1, h - 1, colour(16));
+  paint_default_box(want.get(), bar);
   paint_text(want.get(), "Hi there", 3, bar + 3, colour(16));
   EXPECT_TRUE(same(got.get(), want.get()));
 }
@@ -749,11 +747,7 @@ TEST_F(OverlayScriptCommands, TheTitleBarStandsAboveTheBox) {
   paint_rect(want.get(), 0, 0, 0, bar - 1, colour(8));
   paint_rect(want.get(), w - 1, 0, w - 1, bar - 1, colour(8));
   paint_text(want.get(), "Top", w / 2 - 3 * kGlyphW / 2, 1 + 1, colour(14));
-  paint_rect(want.get(), 0, bar, w - 1, h - 1, colour(15));
-  paint_rect(want.get(), 0, bar, w - 1, bar, colour(16));
-  paint_rect(want.get(), 0, h - 1, w - 1, h - 1, colour(16));
-  paint_rect(want.get(), 0, bar, 0, h - 1, colour(16));
-  paint_rect(want.get(), w - 1, bar, w - 1, h - 1, colour(16));
+  paint_default_box(want.get(), bar);
   paint_text(want.get(), "Body", 3, bar + 3, colour(16));
   EXPECT_TRUE(same(seen.get(), want.get()));
   EXPECT_EQ(ui::top_bar.wanted, 0) << "one box only";

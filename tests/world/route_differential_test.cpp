@@ -21,6 +21,7 @@
 #include "world/move_list.h"
 #include "world/route_finder.h"
 #include "world/route_reference.h"
+#include "world/route_support.h"
 
 namespace {
 
@@ -31,23 +32,8 @@ struct Size {
   int w, h, masks;
 };
 
-class RouteDifferential : public ::testing::TestWithParam<std::tuple<testkit::MaskClass, Size>> {
- protected:
-  void SetUp() override {
-    testkit::start_allegro_headless();
-    base::set_throwing_exit_handler();
-    saved_depth_ = get_color_depth();
-    set_color_depth(8);
-    world::init_pathfinder();
-    world::route_speed_x = world::route_speed_y = 3;
-  }
-  void TearDown() override {
-    set_color_depth(saved_depth_);
-    world::set_route_mask(nullptr);
-    base::set_exit_handler({});
-  }
-  int saved_depth_ = 8;
-};
+using RouteDifferential =
+    route_test::RouteFixture<::testing::TestWithParam<std::tuple<testkit::MaskClass, Size>>>;
 
 Points engine_points(int slot) {
   Points p;

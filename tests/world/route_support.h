@@ -2,10 +2,16 @@
 #pragma once
 
 #include <allegro.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "base/fatal.h"
+#include "testkit/allegro_env.h"
+#include "world/move_list.h"
+#include "world/route_finder.h"
 
 namespace route_test {
 
@@ -80,5 +86,28 @@ inline bool bfs_reachable(BITMAP* mask, int sx, int sy, int dx, int dy, int dire
   }
   return false;
 }
+
+// The fixture of the route finder's tests over the test base `Base`:
+// Allegro without a display, fatal errors thrown, 8-bit colour and the path
+// finder ready at speed 3; the colour depth, the mask and the exit handler
+// are put back after each test.
+template <class Base>
+class RouteFixture : public Base {
+ protected:
+  void SetUp() override {
+    testkit::start_allegro_headless();
+    base::set_throwing_exit_handler();
+    saved_depth_ = get_color_depth();
+    set_color_depth(8);
+    world::init_pathfinder();
+    world::route_speed_x = world::route_speed_y = 3;
+  }
+  void TearDown() override {
+    set_color_depth(saved_depth_);
+    world::set_route_mask(nullptr);
+    base::set_exit_handler({});
+  }
+  int saved_depth_ = 8;
+};
 
 }  // namespace route_test

@@ -28,21 +28,11 @@ using route_test::Mask;
 
 constexpr int kSlot = 21;
 
-class RouteTest : public ::testing::Test {
+class RouteTest : public route_test::RouteFixture<::testing::Test> {
  protected:
   void SetUp() override {
-    testkit::start_allegro_headless();
-    base::set_throwing_exit_handler();
-    saved_depth_ = get_color_depth();
-    set_color_depth(8);
-    world::init_pathfinder();
-    world::route_speed_x = world::route_speed_y = 3;
+    RouteFixture::SetUp();
     world::move_lists[kSlot] = world::MoveList{};
-  }
-  void TearDown() override {
-    set_color_depth(saved_depth_);
-    world::set_route_mask(nullptr);
-    base::set_exit_handler({});
   }
   static Points points(int slot) {
     Points p;
@@ -55,7 +45,6 @@ class RouteTest : public ::testing::Test {
     for (auto& q : p) s += "(" + std::to_string(q.first) + "," + std::to_string(q.second) + ")";
     return s;
   }
-  int saved_depth_ = 8;
 };
 
 std::vector<std::string> staircase(int steps) {

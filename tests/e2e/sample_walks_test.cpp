@@ -338,15 +338,20 @@ const char* const kCornerNames[4] = {"top-left corner", "top-right corner", "bot
                                      "bottom-right corner"};
 
 // Each corner from the centre, from the corner beside it on the same row and
-// from the one beside it in the same column, each time then the centre.
-std::vector<Click> corner_clicks() {
+// from the one beside it in the same column, each time then the centre. A
+// corner beyond one of the room's edges (where walking leaves the room, as
+// off the harbour's pier) is taken just inside that edge.
+std::vector<Click> corner_clicks(const RoomMasks& m) {
   const Point centre{kRoomW / 2, kRoomH / 2};
+  Point corners[4];
+  for (int c = 0; c < 4; c++)
+    corners[c] = {std::clamp(kCorners[c].x, m.left + 1, m.right - 1), std::clamp(kCorners[c].y, std::max(4, m.top + 1), m.bottom - 1)};
   std::vector<Click> clicks{{centre, Kind::kCentre, "the centre"}};
   for (int c = 0; c < 4; c++) {
     const int same_row = c ^ 1, same_column = c ^ 2;
     for (int from : {-1, same_row, same_column}) {
-      if (from >= 0) clicks.push_back({kCorners[from], Kind::kApproach, std::string("approach from the ") + kCornerNames[from]});
-      clicks.push_back({kCorners[c], Kind::kCorner, kCornerNames[c]});
+      if (from >= 0) clicks.push_back({corners[from], Kind::kApproach, std::string("approach from the ") + kCornerNames[from]});
+      clicks.push_back({corners[c], Kind::kCorner, kCornerNames[c]});
       clicks.push_back({centre, Kind::kCentre, std::string("the centre after the ") + kCornerNames[c]});
     }
   }
@@ -357,7 +362,7 @@ void corners_then_centre(int room) {
   testkit::TempDir d;
   const Sample s = build_sample(d, room);
   ASSERT_FALSE(::testing::Test::HasFailure());
-  const std::vector<Click> clicks = corner_clicks();
+  const std::vector<Click> clicks = corner_clicks(s.rooms.at(room));
   const Outcome out = play(d, s.game, s.rooms, s.rooms.at(room), s.start, clicks);
   EXPECT_EQ(out.walks_checked + out.exits, static_cast<int>(clicks.size()));
   EXPECT_GE(out.centre_walks, 10) << "room " << room;

@@ -81,11 +81,8 @@ int WaitMouseKey(int frames) { return wait_frames(frames, 3); }
 namespace {
 
 constexpr int kOnEventScoreChanged = 4;  // on_event 4: the score changed
-constexpr int kOptionDisabledGuiStyle = 8;
-constexpr int kOptionInventoryOrder = 29;
-constexpr int kOptionTextLipSync = 99;
 
-bool valid_option(int option) { return (option >= 1 && option <= 30) || option == kOptionTextLipSync; }
+bool valid_option(int option) { return (option >= 1 && option <= 30) || option == data::kOptionTextLipSync; }
 
 void play_score_sound(int sound) { audio::PlaySound(sound); }
 // The engine's version, the screen mode and the sprite cache, in a box.
@@ -187,8 +184,8 @@ int SetGameOption(int option, int value) {
   int32_t& slot = data::game_definition.options[option];
   const int old = slot;
   slot = value;
-  if (option == kOptionInventoryOrder) world::update_inventory();
-  if (option == kOptionDisabledGuiStyle) ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(value);
+  if (option == data::kOptionListEveryCopy) world::update_inventory();
+  if (option == data::kOptionDisabledGuiStyle) ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(value);
   return old;
 }
 

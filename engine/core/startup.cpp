@@ -106,10 +106,6 @@ void set_mouse_driver_range() {
 }
 
 // The loaded game's options, read and written by number (out of range: 0).
-int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
-void set_game_option(int n, int value) {
-  if (n >= 0 && n < data::kMaxGameOptions) data::game_definition.options[n] = value;
-}
 
 constexpr const char* kEngineVersion = "2.61.747";
 constexpr int kExitFailure = 91;
@@ -679,7 +675,7 @@ void program_shutdown(const std::string& message) {
   }
   text_mode();
   base::program_pointer = 9917;
-  set_game_option(24, 0);  // no music crossfade on the way out
+  data::set_game_option(data::kOptionCrossfadeSpeed, 0);  // no music crossfade on the way out
   audio::stop_current_music();
   if (setup_config.module_player_on) audio::remove_module_player();
   platform::stop_recording();
@@ -936,7 +932,7 @@ int engine_main(int argc, char** argv) {
   // 20. The game's name and the module player.
   base::program_pointer = -91;
   set_window_title(data::game_definition.game_name);
-  if (game_option(98)) setup_config.module_player_on = 0;
+  if (data::game_option(data::kOptionNoModules)) setup_config.module_player_on = 0;
   if (setup_config.module_player_on && audio::install_module_player() != 0) {
     print("Warning: install_mod: MOD player failed to initialize.");
     setup_config.module_player_on = 0;
@@ -947,9 +943,9 @@ int engine_main(int argc, char** argv) {
   GameScreenSpec game_screen;
   game_screen.colour_depth = data::game_definition.color_depth;
   game_screen.resolution = data::game_definition.resolution;
-  game_screen.letterbox = game_option(13);
+  game_screen.letterbox = data::game_option(data::kOptionLetterbox);
   const int mode_result = select_graphics_mode(game_screen);
-  set_game_option(13, game_screen.letterbox);
+  data::set_game_option(data::kOptionLetterbox, game_screen.letterbox);
   if (mode_result < 0) {
     exited_properly = 1;
     text_mode();
@@ -1005,13 +1001,13 @@ int engine_main(int argc, char** argv) {
 
   // 29. A card whose 16-bit layout the engine cannot use directly.
   if (fix_16bit_channels) {
-    int as_speech = game_option(9);
-    set_game_option(9, 0);
+    int as_speech = data::game_option(data::kOptionDisplayAsSpeech);
+    data::set_game_option(data::kOptionDisplayAsSpeech, 0);
     ui::display_message(
         "WARNING: QAV has detected that you have an incompatible graphics card for this game. You may experience "
         "colour problems during the game. Try running the game with \"--15bit\" command line parameter and see if "
         "that helps.[[Click the mouse to continue.");
-    set_game_option(9, as_speech);
+    data::set_game_option(data::kOptionDisplayAsSpeech, as_speech);
   }
 
   // 30, 31. The random generator again, and a replay.

@@ -218,7 +218,7 @@ void GameFileReader::read_lipsync() {
   } else {
     // No letter table before version 21, so no lip sync from the text.
     std::memset(g.lipsync_letters, 0, sizeof g.lipsync_letters);
-    g.options[kOptionTextLipSync] = 0;
+    g.options[data::kOptionTextLipSync] = 0;
   }
 }
 

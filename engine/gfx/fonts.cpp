@@ -31,7 +31,6 @@ constexpr size_t kWfnHeaderLength = kWfnSignatureLength + 2;
 // Far beyond any real font; keeps a bad length from allocating the machine.
 constexpr int64_t kMaxFontFileLength = 64 << 20;
 // Game option 25: TrueType text is drawn anti-aliased.
-constexpr int kOptionAntialiasFonts = 25;
 // The probe text whose height is a font's line height.
 constexpr const char* kLineHeightProbe = "ZHwypgfjqhkilIK";
 
@@ -113,8 +112,6 @@ Font* load_wfn(const char* name) {
   return font;
 }
 
-int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
-
 const uint8_t* wfn_record(const Font* font, int code) {
   if (!font || font->is_truetype() || code < 0 || code >= kWfnChars) return nullptr;
   return font->data.data() + font->records[code];
@@ -128,7 +125,7 @@ WfnCharSize wfn_char_size(const Font* font, int code) {
   return {static_cast<int16_t>(rec[0] | (rec[1] << 8)), static_cast<int16_t>(rec[2] | (rec[3] << 8))};
 }
 
-bool fonts_at_design_size() { return game_option(data::kOptionFontsAtDesignSize) != 0; }
+bool fonts_at_design_size() { return data::game_option(data::kOptionFontsAtDesignSize) != 0; }
 
 int font_outline(int font_number) {
   return font_number >= 0 && font_number < kMaxFonts ? data::game_definition.font_outlines[font_number] : -1;
@@ -288,7 +285,7 @@ int font_text_width(const char* text, int font_number) {
   return w;
 }
 
-bool should_antialias_fonts() { return game_option(kOptionAntialiasFonts) != 0 && antialias_off_count <= 0; }
+bool should_antialias_fonts() { return data::game_option(data::kOptionAntialiasFonts) != 0 && antialias_off_count <= 0; }
 
 namespace {
 

@@ -47,13 +47,8 @@ int speech_just_finished = 0;
 constexpr int kWaitNoTextOverlay = 4;
 constexpr int kWaitTextTime = 8;
 
-constexpr int kOptionSpeechStyle = 10;
-constexpr int kOptionThoughtGui = 26;
-
 constexpr int kStyleAboveHead = 0;
 constexpr int kStyleFullScreenPortrait = 3;
-
-int option(int n) { return data::game_definition.options[n]; }
 
 int mult_x() { return std::max(gfx::resolution_multiplier_x, 1); }
 int mult_y() { return std::max(gfx::resolution_multiplier_y, 1); }
@@ -218,12 +213,12 @@ int show_text_window_message(int xx, int yy, int width, const char* text, int mo
     if (colour != 0) {
       bool window = false;
       int gui = 0;
-      if (colour < 0 && option(kOptionSpeechStyle) > 1) {
+      if (colour < 0 && data::game_option(data::kOptionSpeechStyle) > 1) {
         window = true;
         gui = s.speech_textwindow_gui;
-      } else if (thought && option(kOptionThoughtGui) > 0) {
+      } else if (thought && data::game_option(data::kOptionThoughtGui) > 0) {
         window = true;
-        gui = option(kOptionThoughtGui);
+        gui = data::game_option(data::kOptionThoughtGui);
         if (colour > 0) colour = -colour;
       }
       if (window) {
@@ -332,7 +327,7 @@ int show_character_speech(const char* given, bool apply_time, int ch, int xx, in
     text = s.voice_mode == 2 ? "  " : rest;
   }
 
-  const int style = option(kOptionSpeechStyle);
+  const int style = data::game_option(data::kOptionSpeechStyle);
   if (style == kStyleFullScreenPortrait) gfx::remove_overlays_of_type(gfx::kOverlayCompleteScreen);
   if (c.idle_left < 0) world::release_character_view(ch);
 

@@ -14,9 +14,6 @@ struct MoveList;
 // The follow_info of an exact follower.
 constexpr int kExactFollower = 32766;
 constexpr int kMaxExactFollowers = 30;
-// Game options the update reads.
-constexpr int kOptionMoveOnAnimationFrames = 4;
-constexpr int kOptionGradualTurning = 18;
 
 // Set when a character stops walking; cleared after each frame's characters.
 extern int any_character_stopped;

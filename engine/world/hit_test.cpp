@@ -31,7 +31,6 @@ HitTestGuiQueries g_gui;
 
 int mult_x() { return gfx::resolution_multiplier_x > 0 ? gfx::resolution_multiplier_x : 1; }
 int mult_y() { return gfx::resolution_multiplier_y > 0 ? gfx::resolution_multiplier_y : 1; }
-int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
 
 bool gui_under_mouse() { return g_gui.gui_under_mouse && g_gui.gui_under_mouse(); }
 
@@ -170,7 +169,7 @@ bool is_pos_on_sprite(int x, int y, int left, int top, BITMAP* sprite, bool scal
   if (width == 0) width = sprite->w / mult_x() - 1;
   if (height == 0) height = sprite->h / mult_y() - 1;
   if (!is_point_in_rect(x, y, left, top, left + width, top + height)) return false;
-  if (scaled || !game_option(kOptionPixelPerfect)) return true;
+  if (scaled || !data::game_option(data::kOptionPixelPerfect)) return true;
   int px = (x - left) * mult_x();
   const int py = (y - top) * mult_y();
   if (flipped) px = sprite->w - (px + 1);
@@ -383,7 +382,7 @@ int AreCharObjColliding(int character, int object) {
   const int ox = o.x, oy = o.y - oh / mult_y();
   const int cx = c.x - (cw / mult_x()) / 2, cy = character_effective_y(c) - 5;
   if (cx < ox - cw / mult_x() || cx > ox + ow / mult_x() || cy < oy - 8 || cy > oy + oh / mult_y()) return 0;
-  if (!game_option(kOptionPixelPerfect)) return 1;
+  if (!data::game_option(data::kOptionPixelPerfect)) return 1;
   BITMAP* oimage = sprite_image(o.sprite);
   BITMAP* cimage = sprite_image(csprite);
   if (!oimage || !cimage) return 0;

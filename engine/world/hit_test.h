@@ -23,9 +23,6 @@ constexpr int kLocationObject = 3;
 constexpr int kObjectNotClickable = 1;
 constexpr int kObjectIgnoresWalkBehinds = 2;
 
-// Game options the hit-tests read.
-constexpr int kOptionPixelPerfect = 11;
-
 // What the hit-tests ask of the GUIs, which sit above the world: whether a
 // GUI is under the mouse now, and the inventory item shown at a screen point
 // in an inventory window of a GUI (GetInvAt, -1 none). The core installs its

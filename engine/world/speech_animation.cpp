@@ -31,8 +31,6 @@ int (*speech_done_query)() = nullptr;
 
 namespace {
 
-constexpr int kOptionSpeechStyle = 10;
-constexpr int kOptionTextLipSync = 99;
 constexpr int kStyleFullScreenPortrait = 3;
 constexpr int kThoughtHold = 999999;
 
@@ -205,7 +203,7 @@ void update_speech_portrait() {
       redraw |= 1;
     }
   } else if (speech_portrait_wait < 1 && (s.text_time_left > 0 || speech_portrait_frame != 0)) {
-    const bool lip_sync = data::game_definition.options[kOptionTextLipSync] != 0 && speech_portrait_talking;
+    const bool lip_sync = data::game_definition.options[data::kOptionTextLipSync] != 0 && speech_portrait_talking;
     if (s.text_time_left < s.close_mouth_time) {
       speech_portrait_frame = 0;
       speech_portrait_wait = s.text_time_left;
@@ -239,7 +237,7 @@ void update_speech_portrait() {
   BITMAP* target = gfx::screen_overlay_bitmaps[speech_portrait_overlay];
   if (!target) return;
   if (redraw & 1) play_frame_sound(speech_portrait_view, speech_portrait_loop, speech_portrait_frame);
-  const bool full_screen = data::game_definition.options[kOptionSpeechStyle] == kStyleFullScreenPortrait;
+  const bool full_screen = data::game_definition.options[data::kOptionSpeechStyle] == kStyleFullScreenPortrait;
   if ((redraw & 2) && c) play_frame_sound(c->blink_view, speech_portrait_loop, c->blink_frame);
   clear_to_color(target, full_screen ? 0 : bitmap_mask_color(target));
   draw_portrait_frame(target, v, speech_portrait_loop, speech_portrait_frame, full_screen);

@@ -152,9 +152,9 @@ TEST(EngineRenderHost, ReplayModeIsTheInputLayersAndGuisFollowTheInterface) {
   EXPECT_TRUE(host.interface_disabled());
   script::play_state.disabled_user_interface = 0;
   EXPECT_FALSE(host.interface_disabled());
-  data::game_definition.options[8] = 3;
+  data::game_definition.options[data::kOptionDisabledGuiStyle] = 3;
   EXPECT_EQ(host.disabled_gui_option(), 3);
-  data::game_definition.options[8] = 0;
+  data::game_definition.options[data::kOptionDisabledGuiStyle] = 0;
 }
 
 }  // namespace

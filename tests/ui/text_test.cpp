@@ -240,7 +240,7 @@ TEST_F(TextFixture, LongTextsAreCutAtTheLineTable) {
 }
 
 TEST_F(TextFixture, RightToLeftGamesSplitTheReversedText) {
-  data::game_definition.options[28] = 1;
+  data::game_definition.options[data::kOptionRightToLeft] = 1;
   ui::split_text_into_lines(12, 0, "ab cd");
   EXPECT_EQ(lines(), (std::vector<std::string>{"ba", "dc"}));
   EXPECT_EQ(testkit::fatal_message_of([] { ui::split_text_into_lines(8, 0, "abcdef"); }),
@@ -396,7 +396,7 @@ TEST_P(TextPictures, TwoLinesInATextWindowGui) {
   data::num_gui_buttons = 8;
   data::guis = guis;
   data::game_definition.gui_count = 2;
-  data::game_definition.options[5] = 1;
+  data::game_definition.options[data::kOptionTextWindowGui] = 1;
 
   ui::show_text_window_message(40, 30, 100, "top line[low", 2, 0, 0, false, 0);
   const int i = gfx::find_overlay_index(101);
@@ -825,7 +825,7 @@ TEST_P(SpeechTest, BadSpeechEndsTheGame) {
 // Speech style 1: the talking view's loop plays in a portrait at the left,
 // the text beside it; the mouth closes at the end of the text.
 TEST_P(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
-  data::game_definition.options[10] = 1;
+  data::game_definition.options[data::kOptionSpeechStyle] = 1;
   const int colours[3] = {1, 2, 4};
   for (int f = 0; f < 3; f++) {
     BitmapPtr b(create_bitmap_ex(32, 10 + f, 12));
@@ -865,7 +865,7 @@ TEST_P(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
 
 // A thought portrait plays its loop once, then holds frame 0.
 TEST_P(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
-  data::game_definition.options[10] = 1;
+  data::game_definition.options[data::kOptionSpeechStyle] = 1;
   chars[0].think_view = 1;
   for (int f = 0; f < 3; f++) {
     render.sprites[1 + f] = BitmapPtr(create_bitmap_ex(32, 10, 12));
@@ -896,7 +896,7 @@ void add_portrait_frames(SpriteHost& render, std::vector<data::View>& views) {
 // On the right side (side 1) the portrait stands against the right edge and
 // the text at the left; a new speaker switches sides, the same one keeps it.
 TEST_F(SpeechAtOne, TheRightSidePortraitAndTheSwitchBetweenSpeakers) {
-  data::game_definition.options[10] = 1;
+  data::game_definition.options[data::kOptionSpeechStyle] = 1;
   add_portrait_frames(render, data::views);
   script::play_state.speech_portrait_side = 2;
   script::play_state.last_portrait_speaker = -1;
@@ -929,7 +929,7 @@ TEST_F(SpeechAtOne, TheRightSidePortraitAndTheSwitchBetweenSpeakers) {
 // Style 3: the portrait is a complete-screen overlay of the screen's size
 // at (0, 0), black but for the frame drawn half-way down.
 TEST_F(SpeechAtOne, TheFullScreenPortraitCoversTheScreen) {
-  data::game_definition.options[10] = 3;
+  data::game_definition.options[data::kOptionSpeechStyle] = 3;
   add_portrait_frames(render, data::views);
   int type = -1, x = -1, y = -1, w = 0, h = 0, corner = -1, middle = -1;
   host.each_frame = [&] {
@@ -954,7 +954,7 @@ TEST_F(SpeechAtOne, TheFullScreenPortraitCoversTheScreen) {
 // when the timer runs down, shows each blink frame for 6 frames more than
 // its delay, and ends past the loop's last frame; then the interval runs.
 TEST_F(SpeechAtOne, APortraitBlinksWhenItsTimerRunsDown) {
-  data::game_definition.options[10] = 1;
+  data::game_definition.options[data::kOptionSpeechStyle] = 1;
   add_portrait_frames(render, data::views);
   data::View blink = testkit::make_view(1, 2, 20);
   blink.frames[0][0].delay = blink.frames[0][1].delay = 0;
@@ -1113,7 +1113,7 @@ TEST_F(TextFixture, TextSettingsAreChecked) {
   ui::SetSkipSpeech(2);
   EXPECT_EQ(script::play_state.skip_speech_flags, 1);
   ui::SetSpeechStyle(3);
-  EXPECT_EQ(data::game_definition.options[10], 3);
+  EXPECT_EQ(data::game_definition.options[data::kOptionSpeechStyle], 3);
   const std::pair<std::function<void()>, const char*> errors[] = {
       {[] { ui::SetSpeechFont(2); }, "!SetSpeechFont: invalid font number."},
       {[] { ui::SetNormalFont(-1); }, "!SetNormalFont: invalid font number."},

@@ -154,7 +154,7 @@ TEST_F(HitTest, PrecedenceMatrix) {
     state.objects[0].baseline = static_cast<int16_t>(c.object_baseline);
     state.objects[0].flags = static_cast<uint8_t>(c.object_flags);
     state.walkbehind_baselines[1] = static_cast<int16_t>(c.walkbehind_baseline);
-    data::game_definition.options[world::kOptionPixelPerfect] = c.pixel_perfect ? 1 : 0;
+    data::game_definition.options[data::kOptionPixelPerfect] = c.pixel_perfect ? 1 : 0;
     g_gui_there = c.gui;
     world::HitTestGuiQueries q;
     q.gui_under_mouse = gui_there;

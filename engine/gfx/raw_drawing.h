@@ -59,13 +59,6 @@ void RawSetColorRGB(int red, int green, int blue);
 // background a raw colour of 256 or more draws in colour 1 with the warning
 // "RawPrint: Attempted to use hi-color on 256-col background".
 void RawPrint(int x, int y, const char* text);
-// The bounded formatter of the texts scripts format, with the script's
-// arguments; text display installs its own. False (with the script error
-// set) when the format could not be used. Until one is installed, the format
-// itself, cut to the limit.
-using ScriptTextFormatter = bool (*)(const char* format, const int32_t* args, int argc, size_t limit,
-                                     std::string& out);
-extern ScriptTextFormatter script_text_formatter;
 // RawPrint's text is cut at this many characters.
 constexpr size_t kRawPrintLimit = 500;
 

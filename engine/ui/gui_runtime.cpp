@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
@@ -21,7 +22,17 @@ namespace ui {
 AnimatingGUIButton animating_gui_buttons[kMaxAnimatingButtons];
 int animating_gui_button_count = 0;
 int inventory_click_x = 0, inventory_click_y = 0;
-void (*unpause_game_hook)() = nullptr;
+int pause_level = 0;
+
+void script_PauseGame() {
+  pause_level++;
+  if (script::play_state.debug_mode) base::debug_message("Game paused");
+}
+
+void script_UnPauseGame() {
+  if (pause_level > 0) pause_level--;
+  if (script::play_state.debug_mode) base::debug_message("Game UnPaused, pause level now %d", pause_level);
+}
 
 namespace {
 
@@ -87,7 +98,7 @@ void close_popup_gui(int gui) {
   if (gui < 0 || gui != g_popup_gui) return;
   data::GUIMain* g = gui_record(gui);
   g_popup_gui = -1;
-  if (unpause_game_hook) unpause_game_hook();
+  script_UnPauseGame();
   if (!g) return;
   g->on = 0;
   if (g->popup_y >= mouse_y) mouse_set_position(mouse_x, g->popup_y + 2);

@@ -20,7 +20,7 @@
 #include "script/script_memory.h"
 #include "script/translation.h"
 #include "ui/text_display.h"
-#include "ui/text_format.h"
+#include "script/text_format.h"
 #include "ui/text_modes.h"
 #include "ui/text_window.h"
 
@@ -50,7 +50,7 @@ bool formatted(const int32_t* args, int argc, int index, std::string& out) {
   const char* translated = script::get_translation(format);
   // The text is timed by the length of the untranslated text.
   recorded_text_length = script::translated_text_length;
-  return format_script_text(translated, args + index + 1, argc - index - 1, kFormatLimit, out);
+  return script::format_script_text(translated, args + index + 1, argc - index - 1, kFormatLimit, out);
 }
 
 // A translation that recorded a shorter text keeps the formatted length

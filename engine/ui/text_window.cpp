@@ -176,30 +176,6 @@ void draw_text_direction_aware(int x, int y, int font, const char* text) {
   }
 }
 
-void draw_text_outlined(int x, int y, int font, const char* text) {
-  if (!font_exists(font) || !text) return;
-  const int outline = gfx::font_outline(font);
-  if (outline >= 0 || outline == gfx::kAutoOutline) {
-    const int colour = gfx::text_colour;
-    gfx::antialias_off_count++;
-    gfx::set_text_colour(script::play_state.speech_outline_colour);
-    if (outline >= 0) {
-      if (font_exists(outline)) gfx::draw_text(x, y, gfx::fonts[outline], text);
-    } else {
-      const int t = gfx::fonts[font]->is_truetype() || data::game_option(data::kOptionFontsAtDesignSize)
-                        ? 1
-                        : std::max(gfx::resolution_multiplier_x, 1);
-      x += t;
-      y += t;
-      static const int kAround[8][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-      for (const auto& d : kAround) gfx::draw_text(x + d[0] * t, y + d[1] * t, gfx::fonts[font], text);
-    }
-    gfx::antialias_off_count--;
-    gfx::text_colour = colour;
-  }
-  gfx::draw_text(x, y, gfx::fonts[font], text);
-}
-
 void draw_aligned_text(int x, int y, int width, int font, const char* text, int align) {
   if (align == kAlignCentre) {
     x += width / 2 - gfx::font_text_width(text, font) / 2;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/general_commands.h"
 #include "dialog_fixture.h"
 #include "script/script_runs.h"
 #include "testkit/fatal_capture.h"
@@ -373,6 +374,27 @@ TEST_F(StandardDialogs, QuitQuestion) {
   escape();
   EXPECT_FALSE(ui::ask_quit_confirmation());
   EXPECT_TRUE(same(display.get(), gfx::back_buffer));
+}
+
+// QuitGame(1) asks this question: "no" returns to the game with the screen
+// as it was, "yes" ends the program; QuitGame(0) ends it without a question.
+TEST_F(StandardDialogs, QuitGameAsksFirst) {
+  auto quit = [](int ask) -> std::string {
+    try {
+      core::QuitGame(ask);
+    } catch (const base::EngineExit& e) {
+      return e.message;
+    }
+    return "returned";
+  };
+  escape();
+  EXPECT_EQ(quit(1), "returned");
+  EXPECT_TRUE(same(display.get(), gfx::back_buffer));
+  enter();
+  EXPECT_EQ(quit(1), "|You have exited.");
+  const int before = clock.ticks;
+  EXPECT_EQ(quit(0), "|You have exited.");
+  EXPECT_EQ(clock.ticks, before);  // no dialog ran
 }
 
 TEST_F(StandardDialogs, ScriptCommands) {

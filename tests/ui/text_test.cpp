@@ -37,7 +37,7 @@
 #include "ui/overlay_commands.h"
 #include "ui/text_commands.h"
 #include "ui/text_display.h"
-#include "ui/text_format.h"
+#include "script/text_format.h"
 #include "ui/text_window.h"
 #include "world/room.h"
 #include "world/speech_animation.h"
@@ -1090,7 +1090,7 @@ TEST_F(TextFixture, ScriptFormatsAreBoundedAndChecked) {
   };
   for (const Case& c : cases) {
     std::string out;
-    EXPECT_TRUE(ui::format_script_text(c.format, c.args.data(), static_cast<int>(c.args.size()), c.limit, out)) << c.format;
+    EXPECT_TRUE(script::format_script_text(c.format, c.args.data(), static_cast<int>(c.args.size()), c.limit, out)) << c.format;
     EXPECT_EQ(out, c.want) << c.format;
   }
   // Directives the formatter does not know, missing arguments and bad
@@ -1100,7 +1100,7 @@ TEST_F(TextFixture, ScriptFormatsAreBoundedAndChecked) {
   for (const char* format : refused) {
     data::script_error_flag = 0;
     std::string out;
-    EXPECT_FALSE(ui::format_script_text(format, args, 1, 500, out)) << format;
+    EXPECT_FALSE(script::format_script_text(format, args, 1, 500, out)) << format;
     EXPECT_NE(data::script_error_flag, 0) << format;
   }
   data::script_error_flag = 0;

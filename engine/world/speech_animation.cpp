@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/speech.h"
+#include "base/fatal.h"
 #include "data/game_file.h"
 #include "gfx/draw.h"
 #include "gfx/overlays.h"
@@ -57,7 +58,10 @@ bool run_on(const data::View* v, int loop, int frame) {
   return f && f->sprite == -1;
 }
 
-bool speech_done() { return speech_done_query ? speech_done_query() != 0 : true; }
+bool speech_done() {
+  if (!speech_done_query) base::shutdown_with_message("Speech animation was used before the engine installed its speech query");
+  return speech_done_query() != 0;
+}
 
 data::Character* speaker() {
   const int n = speech_portrait_character;

@@ -28,7 +28,7 @@ extern int lipsync_time_per_letter;
 
 // What the text timing asks the input layer: 1 when the speech clip has
 // finished (recorded into and played back from replays). The engine installs
-// the input layer's answer; none means finished.
+// the input layer's answer; asked before that, it is a fatal error.
 extern int (*speech_done_query)();
 
 // The character whose speech is shown in the room now, -1 none.

@@ -373,7 +373,6 @@ void update_character(int n, data::Character& c, int* exact_followers, int& exac
 }  // namespace
 
 int character_effective_y(const data::Character& c) { return c.y - c.z; }
-int character_baseline(const data::Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
 
 namespace {
 int frame_sprite_size(int n, bool width) {
@@ -596,7 +595,7 @@ void update_objects_and_characters() {
     const data::Character& leader = script::characters[c.following];
     c.x = leader.x, c.y = leader.y, c.z = leader.z;
     c.room = leader.room, c.prev_room = leader.prev_room;
-    c.baseline = static_cast<int16_t>(character_baseline(leader) + ((c.flags & data::kCharacterBehindLeader) ? -1 : 1));
+    c.baseline = static_cast<int16_t>(data::character_baseline(leader) + ((c.flags & data::kCharacterBehindLeader) ? -1 : 1));
   }
   base::program_pointer = 23;
   any_character_stopped = 0;

@@ -24,9 +24,8 @@ void stop_moving(int character);
 // Once per frame unless the game is paused.
 void update_objects_and_characters();
 
-// y - z: where the character is drawn; the baseline it sorts by.
+// y - z: where the character is drawn (its baseline: data::character_baseline).
 int character_effective_y(const data::Character& c);
-int character_baseline(const data::Character& c);
 // The size it was last drawn at, else its frame's sprite size (screen pixels).
 int character_drawn_width(int character);
 int character_drawn_height(int character);

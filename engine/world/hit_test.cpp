@@ -59,18 +59,10 @@ BITMAP* sprite_image(int n) { return n >= 0 && n < gfx::kMaxSprites ? gfx::sprit
 int sprite_w(int n) { return n >= 0 && n < gfx::kMaxSprites ? gfx::sprite_width[n] : 0; }
 int sprite_h(int n) { return n >= 0 && n < gfx::kMaxSprites ? gfx::sprite_height[n] : 0; }
 
-// The view frame a thing shows, or null when its view, loop or frame (all
-// writable by scripts) is not there.
-const data::ViewFrame* view_frame(int view, int loop, int frame) {
-  if (view < 0 || static_cast<size_t>(view) >= data::views.size()) return nullptr;
-  const data::View& v = data::views[static_cast<size_t>(view)];
-  if (loop < 0 || loop >= v.loop_count || loop >= data::kMaxLoops) return nullptr;
-  if (frame < 0 || frame >= v.frame_counts[loop] || frame >= data::kMaxFrames) return nullptr;
-  return &v.frames[loop][frame];
-}
+using data::view_frame;
 
 int character_effective_y(const data::Character& c) { return c.y - c.z; }
-int character_baseline(const data::Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
+using data::character_baseline;
 int object_baseline(const RoomObject& o) { return o.baseline > 0 ? o.baseline : o.y; }
 
 // The drawn size of character n in screen pixels: the renderer's record when

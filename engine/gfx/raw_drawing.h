@@ -62,8 +62,6 @@ void RawPrint(int x, int y, const char* text);
 // RawPrint's text is cut at this many characters.
 constexpr size_t kRawPrintLimit = 500;
 
-// The message text split into lines for the width in that font: needs the
-// text layout of text display. Not built yet.
 // Lines already split, each drawn outlined in `font` one line height below
 // the one before, from (x, y) in game units (RawPrintMessageWrapped, whose
 // text and layout come from the text display).

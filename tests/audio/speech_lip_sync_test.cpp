@@ -153,7 +153,7 @@ TEST(SpeechLipSync, APortraitShowsTheTablesFramesWhileTheVoicePlays) {
   host.each_frame = [&](const std::vector<int16_t>& heard) {
     const int p = gfx::find_overlay_index(gfx::kOverlayPortrait);
     if (p < 0) return;
-    const int f = world::speech_portrait_frame;
+    const int f = world::speech_portrait.frame;
     const bool right = getpixel(gfx::screen_overlay_bitmaps[p], 0, 0) == gfx::colour_number_at_depth(32, colours[f]);
     audio::SOUNDCLIP* c = audio::sound_channels[audio::kSpeechChannel];
     const int ms = c && !c->done && c->get_pos() >= 0 ? c->get_pos_ms() : -1;

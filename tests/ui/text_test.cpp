@@ -842,9 +842,9 @@ TEST_P(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
     portrait_x = gfx::screen_overlay_list[p].x;
     portrait_y = gfx::screen_overlay_list[p].y;
     text_x = gfx::screen_overlay_list[t].x;
-    frames.push_back(world::speech_portrait_frame);
+    frames.push_back(world::speech_portrait.frame);
     // The portrait shows the frame it is on (drawn at each change).
-    if (getpixel(gfx::screen_overlay_bitmaps[p], 0, 0) != gfx::colour_number_at_depth(32, colours[world::speech_portrait_frame]))
+    if (getpixel(gfx::screen_overlay_bitmaps[p], 0, 0) != gfx::colour_number_at_depth(32, colours[world::speech_portrait.frame]))
       wrong_pictures++;
   };
   ui::show_character_speech_simple("Hello there, friend", true, 0);  // 80 frames
@@ -860,7 +860,7 @@ TEST_P(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
   // lasts 7 frames, so the last 3 show frame 0 whatever came before.
   for (size_t i = frames.size() - 3; i < frames.size(); i++) EXPECT_EQ(frames[i], 0) << i;
   EXPECT_EQ(gfx::screen_overlay_count, 0);
-  EXPECT_EQ(world::speech_portrait_overlay, -1);
+  EXPECT_EQ(world::speech_portrait.overlay, -1);
 }
 
 // A thought portrait plays its loop once, then holds frame 0.
@@ -872,7 +872,7 @@ TEST_P(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
     data::views[1].frames[0][f].delay = 1;
   }
   std::vector<int> frames;
-  host.each_frame = [&] { frames.push_back(world::speech_portrait_frame); };
+  host.each_frame = [&] { frames.push_back(world::speech_portrait.frame); };
   ui::show_character_speech("A long thought of some length", true, 0, -1, -1, -1, true);
   const auto last_two = std::find(frames.begin(), frames.end(), 2);
   ASSERT_NE(last_two, frames.end());
@@ -933,9 +933,9 @@ TEST_F(SpeechAtOne, TheFullScreenPortraitCoversTheScreen) {
   add_portrait_frames(render, data::views);
   int type = -1, x = -1, y = -1, w = 0, h = 0, corner = -1, middle = -1;
   host.each_frame = [&] {
-    if (type >= 0 || world::speech_portrait_overlay < 0) return;
-    const gfx::ScreenOverlay& o = gfx::screen_overlay_list[world::speech_portrait_overlay];
-    BITMAP* b = gfx::screen_overlay_bitmaps[world::speech_portrait_overlay];
+    if (type >= 0 || world::speech_portrait.overlay < 0) return;
+    const gfx::ScreenOverlay& o = gfx::screen_overlay_list[world::speech_portrait.overlay];
+    BITMAP* b = gfx::screen_overlay_bitmaps[world::speech_portrait.overlay];
     type = o.type, x = o.x, y = o.y, w = b->w, h = b->h;
     corner = getpixel(b, b->w - 1, 0);
     middle = getpixel(b, 1, 100);  // frame 0, 12 high, from row 100 - 6
@@ -969,8 +969,8 @@ TEST_F(SpeechAtOne, APortraitBlinksWhenItsTimerRunsDown) {
   chars[0].blink_timer = 3;
   std::string seen;  // per frame: 'b' a blink frame over the portrait, '.' none
   host.each_frame = [&] {
-    if (world::speech_portrait_overlay < 0) return;
-    const int p = getpixel(gfx::screen_overlay_bitmaps[world::speech_portrait_overlay], 0, 0);
+    if (world::speech_portrait.overlay < 0) return;
+    const int p = getpixel(gfx::screen_overlay_bitmaps[world::speech_portrait.overlay], 0, 0);
     seen += p == gfx::colour_number_at_depth(32, 7) || p == gfx::colour_number_at_depth(32, 8) ? 'b' : '.';
   };
   ui::show_character_speech_simple("Hello there, friend", true, 0);  // 80 frames

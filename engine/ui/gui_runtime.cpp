@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/sound_effects.h"
 #include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/game_file.h"
@@ -35,6 +36,8 @@ void script_UnPauseGame() {
 }
 
 namespace {
+
+constexpr int kFrameSoundPriority = 2;  // the sound of a view frame a button animation shows
 
 int g_popup_gui = -1;
 int g_all_guis_disabled = 0;
@@ -437,7 +440,7 @@ bool advance_button_animation(int i) {
   }
   if (a.frame >= frames_in(a.loop)) return true;
   const data::ViewFrame& f = v.frames[a.loop][a.frame];
-  if (f.sound > 0) gfx::render_host().play_frame_sound(f.sound);
+  if (f.sound > 0) audio::play_sound_on_free_channel(f.sound, kFrameSoundPriority);
   data::GUIButton& b = data::gui_buttons[a.button];
   b.picture = b.current_picture = f.sprite;
   b.mouse_over_picture = b.pushed_picture = 0;

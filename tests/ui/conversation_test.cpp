@@ -23,6 +23,7 @@
 #include "tests/ui/dialog_fixture.h"
 #include "ui/conversations.h"
 #include "ui/dialog_script.h"
+#include "ui/waiting_loop.h"
 #include "ui/text_display.h"
 
 namespace {
@@ -68,6 +69,7 @@ class Conversations : public dialogtest::DialogFixture,
                       public ::testing::WithParamInterface<std::tuple<int, size_t>> {
  protected:
   void SetUp() override {
+    ui::waiting_loop_quit_check = [] {};  // no quit asked from outside
     DialogFixture::SetUp();
     m = std::get<0>(GetParam());
     layout = kLayouts[std::get<1>(GetParam())];
@@ -131,6 +133,7 @@ class Conversations : public dialogtest::DialogFixture,
     script::SetGlobalInt(kChoiceGlobal, 0);
   }
   void TearDown() override {
+    ui::waiting_loop_quit_check = nullptr;
     script::SetGlobalInt(kChoiceGlobal, 0);
     data::dialog_topics.clear();
     data::dialog_scripts.clear();

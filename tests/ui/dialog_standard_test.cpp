@@ -376,6 +376,19 @@ TEST_F(StandardDialogs, QuitQuestion) {
   EXPECT_TRUE(same(display.get(), gfx::back_buffer));
 }
 
+// A dialog's waiting loop before the engine installed its quit check is a
+// fatal error, not a loop that silently ignores a quit.
+TEST_F(StandardDialogs, AWaitingLoopWithoutTheQuitCheckIsFatal) {
+  ui::waiting_loop_quit_check = nullptr;
+  std::string message;
+  try {
+    ui::quit_confirm_dialog();
+  } catch (const base::EngineExit& e) {
+    message = e.message;
+  }
+  EXPECT_EQ(message, "A waiting loop ran before the engine installed its quit check");
+}
+
 // QuitGame(1) asks this question: "no" returns to the game with the screen
 // as it was, "yes" ends the program; QuitGame(0) ends it without a question.
 TEST_F(StandardDialogs, QuitGameAsksFirst) {

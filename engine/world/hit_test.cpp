@@ -32,7 +32,12 @@ HitTestGuiQueries g_gui;
 int mult_x() { return gfx::resolution_multiplier_x > 0 ? gfx::resolution_multiplier_x : 1; }
 int mult_y() { return gfx::resolution_multiplier_y > 0 ? gfx::resolution_multiplier_y : 1; }
 
-bool gui_under_mouse() { return g_gui.gui_under_mouse && g_gui.gui_under_mouse(); }
+const HitTestGuiQueries& gui_queries() {
+  if (!g_gui.gui_under_mouse || !g_gui.inventory_item_at)
+    base::shutdown_with_message("Hit-testing was used before the engine installed its GUI queries");
+  return g_gui;
+}
+bool gui_under_mouse() { return gui_queries().gui_under_mouse(); }
 
 void screen_to_room(int& x, int& y) {
   x += gfx::viewport_x / mult_x();
@@ -306,7 +311,7 @@ int GetHotspotPointY(int hotspot) {
 void location_name_at(int x, int y, char* out, int size) {
   if (size > 0) out[0] = 0;
   if (gui_under_mouse()) {
-    const int item = g_gui.inventory_item_at ? g_gui.inventory_item_at(x, y) : -1;
+    const int item = gui_queries().inventory_item_at(x, y);
     if (item > 0 && item < data::kMaxInventoryItems) {
       copy_name(out, size, data::game_definition.inventory_items[item].name,
                 sizeof data::game_definition.inventory_items[item].name);

@@ -26,7 +26,7 @@ constexpr int kObjectIgnoresWalkBehinds = 2;
 // What the hit-tests ask of the GUIs, which sit above the world: whether a
 // GUI is under the mouse now, and the inventory item shown at a screen point
 // in an inventory window of a GUI (GetInvAt, -1 none). The core installs its
-// answers; without them there is no GUI and no item.
+// answers; asked before that, it is a fatal error.
 struct HitTestGuiQueries {
   bool (*gui_under_mouse)() = nullptr;
   int (*inventory_item_at)(int x, int y) = nullptr;

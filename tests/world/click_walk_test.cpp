@@ -16,6 +16,7 @@
 #include "world/character_commands.h"
 #include "world/interaction_commands.h"
 #include "world/world_fixture.h"
+#include "testkit/hit_test_queries.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class ClickWalks : public world_test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    world::set_hit_test_gui_queries(testkit::no_gui_queries());
     data::RoomDefinition& r = data::current_room;
     fill(r.walkable_mask, 0, 0, world_test::kRoomW - 1, world_test::kRoomH - 1, 1);
     r.hotspot_mask = blank_mask();
@@ -60,6 +62,7 @@ class ClickWalks : public world_test::WorldTest {
     };
   }
   void TearDown() override {
+    world::set_hit_test_gui_queries({});
     script::current_executing_script = nullptr;
     script::in_script_count = 0;
     data::RoomDefinition& r = data::current_room;

@@ -59,7 +59,7 @@ void draw_paragraph(benchmark::State& state, gfx::Font* font, bool antialias) {
     state.SkipWithError("font missing");
     return;
   }
-  data::game_definition.options[25] = antialias ? 1 : 0;  // the game's anti-aliased fonts
+  data::game_definition.options[data::kOptionAntialiasFonts] = antialias ? 1 : 0;  // the game's anti-aliased fonts
   for (auto _ : state) {
     for (int l = 0; l < kLines; l++) gfx::draw_text(0, l * 16, font, s.lines[static_cast<size_t>(l)].c_str());
     benchmark::ClobberMemory();

@@ -76,7 +76,7 @@ struct Game {
     ps().music_repeat = 1;
     ps().music_master_volume = 160;
     ps().music_queue_size = 0;
-    data::game_definition.options[24] = 0;
+    data::game_definition.options[data::kOptionCrossfadeSpeed] = 0;
     data::current_room.options[data::kRoomOptionMusicVolume] = 0;
     ready = true;
   }

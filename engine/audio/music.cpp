@@ -24,12 +24,11 @@ MusicCrossfade music_crossfade;
 
 namespace {
 
-constexpr int kOptionCrossfadeSpeed = 24;
 constexpr int kMusicVolume = 150;
 constexpr int kRepeatingTune = 10000;  // added to a queued tune that repeats
 
 script::PlayState& ps() { return script::play_state; }
-int crossfade_option() { return data::game_definition.options[kOptionCrossfadeSpeed]; }
+int crossfade_option() { return data::game_definition.options[data::kOptionCrossfadeSpeed]; }
 bool skipping() { return ps().skipping_cutscene != 0; }
 SOUNDCLIP*& channel(int c) { return sound_channels[c]; }
 

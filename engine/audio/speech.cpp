@@ -20,8 +20,6 @@ namespace audio {
 
 namespace {
 
-constexpr int kOptionSpeechStyle = 10;
-constexpr int kOptionTextLipSync = 99;
 constexpr int kScriptNameLetters = 4;
 constexpr int kMusicRestoreTicks = 20;
 
@@ -126,7 +124,7 @@ void start_speech_voice(int character, int line) {
   const std::string base = letters + std::to_string(line);
   g_entry = find_entry(base);
   g_position = -1;
-  if (!g_table.empty()) data::game_definition.options[kOptionTextLipSync] = 0;
+  if (!g_table.empty()) data::game_definition.options[data::kOptionTextLipSync] = 0;
 
   const int volume = std::clamp<int>(ps().speech_volume, 0, 255);
   std::string name = "~" + g_archive_name + "~" + base + ".WAV";
@@ -156,8 +154,8 @@ void start_speech_voice(int character, int line) {
   platform::music_restore_countdown.counter.store(0);
   platform::music_restore_countdown.target = 0;
 
-  if (data::game_definition.options[kOptionSpeechStyle] == 2 && ps().speech_style_switch > 0) {
-    data::game_definition.options[kOptionSpeechStyle] = 1;
+  if (data::game_definition.options[data::kOptionSpeechStyle] == 2 && ps().speech_style_switch > 0) {
+    data::game_definition.options[data::kOptionSpeechStyle] = 1;
     ps().speech_style_switch = 2;
   }
 }
@@ -172,7 +170,7 @@ void stop_speech_voice() {
   g_clip = nullptr;
   if (ps().speech_style_switch == 2) {
     ps().speech_style_switch = 1;
-    data::game_definition.options[kOptionSpeechStyle] = 2;
+    data::game_definition.options[data::kOptionSpeechStyle] = 2;
   }
 }
 

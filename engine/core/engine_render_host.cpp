@@ -36,7 +36,6 @@ static_assert(gfx::kRenderNoInterface == kDebugNoInterface, "the renderer's debu
 static_assert(gfx::kRenderNoSpriteDraw == kDebugNoSpriteDraw, "the renderer's debug flag bits");
 static_assert(gfx::kRenderNoSprites == kDebugNoSprites, "the renderer's debug flag bits");
 
-constexpr int kOptionDisabledGuis = 8;  // how GUIs look while the interface is disabled
 constexpr int kHotspotMouseOver = 6;    // the hotspot interaction event
 constexpr int kFrameSoundPriority = 2;
 
@@ -116,7 +115,7 @@ bool EngineRenderHost::gui_shown(int gui) { return data::guis && gui >= 0 && gui
 void EngineRenderHost::draw_gui(int gui, BITMAP* target) { ui::draw_gui(gui, target); }
 void EngineRenderHost::poll_gui(int gui) { ui::poll_gui(gui); }
 bool EngineRenderHost::interface_disabled() { return script::play_state.disabled_user_interface != 0; }
-int EngineRenderHost::disabled_gui_option() { return data::game_definition.options[kOptionDisabledGuis]; }
+int EngineRenderHost::disabled_gui_option() { return data::game_definition.options[data::kOptionDisabledGuiStyle]; }
 
 int EngineRenderHost::plugin_event(int event, int data) { return base::plugin_event_hook(event, data) != 0; }
 

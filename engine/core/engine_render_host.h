@@ -1,11 +1,11 @@
 // The engine's answers to what the renderer and the presenter ask of the rest
 // of the engine (gfx/render.h): the room now shown, the settings of the run,
 // the game frame's counters, the event queue and, through the input layer, the
-// mouse and its pointer. Questions whose part is not built yet go to the named
-// step of the folder that will own it (world/areas.h, world/hit_test.h,
-// gfx/overlays.h, ui/gui_draw.h, ui/cursors.h, ui/text_display.h,
-// audio/sound_effects.h, base::debug_console_shown). The transitions' steps
-// poll the sound channels through it. install_engine_wiring installs one.
+// mouse and its pointer. Each answer calls the folder that owns it
+// (world/areas.h, world/hit_test.h, gfx/overlays.h, ui/gui_draw.h,
+// ui/cursors.h, ui/text_display.h, audio/sound_effects.h,
+// base::debug_console_shown). The transitions' steps poll the sound channels
+// through it. install_engine_wiring installs one.
 #pragma once
 
 #include "gfx/render.h"

@@ -1,7 +1,6 @@
 // The room change's questions that reach above the world: the core's event
 // queue, cutscenes, start-up options, saved games and palette, and the
-// interface's inventory window, cursors, mouse and input. Steps whose parts
-// are not built yet reach those parts' named stubs.
+// interface's inventory window, cursors, mouse and input.
 #pragma once
 
 #include "world/room.h"

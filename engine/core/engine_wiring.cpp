@@ -30,7 +30,7 @@
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
 #include "ui/inventory_window.h"
-#include "ui/text_format.h"
+#include "script/text_format.h"
 #include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 #include "ui/waiting_loop.h"
@@ -102,11 +102,6 @@ void install_engine_wiring() {
   cursor_hooks.show_cursor = ui::SetMouseCursor;
   cursor_hooks.next_cursor_mode = ui::SetNextCursorMode;
   world::set_inventory_cursor_hooks(cursor_hooks);
-  gfx::outlined_text_drawer = ui::draw_text_outlined;
-  gfx::script_text_formatter = ui::format_script_text;
-  ui::unpause_game_hook = script_UnPauseGame;
-  ui::give_score_hook = GiveScore;
-  ui::pause_game_hook = script_PauseGame;
   ui::inventory_window_game_frame = game_frame;
   world::speech_done_query = ui::input_speech_done;
   base::set_diagnostics_context(diagnostics_context);
@@ -114,7 +109,6 @@ void install_engine_wiring() {
   gui_queries.gui_under_mouse = gui_under_mouse;
   gui_queries.inventory_item_at = ui::GetInvAt;
   world::set_hit_test_gui_queries(gui_queries);
-  quit_confirm_dialog = ui::ask_quit_confirmation;
   ui::SavedGameHooks saved_game_hooks;
   saved_game_hooks.save_slot = save_game_slot;
   saved_game_hooks.restore_slot = restore_game_slot;

@@ -16,7 +16,6 @@ namespace core {
 QueuedEvent event_queue[kEventQueueSlots];
 int event_queue_count = 0;
 int event_list_running = 0;
-int pause_level = 0;
 
 namespace {
 
@@ -131,16 +130,6 @@ void process_event_list(int count, const QueuedEvent* entries) {
 void run_queued_events() {
   process_event_list(event_queue_count, event_queue);
   event_queue_count = 0;
-}
-
-void script_PauseGame() {
-  pause_level++;
-  if (script::play_state.debug_mode) base::debug_message("Game paused");
-}
-
-void script_UnPauseGame() {
-  if (pause_level > 0) pause_level--;
-  if (script::play_state.debug_mode) base::debug_message("Game UnPaused, pause level now %d", pause_level);
 }
 
 int script_IsGamePaused() { return pause_level > 0 ? 1 : 0; }

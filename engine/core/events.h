@@ -4,6 +4,8 @@
 // performed by one event drops the rest of that frame's events.
 #pragma once
 
+#include "ui/gui_runtime.h"
+
 namespace core {
 
 // Event types.
@@ -47,9 +49,9 @@ void process_event_list(int count, const QueuedEvent* entries);
 void run_queued_events();
 
 // ---- Pause. Above 0 the world update is off.
-extern int pause_level;
-void script_PauseGame();
-void script_UnPauseGame();
+using ui::pause_level;
+using ui::script_PauseGame;
+using ui::script_UnPauseGame;
 int script_IsGamePaused();
 
 // ---- Cutscenes. Skip modes: 1 Escape, 2 any key, 3 a click, 4 a key or a

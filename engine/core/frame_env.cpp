@@ -1,6 +1,5 @@
 // The engine's own answers to the game frame's environment: each calls the
-// part that performs the step, or the named step of the part that will
-// (audio, world, gfx and ui keep those; they say "not built" once).
+// part that performs the step.
 #include "core/frame_env.h"
 
 #include <string>

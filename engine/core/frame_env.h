@@ -6,8 +6,7 @@
 // overlay, inventory and cursor questions belong to their parts.
 //
 // Every default is the engine's own: it calls the part that performs the
-// step, or the named step of the part that will perform it where that part
-// is not built yet (frame_env.cpp says which). Tests derive a recording
+// step. Tests derive a recording
 // environment from it and install it with set_frame_env.
 #pragma once
 

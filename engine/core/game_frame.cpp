@@ -30,7 +30,6 @@ int fps_second = 0, fps_frame_mark = 0, frames_per_second_shown = 0;
 
 namespace {
 
-constexpr int kOptionRoomTransition = 19;
 constexpr int kWaitCursor = 7;
 
 // Step 4: a frame while the room's before-fade-in event runs.
@@ -176,7 +175,7 @@ void game_frame() {
   platform::frame_timer_ticks.store(0, std::memory_order_release);
   check_enters_screen(env);
   if (env.in_rep_exec_always()) base::shutdown_with_message("!A blocking function was called from within repeatedly_execute_always");
-  if (script::play_state.no_hicolour_fade_in && data::game_definition.options[kOptionRoomTransition] == 0) script::play_state.screen_faded_out = 0;
+  if (script::play_state.no_hicolour_fade_in && data::game_definition.options[data::kOptionStartTransition] == 0) script::play_state.screen_faded_out = 0;
   base::program_pointer = 1014;
   env.update_gui_disabled_state();
   base::program_pointer = 1004;

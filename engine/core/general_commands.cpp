@@ -37,7 +37,7 @@
 #include "ui/input.h"
 #include "ui/standard_dialogs.h"
 #include "ui/text_display.h"
-#include "ui/text_format.h"
+#include "script/text_format.h"
 #include "ui/text_modes.h"
 #include "world/inventory.h"
 #include "world/move_list.h"
@@ -45,10 +45,8 @@
 
 namespace core {
 
-std::function<bool()> quit_confirm_dialog;
-
 void QuitGame(int ask) {
-  if (ask != 0 && quit_confirm_dialog && !quit_confirm_dialog()) return;
+  if (ask != 0 && !ui::ask_quit_confirmation()) return;
   base::shutdown_with_message("|You have exited.");
 }
 
@@ -80,14 +78,9 @@ int WaitMouseKey(int frames) { return wait_frames(frames, 3); }
 
 namespace {
 
-constexpr int kOnEventScoreChanged = 4;  // on_event 4: the score changed
-constexpr int kOptionDisabledGuiStyle = 8;
-constexpr int kOptionInventoryOrder = 29;
-constexpr int kOptionTextLipSync = 99;
 
-bool valid_option(int option) { return (option >= 1 && option <= 30) || option == kOptionTextLipSync; }
+bool valid_option(int option) { return (option >= 1 && option <= 30) || option == data::kOptionTextLipSync; }
 
-void play_score_sound(int sound) { audio::PlaySound(sound); }
 // The engine's version, the screen mode and the sprite cache, in a box.
 void debug_show_engine_info() {
   char text[600];
@@ -187,23 +180,14 @@ int SetGameOption(int option, int value) {
   int32_t& slot = data::game_definition.options[option];
   const int old = slot;
   slot = value;
-  if (option == kOptionInventoryOrder) world::update_inventory();
-  if (option == kOptionDisabledGuiStyle) ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(value);
+  if (option == data::kOptionListEveryCopy) world::update_inventory();
+  if (option == data::kOptionDisabledGuiStyle) ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(value);
   return old;
 }
 
 int GetGameOption(int option) {
   if (!valid_option(option)) base::shutdown_with_message("!GetGameOption: invalid option specified");
   return data::game_definition.options[option];
-}
-
-void GiveScore(int points) {
-  data::guis_changed = 1;
-  script::PlayState& play = script::play_state;
-  // The score holds at the ends of its range rather than wrapping.
-  play.score = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(play.score) + points, INT32_MIN, INT32_MAX));
-  if (points > 0 && play.score_sound > 0) play_score_sound(play.score_sound);
-  script::dispatch_on_event(kOnEventScoreChanged, points);
 }
 
 void SetMultitaskingMode(int mode) {
@@ -386,7 +370,7 @@ int32_t native_StrFormat(const int32_t* args, int32_t argc) {
   const char* format = script::script_string(args[1]);
   if (!to || !format) return 0;
   std::string text;
-  if (!ui::format_script_text(script::get_translation(format), args + 2, argc - 2, 400, text)) return 0;
+  if (!script::format_script_text(script::get_translation(format), args + 2, argc - 2, 400, text)) return 0;
   const size_t n = std::min(text.size(), static_cast<size_t>(limit - 1));
   std::memcpy(to, text.data(), n);
   to[n] = 0;

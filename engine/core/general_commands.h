@@ -5,13 +5,9 @@
 #include <functional>
 
 #include "script/script_api.h"
+#include "ui/dialog_script.h"
 
 namespace core {
-
-// The built-in quit dialog (between the built-in dialog's begin and end
-// steps): true when the player confirms. The standard dialogs install it;
-// while none is installed a quit that asks goes ahead.
-extern std::function<bool()> quit_confirm_dialog;
 
 // QuitGame(ask): with ask non-zero the quit dialog asks first and a "no"
 // returns; otherwise the program ends with "|You have exited.".
@@ -32,7 +28,7 @@ void SetGameSpeed(int fps);
 int GetGameSpeed();
 int SetGameOption(int option, int value);
 int GetGameOption(int option);
-void GiveScore(int points);
+using ui::GiveScore;
 void SetMultitaskingMode(int mode);
 void Debug(int command, int data);
 

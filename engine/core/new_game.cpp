@@ -40,15 +40,7 @@ int starting_room = -1;
 namespace {
 
 constexpr int kPaletteUsedByRooms = 2;
-constexpr int kOptionDebugMode = 0;
-constexpr int kOptionScoreSound = 1;
-constexpr int kOptionTextWindowGui = 5;
-constexpr int kOptionSkipSpeech = 7;
-constexpr int kOptionDisabledGuiStyle = 8;
-constexpr int kOptionRightToLeft = 28;
 constexpr int16_t kDefaultFollowInfo = 0x0A61;  // distance 10 << 8 | eagerness 97
-
-int option(int n) { return data::game_definition.options[n]; }
 
 // The counts of the header come from the file; only what the tables hold is used.
 int character_count() { return script::characters ? std::clamp(data::game_definition.character_count, 0, data::kMaxCharacters) : 0; }
@@ -164,16 +156,16 @@ void give_starting_items() {
 
 void reset_play_state() {
   script::PlayStateStartValues v{};
-  v.debug_mode = (debug_flags & kDebugTestMode) ? 1 : option(kOptionDebugMode);
-  v.speech_textwindow_gui = option(kOptionTextWindowGui);
+  v.debug_mode = (debug_flags & kDebugTestMode) ? 1 : data::game_option(data::kOptionDebugMode);
+  v.speech_textwindow_gui = data::game_option(data::kOptionTextWindowGui);
   v.total_score = data::game_definition.total_score;
-  v.score_sound = option(kOptionScoreSound);
+  v.score_sound = data::game_option(data::kOptionScoreSound);
   v.player_character = data::game_definition.player_character;
-  v.right_to_left = option(kOptionRightToLeft);
-  v.skip_speech_flags = ui::user_to_internal_skip_speech(option(kOptionSkipSpeech));
+  v.right_to_left = data::game_option(data::kOptionRightToLeft);
+  v.skip_speech_flags = ui::user_to_internal_skip_speech(data::game_option(data::kOptionSkipSpeech));
   v.character_count = character_count();
   set_play_state_start_values(script::play_state, v);
-  ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(option(kOptionDisabledGuiStyle));
+  ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(data::game_option(data::kOptionDisabledGuiStyle));
   trace_step("audio::reset_channel_sound_numbers");
   audio::reset_channel_sound_numbers();
 }
@@ -191,10 +183,10 @@ void apply_translation_settings(const data::TranslationSettings& t) {
   }
   if (t.text_direction == 1) {
     script::play_state.text_align = 1;
-    data::game_definition.options[kOptionRightToLeft] = 0;
+    data::game_definition.options[data::kOptionRightToLeft] = 0;
   } else if (t.text_direction == 2) {
     script::play_state.text_align = 3;
-    data::game_definition.options[kOptionRightToLeft] = 1;
+    data::game_definition.options[data::kOptionRightToLeft] = 1;
   }
 }
 
@@ -212,7 +204,7 @@ void preload_view_sprites(int view) {
 }
 
 void reset_game_state_after_load() {
-  if (option(data::kOptionFontsAtDesignSize) != 0) gfx::text_scale = 1;
+  if (data::game_option(data::kOptionFontsAtDesignSize) != 0) gfx::text_scale = 1;
   scale_cursors();
   if (script::player_character && script::player_character->view >= 0) preload_view_sprites(script::player_character->view);
   gfx::free_object_image_caches();

@@ -46,7 +46,6 @@ namespace {
 
 constexpr int kTimesRunSlots = data::kMaxInteractionEvents;
 constexpr int kMusicByFileName = 1000;
-constexpr int kOptionDisabledGuiStyle = 8;
 
 // ---------------------------------------------------------------- capture
 
@@ -832,7 +831,7 @@ void restore_from_image(const GameStateImage& im) {
   std::copy(im.area_bottom_zoom.begin(), im.area_bottom_zoom.end(), room.area_bottom_zoom);
   ps.bg_frame = std::clamp(bg_frame, 0, std::max(room.frame_count - 1, 0));
   world::show_background_frame(ps.bg_frame);
-  ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(data::game_definition.options[kOptionDisabledGuiStyle]);
+  ui::gui_disabled_mode = ui::gui_disabled_style_to_mode(data::game_definition.options[data::kOptionDisabledGuiStyle]);
 
   // Sound: the music the game played starts again where it was.
   audio::PlaySound(-1);

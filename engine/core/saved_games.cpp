@@ -29,13 +29,11 @@ namespace core {
 namespace {
 
 const char kNullString[] = "!String argument was null: make sure you pass a string, not an int, as a buffer";
-constexpr int kOptionSaveScreenshots = 30;
-constexpr int kOptionAlwaysDisplayTextAsSpeech = 9;
 constexpr int kOnEventRestored = 9;
 constexpr int kLastRenumberedSlot = 20;
 
 void display_with_option_9_off(const char* text) {
-  int32_t& option = data::game_definition.options[kOptionAlwaysDisplayTextAsSpeech];
+  int32_t& option = data::game_definition.options[data::kOptionDisplayAsSpeech];
   const int32_t saved = option;
   option = 0;
   ui::display_message(text);
@@ -61,7 +59,7 @@ bool slot_file_exists(int slot) { return open_slot_file(slot) != nullptr; }
 // The screenshot that option 30 asks for: the back buffer stretched to the
 // game's screenshot size.
 std::optional<data::SavedBitmap> take_screenshot() {
-  if (!data::game_definition.options[kOptionSaveScreenshots] || !gfx::back_buffer) return std::nullopt;
+  if (!data::game_definition.options[data::kOptionSaveScreenshots] || !gfx::back_buffer) return std::nullopt;
   const script::PlayState& ps = script::play_state;
   const int w = ps.screenshot_width * std::max(gfx::resolution_multiplier_x, 1);
   const int h = ps.screenshot_height * std::max(gfx::resolution_multiplier_y, 1);

@@ -106,10 +106,6 @@ void set_mouse_driver_range() {
 }
 
 // The loaded game's options, read and written by number (out of range: 0).
-int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
-void set_game_option(int n, int value) {
-  if (n >= 0 && n < data::kMaxGameOptions) data::game_definition.options[n] = value;
-}
 
 constexpr const char* kEngineVersion = "2.61.747";
 constexpr int kExitFailure = 91;
@@ -679,7 +675,7 @@ void program_shutdown(const std::string& message) {
   }
   text_mode();
   base::program_pointer = 9917;
-  set_game_option(24, 0);  // no music crossfade on the way out
+  data::set_game_option(data::kOptionCrossfadeSpeed, 0);  // no music crossfade on the way out
   audio::stop_current_music();
   if (setup_config.module_player_on) audio::remove_module_player();
   platform::stop_recording();
@@ -790,28 +786,14 @@ void report_load_failure(int result) {
   }
 }
 
-}  // namespace
+// ---- The start-up phases, in the order engine_main runs them. A phase
+// that can end the program returns its exit code, else kGoOn.
+constexpr int kGoOn = -1;
 
-int engine_start(int argc, char** argv) {
-  data::archive_open_mode = 2;
-  base::set_exit_handler(program_shutdown);
-
-  // 1. The command line; "?" and "-updatereg" end here.
-  CommandLine line;
-  if (!read_command_line(argc, argv, line)) return 0;
-  enter_game_file_directory(line);
-  if (debug_flags & kDebugUpdateRegistry) return 0;
-  mode_hicolor = line.hicolor;
-  mode_force_depth = line.force_depth;
-  const std::string program = platform::program_path();
-
-  // 2. The setup file.
-  load_setup_file(program);
-
-  // 3. The graphics library.
-  // The text-mode setup needs no display: without one the library starts
-  // with its no-display system (the sound drivers are still asked).
-  const bool setup_run = argc > 1 && equals_ci(argv[1], "--setup");
+// The graphics library. The text-mode setup needs no display: without one
+// the library starts with its no-display system (the sound drivers are
+// still asked).
+int start_graphics_library(bool setup_run) {
   set_uformat(U_ASCII);
   platform::route_sound_library_errors(log_sound_library_line);
   int started = install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
@@ -826,38 +808,48 @@ int engine_start(int argc, char** argv) {
   // After the library, whose own handlers would end the run unasked.
   catch_quit_signals();
   if (system_driver && system_driver->id != SYSTEM_NONE) platform::on_display_lost(report_display_lost, kExitFailure);
+  return kGoOn;
+}
 
-  // 4. "--setup" runs the text-mode setup program and ends.
-  if (setup_run) {
-    launch_setup_program(setup_file_path, [](const char* section, const char* key) {
-      return read_setup_int(section, key);
-    });
-    return kExitFailure;
-  }
+// "--setup" runs the text-mode setup program and ends.
+int run_setup_program() {
+  launch_setup_program(setup_file_path, [](const char* section, const char* key) {
+    return read_setup_int(section, key);
+  });
+  return kExitFailure;
+}
 
-  // 5. The window choice of the command line overrides the setup file.
+// The window choice of the command line overrides the setup file.
+void apply_window_choice(const CommandLine& line) {
   if (line.window_choice == 1) setup_config.window_mode = 1;
   if (line.window_choice == 2) setup_config.window_mode = 0;
+}
 
-  // 6. The resource archive.
+int open_resource_archive(const CommandLine& line, const std::string& program) {
   int found = find_game_archive(line, program);
   if (found != 0) {
     print(archive_failure_message(found).c_str());
     return kExitFailure;
   }
+  return kGoOn;
+}
 
-  // 7. Fonts and CD audio.
+void start_fonts_and_cd_audio() {
   ttf_init();
   if (audio::detect_cd_audio() == 0) print("CD-ROM Audio support enabled.\n");
+}
 
-  // 8. The processor: older ones cannot decode MP3 or play modules fast enough.
+// Older processors cannot decode MP3 or play modules fast enough.
+void check_processor() {
   int family = platform::cpu_family();
   if (family > 6) family = 6;
   if (const char* name = cpu_name(family)) printf_out("%s CPU detected.\n", name);
   if (family <= 4) setup_config.mp3_player_on = 0;
   if (family <= 3) setup_config.module_player_on = 0;
+}
 
-  // 9 to 11. The current directory, the mouse and memory.
+// The current directory, the mouse and memory.
+int check_machine() {
   if (!test_current_dir_writable()) {
     print("Unable to write to the current directory. Do not run this game off a\n"
           "network or CD-ROM drive. Also check drive free space (you need 1 Mb free).\n");
@@ -869,42 +861,43 @@ int engine_start(int argc, char** argv) {
           "play this game. Try typing 'MOUSE'.\n");
     return kExitFailure;
   }
-  {
-    void* block = probe_fails("nomemory") ? nullptr : ::operator new(4000000, std::nothrow);
-    if (!block) {
-      print("There is not enough memory available to run this game. You need 4 Mb free\n"
-            "extended memory to run the game.\n"
-            "If you are running from Windows, check the 'DPMI memory' setting on the DOS box\n"
-            "properties.\n");
-      return kExitFailure;
-    }
-    ::operator delete(block);
+  void* block = probe_fails("nomemory") ? nullptr : ::operator new(4000000, std::nothrow);
+  if (!block) {
+    print("There is not enough memory available to run this game. You need 4 Mb free\n"
+          "extended memory to run the game.\n"
+          "If you are running from Windows, check the 'DPMI memory' setting on the DOS box\n"
+          "properties.\n");
+    return kExitFailure;
   }
+  ::operator delete(block);
+  return kGoOn;
+}
 
-  // 12, 13. The replay's temporary start state, the room states.
+// The replay's temporary start state, the room states, the speech and music
+// archives, then keyboard, timer and sound.
+int open_sound_archives_and_devices() {
   std::remove("~replay.tmp");
   world::allocate_room_states();
-
-  // 14, 15. The speech and music archives.
   if (!open_speech_archive()) return kExitFailure;
   if (!open_music_archive()) return kExitFailure;
-
-  // 16. Keyboard, timer and sound.
   install_keyboard_timer_and_sound();
+  return kGoOn;
+}
 
-  // 17. The debug options' notice.
-  if (debug_flags & ~kDebugTestMode) {
-    printf_out(
-        "Engine debugging enabled.\n\nNOTE: You have selected to enable one or more engine debugging options.\n"
-        "These options cause many parts of the game to behave abnormally, and you\n"
-        "may not see the game as you are used to it. The point is to test whether\n"
-        "the engine passes a point where it is crashing on you normally.\n"
-        "[Debug flags enabled: 0x%02X]\nPress a key to continue.\n",
-        debug_flags);
-    platform::wait_key();
-  }
+void show_debug_options_notice() {
+  if (!(debug_flags & ~kDebugTestMode)) return;
+  printf_out(
+      "Engine debugging enabled.\n\nNOTE: You have selected to enable one or more engine debugging options.\n"
+      "These options cause many parts of the game to behave abnormally, and you\n"
+      "may not see the game as you are used to it. The point is to test whether\n"
+      "the engine passes a point where it is crashing on you normally.\n"
+      "[Debug flags enabled: 0x%02X]\nPress a key to continue.\n",
+      debug_flags);
+  platform::wait_key();
+}
 
-  // 18. From here every end is either controlled or reported.
+// From here every end is either controlled or reported.
+int enter_controlled_run() {
   base::program_pointer = -10;
   std::atexit(exit_handler);
   std::remove("warnings.log");
@@ -921,8 +914,10 @@ int engine_start(int argc, char** argv) {
   if (const char* m = std::getenv("QAV_TEST_SHUTDOWN")) base::shutdown_with_message(m);
   if (probe_fails("uncontrolled")) return 3;
 #endif
+  return kGoOn;
+}
 
-  // 19. The game data.
+int load_game_data() {
   base::program_pointer = -20;
   int loaded = core::load_game_file();
   if (loaded != 0) {
@@ -932,24 +927,28 @@ int engine_start(int argc, char** argv) {
     return kExitFailure;
   }
   trace("game loaded");
+  return kGoOn;
+}
 
-  // 20. The game's name and the module player.
+// The game's name in the title, and the module player.
+void start_module_player() {
   base::program_pointer = -91;
   set_window_title(data::game_definition.game_name);
-  if (game_option(98)) setup_config.module_player_on = 0;
+  if (data::game_option(data::kOptionNoModules)) setup_config.module_player_on = 0;
   if (setup_config.module_player_on && audio::install_module_player() != 0) {
     print("Warning: install_mod: MOD player failed to initialize.");
     setup_config.module_player_on = 0;
   }
   publish_sound_config();
+}
 
-  // 21. The graphics mode.
+int open_game_screen() {
   GameScreenSpec game_screen;
   game_screen.colour_depth = data::game_definition.color_depth;
   game_screen.resolution = data::game_definition.resolution;
-  game_screen.letterbox = game_option(13);
+  game_screen.letterbox = data::game_option(data::kOptionLetterbox);
   const int mode_result = select_graphics_mode(game_screen);
-  set_game_option(13, game_screen.letterbox);
+  data::set_game_option(data::kOptionLetterbox, game_screen.letterbox);
   if (mode_result < 0) {
     exited_properly = 1;
     text_mode();
@@ -967,13 +966,14 @@ int engine_start(int argc, char** argv) {
     mouse_device_in_use->set_screen_geometry(0, letterbox_screen ? letterbox_screen->y_ofs : 0, screen_width,
                                              screen_height);
   trace("graphics mode %dx%d %d-bit", SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
-
-  // 22, 23. Image conversion, background behaviour, the start-up picture.
+  // Image conversion, background behaviour, the start-up picture.
   set_color_conversion(COLORCONV_TOTAL & ~COLORCONV_REDUCE_TO_256);
   set_display_switch_mode(SWITCH_PAUSE);  // refused on X11, where nothing runs in the background anyway
   show_preload_image();
+  return kGoOn;
+}
 
-  // 24. The sprite file.
+int open_sprite_file() {
   int sprites = gfx::sprite_cache.open_file("mwsprset.spr");
   if (setup_config.cache_max_bytes > 0) gfx::sprite_cache.max_size = setup_config.cache_max_bytes;
   if (sprites != 0) {
@@ -984,9 +984,12 @@ int engine_start(int argc, char** argv) {
         "Could not load sprite set file MWSPRSET.SPR\nThis means that the file is missing or there is not enough free\n"
         "system memory to load the file.\n");
   }
+  return kGoOn;
+}
 
-  // 25 to 28. The back buffer, the loaded data at this resolution, "system",
-  // the mouse and the draw target.
+// The back buffer, the loaded data at this resolution, "system", the mouse
+// and the draw target.
+void prepare_first_frame() {
   back_buffer = create_bitmap_ex(bitmap_color_depth(screen), screen_width, screen_height);
   if (!back_buffer) base::shutdown_with_messagef("Unable to create a %d x %d back buffer", screen_width, screen_height);
   clear_bitmap(back_buffer);
@@ -1002,19 +1005,23 @@ int engine_start(int argc, char** argv) {
   gfx::dirty_init(gfx_mode_height);
   set_draw_target(back_buffer);
   base::program_pointer = -41;
+}
 
-  // 29. A card whose 16-bit layout the engine cannot use directly.
-  if (fix_16bit_channels) {
-    int as_speech = game_option(9);
-    set_game_option(9, 0);
-    ui::display_message(
-        "WARNING: QAV has detected that you have an incompatible graphics card for this game. You may experience "
-        "colour problems during the game. Try running the game with \"--15bit\" command line parameter and see if "
-        "that helps.[[Click the mouse to continue.");
-    set_game_option(9, as_speech);
-  }
+// A card whose 16-bit layout the engine cannot use directly.
+void warn_about_16bit_card() {
+  if (!fix_16bit_channels) return;
+  int as_speech = data::game_option(data::kOptionDisplayAsSpeech);
+  data::set_game_option(data::kOptionDisplayAsSpeech, 0);
+  ui::display_message(
+      "WARNING: QAV has detected that you have an incompatible graphics card for this game. You may experience "
+      "colour problems during the game. Try running the game with \"--15bit\" command line parameter and see if "
+      "that helps.[[Click the mouse to continue.");
+  data::set_game_option(data::kOptionDisplayAsSpeech, as_speech);
+}
 
-  // 30, 31. The random generator again, and a replay.
+// The random generator again, a replay, and a new game unless the replay
+// restored one.
+void start_replay_or_new_game() {
   platform::random_seed(script::play_state.random_seed);
   script::play_state.replay_timestamp = 0;
   bool restored = false;
@@ -1024,19 +1031,15 @@ int engine_start(int argc, char** argv) {
     std::snprintf(ui::replay_file_name, sizeof ui::replay_file_name, "%s", setup_config.replay_file.c_str());
     restored = ui::open_replay_playback();
   }
-
-  // 32. A new game, unless the replay restored one.
   if (!restored && world::displayed_room < 0) {
     core::begin_new_game();
     trace("new game in room %d", world::displayed_room);
   }
-
-  return kEngineStarted;
 }
 
-void engine_main_loop() {
-  // 33. The main loop, and a switch to another game that a script asked for.
-  // Test builds: QAV_TEST_FRAMES ends the loop after that many cycles.
+// The main loop, and a switch to another game that a script asked for.
+// Test builds: QAV_TEST_FRAMES ends the loop after that many cycles.
+void run_main_loop() {
   long cycle_limit = -1;
 #ifdef QAV_TEST_SWITCHES
   if (const char* limit = std::getenv("QAV_TEST_FRAMES")) cycle_limit = std::strtol(limit, nullptr, 10);
@@ -1050,8 +1053,49 @@ void engine_main_loop() {
       run_game_request = 0;
     }
   }
+}
 
-  // 34.
+}  // namespace
+
+int engine_start(int argc, char** argv) {
+  data::archive_open_mode = 2;
+  base::set_exit_handler(program_shutdown);
+
+  // The command line; "?" and "-updatereg" end here.
+  CommandLine line;
+  if (!read_command_line(argc, argv, line)) return 0;
+  enter_game_file_directory(line);
+  if (debug_flags & kDebugUpdateRegistry) return 0;
+  mode_hicolor = line.hicolor;
+  mode_force_depth = line.force_depth;
+  const std::string program = platform::program_path();
+  load_setup_file(program);
+
+  const bool setup_run = argc > 1 && equals_ci(argv[1], "--setup");
+  int code = start_graphics_library(setup_run);
+  if (code != kGoOn) return code;
+  if (setup_run) return run_setup_program();
+  apply_window_choice(line);
+  if ((code = open_resource_archive(line, program)) != kGoOn) return code;
+  start_fonts_and_cd_audio();
+  check_processor();
+  if ((code = check_machine()) != kGoOn) return code;
+  if ((code = open_sound_archives_and_devices()) != kGoOn) return code;
+  show_debug_options_notice();
+  if ((code = enter_controlled_run()) != kGoOn) return code;
+
+  if ((code = load_game_data()) != kGoOn) return code;
+  start_module_player();
+  if ((code = open_game_screen()) != kGoOn) return code;
+  if ((code = open_sprite_file()) != kGoOn) return code;
+  prepare_first_frame();
+  warn_about_16bit_card();
+  start_replay_or_new_game();
+  return kEngineStarted;
+}
+
+void engine_main_loop() {
+  run_main_loop();
   base::shutdown_with_message("|bye!");
 }
 

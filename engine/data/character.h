@@ -94,4 +94,8 @@ static_assert(offsetof(Character, name) == 718, "layout");
 static_assert(offsetof(Character, script_name) == 758, "layout");
 static_assert(offsetof(Character, on) == 778, "layout");
 
+// The baseline a character sorts and is hit-tested by: its own when set,
+// else its y.
+inline int character_baseline(const Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
+
 }  // namespace data

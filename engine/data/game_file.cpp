@@ -16,6 +16,14 @@ int32_t loaded_game_file_version = 0;
 char loaded_game_engine_version[kGameVersionTextSize] = {};
 
 std::vector<View> views;
+
+const ViewFrame* view_frame(int view, int loop, int frame) {
+  if (view < 0 || static_cast<size_t>(view) >= views.size()) return nullptr;
+  const View& v = views[static_cast<size_t>(view)];
+  if (loop < 0 || loop >= v.loop_count || loop >= kMaxLoops) return nullptr;
+  if (frame < 0 || frame >= v.frame_counts[loop] || frame >= kMaxFrames) return nullptr;
+  return &v.frames[loop][frame];
+}
 alignas(8) InteractionVariable interaction_variables[kMaxInteractionVariables];
 int num_interaction_variables = 0;
 std::unique_ptr<CompiledScript> global_script;
@@ -218,7 +226,7 @@ void GameFileReader::read_lipsync() {
   } else {
     // No letter table before version 21, so no lip sync from the text.
     std::memset(g.lipsync_letters, 0, sizeof g.lipsync_letters);
-    g.options[kOptionTextLipSync] = 0;
+    g.options[data::kOptionTextLipSync] = 0;
   }
 }
 

@@ -27,6 +27,9 @@ extern int32_t loaded_game_file_version;
 extern char loaded_game_engine_version[kGameVersionTextSize];
 
 extern std::vector<View> views;  // view n of commands and data is views[n - 1]
+// The frame of views[view] that `loop` and `frame` name, or null when any of
+// them (all writable by scripts) is outside the loaded views.
+const ViewFrame* view_frame(int view, int loop, int frame);
 alignas(8) extern InteractionVariable interaction_variables[kMaxInteractionVariables];
 extern int num_interaction_variables;
 // The compiled global script; null when the game has none or it did not read.

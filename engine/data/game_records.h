@@ -10,6 +10,7 @@
 
 #include "data/dialog_topic.h"
 #include "data/dictionary.h"
+#include "data/game_options.h"
 #include "data/interactions.h"
 #include "data/properties.h"
 #include "data/character.h"
@@ -18,7 +19,6 @@ namespace data {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are read whole as little-endian images");
 
-constexpr int kMaxGameOptions = 100;
 constexpr int kMaxViews = 400;
 constexpr int kMaxLoops = 16;
 constexpr int kMaxFrames = 20;
@@ -36,12 +36,6 @@ constexpr int kMaxLipSyncFrames = 20;
 constexpr int kLipSyncLetterSize = 50;
 constexpr int kViewNameSize = 15;
 constexpr int kGameVersionTextSize = 20;
-
-// Option numbers the loader itself uses.
-constexpr int kOptionFontsAtDesignSize = 16;
-constexpr int kOptionStartTransition = 19;
-constexpr int kOptionNoModules = 98;
-constexpr int kOptionTextLipSync = 99;
 
 #pragma pack(push, 1)
 

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "base/fatal.h"
-#include "base/not_built.h"
 #include "data/archive.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
+#include "script/play_state.h"
 
 namespace gfx {
 
@@ -31,7 +31,6 @@ constexpr size_t kWfnHeaderLength = kWfnSignatureLength + 2;
 // Far beyond any real font; keeps a bad length from allocating the machine.
 constexpr int64_t kMaxFontFileLength = 64 << 20;
 // Game option 25: TrueType text is drawn anti-aliased.
-constexpr int kOptionAntialiasFonts = 25;
 // The probe text whose height is a font's line height.
 constexpr const char* kLineHeightProbe = "ZHwypgfjqhkilIK";
 
@@ -113,8 +112,6 @@ Font* load_wfn(const char* name) {
   return font;
 }
 
-int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
-
 const uint8_t* wfn_record(const Font* font, int code) {
   if (!font || font->is_truetype() || code < 0 || code >= kWfnChars) return nullptr;
   return font->data.data() + font->records[code];
@@ -128,7 +125,7 @@ WfnCharSize wfn_char_size(const Font* font, int code) {
   return {static_cast<int16_t>(rec[0] | (rec[1] << 8)), static_cast<int16_t>(rec[2] | (rec[3] << 8))};
 }
 
-bool fonts_at_design_size() { return game_option(data::kOptionFontsAtDesignSize) != 0; }
+bool fonts_at_design_size() { return data::game_option(data::kOptionFontsAtDesignSize) != 0; }
 
 int font_outline(int font_number) {
   return font_number >= 0 && font_number < kMaxFonts ? data::game_definition.font_outlines[font_number] : -1;
@@ -288,22 +285,35 @@ int font_text_width(const char* text, int font_number) {
   return w;
 }
 
-bool should_antialias_fonts() { return game_option(kOptionAntialiasFonts) != 0 && antialias_off_count <= 0; }
+bool should_antialias_fonts() { return data::game_option(data::kOptionAntialiasFonts) != 0 && antialias_off_count <= 0; }
 
-namespace {
-
-// Until text display installs its outlined text routine: plain text.
-void plain_text_drawer(int x, int y, int font_number, const char* text) {
-  QAV_NOT_BUILT("ui::outlined_text");
-  draw_text(x, y, font_by_number(font_number), text);
+void draw_text_outlined(int x, int y, int font_number, const char* text) {
+  const Font* font = font_by_number(font_number);
+  if (!font || !text) return;
+  const int outline = font_outline(font_number);
+  if (outline >= 0 || outline == kAutoOutline) {
+    const int colour = text_colour;
+    antialias_off_count++;
+    set_text_colour(script::play_state.speech_outline_colour);
+    if (outline >= 0) {
+      if (const Font* outline_font = font_by_number(outline)) draw_text(x, y, outline_font, text);
+    } else {
+      const int t = font->is_truetype() || data::game_option(data::kOptionFontsAtDesignSize)
+                        ? 1
+                        : std::max(resolution_multiplier_x, 1);
+      x += t;
+      y += t;
+      static const int kAround[8][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+      for (const auto& d : kAround) draw_text(x + d[0] * t, y + d[1] * t, font, text);
+    }
+    antialias_off_count--;
+    text_colour = colour;
+  }
+  draw_text(x, y, font, text);
 }
 
-}  // namespace
-
-OutlinedTextDrawer outlined_text_drawer = plain_text_drawer;
-
 void draw_text_dirty(int x, int y, int font_number, const char* text) {
-  outlined_text_drawer(x, y, font_number, text);
+  draw_text_outlined(x, y, font_number, text);
   dirty_add_rect(x, y, x + font_text_width(text, font_number),
                  y + font_line_height(font_number) + resolution_multiplier_y);
 }

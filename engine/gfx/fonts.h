@@ -90,11 +90,10 @@ int font_text_width(const char* text, int font_number);
 // holds it off.
 bool should_antialias_fonts();
 
-// The outlined text routine of text display; until it installs one, plain
-// draw_text in the current text colour.
-using OutlinedTextDrawer = void (*)(int x, int y, int font_number, const char* text);
-extern OutlinedTextDrawer outlined_text_drawer;
-// Draws with the outlined text routine, then marks the text's rectangle dirty.
+// In the current text colour over the font's outline (an outline font, or
+// eight copies around it in PlayState::speech_outline_colour).
+void draw_text_outlined(int x, int y, int font_number, const char* text);
+// Draws outlined, then marks the text's rectangle dirty.
 void draw_text_dirty(int x, int y, int font_number, const char* text);
 
 }  // namespace gfx

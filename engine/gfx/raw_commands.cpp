@@ -5,6 +5,7 @@
 #include "data/compiled_script.h"
 #include "gfx/raw_drawing.h"
 #include "script/script_memory.h"
+#include "script/text_format.h"
 #include "script/translation.h"
 
 namespace gfx {
@@ -21,7 +22,7 @@ int32_t native_RawPrint(const int32_t* args, int32_t argc) {
   const char* format = script::script_string(args[2]);
   if (!format) return 0;
   std::string text;
-  if (!script_text_formatter(script::get_translation(format), args + 3, argc - 3, kRawPrintLimit, text)) return 0;
+  if (!script::format_script_text(script::get_translation(format), args + 3, argc - 3, kRawPrintLimit, text)) return 0;
   RawPrint(args[0], args[1], text.c_str());
   return 0;
 }

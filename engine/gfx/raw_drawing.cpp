@@ -7,7 +7,6 @@
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
-#include "base/not_built.h"
 #include "data/room_file.h"
 #include "gfx/blenders.h"
 #include "gfx/dirty.h"
@@ -57,16 +56,7 @@ BITMAP* sprite_image(int n, const char* error) {
   return image;
 }
 
-bool unformatted_text(const char* format, const int32_t*, int, size_t limit, std::string& out) {
-  QAV_NOT_BUILT("ui::format_script_text");
-  out.assign(format ? format : "");
-  if (limit && out.size() > limit - 1) out.resize(limit - 1);
-  return true;
-}
-
 }  // namespace
-
-ScriptTextFormatter script_text_formatter = unformatted_text;
 
 int SaveScreenShot(const char* file_name) {
   if (!file_name || !*file_name || !back_buffer) return 0;
@@ -172,7 +162,7 @@ void RawPrint(int x, int y, const char* text) {
   DrawTargetGuard guard(bg);
   text_colour = colour;
   set_text_background_mode(0);
-  outlined_text_drawer(x * mx(), y * my(), script::play_state.normal_font, text);
+  draw_text_outlined(x * mx(), y * my(), script::play_state.normal_font, text);
   drawn();
 }
 
@@ -187,7 +177,7 @@ void raw_print_lines(int x, int y, int font, const std::vector<std::string>& lin
   set_text_background_mode(0);
   const int line_height = font_line_height(font);
   for (size_t i = 0; i < lines.size(); i++)
-    outlined_text_drawer(x * mx(), y * my() + static_cast<int>(i) * line_height, font, lines[i].c_str());
+    draw_text_outlined(x * mx(), y * my() + static_cast<int>(i) * line_height, font, lines[i].c_str());
   drawn();
 }
 

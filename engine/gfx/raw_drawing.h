@@ -59,18 +59,9 @@ void RawSetColorRGB(int red, int green, int blue);
 // background a raw colour of 256 or more draws in colour 1 with the warning
 // "RawPrint: Attempted to use hi-color on 256-col background".
 void RawPrint(int x, int y, const char* text);
-// The bounded formatter of the texts scripts format, with the script's
-// arguments; text display installs its own. False (with the script error
-// set) when the format could not be used. Until one is installed, the format
-// itself, cut to the limit.
-using ScriptTextFormatter = bool (*)(const char* format, const int32_t* args, int argc, size_t limit,
-                                     std::string& out);
-extern ScriptTextFormatter script_text_formatter;
 // RawPrint's text is cut at this many characters.
 constexpr size_t kRawPrintLimit = 500;
 
-// The message text split into lines for the width in that font: needs the
-// text layout of text display. Not built yet.
 // Lines already split, each drawn outlined in `font` one line height below
 // the one before, from (x, y) in game units (RawPrintMessageWrapped, whose
 // text and layout come from the text display).

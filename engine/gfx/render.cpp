@@ -62,15 +62,8 @@ void destroy(BITMAP*& b) {
   b = nullptr;
 }
 
-// The view frame `view`, `loop`, `frame` names, or null when any of them is
-// outside the loaded views.
-const data::ViewFrame* view_frame(int view, int loop, int frame) {
-  if (view < 0 || static_cast<size_t>(view) >= data::views.size()) return nullptr;
-  const data::View& v = data::views[static_cast<size_t>(view)];
-  if (loop < 0 || loop >= v.loop_count || loop >= data::kMaxLoops) return nullptr;
-  if (frame < 0 || frame >= v.frame_counts[loop] || frame >= data::kMaxFrames) return nullptr;
-  return &v.frames[loop][frame];
-}
+using data::character_baseline;
+using data::view_frame;
 
 // Where a character is drawn, and the baseline it sorts by.
 // Room coordinates reach the renderer from scripts and saved games
@@ -82,7 +75,6 @@ int screen_position(int64_t v) { return static_cast<int>(std::clamp(v, -kFarOffS
 int64_t scaled(int v, int multiplier) { return static_cast<int64_t>(v) * multiplier; }
 
 int character_effective_y(const data::Character& c) { return screen_position(static_cast<int64_t>(c.y) - c.z); }
-int character_baseline(const data::Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
 
 // A copy of `src` into `dst` (same size assumed; clipped by the library).
 void copy_into(BITMAP* dst, BITMAP* src) { blit(src, dst, 0, 0, 0, 0, src->w, src->h); }

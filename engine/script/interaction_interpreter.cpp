@@ -150,7 +150,7 @@ int interpret_interaction_commands(data::NewInteractionCommandList* list, int32_
       case kCommandIfInventoryItemUsed:
         args();
         if (play_state.used_inventory_item == a[0]) {
-          if (data::game_definition.options[kOptionKeepUsedInventory] == 0) host().perform(kCommandLoseInventory, a);
+          if (data::game_definition.options[data::kOptionKeepUsedInventory] == 0) host().perform(kCommandLoseInventory, a);
           run_children = true;
         } else {
           command_count--;  // a use of another item does not count

@@ -66,9 +66,6 @@ enum InteractionCommandType : int {
   kInteractionCommandTypes = 48,
 };
 
-// The game option that keeps a used item when its use is handled.
-constexpr int kOptionKeepUsedInventory = 15;
-
 // What the commands that act beyond the script engine ask of the engine.
 class InteractionCommandHost {
  public:

@@ -38,11 +38,6 @@ namespace ui {
 
 namespace {
 
-constexpr int kOptionDialogGui = 3;
-constexpr int kOptionDialogGap = 6;
-constexpr int kOptionNumberedOptions = 22;
-constexpr int kOptionOptionsAtBottom = 23;
-constexpr int kOptionSpeechStyle = 10;
 constexpr int kMaxStackedTopics = 50;
 constexpr int kNoHighlight = -1;
 constexpr int kHighlightColour = 14;
@@ -51,7 +46,6 @@ constexpr int kHighlightColour = 14;
 // never end.
 constexpr int kMaxSilentTopicSwitches = 1000;
 
-int option(int n) { return data::game_definition.options[n]; }
 int mx() { return gfx::resolution_multiplier_x; }
 int my() { return gfx::resolution_multiplier_y; }
 
@@ -112,7 +106,7 @@ int draw_dialog_options(int x, int y, const std::vector<int>& visible, int highl
     split_text_into_lines(width - indent - 8, font, text);
     tops[i] = y;
     if (bullet) gfx::draw_bitmap_at(x, y, bullet, true);
-    if (option(kOptionNumberedOptions)) {
+    if (data::game_option(data::kOptionNumberedOptions)) {
       char number[16];
       std::snprintf(number, sizeof number, "%d.", static_cast<int>(i) + 1);
       draw_text_outlined(x + (bullet ? bullet->w : 0) + 3, y, font, number);
@@ -121,7 +115,7 @@ int draw_dialog_options(int x, int y, const std::vector<int>& visible, int highl
       draw_text_outlined(x + indent + (l > 0 ? 9 : 0), y, font, text_lines[l]);
       y += line_height;
     }
-    y += option(kOptionDialogGap) * my();
+    y += data::game_option(data::kOptionDialogGap) * my();
   }
   return y;
 }
@@ -142,7 +136,7 @@ int options_height(const std::vector<int>& visible, int topic, int width, int in
   int h = 0;
   for (int o : visible) {
     split_text_into_lines(width - indent - 8, font, script::get_translation(topic_record(topic).option_names[o]));
-    h += text_line_count * line_height + option(kOptionDialogGap) * my();
+    h += text_line_count * line_height + data::game_option(data::kOptionDialogGap) * my();
   }
   return h;
 }
@@ -160,9 +154,9 @@ void draw_gui_background(int gui, int x, int y) {
 
 OptionsLayout lay_out(const std::vector<int>& visible, int topic, int indent, int font, int line_height, bool parser) {
   OptionsLayout l;
-  const int parser_height = parser ? parser_box.height + option(kOptionDialogGap) * my() : 0;
+  const int parser_height = parser ? parser_box.height + data::game_option(data::kOptionDialogGap) * my() : 0;
   const script::PlayState& s = script::play_state;
-  const int gui = option(kOptionDialogGui);
+  const int gui = data::game_option(data::kOptionDialogGui);
   const int sw = gfx::screen_width, sh = gfx::screen_height;
   if (gui > 0 && gui < data::game_definition.gui_count && data::guis[gui].is_text_window()) {
     int width = s.max_dialogoption_width * mx();
@@ -181,7 +175,7 @@ OptionsLayout lay_out(const std::vector<int>& visible, int topic, int indent, in
     l.window_height = height;
     l.window_x = sw / 2 - width / 2;
     l.window_y = sh / 2 - height / 2;
-    if (option(kOptionSpeechStyle) == 3 && speech_shown_in_dialog) l.window_x = sw - width - 10 * mx();
+    if (data::game_option(data::kOptionSpeechStyle) == 3 && speech_shown_in_dialog) l.window_x = sw - width - 10 * mx();
     l.highlight_colour = data::guis[gui].foreground_colour;
     l.width = width;
   } else if (gui > 0 && gui < data::game_definition.gui_count) {
@@ -191,7 +185,7 @@ OptionsLayout lay_out(const std::vector<int>& visible, int topic, int indent, in
     l.width = g.width - 5;
     l.x = g.x;
     const int height = options_height(visible, topic, l.width, indent, font, line_height) + parser_height;
-    l.y = option(kOptionOptionsAtBottom) ? g.y + g.height - height : g.y;
+    l.y = data::game_option(data::kOptionOptionsAtBottom) ? g.y + g.height - height : g.y;
     l.area_top = g.y;
     l.area_bottom = g.y + g.height;
   } else {
@@ -373,7 +367,7 @@ void run_dialog(int topic) {
   text_host().end_skip_until_character_stops();
   int indent = 0;
   if (BITMAP* b = bullet_sprite()) indent += b->w + 3;
-  if (option(kOptionNumberedOptions)) indent += gfx::font_text_width("9. ", font);
+  if (data::game_option(data::kOptionNumberedOptions)) indent += gfx::font_text_width("9. ", font);
   speech_shown_in_dialog = 0;
   TopicStack stack;
   int t = topic;

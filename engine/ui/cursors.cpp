@@ -36,7 +36,6 @@ int g_pointer_has_alpha = 0;
 
 int mult_x() { return gfx::resolution_multiplier_x > 0 ? gfx::resolution_multiplier_x : 1; }
 int mult_y() { return gfx::resolution_multiplier_y > 0 ? gfx::resolution_multiplier_y : 1; }
-int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
 
 int cursor_count() { return std::max(0, std::min(data::game_definition.cursor_count, data::kMaxCursors)); }
 bool valid_cursor(int c) { return c >= 0 && c < cursor_count(); }
@@ -161,7 +160,7 @@ void set_pointer_sprite(int sprite) {
 }
 
 void refresh_inventory_cursor(int item) {
-  if (game_option(kOptionNoInventoryCursor) || item < 1 || item >= data::kMaxInventoryItems) return;
+  if (data::game_option(data::kOptionNoInventoryCursor) || item < 1 || item >= data::kMaxInventoryItems) return;
   const data::InventoryItem& inv = data::game_definition.inventory_items[item];
   data::MouseCursor& mc = data::game_definition.cursors[kModeUseInventory];
   mc.picture = inv.picture;

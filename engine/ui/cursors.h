@@ -21,9 +21,6 @@ constexpr int kCursorDisabled = 2;
 constexpr int kCursorInStandardCycle = 4;
 constexpr int kCursorAnimateOverThings = 8;
 
-// Game options the cursors read.
-constexpr int kOptionNoInventoryCursor = 14;
-
 // The cursor on show; -1 none.
 int current_cursor();
 // The pointer shows sprite `sprite` (a frame of the cursor's animation, or

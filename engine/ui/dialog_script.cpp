@@ -1,11 +1,14 @@
 #include "ui/dialog_script.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "audio/sound_effects.h"
 #include "base/fatal.h"
 #include "data/game_file.h"
+#include "data/gui.h"
 #include "script/characters.h"
 #include "script/play_state.h"
 #include "script/script_globals.h"
@@ -42,9 +45,7 @@ void say_dialog_line(int speaker, const char* line) {
 void play_dialog_sound(int sound) { audio::PlaySound(sound); }
 void add_dialog_inventory(int item) { world::AddInventory(item); }
 void lose_dialog_inventory(int item) { world::LoseInventory(item); }
-void give_dialog_score(int points) {
-  if (give_score_hook) give_score_hook(points);
-}
+void give_dialog_score(int points) { GiveScore(points); }
 
 int topic_count() { return static_cast<int>(data::dialog_topics.size()); }
 
@@ -93,7 +94,16 @@ int checked_character(int c) {
 
 }  // namespace
 
-void (*give_score_hook)(int points) = nullptr;
+constexpr int kOnEventScoreChanged = 4;  // on_event 4: the score changed
+
+void GiveScore(int points) {
+  data::guis_changed = 1;
+  script::PlayState& play = script::play_state;
+  // The score holds at the ends of its range rather than wrapping.
+  play.score = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(play.score) + points, INT32_MIN, INT32_MAX));
+  if (points > 0 && play.score_sound > 0) audio::PlaySound(play.score_sound);
+  script::dispatch_on_event(kOnEventScoreChanged, points);
+}
 
 int run_dialog_script(int topic, int offset) {
   if (offset < 0) return kDialogShowOptions;

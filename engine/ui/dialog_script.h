@@ -26,8 +26,9 @@ constexpr int32_t kDialogOptionNoSpeak = 4;
 // Topic flags.
 constexpr int32_t kDialogTopicParser = 1;
 
-// GiveScore, which the engine above installs (a dialog script's score).
-extern void (*give_score_hook)(int points);
+// Adds points to the score (negative takes them away): the GUIs redraw, a
+// gain plays the game's score sound, and on_event 4 (score changed) runs.
+void GiveScore(int points);
 
 // Runs topic `topic`'s dialog script from byte `offset` until a command
 // returns: kDialogShowOptions, kDialogStop, kDialogGotoPrevious or a topic.

@@ -24,7 +24,6 @@ int gui_under_mouse = -1;
 
 namespace {
 
-int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
 bool interface_enabled() { return script::play_state.disabled_user_interface == 0; }
 // Plug-ins: true when one handled the event (1 key, 2 mouse button).
 bool plugin_handles(int event, int data) { return base::plugin_event_hook(event, data) != 0; }
@@ -57,7 +56,7 @@ int gui_count_in_order(FrameInputHost& host) {
 // Step 2: the GUI under the mouse, and popups opening at the top.
 void find_gui_under_mouse(FrameInputHost& host) {
   int found = -1;
-  if (!(game_option(8) == 3 && host.all_guis_disabled() > 0)) {
+  if (!(data::game_option(data::kOptionDisabledGuiStyle) == 3 && host.all_guis_disabled() > 0)) {
     int n = gui_count_in_order(host);
     for (int i = 0; i < n; i++) {
       int g = script::play_state.gui_draw_order[i];
@@ -104,7 +103,7 @@ void release_on_inventory(FrameInputHost& host, int g, int c, int button) {
   if (item < 0) return;
   host.set_interaction_target(item);
   script::play_state.inv_activated = item;
-  if (game_option(20))
+  if (data::game_option(data::kOptionInventoryClicksToScript))
     host.queue_event(kEventScript, kScriptOnMouseClick, button + 4, 0);
   else if (button == 2)
     host.run_inventory_event(item, 0);

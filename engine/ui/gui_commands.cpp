@@ -32,7 +32,6 @@
 
 namespace ui {
 
-void (*pause_game_hook)() = nullptr;
 
 namespace {
 
@@ -168,7 +167,7 @@ void InterfaceOn(int32_t gui) {
   data::guis_changed = 1;
   g.on = 1;
   debug("GUI %d turned on", gui);
-  if (g.popup_style == data::kPopupModal && pause_game_hook) pause_game_hook();
+  if (g.popup_style == data::kPopupModal) script_PauseGame();
   if (g.popup_style == data::kPopupMouseY) g.on = 0;
   g.last_mouse_x = -1;
   poll_gui_controls(g);
@@ -187,7 +186,7 @@ void InterfaceOff(int32_t gui) {
     g.mouse_over_control = -1;
   }
   data::guis_changed = 1;
-  if (g.popup_style == data::kPopupModal && unpause_game_hook) unpause_game_hook();
+  if (g.popup_style == data::kPopupModal) script_UnPauseGame();
   if (g.popup_style == data::kPopupMouseY) g.on = -1;
 }
 

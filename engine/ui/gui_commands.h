@@ -97,10 +97,6 @@ std::vector<ListedSave> scan_saved_games(size_t limit, bool valid_only);
 // Newest first by neighbour swaps; equal times keep their order.
 void sort_saves_newest_first(std::vector<ListedSave>& saves);
 
-// Called by InterfaceOn and InterfaceOff for modal GUIs (the engine installs
-// its own; null does nothing).
-extern void (*pause_game_hook)();
-
 script::ScriptCommandTable gui_script_commands();
 
 }  // namespace ui

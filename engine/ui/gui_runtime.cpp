@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/sound_effects.h"
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
@@ -21,9 +23,21 @@ namespace ui {
 AnimatingGUIButton animating_gui_buttons[kMaxAnimatingButtons];
 int animating_gui_button_count = 0;
 int inventory_click_x = 0, inventory_click_y = 0;
-void (*unpause_game_hook)() = nullptr;
+int pause_level = 0;
+
+void script_PauseGame() {
+  pause_level++;
+  if (script::play_state.debug_mode) base::debug_message("Game paused");
+}
+
+void script_UnPauseGame() {
+  if (pause_level > 0) pause_level--;
+  if (script::play_state.debug_mode) base::debug_message("Game UnPaused, pause level now %d", pause_level);
+}
 
 namespace {
+
+constexpr int kFrameSoundPriority = 2;  // the sound of a view frame a button animation shows
 
 int g_popup_gui = -1;
 int g_all_guis_disabled = 0;
@@ -87,7 +101,7 @@ void close_popup_gui(int gui) {
   if (gui < 0 || gui != g_popup_gui) return;
   data::GUIMain* g = gui_record(gui);
   g_popup_gui = -1;
-  if (unpause_game_hook) unpause_game_hook();
+  script_UnPauseGame();
   if (!g) return;
   g->on = 0;
   if (g->popup_y >= mouse_y) mouse_set_position(mouse_x, g->popup_y + 2);
@@ -426,7 +440,7 @@ bool advance_button_animation(int i) {
   }
   if (a.frame >= frames_in(a.loop)) return true;
   const data::ViewFrame& f = v.frames[a.loop][a.frame];
-  if (f.sound > 0) gfx::render_host().play_frame_sound(f.sound);
+  if (f.sound > 0) audio::play_sound_on_free_channel(f.sound, kFrameSoundPriority);
   data::GUIButton& b = data::gui_buttons[a.button];
   b.picture = b.current_picture = f.sprite;
   b.mouse_over_picture = b.pushed_picture = 0;

@@ -38,9 +38,11 @@ void update_gui_zorder();
 // redraw at the next frame.
 void create_gui_bitmap(int gui);
 void destroy_gui_bitmaps();
-// Called by close_popup_gui to let the game go on (the engine installs its
-// own; null does nothing).
-extern void (*unpause_game_hook)();
+// ---- Pause (PauseGame / UnPauseGame, and modal popup GUIs while shown).
+// Above 0 the world update is off.
+extern int pause_level;
+void script_PauseGame();
+void script_UnPauseGame();
 
 // ---- The GUIs as per-frame input sees them, in the game's numbering.
 int runtime_gui_count();

@@ -43,8 +43,6 @@ class NoGame : public InputEnvironment {
 NoGame g_no_game;
 InputEnvironment* g_env = &g_no_game;
 
-int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
-
 std::string game_name() {
   return std::string(data::game_definition.game_name, strnlen(data::game_definition.game_name, sizeof data::game_definition.game_name));
 }
@@ -376,7 +374,7 @@ int input_mouse_wheel() {
     return v;
   }
   int result = 0;
-  if (game_option(21)) {
+  if (data::game_option(data::kOptionMouseWheel)) {
     int z = mouse_wheel_position();
     if (z != last_mouse_wheel) {
       result = z > last_mouse_wheel ? 1 : -1;
@@ -523,11 +521,11 @@ bool open_replay_playback() {
       snprintf(text, sizeof text,
                "Warning! replay is from a different version of QAV (%s) - it may not work properly.",
                h.version.c_str());
-      int saved_option = data::game_definition.options[9];
+      int saved_option = data::game_definition.options[data::kOptionDisplayAsSpeech];
       script::play_state.playback = 0;
-      data::game_definition.options[9] = 0;
+      data::game_definition.options[data::kOptionDisplayAsSpeech] = 0;
       display_message(text);
-      data::game_definition.options[9] = saved_option;
+      data::game_definition.options[data::kOptionDisplayAsSpeech] = saved_option;
       script::play_state.playback = 1;
       platform::random_seed(script::play_state.random_seed);
       script::play_state.replay_timestamp = 0;

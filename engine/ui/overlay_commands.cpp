@@ -15,7 +15,7 @@
 #include "script/script_memory.h"
 #include "script/translation.h"
 #include "ui/text_display.h"
-#include "ui/text_format.h"
+#include "script/text_format.h"
 #include "ui/text_window.h"
 
 namespace ui {
@@ -131,7 +131,7 @@ bool formatted(const int32_t* args, int32_t argc, int index, std::string& out) {
   }
   const char* format = script::script_string(args[index]);
   if (!format) return false;
-  return format_script_text(script::get_translation(format), args + index + 1, argc - index - 1, kOverlayTextLimit,
+  return script::format_script_text(script::get_translation(format), args + index + 1, argc - index - 1, kOverlayTextLimit,
                             out);
 }
 

@@ -20,7 +20,7 @@
 #include "script/script_memory.h"
 #include "script/translation.h"
 #include "ui/text_display.h"
-#include "ui/text_format.h"
+#include "script/text_format.h"
 #include "ui/text_modes.h"
 #include "ui/text_window.h"
 
@@ -29,9 +29,6 @@ namespace ui {
 namespace {
 
 constexpr size_t kFormatLimit = 500;
-constexpr int kOptionTextWindowGui = 5;
-constexpr int kOptionDisplayAsSpeech = 9;
-constexpr int kOptionSpeechStyle = 10;
 constexpr int kMessageContinues = 1;
 constexpr int kMessageTimesOut = 2;
 
@@ -53,7 +50,7 @@ bool formatted(const int32_t* args, int argc, int index, std::string& out) {
   const char* translated = script::get_translation(format);
   // The text is timed by the length of the untranslated text.
   recorded_text_length = script::translated_text_length;
-  return format_script_text(translated, args + index + 1, argc - index - 1, kFormatLimit, out);
+  return script::format_script_text(translated, args + index + 1, argc - index - 1, kFormatLimit, out);
 }
 
 // A translation that recorded a shorter text keeps the formatted length
@@ -146,7 +143,7 @@ int32_t native_DisplayThought(const int32_t* args, int32_t argc) {
   note_formatted_length(text);
   const data::Character& c = script::characters[ch];
   int x = -1, width = -1;
-  if (data::game_definition.options[kOptionSpeechStyle] == 0 || c.think_view < 0) {
+  if (data::game_definition.options[data::kOptionSpeechStyle] == 0 || c.think_view < 0) {
     width = script::play_state.thought_bubble_width * mult_x();
     x = std::max(c.x * mult_x() - gfx::viewport_x - width / 2, 0);
   }
@@ -206,7 +203,7 @@ script::ScriptCommandTable text_script_commands() { return kTextCommands; }
 void DisplayAtY(int y, const char* text) {
   const int game_height = gfx::screen_height / mult_y();
   if (y < -1 || y >= game_height) base::shutdown_with_message("!DisplayAtY: invalid Y co-ordinate supplied");
-  if (data::game_definition.options[kOptionDisplayAsSpeech]) {
+  if (data::game_definition.options[data::kOptionDisplayAsSpeech]) {
     DisplaySpeechAt(-1, y, -1, player_number(), text);
     return;
   }
@@ -266,7 +263,7 @@ void SetTextWindowGUI(int gui) {
   if (gui < -1 || gui >= data::game_definition.gui_count) base::shutdown_with_message("!SetTextWindowGUI: invalid GUI number");
   if (gui >= 0 && !data::guis[gui].is_text_window())
     base::shutdown_with_message("!SetTextWindowGUI: specified GUI is not a text window");
-  int& option = data::game_definition.options[kOptionTextWindowGui];
+  int& option = data::game_definition.options[data::kOptionTextWindowGui];
   if (script::play_state.speech_textwindow_gui == option) script::play_state.speech_textwindow_gui = gui;
   option = gui;
 }
@@ -283,7 +280,7 @@ void SetNormalFont(int font) {
 
 void SetSpeechStyle(int style) {
   if (style < 0 || style > 3) base::shutdown_with_message("!SetSpeechStyle: must use a SPEECH_* constant as parameter");
-  data::game_definition.options[kOptionSpeechStyle] = style;
+  data::game_definition.options[data::kOptionSpeechStyle] = style;
 }
 
 void SetSkipSpeech(int mode) {

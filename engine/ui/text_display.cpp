@@ -47,13 +47,8 @@ int speech_just_finished = 0;
 constexpr int kWaitNoTextOverlay = 4;
 constexpr int kWaitTextTime = 8;
 
-constexpr int kOptionSpeechStyle = 10;
-constexpr int kOptionThoughtGui = 26;
-
 constexpr int kStyleAboveHead = 0;
 constexpr int kStyleFullScreenPortrait = 3;
-
-int option(int n) { return data::game_definition.options[n]; }
 
 int mult_x() { return std::max(gfx::resolution_multiplier_x, 1); }
 int mult_y() { return std::max(gfx::resolution_multiplier_y, 1); }
@@ -228,12 +223,12 @@ int show_text_window_message(int xx, int yy, int width, const char* text, int mo
     if (colour != 0) {
       bool window = false;
       int gui = 0;
-      if (colour < 0 && option(kOptionSpeechStyle) > 1) {
+      if (colour < 0 && data::game_option(data::kOptionSpeechStyle) > 1) {
         window = true;
         gui = s.speech_textwindow_gui;
-      } else if (thought && option(kOptionThoughtGui) > 0) {
+      } else if (thought && data::game_option(data::kOptionThoughtGui) > 0) {
         window = true;
-        gui = option(kOptionThoughtGui);
+        gui = data::game_option(data::kOptionThoughtGui);
         if (colour > 0) colour = -colour;
       }
       if (window) {
@@ -301,6 +296,81 @@ int display_with_voice(int x, int y, int width, const char* text, int mode, int 
 
 // ------------------------------------------------------------------ speech
 
+namespace {
+
+// A speech of dots only shows nothing: it waits out its time.
+int wait_out_silent_speech(const std::string& text, bool apply_time) {
+  script::PlayState& s = script::play_state;
+  if (apply_time) s.text_time_left = text_display_frames(text.c_str(), kTextKindNormal);
+  platform::MusicRestoreCountdown& music = platform::music_restore_countdown;
+  if (music.counter.load() > 0 && s.text_time_left > 0) music.target += s.text_time_left;
+  text_host().run_cycles_until(kWaitTextTime, &s.text_time_left);
+  return 0;
+}
+
+// The screen place above character `ch`'s head, where x or y were not given.
+void place_above_character(int ch, const data::Character& c, bool thought, bool x_given, bool y_given, int& xx,
+                           int& yy) {
+  const int mx = mult_x(), my = mult_y();
+  if (!x_given) xx = std::max(c.x * mx - gfx::viewport_x, 2);
+  if (y_given) return;
+  int height = ch < gfx::kCharacterTableSlots ? script::play_state.char_drawn_height[ch] : 0;
+  if (height <= 0) {
+    BITMAP* b = frame_sprite(view_at(c.view), c.loop, c.frame);
+    height = b ? b->h : 0;
+  }
+  yy = (c.y - c.z - 5) * my - gfx::viewport_y - height;
+  if (thought) yy -= 10 * my;
+  yy = std::max(yy, 5);
+}
+
+// The largest frame of loop 0 of a portrait view.
+void portrait_size(const data::View* v, int& pw, int& ph) {
+  pw = ph = 0;
+  for (int f = 0; f < frames_in(v, 0); f++) {
+    if (BITMAP* b = frame_sprite(v, 0, f)) {
+      pw = std::max(pw, b->w);
+      ph = std::max(ph, b->h);
+    }
+  }
+}
+
+// The view a character shows in the room while it talks over its head, and
+// what it showed before.
+struct SavedCharacterView {
+  int view = -1, frame = 0, locked = 0;
+};
+
+SavedCharacterView start_talking_animation(data::Character& c, int talking_view, bool thought) {
+  const script::PlayState& s = script::play_state;
+  const data::View* v = view_at(talking_view);
+  SavedCharacterView saved;
+  saved.view = c.view;
+  saved.frame = c.frame;
+  saved.locked = c.flags & data::kCharacterViewLocked;
+  c.view = talking_view;
+  c.frame = 0;
+  c.flags |= data::kCharacterViewLocked;
+  if (c.loop < 0 || c.loop >= std::clamp<int>(v->loop_count, 0, data::kMaxLoops)) c.loop = 0;
+  c.animating = static_cast<int16_t>(1 | (thought ? 0 : 2));
+  c.anim_speed = static_cast<int16_t>(s.talk_anim_speed);
+  c.wait = (frames_in(v, c.loop) > 0 ? v->frames[c.loop][0].delay : 0) + s.talk_anim_speed;
+  return saved;
+}
+
+void end_talking_animation(data::Character& c, const SavedCharacterView& saved) {
+  if (saved.view < 0) return;
+  c.flags = (c.flags & ~data::kCharacterViewLocked) | saved.locked;
+  c.animating = 0;
+  c.view = saved.view;
+  c.frame = static_cast<int16_t>(saved.locked ? saved.frame : 0);
+  c.wait = 0;
+  c.idle_left = c.idle_time;
+  world::any_character_stopped = 1;
+}
+
+}  // namespace
+
 int show_character_speech(const char* given, bool apply_time, int ch, int xx, int yy, int width, bool thought) {
   script::PlayState& s = script::play_state;
   if (!character_valid(ch)) base::shutdown_with_message("!DisplaySpeech: invalid character");
@@ -315,13 +385,7 @@ int show_character_speech(const char* given, bool apply_time, int ch, int xx, in
   if (!s.bgspeech_stays_on_display) remove_timed_overlays();
   speech_shown_in_dialog = 1;
 
-  if (text.find_first_not_of('.') == std::string::npos) {
-    if (apply_time) s.text_time_left = text_display_frames(text.c_str(), kTextKindNormal);
-    platform::MusicRestoreCountdown& music = platform::music_restore_countdown;
-    if (music.counter.load() > 0 && s.text_time_left > 0) music.target += s.text_time_left;
-    text_host().run_cycles_until(kWaitTextTime, &s.text_time_left);
-    return 0;
-  }
+  if (text.find_first_not_of('.') == std::string::npos) return wait_out_silent_speech(text, apply_time);
   if (apply_time) s.text_time_left = text_display_frames(text.c_str(), kTextKindNormal);
 
   const int mx = mult_x(), my = mult_y();
@@ -342,25 +406,15 @@ int show_character_speech(const char* given, bool apply_time, int ch, int xx, in
     text = s.voice_mode == 2 ? "  " : rest;
   }
 
-  const int style = option(kOptionSpeechStyle);
+  const int style = data::game_option(data::kOptionSpeechStyle);
   if (style == kStyleFullScreenPortrait) gfx::remove_overlays_of_type(gfx::kOverlayCompleteScreen);
   if (c.idle_left < 0) world::release_character_view(ch);
 
   int shrink = style == kStyleAboveHead ? kShrinkToText : kKeepWidth;
   int portrait_type = 0;
-  int saved_view = -1, saved_frame = 0, saved_locked = 0;
+  SavedCharacterView saved_view;
   if (c.room == world::displayed_room) {
-    if (!x_given) xx = std::max(c.x * mx - gfx::viewport_x, 2);
-    if (!y_given) {
-      int height = ch < gfx::kCharacterTableSlots ? s.char_drawn_height[ch] : 0;
-      if (height <= 0) {
-        BITMAP* b = frame_sprite(view_at(c.view), c.loop, c.frame);
-        height = b ? b->h : 0;
-      }
-      yy = (c.y - c.z - 5) * my - gfx::viewport_y - height;
-      if (thought) yy -= 10 * my;
-      yy = std::max(yy, 5);
-    }
+    place_above_character(ch, c, thought, x_given, y_given, xx, yy);
     if (c.walking) world::stop_moving(ch);
 
     if (has_talking_view && style >= 1 && style <= 3) {
@@ -369,13 +423,8 @@ int show_character_speech(const char* given, bool apply_time, int ch, int xx, in
         s.last_portrait_speaker = ch;
       }
       const data::View* v = view_at(talking_view);
-      int pw = 0, ph = 0;
-      for (int f = 0; f < frames_in(v, 0); f++) {
-        if (BITMAP* b = frame_sprite(v, 0, f)) {
-          pw = std::max(pw, b->w);
-          ph = std::max(ph, b->h);
-        }
-      }
+      int pw, ph;
+      portrait_size(v, pw, ph);
       if (width_given) width -= pw;
       const int gui = s.speech_textwindow_gui;
       const int bw = gui > 0 && gui < data::game_definition.gui_count ? text_window_border_width(gui) : 0;
@@ -428,14 +477,9 @@ int show_character_speech(const char* given, bool apply_time, int ch, int xx, in
       } else {
         shrink = kShrinkToText;
       }
-      world::speech_portrait_overlay =
-          gfx::create_screen_overlay(style == kStyleFullScreenPortrait ? 0 : px, py, portrait_type, picture);
-      world::speech_portrait_view = talking_view;
-      world::speech_portrait_loop = 0;
-      world::speech_portrait_frame = 0;
-      world::speech_portrait_wait = (frames_in(v, 0) > 0 ? v->frames[0][0].delay : 0) + 5;
-      world::speech_portrait_talking = thought ? 0 : 1;
-      world::speech_portrait_character = ch;
+      world::start_speech_portrait(
+          gfx::create_screen_overlay(style == kStyleFullScreenPortrait ? 0 : px, py, portrait_type, picture),
+          talking_view, (frames_in(v, 0) > 0 ? v->frames[0][0].delay : 0) + 5, thought, ch);
       if (c.blink_timer < 0) c.blink_timer = c.blink_interval;
       colour = -colour;
       xx = tx;
@@ -443,17 +487,7 @@ int show_character_speech(const char* given, bool apply_time, int ch, int xx, in
     } else {
       xx = -xx;  // a centre position
       if (has_talking_view) {
-        const data::View* v = view_at(talking_view);
-        saved_view = c.view;
-        saved_frame = c.frame;
-        saved_locked = c.flags & data::kCharacterViewLocked;
-        c.view = talking_view;
-        c.frame = 0;
-        c.flags |= data::kCharacterViewLocked;
-        if (c.loop < 0 || c.loop >= std::clamp<int>(v->loop_count, 0, data::kMaxLoops)) c.loop = 0;
-        c.animating = static_cast<int16_t>(1 | (thought ? 0 : 2));
-        c.anim_speed = static_cast<int16_t>(s.talk_anim_speed);
-        c.wait = (frames_in(v, c.loop) > 0 ? v->frames[c.loop][0].delay : 0) + s.talk_anim_speed;
+        saved_view = start_talking_animation(c, talking_view, thought);
         if (!width_given) {
           width = sw / 2 + sw / 6;
           const int on_screen = c.x * mx - gfx::viewport_x;
@@ -470,23 +504,14 @@ int show_character_speech(const char* given, bool apply_time, int ch, int xx, in
   show_text_window_message(xx, yy, width, text.c_str(), kDisplayAsOverlay, s.speech_font, colour, thought,
                            width_given ? kKeepWidth : shrink);
 
-  if (world::speech_portrait_overlay >= 0) {
+  if (world::speech_portrait.overlay >= 0) {
     if (!(portrait_type == gfx::kOverlayCompleteScreen && s.in_conversation > 0))
       gfx::remove_overlays_of_type(portrait_type);
   }
   display_after_speech = 1;
   speech_just_finished = 1;
-  world::speech_portrait_overlay = -1;
-  world::speech_portrait_character = -1;
-  if (saved_view >= 0) {
-    c.flags = (c.flags & ~data::kCharacterViewLocked) | saved_locked;
-    c.animating = 0;
-    c.view = saved_view;
-    c.frame = static_cast<int16_t>(saved_locked ? saved_frame : 0);
-    c.wait = 0;
-    c.idle_left = c.idle_time;
-    world::any_character_stopped = 1;
-  }
+  world::end_speech_portrait();
+  end_talking_animation(c, saved_view);
   world::speaking_character_number = -1;
   return voiced ? stop_speech_voice() : 0;
 }

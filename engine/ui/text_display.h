@@ -77,7 +77,7 @@ extern int display_after_speech;
 // does).
 void clear_speech_just_finished();
 
-// The voice clips of speech (not built yet: no clip starts).
+// The voice clips of speech (the audio part plays them).
 void start_speech_voice(int character, int clip);
 int stop_speech_voice();
 

@@ -30,15 +30,8 @@ int recorded_text_length = -1;
 
 namespace {
 
-constexpr int kOptionTextWindowGui = 5;
-constexpr int kOptionDisabledGuiStyle = 8;
-constexpr int kOptionRightToLeft = 28;
-constexpr int kOptionFontsAtDesignSize = 16;
-
 BITMAP* screen_stack[kMaxPushedScreens];
 int screen_stack_depth = 0;
-
-int option(int n) { return data::game_definition.options[n]; }
 
 bool font_exists(int n) { return n >= 0 && n < gfx::kMaxFonts && gfx::fonts[n]; }
 
@@ -163,7 +156,7 @@ int split_text_into_lines(int width, int font, const char* text) {
   text_line_count = 0;
   text_widest_line = 0;
   if (width <= 2) return 0;
-  if (option(kOptionRightToLeft)) {
+  if (data::game_option(data::kOptionRightToLeft)) {
     split_lines_rtl(reverse_string(text).c_str(), width, font);
   } else {
     split_lines_ltr(text, width, font);
@@ -176,35 +169,11 @@ int split_text_into_lines(int width, int font, const char* text) {
 // ------------------------------------------------------------------ drawing
 
 void draw_text_direction_aware(int x, int y, int font, const char* text) {
-  if (option(kOptionRightToLeft)) {
+  if (data::game_option(data::kOptionRightToLeft)) {
     draw_text_outlined(x, y, font, reverse_string(text).c_str());
   } else {
     draw_text_outlined(x, y, font, text);
   }
-}
-
-void draw_text_outlined(int x, int y, int font, const char* text) {
-  if (!font_exists(font) || !text) return;
-  const int outline = gfx::font_outline(font);
-  if (outline >= 0 || outline == gfx::kAutoOutline) {
-    const int colour = gfx::text_colour;
-    gfx::antialias_off_count++;
-    gfx::set_text_colour(script::play_state.speech_outline_colour);
-    if (outline >= 0) {
-      if (font_exists(outline)) gfx::draw_text(x, y, gfx::fonts[outline], text);
-    } else {
-      const int t = gfx::fonts[font]->is_truetype() || option(kOptionFontsAtDesignSize)
-                        ? 1
-                        : std::max(gfx::resolution_multiplier_x, 1);
-      x += t;
-      y += t;
-      static const int kAround[8][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-      for (const auto& d : kAround) gfx::draw_text(x + d[0] * t, y + d[1] * t, gfx::fonts[font], text);
-    }
-    gfx::antialias_off_count--;
-    gfx::text_colour = colour;
-  }
-  gfx::draw_text(x, y, gfx::fonts[font], text);
 }
 
 void draw_aligned_text(int x, int y, int width, int font, const char* text, int align) {
@@ -282,7 +251,7 @@ void draw_text_window_frame(int x1, int y1, int x2, int y2, int gui) {
 }
 
 void open_text_window(int* x, int* y, int* window_x, int* window_y, int* width, int text_height, int gui) {
-  if (gui < 0) gui = option(kOptionTextWindowGui);
+  if (gui < 0) gui = data::game_option(data::kOptionTextWindowGui);
   if (gui >= data::game_definition.gui_count && gui > 0) base::shutdown_with_message("!Invalid GUI specified as text window");
   if (gui <= 0) {
     if (text_height != 0) base::shutdown_with_message("!Cannot use VNR4 style options without custom text window");
@@ -387,7 +356,7 @@ int text_display_frames(const char* text, int kind) {
 }
 
 int avoid_guis_x(int x, int y) {
-  if (option(kOptionDisabledGuiStyle) == 3 && all_guis_disabled() > 0) return x;
+  if (data::game_option(data::kOptionDisabledGuiStyle) == 3 && all_guis_disabled() > 0) return x;
   for (int g = 0; g < data::game_definition.gui_count && data::guis; g++) {
     const data::GUIMain& gui = data::guis[g];
     if (gui.on != 1 || (gui.background_colour == 0 && gui.background_sprite <= 0)) continue;
@@ -399,7 +368,7 @@ int avoid_guis_x(int x, int y) {
 }
 
 int avoid_guis_y(int y) {
-  if (option(kOptionDisabledGuiStyle) == 3 && all_guis_disabled() > 0) return y;
+  if (data::game_option(data::kOptionDisabledGuiStyle) == 3 && all_guis_disabled() > 0) return y;
   for (int g = 0; g < data::game_definition.gui_count && data::guis; g++) {
     const data::GUIMain& gui = data::guis[g];
     if (gui.on != 1 || (gui.background_colour == 0 && gui.background_sprite <= 0)) continue;

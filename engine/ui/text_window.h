@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <string>
 
+#include "gfx/fonts.h"
+
 namespace ui {
 
 // ---- Line layout.
@@ -42,9 +44,8 @@ std::string reverse_string(const char* text);
 // ---- Drawing lines.
 // In right-to-left games (game option 28) a reversed copy, else the text.
 void draw_text_direction_aware(int x, int y, int font, const char* text);
-// In the current text colour over the font's outline (an outline font, or
-// eight copies around it in PlayState::speech_outline_colour).
-void draw_text_outlined(int x, int y, int font, const char* text);
+// Text over its font's outline is drawn by the fonts.
+using gfx::draw_text_outlined;
 constexpr int kAlignCentre = 2;
 constexpr int kAlignRight = 3;
 void draw_aligned_text(int x, int y, int width, int font, const char* text, int align);

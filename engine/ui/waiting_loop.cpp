@@ -4,6 +4,7 @@
 
 #include "audio/channels.h"
 #include "audio/music.h"
+#include "base/fatal.h"
 #include "platform/frame_clock.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
@@ -67,7 +68,8 @@ void begin_waiting_pass(WaitingLoop loop, bool pointer_shown_here) {
       break;
   }
   audio::update_sound_and_music();
-  if (waiting_loop_quit_check) waiting_loop_quit_check();
+  if (!waiting_loop_quit_check) base::shutdown_with_message("A waiting loop ran before the engine installed its quit check");
+  waiting_loop_quit_check();
 }
 
 void end_waiting_pass() {

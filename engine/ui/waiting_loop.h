@@ -33,8 +33,8 @@ void begin_waiting_pass(WaitingLoop loop, bool pointer_shown_here = true);
 void end_waiting_pass();
 
 // Installed by the core: ends the game cleanly when the player asked to quit
-// from outside (window close, SIGTERM, SIGINT); returns otherwise. Null in
-// tests that install none: nothing is checked.
+// from outside (window close, SIGTERM, SIGINT); returns otherwise. A waiting
+// loop before it is installed is a fatal error.
 extern void (*waiting_loop_quit_check)();
 
 }  // namespace ui

@@ -31,7 +31,6 @@ namespace {
 // an int16 to become 0 (animations).
 constexpr int kWaitInt16AtMostZero = 2;
 constexpr int kWaitInt16Zero = 7;
-constexpr int kOptionGradualFaceLocation = 27;
 
 bool debug_mode() { return script::play_state.debug_mode != 0; }
 
@@ -367,7 +366,7 @@ void FaceLocation(int n, int x, int y) {
   } else {
     loop = !diagonals || ady / 2 >= adx ? 0 : dx < 0 ? 6 : 4;
   }
-  if (data::game_definition.options[kOptionGradualFaceLocation] == 0 || c.loop == loop || room_host().in_enters_screen()) {
+  if (data::game_definition.options[data::kOptionGradualFaceLocation] == 0 || c.loop == loop || room_host().in_enters_screen()) {
     c.loop = static_cast<int16_t>(loop);
   } else {
     stop_moving(n);

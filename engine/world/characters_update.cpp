@@ -35,7 +35,6 @@ constexpr int kRing[8] = {0, 6, 1, 7, 3, 5, 2, 4};
 constexpr int kFrameSoundPriority = 2;
 
 bool debug_mode() { return script::play_state.debug_mode != 0; }
-bool game_option(int n) { return data::game_definition.options[n] != 0; }
 int character_count() { return script::characters ? data::game_definition.character_count : 0; }
 bool has_side_slot(int n) { return n >= 0 && n < script::kPlayStateCharacterSlots; }
 
@@ -119,7 +118,7 @@ bool animation_step(int n, data::Character& c) {
   const data::View* v = view_of(c.view);
   const int old_frame = c.frame, old_loop = c.loop;
   const bool speaking = speaking_character() == n;
-  if (speaking && game_option(data::kOptionTextLipSync)) {
+  if (speaking && data::game_option(data::kOptionTextLipSync)) {
     int delay = 0;
     int frame = next_lipsync_frame(&delay);
     c.wait = delay - 1;
@@ -187,7 +186,7 @@ bool animation_step(int n, data::Character& c) {
 
 // A walk in progress in the displayed room. Returns the idle state.
 int walking_step(int n, data::Character& c, int idle) {
-  const bool moves_on_frames = game_option(kOptionMoveOnAnimationFrames);
+  const bool moves_on_frames = data::game_option(data::kOptionMoveOnAnimationFrames);
   if (c.wait < 1 || !moves_on_frames) {
     const int steps = movement_steps_this_frame(n);
     if (steps != 0) put_on_pending_position(n, c);
@@ -374,7 +373,6 @@ void update_character(int n, data::Character& c, int* exact_followers, int& exac
 }  // namespace
 
 int character_effective_y(const data::Character& c) { return c.y - c.z; }
-int character_baseline(const data::Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
 
 namespace {
 int frame_sprite_size(int n, bool width) {
@@ -442,7 +440,7 @@ int choose_direction_loop(const MoveList& list, data::Character& c) {
     if (dy < 0) loop = diagonal ? (dx < 0 ? 7 : 5) : 3;
     else loop = diagonal ? (dx < 0 ? 6 : 4) : 0;
   }
-  if (!game_option(kOptionGradualTurning) || (c.flags & data::kCharacterTurnsAtOnce) ||
+  if (!data::game_option(data::kOptionGradualTurning) || (c.flags & data::kCharacterTurnsAtOnce) ||
       (c.loop >= 4 && (c.flags & data::kCharacterNoDiagonal)))
     c.loop = static_cast<int16_t>(loop);
   else
@@ -597,7 +595,7 @@ void update_objects_and_characters() {
     const data::Character& leader = script::characters[c.following];
     c.x = leader.x, c.y = leader.y, c.z = leader.z;
     c.room = leader.room, c.prev_room = leader.prev_room;
-    c.baseline = static_cast<int16_t>(character_baseline(leader) + ((c.flags & data::kCharacterBehindLeader) ? -1 : 1));
+    c.baseline = static_cast<int16_t>(data::character_baseline(leader) + ((c.flags & data::kCharacterBehindLeader) ? -1 : 1));
   }
   base::program_pointer = 23;
   any_character_stopped = 0;

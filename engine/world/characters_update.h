@@ -14,9 +14,6 @@ struct MoveList;
 // The follow_info of an exact follower.
 constexpr int kExactFollower = 32766;
 constexpr int kMaxExactFollowers = 30;
-// Game options the update reads.
-constexpr int kOptionMoveOnAnimationFrames = 4;
-constexpr int kOptionGradualTurning = 18;
 
 // Set when a character stops walking; cleared after each frame's characters.
 extern int any_character_stopped;
@@ -27,9 +24,8 @@ void stop_moving(int character);
 // Once per frame unless the game is paused.
 void update_objects_and_characters();
 
-// y - z: where the character is drawn; the baseline it sorts by.
+// y - z: where the character is drawn (its baseline: data::character_baseline).
 int character_effective_y(const data::Character& c);
-int character_baseline(const data::Character& c);
 // The size it was last drawn at, else its frame's sprite size (screen pixels).
 int character_drawn_width(int character);
 int character_drawn_height(int character);

@@ -33,9 +33,13 @@ HitTestGuiQueries g_gui;
 
 int mult_x() { return gfx::resolution_multiplier_x > 0 ? gfx::resolution_multiplier_x : 1; }
 int mult_y() { return gfx::resolution_multiplier_y > 0 ? gfx::resolution_multiplier_y : 1; }
-int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
 
-bool gui_under_mouse() { return g_gui.gui_under_mouse && g_gui.gui_under_mouse(); }
+const HitTestGuiQueries& gui_queries() {
+  if (!g_gui.gui_under_mouse || !g_gui.inventory_item_at)
+    base::shutdown_with_message("Hit-testing was used before the engine installed its GUI queries");
+  return g_gui;
+}
+bool gui_under_mouse() { return gui_queries().gui_under_mouse(); }
 
 // Coordinates from scripts and the characters' records may be anything:
 // positions are worked out in 64 bits and brought back into int range.
@@ -68,18 +72,10 @@ BITMAP* sprite_image(int n) { return n >= 0 && n < gfx::kMaxSprites ? gfx::sprit
 int sprite_w(int n) { return n >= 0 && n < gfx::kMaxSprites ? gfx::sprite_width[n] : 0; }
 int sprite_h(int n) { return n >= 0 && n < gfx::kMaxSprites ? gfx::sprite_height[n] : 0; }
 
-// The view frame a thing shows, or null when its view, loop or frame (all
-// writable by scripts) is not there.
-const data::ViewFrame* view_frame(int view, int loop, int frame) {
-  if (view < 0 || static_cast<size_t>(view) >= data::views.size()) return nullptr;
-  const data::View& v = data::views[static_cast<size_t>(view)];
-  if (loop < 0 || loop >= v.loop_count || loop >= data::kMaxLoops) return nullptr;
-  if (frame < 0 || frame >= v.frame_counts[loop] || frame >= data::kMaxFrames) return nullptr;
-  return &v.frames[loop][frame];
-}
+using data::view_frame;
 
 int64_t character_effective_y(const data::Character& c) { return static_cast<int64_t>(c.y) - c.z; }
-int character_baseline(const data::Character& c) { return c.baseline > 0 ? c.baseline : c.y; }
+using data::character_baseline;
 int object_baseline(const RoomObject& o) { return o.baseline > 0 ? o.baseline : o.y; }
 
 // The drawn size of character n in screen pixels: the renderer's record when
@@ -178,7 +174,7 @@ bool is_pos_on_sprite(int x, int y, int64_t left, int64_t top, BITMAP* sprite, b
   if (width == 0) width = sprite->w / mult_x() - 1;
   if (height == 0) height = sprite->h / mult_y() - 1;
   if (x < left || x > left + width || y < top || y > top + height) return false;
-  if (scaled || !game_option(kOptionPixelPerfect)) return true;
+  if (scaled || !data::game_option(data::kOptionPixelPerfect)) return true;
   // Inside the rectangle the offsets are at most the sprite's size.
   int px = static_cast<int>((x - left) * mult_x());
   const int py = static_cast<int>((y - top) * mult_y());
@@ -324,7 +320,7 @@ int GetHotspotPointY(int hotspot) {
 void location_name_at(int x, int y, char* out, int size) {
   if (size > 0) out[0] = 0;
   if (gui_under_mouse()) {
-    const int item = g_gui.inventory_item_at ? g_gui.inventory_item_at(x, y) : -1;
+    const int item = gui_queries().inventory_item_at(x, y);
     if (item > 0 && item < data::kMaxInventoryItems) {
       copy_name(out, size, data::game_definition.inventory_items[item].name,
                 sizeof data::game_definition.inventory_items[item].name);
@@ -392,7 +388,7 @@ int AreCharObjColliding(int character, int object) {
   const int64_t ox = o.x, oy = static_cast<int64_t>(o.y) - oh / mult_y();
   const int64_t cx = static_cast<int64_t>(c.x) - (cw / mult_x()) / 2, cy = character_effective_y(c) - 5;
   if (cx < ox - cw / mult_x() || cx > ox + ow / mult_x() || cy < oy - 8 || cy > oy + oh / mult_y()) return 0;
-  if (!game_option(kOptionPixelPerfect)) return 1;
+  if (!data::game_option(data::kOptionPixelPerfect)) return 1;
   BITMAP* oimage = sprite_image(o.sprite);
   BITMAP* cimage = sprite_image(csprite);
   if (!oimage || !cimage) return 0;

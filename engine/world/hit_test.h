@@ -25,13 +25,10 @@ constexpr int kLocationObject = 3;
 constexpr int kObjectNotClickable = 1;
 constexpr int kObjectIgnoresWalkBehinds = 2;
 
-// Game options the hit-tests read.
-constexpr int kOptionPixelPerfect = 11;
-
 // What the hit-tests ask of the GUIs, which sit above the world: whether a
 // GUI is under the mouse now, and the inventory item shown at a screen point
 // in an inventory window of a GUI (GetInvAt, -1 none). The core installs its
-// answers; without them there is no GUI and no item.
+// answers; asked before that, it is a fatal error.
 struct HitTestGuiQueries {
   bool (*gui_under_mouse)() = nullptr;
   int (*inventory_item_at)(int x, int y) = nullptr;

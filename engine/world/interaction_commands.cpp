@@ -21,7 +21,6 @@ namespace world {
 
 namespace {
 
-int game_option(int n) { return n >= 0 && n < data::kMaxGameOptions ? data::game_definition.options[n] : 0; }
 int mult_x() { return gfx::resolution_multiplier_x > 0 ? gfx::resolution_multiplier_x : 1; }
 int mult_y() { return gfx::resolution_multiplier_y > 0 ? gfx::resolution_multiplier_y : 1; }
 
@@ -141,7 +140,7 @@ int RunHotspotInteraction(int hotspot, int mode) {
   if (hotspot < 0 || hotspot >= data::kMaxHotspots)
     base::shutdown_with_message("!RunHotspotInteraction: invalid hotspot specified");
   if (script::play_state.interaction_dry_run == script::kNoDryRun && mode != 0 &&
-      script::play_state.auto_walk_to_points != 0 && (mode != 1 || game_option(kOptionWalkInLookMode))) {
+      script::play_state.auto_walk_to_points != 0 && (mode != 1 || data::game_option(data::kOptionWalkInLookMode))) {
     MoveCharacterToHotspot(player(), hotspot);
   }
   script::InteractionTargetGuard previous;
@@ -168,7 +167,7 @@ int RunRegionInteraction(int region, int event) {
 void ProcessClick(int x, int y, int mode) {
   int room_x, room_y;
   const int type = click_location(x, y, room_x, room_y);
-  if (mode == 0 && !game_option(kOptionNoWalkMode)) {
+  if (mode == 0 && !data::game_option(data::kOptionNoWalkMode)) {
     const int hs = script::play_state.auto_walk_to_points ? hotspot_at_point(room_x, room_y) : 0;
     if (hs > 0 && data::current_room.hotspot_walk_to[hs].x > 0) {
       room_x = data::current_room.hotspot_walk_to[hs].x;
@@ -185,7 +184,7 @@ void ProcessClick(int x, int y, int mode) {
 int IsInteractionAvailable(int x, int y, int mode) {
   int room_x, room_y;
   const int type = click_location(x, y, room_x, room_y);
-  if (mode == 0 && !game_option(kOptionNoWalkMode)) return 1;
+  if (mode == 0 && !data::game_option(data::kOptionNoWalkMode)) return 1;
   DryRun dry;
   dispatch_click(type, room_x, room_y, mode);
   return dry.found() ? 1 : 0;

@@ -10,10 +10,6 @@ namespace world {
 
 script::ScriptCommandTable interaction_script_commands();
 
-// Game options the click handling reads.
-constexpr int kOptionWalkInLookMode = 2;
-constexpr int kOptionNoWalkMode = 12;
-
 // The object / character at a room point run for `mode`; 0 when none is
 // there, else 1.
 int check_click_on_object(int x, int y, int mode);

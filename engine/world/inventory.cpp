@@ -22,7 +22,7 @@ InventoryCursorHooks g_cursor_hooks;
 constexpr int kEventItemAdded = 7;
 constexpr int kEventItemLost = 8;
 
-bool list_every_copy() { return data::game_definition.options[kOptionListEveryCopy] != 0; }
+bool list_every_copy() { return data::game_definition.options[data::kOptionListEveryCopy] != 0; }
 
 data::Character& player() {
   const int n = data::game_definition.player_character;

@@ -10,8 +10,6 @@ namespace world {
 // The use-inventory cursor mode and the walk mode it falls back to.
 constexpr int kUseInventoryMode = 4;
 constexpr int kWalkMode = 0;
-// Game option: each copy carried is listed (else each item once).
-constexpr int kOptionListEveryCopy = 29;
 constexpr int kMaxCarried = 32000;
 
 // What the inventory asks of the cursors above it; installed by the engine.

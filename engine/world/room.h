@@ -137,8 +137,8 @@ constexpr int kPaletteFromRoom = 2;
 // colour as the room's; every other colour of every background frame's
 // palette becomes the game palette's.
 void apply_room_palette(data::RoomDefinition& room);
-// Not built yet: with the setup's smooth scaling on (and not switched off by
-// the game), the game palette held to 63 per component and the library's
+// With the setup's smooth scaling on (and not switched off by the game), the
+// game palette held to 63 per component and the library's
 // colour lookup table built from it for the 8-bit smooth scaler.
 void prepare_smooth_scaling_palette();
 

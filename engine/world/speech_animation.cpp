@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/speech.h"
+#include "base/fatal.h"
 #include "data/game_file.h"
 #include "gfx/draw.h"
 #include "gfx/overlays.h"
@@ -16,13 +17,22 @@
 
 namespace world {
 
-int speech_portrait_overlay = -1;
-int speech_portrait_view = 0;
-int speech_portrait_loop = 0;
-int speech_portrait_frame = 0;
-int speech_portrait_wait = 0;
-int speech_portrait_talking = 0;
-int speech_portrait_character = -1;
+SpeechPortrait speech_portrait;
+
+void start_speech_portrait(int overlay, int view, int first_wait, bool thought, int character) {
+  speech_portrait.overlay = overlay;
+  speech_portrait.view = view;
+  speech_portrait.loop = 0;
+  speech_portrait.frame = 0;
+  speech_portrait.wait = first_wait;
+  speech_portrait.talking = thought ? 0 : 1;
+  speech_portrait.character = character;
+}
+
+void end_speech_portrait() {
+  speech_portrait.overlay = -1;
+  speech_portrait.character = -1;
+}
 int speaking_character_number = -1;
 std::string lipsync_text;
 int lipsync_position = 0;
@@ -31,8 +41,6 @@ int (*speech_done_query)() = nullptr;
 
 namespace {
 
-constexpr int kOptionSpeechStyle = 10;
-constexpr int kOptionTextLipSync = 99;
 constexpr int kStyleFullScreenPortrait = 3;
 constexpr int kThoughtHold = 999999;
 
@@ -59,10 +67,13 @@ bool run_on(const data::View* v, int loop, int frame) {
   return f && f->sprite == -1;
 }
 
-bool speech_done() { return speech_done_query ? speech_done_query() != 0 : true; }
+bool speech_done() {
+  if (!speech_done_query) base::shutdown_with_message("Speech animation was used before the engine installed its speech query");
+  return speech_done_query() != 0;
+}
 
 data::Character* speaker() {
-  const int n = speech_portrait_character;
+  const int n = speech_portrait.character;
   if (!script::characters || n < 0 || n >= data::game_definition.character_count) return nullptr;
   return &script::characters[n];
 }
@@ -166,7 +177,7 @@ void update_overlay_and_text_timers() {
 }
 
 void update_speech_portrait() {
-  if (speech_portrait_overlay < 0) return;
+  if (speech_portrait.overlay < 0) return;
   data::Character* c = speaker();
   const script::PlayState& s = script::play_state;
   int redraw = 0;
@@ -179,12 +190,12 @@ void update_speech_portrait() {
         redraw = 2;
       }
     } else if (c->blink_timer < 0) {
-      if (c->blink_timer < -6 - delay_of(blink, speech_portrait_loop, c->blink_frame)) {
+      if (c->blink_timer < -6 - delay_of(blink, speech_portrait.loop, c->blink_frame)) {
         c->blink_timer = -1;
         c->blink_frame++;
         // A blink view without this loop has no frames in it: the blink ends.
-        if (c->blink_frame >= frames_of(blink, speech_portrait_loop) ||
-            run_on(blink, speech_portrait_loop, c->blink_frame)) {
+        if (c->blink_frame >= frames_of(blink, speech_portrait.loop) ||
+            run_on(blink, speech_portrait.loop, c->blink_frame)) {
           c->blink_frame = 0;
           c->blink_timer = c->blink_interval;
           redraw = 2;
@@ -195,63 +206,63 @@ void update_speech_portrait() {
     }
   }
 
-  const data::View* v = view_at(speech_portrait_view);
+  const data::View* v = view_at(speech_portrait.view);
   int voice_frame = 0;
   if (audio::current_lip_sync_entry() >= 0) {
     // The voice's own lip sync: one step a frame, following the clip.
     if (audio::step_lip_sync(&voice_frame)) {
-      if (voice_frame < 0 || voice_frame >= frames_of(v, speech_portrait_loop)) voice_frame = 0;
-      speech_portrait_frame = voice_frame;
+      if (voice_frame < 0 || voice_frame >= frames_of(v, speech_portrait.loop)) voice_frame = 0;
+      speech_portrait.frame = voice_frame;
       redraw |= 1;
     }
-  } else if (speech_portrait_wait < 1 && (s.text_time_left > 0 || speech_portrait_frame != 0)) {
-    const bool lip_sync = data::game_definition.options[kOptionTextLipSync] != 0 && speech_portrait_talking;
+  } else if (speech_portrait.wait < 1 && (s.text_time_left > 0 || speech_portrait.frame != 0)) {
+    const bool lip_sync = data::game_definition.options[data::kOptionTextLipSync] != 0 && speech_portrait.talking;
     if (s.text_time_left < s.close_mouth_time) {
-      speech_portrait_frame = 0;
-      speech_portrait_wait = s.text_time_left;
+      speech_portrait.frame = 0;
+      speech_portrait.wait = s.text_time_left;
     } else if (!lip_sync) {
-      speech_portrait_frame++;
-      const int frames = frames_of(v, speech_portrait_loop);
-      if (speech_portrait_frame < frames && s.text_time_left > 0 &&
-          run_on(v, speech_portrait_loop, speech_portrait_frame)) {
-        speech_portrait_loop = speech_portrait_loop + 1 < loops_of(v) ? speech_portrait_loop + 1 : 0;
-        speech_portrait_frame = 0;
-      } else if (speech_portrait_frame >= frames || s.text_time_left <= 0) {
-        speech_portrait_frame = 0;
-        speech_portrait_loop = 0;
-        if (!speech_portrait_talking) speech_portrait_wait = kThoughtHold;
+      speech_portrait.frame++;
+      const int frames = frames_of(v, speech_portrait.loop);
+      if (speech_portrait.frame < frames && s.text_time_left > 0 &&
+          run_on(v, speech_portrait.loop, speech_portrait.frame)) {
+        speech_portrait.loop = speech_portrait.loop + 1 < loops_of(v) ? speech_portrait.loop + 1 : 0;
+        speech_portrait.frame = 0;
+      } else if (speech_portrait.frame >= frames || s.text_time_left <= 0) {
+        speech_portrait.frame = 0;
+        speech_portrait.loop = 0;
+        if (!speech_portrait.talking) speech_portrait.wait = kThoughtHold;
       }
-      if (speech_portrait_frame != 0 || speech_portrait_talking)
-        speech_portrait_wait = delay_of(v, speech_portrait_loop, speech_portrait_frame) + 5;
+      if (speech_portrait.frame != 0 || speech_portrait.talking)
+        speech_portrait.wait = delay_of(v, speech_portrait.loop, speech_portrait.frame) + 5;
     } else {
       int delay = 0;
-      speech_portrait_frame = next_lipsync_frame(speech_portrait_view, speech_portrait_loop, &delay);
-      speech_portrait_wait = delay - 1;
+      speech_portrait.frame = next_lipsync_frame(speech_portrait.view, speech_portrait.loop, &delay);
+      speech_portrait.wait = delay - 1;
     }
     redraw |= 1;
-    if (speech_portrait_wait >= 1) speech_portrait_wait--;
-  } else if (speech_portrait_wait >= 1) {
-    speech_portrait_wait--;
+    if (speech_portrait.wait >= 1) speech_portrait.wait--;
+  } else if (speech_portrait.wait >= 1) {
+    speech_portrait.wait--;
   }
 
   if (redraw == 0 || gfx::text_overlay_count() == 0) return;
-  if (speech_portrait_overlay >= gfx::screen_overlay_count) return;
-  BITMAP* target = gfx::screen_overlay_bitmaps[speech_portrait_overlay];
+  if (speech_portrait.overlay >= gfx::screen_overlay_count) return;
+  BITMAP* target = gfx::screen_overlay_bitmaps[speech_portrait.overlay];
   if (!target) return;
-  if (redraw & 1) play_frame_sound(speech_portrait_view, speech_portrait_loop, speech_portrait_frame);
-  const bool full_screen = data::game_definition.options[kOptionSpeechStyle] == kStyleFullScreenPortrait;
-  if ((redraw & 2) && c) play_frame_sound(c->blink_view, speech_portrait_loop, c->blink_frame);
+  if (redraw & 1) play_frame_sound(speech_portrait.view, speech_portrait.loop, speech_portrait.frame);
+  const bool full_screen = data::game_definition.options[data::kOptionSpeechStyle] == kStyleFullScreenPortrait;
+  if ((redraw & 2) && c) play_frame_sound(c->blink_view, speech_portrait.loop, c->blink_frame);
   clear_to_color(target, full_screen ? 0 : bitmap_mask_color(target));
-  draw_portrait_frame(target, v, speech_portrait_loop, speech_portrait_frame, full_screen);
+  draw_portrait_frame(target, v, speech_portrait.loop, speech_portrait.frame, full_screen);
   if (c && c->blink_view > 0 && c->blink_timer < 0)
-    draw_portrait_frame(target, view_at(c->blink_view), speech_portrait_loop, c->blink_frame, full_screen);
+    draw_portrait_frame(target, view_at(c->blink_view), speech_portrait.loop, c->blink_frame, full_screen);
 }
 
 void reset_speech_state() {
-  speech_portrait_overlay = -1;
-  speech_portrait_view = speech_portrait_loop = speech_portrait_frame = speech_portrait_wait = 0;
-  speech_portrait_talking = 0;
-  speech_portrait_character = -1;
+  speech_portrait.overlay = -1;
+  speech_portrait.view = speech_portrait.loop = speech_portrait.frame = speech_portrait.wait = 0;
+  speech_portrait.talking = 0;
+  speech_portrait.character = -1;
   speaking_character_number = -1;
   lipsync_text.clear();
   lipsync_position = 0;

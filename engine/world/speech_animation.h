@@ -9,15 +9,23 @@
 
 namespace world {
 
-// ---- The speech state, set by the text display.
-// The portrait's screen overlay (an index into the overlay list), -1 none.
-extern int speech_portrait_overlay;
-extern int speech_portrait_view;  // 0-based
-extern int speech_portrait_loop;
-extern int speech_portrait_frame;
-extern int speech_portrait_wait;
-extern int speech_portrait_talking;    // 1 speech, 0 thought
-extern int speech_portrait_character;  // the speaker, -1 none
+// ---- The speech state, started and ended by the text display.
+// The speech portrait beside a text and the frame it shows.
+struct SpeechPortrait {
+  int overlay = -1;  // its screen overlay (an index into the overlay list), -1 none
+  int view = 0;      // 0-based
+  int loop = 0;
+  int frame = 0;
+  int wait = 0;
+  int talking = 0;     // 1 speech, 0 thought
+  int character = -1;  // the speaker, -1 none
+};
+extern SpeechPortrait speech_portrait;
+// Shows `character`'s portrait in screen overlay `overlay`: loop 0, frame 0
+// of `view` (0-based) for `first_wait` frames.
+void start_speech_portrait(int overlay, int view, int first_wait, bool thought, int character);
+// No portrait any more (its overlay is removed by the caller).
+void end_speech_portrait();
 // The character whose own view is lip-synced in the room, -1 none.
 extern int speaking_character_number;
 // The text lip sync reads, and the position in it.
@@ -28,7 +36,7 @@ extern int lipsync_time_per_letter;
 
 // What the text timing asks the input layer: 1 when the speech clip has
 // finished (recorded into and played back from replays). The engine installs
-// the input layer's answer; none means finished.
+// the input layer's answer; asked before that, it is a fatal error.
 extern int (*speech_done_query)();
 
 // The character whose speech is shown in the room now, -1 none.

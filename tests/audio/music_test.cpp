@@ -58,14 +58,14 @@ class Music : public ::testing::Test {
     ps().music_after_skip = -1;
     ps().music_vox_available = 0;
     ps().silent_midi = 0;
-    data::game_definition.options[24] = 0;
+    data::game_definition.options[data::kOptionCrossfadeSpeed] = 0;
     data::current_room.options[data::kRoomOptionMusicVolume] = 0;
   }
   void TearDown() override {
     audio::reset_music_state();
     audio::remove_module_player();
     base::set_exit_handler(nullptr);
-    data::game_definition.options[24] = 0;
+    data::game_definition.options[data::kOptionCrossfadeSpeed] = 0;
   }
   void write(const std::string& name, const std::vector<uint8_t>& bytes) { testkit::write_file(dir_.file(name), bytes); }
   // One game frame: the frame's sound step, then a frame's worth of mixing.
@@ -157,7 +157,7 @@ TEST_F(Music, ACrossfadeLowersTheOldTuneAndRaisesTheNewOverItsSteps) {
   write("music1.ogg", testkit::ogg_tone(440, 3.0));
   write("music2.ogg", testkit::ogg_tone(660, 3.0));
   write("music3.ogg", testkit::ogg_tone(880, 3.0));
-  data::game_definition.options[24] = 10;
+  data::game_definition.options[data::kOptionCrossfadeSpeed] = 10;
   audio::PlayMusic(1);
   for (int i = 0; i < 4; i++) frame();
   const double full = testkit::tone_level(frame(), platform::kFrequency, 440);
@@ -217,19 +217,19 @@ TEST_F(Music, NoCrossfadeFromAModuleOrWithTheOptionOff) {
   write("music1.mod", testkit::mod_file());
   write("music2.ogg", testkit::ogg_tone(440, 1.0));
   write("music3.ogg", testkit::ogg_tone(660, 1.0));
-  data::game_definition.options[24] = 10;
+  data::game_definition.options[data::kOptionCrossfadeSpeed] = 10;
   audio::PlayMusic(1);
   ASSERT_EQ(audio::current_music_type, audio::kMusicModule);
   audio::PlayMusic(2);
   EXPECT_EQ(music_crossfade.crossfading, 0);
   EXPECT_EQ(audio::current_music_type, audio::kMusicOgg);
   EXPECT_FALSE(audio::module_is_playing());
-  data::game_definition.options[24] = 0;
+  data::game_definition.options[data::kOptionCrossfadeSpeed] = 0;
   audio::PlayMusic(3);
   EXPECT_EQ(music_crossfade.crossfading, 0);
   EXPECT_EQ(sound_channels[6], nullptr);
   // StopMusic with the option on fades the tune out over its steps.
-  data::game_definition.options[24] = 40;
+  data::game_definition.options[data::kOptionCrossfadeSpeed] = 40;
   audio::StopMusic();
   EXPECT_EQ(music_crossfade.crossfading, -1);
   EXPECT_NE(sound_channels[0], nullptr);
@@ -273,7 +273,7 @@ TEST_F(Music, TheQueuePlaysItsTunesInOrder) {
 TEST_F(Music, WithCrossfadesTheQueuePlaysEveryTuneForItsLengthInOrder) {
   const double seconds = 3.0;
   const int hz[] = {440, 660, 880};
-  data::game_definition.options[24] = 10;
+  data::game_definition.options[data::kOptionCrossfadeSpeed] = 10;
   int first = 1;  // of the three tunes' numbers
   for (const char* ext : {"ogg", "wav"}) {
     SCOPED_TRACE(ext);

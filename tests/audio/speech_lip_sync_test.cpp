@@ -91,8 +91,8 @@ TEST(SpeechLipSync, APortraitShowsTheTablesFramesWhileTheVoicePlays) {
   data::game_definition.reset();
   data::game_definition.font_count = 1;
   data::game_definition.font_outlines[0] = -1;
-  data::game_definition.options[10] = 1;
-  data::game_definition.options[99] = 1;
+  data::game_definition.options[data::kOptionSpeechStyle] = 1;
+  data::game_definition.options[data::kOptionTextLipSync] = 1;
   data::game_definition.default_lipsync_frame = 2;
   script::set_play_state_start_values(script::play_state, script::PlayStateStartValues{});
   script::PlayState& s = script::play_state;
@@ -153,7 +153,7 @@ TEST(SpeechLipSync, APortraitShowsTheTablesFramesWhileTheVoicePlays) {
   host.each_frame = [&](const std::vector<int16_t>& heard) {
     const int p = gfx::find_overlay_index(gfx::kOverlayPortrait);
     if (p < 0) return;
-    const int f = world::speech_portrait_frame;
+    const int f = world::speech_portrait.frame;
     const bool right = getpixel(gfx::screen_overlay_bitmaps[p], 0, 0) == gfx::colour_number_at_depth(32, colours[f]);
     audio::SOUNDCLIP* c = audio::sound_channels[audio::kSpeechChannel];
     const int ms = c && !c->done && c->get_pos() >= 0 ? c->get_pos_ms() : -1;
@@ -161,7 +161,7 @@ TEST(SpeechLipSync, APortraitShowsTheTablesFramesWhileTheVoicePlays) {
   };
   ui::show_character_speech_simple("&3 Hi", true, 0);  // the text alone: 40 frames
 
-  EXPECT_EQ(data::game_definition.options[99], 0);
+  EXPECT_EQ(data::game_definition.options[data::kOptionTextLipSync], 0);
   // The line lasted as long as its voice (1.2 s of 1024-sample frames: 52)
   // and the polls that see its end, not the text's 40 frames.
   EXPECT_GE(host.frames_run, 51);

@@ -275,17 +275,17 @@ TEST_F(SpeechVoice, TheMusicDropsWhileALinePlays) {
 // comes back after it.
 TEST_F(SpeechVoice, TheSpeechStyleSwitchHoldsForTheLine) {
   write_speech(testkit::ArchiveSpec().add("EGO1.WAV", wav_of(660, 1)));
-  data::game_definition.options[10] = 2;
+  data::game_definition.options[data::kOptionSpeechStyle] = 2;
   ps().speech_style_switch = 1;
   audio::start_speech_voice(0, 1);
-  EXPECT_EQ(data::game_definition.options[10], 1);
+  EXPECT_EQ(data::game_definition.options[data::kOptionSpeechStyle], 1);
   EXPECT_EQ(ps().speech_style_switch, 2);
   audio::stop_speech_voice();
-  EXPECT_EQ(data::game_definition.options[10], 2);
+  EXPECT_EQ(data::game_definition.options[data::kOptionSpeechStyle], 2);
   EXPECT_EQ(ps().speech_style_switch, 1);
   ps().speech_style_switch = 0;
   audio::start_speech_voice(0, 1);
-  EXPECT_EQ(data::game_definition.options[10], 2);
+  EXPECT_EQ(data::game_definition.options[data::kOptionSpeechStyle], 2);
 }
 
 // The table keeps what the file says, within its bounds.
@@ -373,11 +373,11 @@ TEST_F(SpeechVoice, LipSyncFramesFollowTheClipsPosition) {
   const std::vector<uint8_t> file = testkit::lip_sync_file({testkit::LipSyncSpec{"OTHER", {10}, {1}, {}}, entry});
   ASSERT_TRUE(audio::store_lip_sync_table(2, std::vector<uint8_t>(file.begin() + 8, file.end())));
   data::game_definition.default_lipsync_frame = 7;
-  data::game_definition.options[99] = 1;
+  data::game_definition.options[data::kOptionTextLipSync] = 1;
 
   audio::start_speech_voice(0, 12);
   ASSERT_EQ(audio::current_lip_sync_entry(), 1);
-  EXPECT_EQ(data::game_definition.options[99], 0);
+  EXPECT_EQ(data::game_definition.options[data::kOptionTextLipSync], 0);
   struct Step {
     int ms_before;
     int frame;  // -1: no change

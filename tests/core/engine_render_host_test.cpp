@@ -20,6 +20,7 @@
 #include "script/system_info.h"
 #include "testkit/allegro_env.h"
 #include "testkit/game_writer.h"
+#include "testkit/hit_test_queries.h"
 #include "gfx/draw.h"
 #include "gfx/render.h"
 #include "gfx/sprite_cache.h"
@@ -152,9 +153,9 @@ TEST(EngineRenderHost, ReplayModeIsTheInputLayersAndGuisFollowTheInterface) {
   EXPECT_TRUE(host.interface_disabled());
   script::play_state.disabled_user_interface = 0;
   EXPECT_FALSE(host.interface_disabled());
-  data::game_definition.options[8] = 3;
+  data::game_definition.options[data::kOptionDisabledGuiStyle] = 3;
   EXPECT_EQ(host.disabled_gui_option(), 3);
-  data::game_definition.options[8] = 0;
+  data::game_definition.options[data::kOptionDisabledGuiStyle] = 0;
 }
 
 }  // namespace
@@ -197,7 +198,7 @@ TEST(EngineRenderHost, TheHotspotUnderTheMouseIsTheLocationThere) {
   data::game_definition.character_count = 1;
   world::displayed_room = 1;
   world::reset_hit_test();
-  world::HitTestGuiQueries q;
+  world::HitTestGuiQueries q = testkit::no_gui_queries();
   q.gui_under_mouse = gui_under_mouse;
   world::set_hit_test_gui_queries(q);
 

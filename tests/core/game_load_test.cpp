@@ -156,7 +156,7 @@ TEST_F(GameLoadTest, TheGamesFontSettingsTakeEffect) {
     g.font_flags = {10, 0, 10};
     g.font_outlines = {gfx::kAutoOutline, gfx::kAutoOutline, -1};
     g.header.options[data::kOptionFontsAtDesignSize] = c.design_size;
-    g.header.options[25] = c.antialias;
+    g.header.options[data::kOptionAntialiasFonts] = c.antialias;
     testkit::ArchiveSpec fonts;
     fonts.add("qavfnt0.ttf", truetype);
     fonts.add("qavfnt2.ttf", truetype);

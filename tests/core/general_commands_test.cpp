@@ -28,10 +28,7 @@ namespace {
 class QuitGameTest : public ::testing::Test {
  protected:
   void SetUp() override { base::set_throwing_exit_handler(); }
-  void TearDown() override {
-    core::quit_confirm_dialog = nullptr;
-    base::set_exit_handler(nullptr);
-  }
+  void TearDown() override { base::set_exit_handler(nullptr); }
   static std::string quit(int ask) {
     try {
       core::QuitGame(ask);
@@ -42,20 +39,12 @@ class QuitGameTest : public ::testing::Test {
   }
 };
 
-TEST_F(QuitGameTest, AsksOnlyWhenToldAndANoReturns) {
-  int asked = 0;
-  bool answer = false;
-  core::quit_confirm_dialog = [&] {
-    asked++;
-    return answer;
-  };
-  EXPECT_EQ(quit(1), "returned");
-  EXPECT_EQ(asked, 1);
-  answer = true;
-  EXPECT_EQ(quit(1), "|You have exited.");
-  EXPECT_EQ(asked, 2);
+// The question itself, answered both ways, is in the standard dialogs' tests;
+// here: no question without ask, and none while nothing can be shown yet.
+TEST_F(QuitGameTest, QuitsWithoutAQuestionWhenNoneCanBeAsked) {
+  ASSERT_EQ(gfx::back_buffer, nullptr);
   EXPECT_EQ(quit(0), "|You have exited.");
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(quit(1), "|You have exited.");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class NewGameState : public ::testing::Test {
   void SetUp() override {
     base::set_throwing_exit_handler();
     data::game_definition.reset();
-    data::game_definition.options[7] = 0;
+    data::game_definition.options[data::kOptionSkipSpeech] = 0;
     data::views.clear();
     gfx::sprite_cache.init();
     gfx::resolution_multiplier_x = 2;
@@ -294,10 +294,10 @@ TEST_F(NewGameState, ThePaletteTakesTheDefaultsExceptTheRoomsEntries) {
 }
 
 TEST_F(NewGameState, TheGameStateRecordTakesItsStartValuesFromTheOptions) {
-  data::game_definition.options[0] = 0;
-  data::game_definition.options[7] = 2;   // skip speech by time only
-  data::game_definition.options[8] = 3;   // hide GUIs while disabled
-  data::game_definition.options[16] = 1;  // fonts at their design size
+  data::game_definition.options[data::kOptionDebugMode] = 0;
+  data::game_definition.options[data::kOptionSkipSpeech] = 2;   // skip speech by time only
+  data::game_definition.options[data::kOptionDisabledGuiStyle] = 3;   // hide GUIs while disabled
+  data::game_definition.options[data::kOptionFontsAtDesignSize] = 1;  // fonts at their design size
   core::debug_flags = core::kDebugTestMode;
   script::play_state.global_ints[3] = 77;
   world::displayed_room = 4;

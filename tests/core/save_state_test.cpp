@@ -47,7 +47,7 @@ class SaveState : public ::testing::Test {
     chars[1].inventory[2] = 1;
     std::snprintf(g.inventory_items[1].name, sizeof g.inventory_items[1].name, "key");
     g.cursors[2].picture = 33;
-    g.options[5] = 1;
+    g.options[data::kOptionTextWindowGui] = 1;
     g.options[data::kOptionTextLipSync] = 1;
     data::dialog_topics[1].option_flags[3] = data::kDialogOptionShown;
     data::views[0].frames[0][1].sound = 17;

@@ -562,7 +562,7 @@ TEST_F(GameFileTest, HandMadeVersion23File) {
   ASSERT_EQ(w.size(), 5000u + 4u);
   ASSERT_EQ(load_bytes(w.data()), 0);
   EXPECT_STREQ(data::game_definition.game_name, "Hand made");
-  EXPECT_EQ(data::game_definition.options[19], 2);
+  EXPECT_EQ(data::game_definition.options[data::kOptionStartTransition], 2);
   EXPECT_EQ(data::game_definition.unique_id, 12345);
   EXPECT_EQ(data::game_definition.font_flags[0], 5);
   EXPECT_EQ(data::game_definition.font_outlines[0], -10);

@@ -54,8 +54,8 @@ testkit::DialogSpec topic() {
 void write_game(const testkit::TempDir& d, const std::string& timeline) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.color_depth = 4;
-  game.header.options[3] = 1;  // the options go through GUI 1
-  game.header.options[6] = kGap;
+  game.header.options[data::kOptionDialogGui] = 1;  // the options go through GUI 1
+  game.header.options[data::kOptionDialogGap] = kGap;
   game.global_script = testkit::assemble_scom(kGlobalScript);
   game.characters[0] = testkit::make_character("Player", "cPlayer", 2, 290, 195);
   game.characters[0].talk_color = kTalkColourNumber;

@@ -90,7 +90,7 @@ const std::string kRawPrintScript = shot_after(
 void write_game(const testkit::TempDir& d, const std::string& script, int multiplier, bool antialias) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.color_depth = 4;
-  game.header.options[25] = antialias ? 1 : 0;
+  game.header.options[data::kOptionAntialiasFonts] = antialias ? 1 : 0;
   game.font_flags = {kFontSize};
   game.global_script = testkit::assemble_scom(script);
   game.views.push_back(testkit::make_view(1, 1, 1));

@@ -105,7 +105,7 @@ std::string global_script(const Loop& loop) {
 void write_game(const testkit::TempDir& d, const Loop& loop, const std::string& timeline) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.color_depth = 4;
-  game.header.options[24] = 4;  // crossfades of 40 frames
+  game.header.options[data::kOptionCrossfadeSpeed] = 4;  // crossfades of 40 frames
   game.global_script = testkit::assemble_scom(global_script(loop));
   game.views.push_back(testkit::make_view(1, 1, 1));
   game.characters[0] = testkit::make_character("Player", "cPlayer", 2, 60, 150);
@@ -129,7 +129,7 @@ void write_game(const testkit::TempDir& d, const Loop& loop, const std::string& 
   if (loop.options_gui) {
     game.gui.guis.push_back(testkit::make_gui("gNone", 0, 0, 10, 10, data::kPopupModal));
     game.gui.guis.push_back(testkit::make_gui("gOptions", 0, 120, 320, 80, data::kPopupModal));
-    game.header.options[3] = 1;
+    game.header.options[data::kOptionDialogGui] = 1;
   }
   testkit::SpriteFileSpec sprites;
   sprites.slots.resize(2044);

@@ -224,7 +224,7 @@ TEST_F(FontsTest, TrueTypeIsToldByItsNameAndDrawnOnePixelHigher) {
   expect_canvas_equals(want.get());
 
   // With anti-aliasing wanted, the grey form is used at this depth.
-  data::game_definition.options[25] = 1;  // anti-aliased fonts
+  data::game_definition.options[data::kOptionAntialiasFonts] = 1;  // anti-aliased fonts
   clear_to_color(canvas.get(), 0);
   draw_text(10, 20, font, "Hello");
   clear_to_color(want.get(), 0);
@@ -310,7 +310,7 @@ TEST_F(FontsTest, TheGameLoaderFallsBackFromTrueTypeToWfnToFontZero) {
 
 TEST_F(FontsTest, AntiAliasingCanBeHeldOff) {
   EXPECT_FALSE(should_antialias_fonts());
-  data::game_definition.options[25] = 1;  // anti-aliased fonts
+  data::game_definition.options[data::kOptionAntialiasFonts] = 1;  // anti-aliased fonts
   EXPECT_TRUE(should_antialias_fonts());
   antialias_off_count = 1;
   EXPECT_FALSE(should_antialias_fonts());

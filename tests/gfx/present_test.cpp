@@ -31,6 +31,7 @@
 #include "testkit/assembler.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
+#include "testkit/hit_test_queries.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 
@@ -56,6 +57,7 @@ class PresentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::start_allegro_headless();
+    world::set_hit_test_gui_queries(testkit::no_gui_queries());
     base::set_throwing_exit_handler();
     set_screen_globals(64, 40, 32, 20);  // multiplier 2
     display_depth = 32;
@@ -78,6 +80,7 @@ class PresentTest : public ::testing::Test {
     reset_cursor_animation();
   }
   void TearDown() override {
+    world::set_hit_test_gui_queries({});
     ui::mouse_set_pointer_image(0, nullptr);
     ui::mouse_set_draw_target(nullptr);
     ui::mouse_reset_state();

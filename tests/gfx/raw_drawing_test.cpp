@@ -24,6 +24,9 @@
 #include "script/play_state.h"
 #include "testkit/allegro_env.h"
 #include "testkit/fatal_capture.h"
+#include "testkit/archive_writer.h"
+#include "testkit/tempdir.h"
+#include "testkit/wfn_writer.h"
 
 using namespace gfx;
 
@@ -323,29 +326,36 @@ TEST_P(RawDrawing, TheCurrentFrameIsDrawnOnAndFlagged) {
 }
 
 TEST_P(RawDrawing, TextIsDrawnOutlinedInTheRawColourOnTheBackground) {
-  struct Drawn {
-    int x, y, font, colour;
-    std::string text;
-    BITMAP* target;
-  };
-  static std::vector<Drawn> drawn;
-  drawn.clear();
-  OutlinedTextDrawer saved = outlined_text_drawer;
-  outlined_text_drawer = [](int x, int y, int font, const char* text) {
-    drawn.push_back({x, y, font, text_colour, text, draw_target});
-  };
+  testkit::TempDir dir;
+  const std::string font_file = dir.file("raw.wfn");
+  testkit::write_file(font_file, testkit::build_wfn(testkit::patterned_wfn(3, 2)));
+  fonts[2] = load_font_file(font_file.c_str());
+  ASSERT_NE(fonts[2], nullptr);
+  data::game_definition.font_outlines[2] = -1;  // no outline: the text alone
   script::play_state.normal_font = 2;
+  // What the text must look like: the font's glyphs at the multiplied place
+  // in the raw colour, over the background as it was.
+  BitmapPtr want(create_bitmap_ex(32, kW, kH));
+  blit(bg(), want.get(), 0, 0, 0, 0, kW, kH);
+  set_draw_target(want.get());
+  text_colour = makecol32(1, 2, 3);
+  draw_text(5 * mult, 6 * mult, fonts[2], "Hello");
+  set_draw_target(other_target);
+  text_colour = 0;
   text_background_on = 1;
   RawSetColorRGB(1, 2, 3);
   RawPrint(5, 6, "Hello");
-  outlined_text_drawer = saved;
-  ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_EQ(drawn[0].x, 5 * mult);
-  EXPECT_EQ(drawn[0].y, 6 * mult);
-  EXPECT_EQ(drawn[0].font, 2);
-  EXPECT_EQ(drawn[0].colour, makecol32(1, 2, 3));
-  EXPECT_EQ(drawn[0].text, "Hello");
-  EXPECT_EQ(drawn[0].target, bg());
+  free_font(fonts[2]);
+  fonts[2] = nullptr;
+  data::game_definition.font_outlines[2] = 0;
+  int differing = 0, inked = 0;
+  for (int y = 0; y < kH; y++)
+    for (int x = 0; x < kW; x++) {
+      differing += getpixel(bg(), x, y) != getpixel(want.get(), x, y);
+      inked += getpixel(want.get(), x, y) == makecol32(1, 2, 3);
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(inked, 0);
   EXPECT_EQ(text_background_on, 0);
   EXPECT_EQ(script::play_state.bg_frame_modified[0], 1);
   EXPECT_EQ(draw_target, other_target);

@@ -207,7 +207,7 @@ TEST_F(Interpreter, EveryCommandTypeRunsFromAList) {
       {"20 the item used: lost, then the children", {{20, {5}, {{4, {1}}}}, {4, {2}}},
        [] { play_state.used_inventory_item = 5; }, "38(5) 4(1) 4(2)", 0, 3, nullptr},
       {"20 with option 15 the item is kept", {{20, {5}, {{4, {1}}}}},
-       [] { play_state.used_inventory_item = 5, data::game_definition.options[15] = 1; }, "4(1)", 0, 2, nullptr},
+       [] { play_state.used_inventory_item = 5, data::game_definition.options[data::kOptionKeepUsedInventory] = 1; }, "4(1)", 0, 2, nullptr},
       {"20 another item used: no children, not counted", {{20, {5}, {{4, {1}}}}, {4, {2}}},
        [] { play_state.used_inventory_item = 3; }, "4(2)", 0, 1, nullptr},
       {"21 the player has the item", {{21, {5}, {{4, {1}}}}}, nullptr, "4(1)", 0, 2, nullptr},

@@ -23,6 +23,7 @@
 #include "tests/ui/dialog_fixture.h"
 #include "ui/conversations.h"
 #include "ui/dialog_script.h"
+#include "ui/waiting_loop.h"
 #include "ui/text_display.h"
 
 namespace {
@@ -68,6 +69,7 @@ class Conversations : public dialogtest::DialogFixture,
                       public ::testing::WithParamInterface<std::tuple<int, size_t>> {
  protected:
   void SetUp() override {
+    ui::waiting_loop_quit_check = [] {};  // no quit asked from outside
     DialogFixture::SetUp();
     m = std::get<0>(GetParam());
     layout = kLayouts[std::get<1>(GetParam())];
@@ -85,8 +87,8 @@ class Conversations : public dialogtest::DialogFixture,
     ui::set_text_host(&text_host);
     script::player_character = nullptr;
 
-    data::game_definition.options[6] = kGap;
-    data::game_definition.options[23] = layout.at_bottom ? 1 : 0;
+    data::game_definition.options[data::kOptionDialogGap] = kGap;
+    data::game_definition.options[data::kOptionOptionsAtBottom] = layout.at_bottom ? 1 : 0;
     script::play_state.dialog_options_x = layout.offset_x;
     script::play_state.dialog_options_y = layout.offset_y;
     // GUI 1 as the game reset leaves it: in screen pixels.
@@ -108,7 +110,7 @@ class Conversations : public dialogtest::DialogFixture,
     guis[2].rebuild_array();
     data::guis = guis;
     data::game_definition.gui_count = 3;
-    data::game_definition.options[3] = layout.text_window ? 2 : layout.gui ? 1 : 0;
+    data::game_definition.options[data::kOptionDialogGui] = layout.text_window ? 2 : layout.gui ? 1 : 0;
 
     // One topic of three options; option n sets global int 7 to n + 1 and
     // ends the conversation.
@@ -131,6 +133,7 @@ class Conversations : public dialogtest::DialogFixture,
     script::SetGlobalInt(kChoiceGlobal, 0);
   }
   void TearDown() override {
+    ui::waiting_loop_quit_check = nullptr;
     script::SetGlobalInt(kChoiceGlobal, 0);
     data::dialog_topics.clear();
     data::dialog_scripts.clear();

@@ -34,6 +34,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/standard_dialogs.h"
+#include "ui/waiting_loop.h"
 
 namespace dialogtest {
 
@@ -74,6 +75,7 @@ class DialogFixture : public ::testing::Test {
   // The display is a 320 x 200 game's at `m` times its size (m is set before
   // SetUp runs).
   void SetUp() override {
+    ui::waiting_loop_quit_check = [] {};  // no quit asked from outside
     sw = 320 * m, sh = 200 * m;
     base::set_throwing_exit_handler();
     testkit::start_allegro_headless();
@@ -118,6 +120,7 @@ class DialogFixture : public ::testing::Test {
     move_mouse(0, 0);
   }
   void TearDown() override {
+    ui::waiting_loop_quit_check = nullptr;
     ui::reset_dialog_toolkit();
     ui::reset_standard_dialogs();
     ui::set_saved_game_hooks(ui::SavedGameHooks());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/general_commands.h"
 #include "dialog_fixture.h"
 #include "script/script_runs.h"
 #include "testkit/fatal_capture.h"
@@ -373,6 +374,40 @@ TEST_F(StandardDialogs, QuitQuestion) {
   escape();
   EXPECT_FALSE(ui::ask_quit_confirmation());
   EXPECT_TRUE(same(display.get(), gfx::back_buffer));
+}
+
+// A dialog's waiting loop before the engine installed its quit check is a
+// fatal error, not a loop that silently ignores a quit.
+TEST_F(StandardDialogs, AWaitingLoopWithoutTheQuitCheckIsFatal) {
+  ui::waiting_loop_quit_check = nullptr;
+  std::string message;
+  try {
+    ui::quit_confirm_dialog();
+  } catch (const base::EngineExit& e) {
+    message = e.message;
+  }
+  EXPECT_EQ(message, "A waiting loop ran before the engine installed its quit check");
+}
+
+// QuitGame(1) asks this question: "no" returns to the game with the screen
+// as it was, "yes" ends the program; QuitGame(0) ends it without a question.
+TEST_F(StandardDialogs, QuitGameAsksFirst) {
+  auto quit = [](int ask) -> std::string {
+    try {
+      core::QuitGame(ask);
+    } catch (const base::EngineExit& e) {
+      return e.message;
+    }
+    return "returned";
+  };
+  escape();
+  EXPECT_EQ(quit(1), "returned");
+  EXPECT_TRUE(same(display.get(), gfx::back_buffer));
+  enter();
+  EXPECT_EQ(quit(1), "|You have exited.");
+  const int before = clock.ticks;
+  EXPECT_EQ(quit(0), "|You have exited.");
+  EXPECT_EQ(clock.ticks, before);  // no dialog ran
 }
 
 TEST_F(StandardDialogs, ScriptCommands) {

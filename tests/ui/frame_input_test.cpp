@@ -249,7 +249,7 @@ TEST_F(FrameInput, InventoryRelease) {
     SetUp();
     host = FakeHost();
     add_gui(ui::kControlInventory);
-    data::game_definition.options[20] = c.option20;
+    data::game_definition.options[data::kOptionInventoryClicksToScript] = c.option20;
     host.mode = c.mode;
     host.slot = c.slot;
     at(20, 10);

@@ -37,7 +37,6 @@ namespace {
 constexpr int kGlyphW = 4, kGlyphH = 6;
 constexpr int kButton = 0, kLabel = 1, kTextBox = 2, kSlider = 3, kList = 4, kInv = 5;
 
-int pauses = 0, unpauses = 0;
 
 class GuiCommands : public ::testing::Test {
  protected:
@@ -77,9 +76,7 @@ class GuiCommands : public ::testing::Test {
     v.frames[0][1].sprite = 32;
     data::views = {v};
     ui::reset_gui_runtime();
-    ui::pause_game_hook = [] { pauses++; };
-    ui::unpause_game_hook = [] { unpauses++; };
-    pauses = unpauses = 0;
+    ui::pause_level = 0;
     data::guis_changed = 0;
   }
   void TearDown() override {
@@ -92,8 +89,7 @@ class GuiCommands : public ::testing::Test {
     data::views.clear();
     data::game_definition.reset();
     ui::reset_gui_runtime();
-    ui::pause_game_hook = nullptr;
-    ui::unpause_game_hook = nullptr;
+    ui::pause_level = 0;
     base::set_exit_handler(nullptr);
   }
   static void reset_controls() {
@@ -334,17 +330,20 @@ TEST_F(GuiCommands, InterfaceOnAndOffFollowThePopupStyle) {
   ui::InterfaceOn(0);
   ui::InterfaceOff(0);
   EXPECT_EQ(guis[0].on, 0);
-  EXPECT_EQ(pauses + unpauses, 0);
+  EXPECT_EQ(ui::pause_level, 0);
 
   guis[1].popup_style = data::kPopupModal;
+  ui::pause_level = 1;  // the game's own pause stays under the GUI's
   ui::InterfaceOn(1);
   EXPECT_EQ(guis[1].on, 1);
-  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(ui::pause_level, 2);
   ui::InterfaceOn(1);
-  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(ui::pause_level, 2);
   ui::InterfaceOff(1);
+  EXPECT_EQ(ui::pause_level, 1);
   ui::InterfaceOff(1);
-  EXPECT_EQ(unpauses, 1);
+  EXPECT_EQ(ui::pause_level, 1);
+  ui::pause_level = 0;
 
   guis[1].popup_style = data::kPopupMouseY;
   guis[1].on = 0;

@@ -717,24 +717,22 @@ TEST_F(GuiFixture, ClosingThePopupArmsItAgainAndLetsTheGameGoOn) {
     guis[g].width = 320, guis[g].height = 20;
     guis[g].on = 1;
   }
-  static int unpaused;
-  unpaused = 0;
-  ui::unpause_game_hook = [] { unpaused++; };
+  ui::pause_level = 1;  // the popup paused the game
   ui::set_popup_gui(0);
   ui::gui_under_mouse = 0;
   ui::mouse_y = 15;
   ui::close_popup_gui(1);
   EXPECT_EQ(ui::popup_gui(), 0) << "only the open popup closes";
-  EXPECT_EQ(unpaused, 0);
+  EXPECT_EQ(ui::pause_level, 1);
   EXPECT_TRUE(ui::gui_mouse_over(0));
   ui::close_popup_gui(0);
   EXPECT_EQ(ui::popup_gui(), -1);
   EXPECT_EQ(guis[0].on, 0) << "armed again";
-  EXPECT_EQ(unpaused, 1);
+  EXPECT_EQ(ui::pause_level, 0);
   EXPECT_EQ(ui::gui_under_mouse, -1);
   EXPECT_EQ(data::guis_changed, 1);
   EXPECT_FALSE(ui::gui_mouse_over(0)) << "a GUI that is not on is not under the mouse";
-  ui::unpause_game_hook = nullptr;
+  ui::pause_level = 0;
 }
 
 // ---------------------------------------------------------------- controls

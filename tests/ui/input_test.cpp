@@ -37,7 +37,7 @@ class InputLayer : public uitest::InputFixture {
     // The game whose replays these are; no room shown yet.
     std::snprintf(data::game_definition.game_name, sizeof data::game_definition.game_name, "Test Game");
     data::game_definition.unique_id = 1234;
-    data::game_definition.options[9] = 1;
+    data::game_definition.options[data::kOptionDisplayAsSpeech] = 1;
     world::displayed_room = -1;
   }
   void TearDown() override {
@@ -234,7 +234,7 @@ TEST_F(InputLayer, KeyAndButtonStatesPersistBetweenRecords) {
 }
 
 TEST_F(InputLayer, WheelAndSpeech) {
-  data::game_definition.options[21] = 1;
+  data::game_definition.options[data::kOptionMouseWheel] = 1;
   ui::init_replay_recording();
   script::play_state.recording = 1;
   EXPECT_EQ(ui::input_mouse_wheel(), 0);  // the wheel stays still by default
@@ -447,7 +447,7 @@ TEST_F(ReplayReading, ADifferentVersionWarnsAndReseeds) {
   EXPECT_EQ(occurrences(shown, "Warning! replay is from a different version of QAV (2.60.1) - it may not work properly.\n"), 1)
       << shown;
   EXPECT_THAT(shown, ::testing::Not(HasSubstr("ERROR")));
-  EXPECT_EQ(data::game_definition.options[9], 1);  // restored
+  EXPECT_EQ(data::game_definition.options[data::kOptionDisplayAsSpeech], 1);  // restored
   EXPECT_EQ(script::play_state.playback, 1);
   EXPECT_EQ(script::play_state.replay_timestamp, 0);
 }

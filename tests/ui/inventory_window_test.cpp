@@ -37,6 +37,7 @@
 #include "ui/cursors.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
+#include "ui/waiting_loop.h"
 #include "world/room.h"
 #include "world/world_fixture.h"
 
@@ -97,6 +98,7 @@ class InventoryWindowTest : public ::testing::Test {
     depth_ = depth;
     mult_ = mult;
     base::set_throwing_exit_handler();
+    ui::waiting_loop_quit_check = [] {};  // no quit asked from outside
     testkit::start_allegro_headless();
     const int w = 320 * mult, h = 200 * mult;
     gfx::set_screen_globals(w, h, 320, 200);
@@ -138,6 +140,7 @@ class InventoryWindowTest : public ::testing::Test {
   }
   void SetUp() override { start(32, 1); }
   void TearDown() override {
+    ui::waiting_loop_quit_check = nullptr;
     ui::inventory_window_game_frame = nullptr;
     world::set_room_host(nullptr);
     platform::set_frame_clock(nullptr);

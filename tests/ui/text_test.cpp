@@ -39,7 +39,7 @@
 #include "ui/text_commands.h"
 #include "ui/overlay_commands.h"
 #include "ui/text_display.h"
-#include "ui/text_format.h"
+#include "script/text_format.h"
 #include "ui/text_window.h"
 #include "world/room.h"
 #include "world/speech_animation.h"
@@ -252,7 +252,7 @@ TEST_F(TextFixture, LongTextsAreCutAtTheLineTable) {
 }
 
 TEST_F(TextFixture, RightToLeftGamesSplitTheReversedText) {
-  data::game_definition.options[28] = 1;
+  data::game_definition.options[data::kOptionRightToLeft] = 1;
   ui::split_text_into_lines(12, 0, "ab cd");
   EXPECT_EQ(lines(), (std::vector<std::string>{"ba", "dc"}));
   EXPECT_EQ(testkit::fatal_message_of([] { ui::split_text_into_lines(8, 0, "abcdef"); }),
@@ -421,7 +421,7 @@ TEST_P(TextPictures, TwoLinesInATextWindowGui) {
   data::num_gui_buttons = 8;
   data::guis = guis;
   data::game_definition.gui_count = 2;
-  data::game_definition.options[5] = 1;
+  data::game_definition.options[data::kOptionTextWindowGui] = 1;
 
   ui::show_text_window_message(40, 30, 100, "top line[low", 2, 0, 0, false, 0);
   const int i = gfx::find_overlay_index(101);
@@ -842,7 +842,7 @@ TEST_P(SpeechTest, BadSpeechEndsTheGame) {
 // Speech style 1: the talking view's loop plays in a portrait at the left,
 // the text beside it; the mouth closes at the end of the text.
 TEST_P(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
-  data::game_definition.options[10] = 1;
+  data::game_definition.options[data::kOptionSpeechStyle] = 1;
   const int colours[3] = {1, 2, 4};
   for (int f = 0; f < 3; f++) {
     BitmapPtr b(create_bitmap_ex(32, 10 + f, 12));
@@ -859,9 +859,9 @@ TEST_P(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
     portrait_x = gfx::screen_overlay_list[p].x;
     portrait_y = gfx::screen_overlay_list[p].y;
     text_x = gfx::screen_overlay_list[t].x;
-    frames.push_back(world::speech_portrait_frame);
+    frames.push_back(world::speech_portrait.frame);
     // The portrait shows the frame it is on (drawn at each change).
-    if (getpixel(gfx::screen_overlay_bitmaps[p], 0, 0) != gfx::colour_number_at_depth(32, colours[world::speech_portrait_frame]))
+    if (getpixel(gfx::screen_overlay_bitmaps[p], 0, 0) != gfx::colour_number_at_depth(32, colours[world::speech_portrait.frame]))
       wrong_pictures++;
   };
   ui::show_character_speech_simple("Hello there, friend", true, 0);  // 80 frames
@@ -877,19 +877,19 @@ TEST_P(SpeechTest, APortraitPlaysItsLoopBesideTheText) {
   // lasts 7 frames, so the last 3 show frame 0 whatever came before.
   for (size_t i = frames.size() - 3; i < frames.size(); i++) EXPECT_EQ(frames[i], 0) << i;
   EXPECT_EQ(gfx::screen_overlay_count, 0);
-  EXPECT_EQ(world::speech_portrait_overlay, -1);
+  EXPECT_EQ(world::speech_portrait.overlay, -1);
 }
 
 // A thought portrait plays its loop once, then holds frame 0.
 TEST_P(SpeechTest, AThoughtPortraitPlaysItsLoopOnce) {
-  data::game_definition.options[10] = 1;
+  data::game_definition.options[data::kOptionSpeechStyle] = 1;
   chars[0].think_view = 1;
   for (int f = 0; f < 3; f++) {
     render.sprites[1 + f] = BitmapPtr(create_bitmap_ex(32, 10, 12));
     data::views[1].frames[0][f].delay = 1;
   }
   std::vector<int> frames;
-  host.each_frame = [&] { frames.push_back(world::speech_portrait_frame); };
+  host.each_frame = [&] { frames.push_back(world::speech_portrait.frame); };
   ui::show_character_speech("A long thought of some length", true, 0, -1, -1, -1, true);
   const auto last_two = std::find(frames.begin(), frames.end(), 2);
   ASSERT_NE(last_two, frames.end());
@@ -913,7 +913,7 @@ void add_portrait_frames(SpriteHost& render, std::vector<data::View>& views) {
 // On the right side (side 1) the portrait stands against the right edge and
 // the text at the left; a new speaker switches sides, the same one keeps it.
 TEST_F(SpeechAtOne, TheRightSidePortraitAndTheSwitchBetweenSpeakers) {
-  data::game_definition.options[10] = 1;
+  data::game_definition.options[data::kOptionSpeechStyle] = 1;
   add_portrait_frames(render, data::views);
   script::play_state.speech_portrait_side = 2;
   script::play_state.last_portrait_speaker = -1;
@@ -946,13 +946,13 @@ TEST_F(SpeechAtOne, TheRightSidePortraitAndTheSwitchBetweenSpeakers) {
 // Style 3: the portrait is a complete-screen overlay of the screen's size
 // at (0, 0), black but for the frame drawn half-way down.
 TEST_F(SpeechAtOne, TheFullScreenPortraitCoversTheScreen) {
-  data::game_definition.options[10] = 3;
+  data::game_definition.options[data::kOptionSpeechStyle] = 3;
   add_portrait_frames(render, data::views);
   int type = -1, x = -1, y = -1, w = 0, h = 0, corner = -1, middle = -1;
   host.each_frame = [&] {
-    if (type >= 0 || world::speech_portrait_overlay < 0) return;
-    const gfx::ScreenOverlay& o = gfx::screen_overlay_list[world::speech_portrait_overlay];
-    BITMAP* b = gfx::screen_overlay_bitmaps[world::speech_portrait_overlay];
+    if (type >= 0 || world::speech_portrait.overlay < 0) return;
+    const gfx::ScreenOverlay& o = gfx::screen_overlay_list[world::speech_portrait.overlay];
+    BITMAP* b = gfx::screen_overlay_bitmaps[world::speech_portrait.overlay];
     type = o.type, x = o.x, y = o.y, w = b->w, h = b->h;
     corner = getpixel(b, b->w - 1, 0);
     middle = getpixel(b, 1, 100);  // frame 0, 12 high, from row 100 - 6
@@ -971,7 +971,7 @@ TEST_F(SpeechAtOne, TheFullScreenPortraitCoversTheScreen) {
 // when the timer runs down, shows each blink frame for 6 frames more than
 // its delay, and ends past the loop's last frame; then the interval runs.
 TEST_F(SpeechAtOne, APortraitBlinksWhenItsTimerRunsDown) {
-  data::game_definition.options[10] = 1;
+  data::game_definition.options[data::kOptionSpeechStyle] = 1;
   add_portrait_frames(render, data::views);
   data::View blink = testkit::make_view(1, 2, 20);
   blink.frames[0][0].delay = blink.frames[0][1].delay = 0;
@@ -986,8 +986,8 @@ TEST_F(SpeechAtOne, APortraitBlinksWhenItsTimerRunsDown) {
   chars[0].blink_timer = 3;
   std::string seen;  // per frame: 'b' a blink frame over the portrait, '.' none
   host.each_frame = [&] {
-    if (world::speech_portrait_overlay < 0) return;
-    const int p = getpixel(gfx::screen_overlay_bitmaps[world::speech_portrait_overlay], 0, 0);
+    if (world::speech_portrait.overlay < 0) return;
+    const int p = getpixel(gfx::screen_overlay_bitmaps[world::speech_portrait.overlay], 0, 0);
     seen += p == gfx::colour_number_at_depth(32, 7) || p == gfx::colour_number_at_depth(32, 8) ? 'b' : '.';
   };
   ui::show_character_speech_simple("Hello there, friend", true, 0);  // 80 frames
@@ -1107,7 +1107,7 @@ TEST_F(TextFixture, ScriptFormatsAreBoundedAndChecked) {
   };
   for (const Case& c : cases) {
     std::string out;
-    EXPECT_TRUE(ui::format_script_text(c.format, c.args.data(), static_cast<int>(c.args.size()), c.limit, out)) << c.format;
+    EXPECT_TRUE(script::format_script_text(c.format, c.args.data(), static_cast<int>(c.args.size()), c.limit, out)) << c.format;
     EXPECT_EQ(out, c.want) << c.format;
   }
   // Directives the formatter does not know, missing arguments and bad
@@ -1117,7 +1117,7 @@ TEST_F(TextFixture, ScriptFormatsAreBoundedAndChecked) {
   for (const char* format : refused) {
     data::script_error_flag = 0;
     std::string out;
-    EXPECT_FALSE(ui::format_script_text(format, args, 1, 500, out)) << format;
+    EXPECT_FALSE(script::format_script_text(format, args, 1, 500, out)) << format;
     EXPECT_NE(data::script_error_flag, 0) << format;
   }
   data::script_error_flag = 0;
@@ -1130,7 +1130,7 @@ TEST_F(TextFixture, TextSettingsAreChecked) {
   ui::SetSkipSpeech(2);
   EXPECT_EQ(script::play_state.skip_speech_flags, 1);
   ui::SetSpeechStyle(3);
-  EXPECT_EQ(data::game_definition.options[10], 3);
+  EXPECT_EQ(data::game_definition.options[data::kOptionSpeechStyle], 3);
   const std::pair<std::function<void()>, const char*> errors[] = {
       {[] { ui::SetSpeechFont(2); }, "!SetSpeechFont: invalid font number."},
       {[] { ui::SetNormalFont(-1); }, "!SetNormalFont: invalid font number."},

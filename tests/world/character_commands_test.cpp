@@ -355,8 +355,8 @@ TEST_F(CharacterCommands, FaceLocationChoosesTheLoopOfTheDirection) {
 }
 
 TEST_F(CharacterCommands, GradualFaceLocationBlocksWhileTheTurnIsShown) {
-  data::game_definition.options[27] = 1;
-  data::game_definition.options[world::kOptionGradualTurning] = 1;
+  data::game_definition.options[data::kOptionGradualFaceLocation] = 1;
+  data::game_definition.options[data::kOptionGradualTurning] = 1;
   data::Character& c = chars[1];
   c.loop = 0;  // down, to face up: three ring loops on the way
   std::vector<int> loops;

@@ -171,7 +171,7 @@ TEST_F(CharactersTest, GradualTurnShowsEachRingLoopClockwiseAndBack) {
   data::Character& c = chars[0];
   c.loop = 0;  // down
   c.anim_speed = 1;
-  data::game_definition.options[world::kOptionGradualTurning] = 1;
+  data::game_definition.options[data::kOptionGradualTurning] = 1;
   world::turn_character_gradually(c, 1, world::diagonal_loop_mode(c));  // to left: down-left first
   EXPECT_EQ(c.walking, 2000);
   std::vector<int> loops;
@@ -220,7 +220,7 @@ TEST_F(CharactersTest, SixLoopViewTurnsToTheRightLoop) {
   c.anim_speed = 1;
   for (bool gradual : {true, false}) {
     SCOPED_TRACE(gradual ? "gradually" : "at once");
-    data::game_definition.options[world::kOptionGradualTurning] = gradual;
+    data::game_definition.options[data::kOptionGradualTurning] = gradual;
     c.loop = 0, c.frame = 0, c.walking = 0;
     start_walk(0, 20, 120, 2);
     // As a walk starts: the character faces down and turns to the stage.
@@ -239,7 +239,7 @@ TEST_F(CharactersTest, SixLoopViewTurnsToTheRightLoop) {
     for (int l : loops) EXPECT_LT(l, 4);
     EXPECT_GT(c.x, 20);
   }
-  data::game_definition.options[27] = 1;  // FaceLocation turns gradually
+  data::game_definition.options[data::kOptionGradualFaceLocation] = 1;  // FaceLocation turns gradually
   c.walking = 0, c.loop = 0;
   world::FaceLocation(0, c.x + 40, c.y);
   for (int i = 0; i < 8 && c.walking; i++) frame();
@@ -262,7 +262,7 @@ TEST_F(CharactersTest, DirectionLoopFromTheStageSteps) {
     c.loop = 0;
     c.walking = 21;
     c.flags = k.flags;
-    data::game_definition.options[world::kOptionGradualTurning] = k.gradual;
+    data::game_definition.options[data::kOptionGradualTurning] = k.gradual;
     world::MoveList m{};
     m.xpermove[0] = k.dx * 65536;
     m.ypermove[0] = k.dy * 65536;
@@ -614,7 +614,7 @@ TEST_F(CharactersTest, WalkerBumpingIntoASolidWalkerWaits) {
   } cases[] = {{5, 30, false}, {2, 45, false}, {5, 30, true}, {2, 45, true}};
   for (const Case& k : cases) {
     SetUp();
-    data::game_definition.options[world::kOptionMoveOnAnimationFrames] = k.move_on_frames ? 1 : 0;
+    data::game_definition.options[data::kOptionMoveOnAnimationFrames] = k.move_on_frames ? 1 : 0;
     data::Character& c = chars[0];
     data::Character& b = chars[1];
     c.flags = b.flags = 0;

@@ -16,17 +16,17 @@
 #include "world/character_commands.h"
 #include "world/interaction_commands.h"
 #include "world/world_fixture.h"
+#include "testkit/hit_test_queries.h"
 
 namespace {
 
 constexpr int kWalkToX = 60, kWalkToY = 160;
-constexpr int kOptionWalkInLookMode = 2;
-constexpr int kOptionNoWalkMode = 12;
 
 class ClickWalks : public world_test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    world::set_hit_test_gui_queries(testkit::no_gui_queries());
     data::RoomDefinition& r = data::current_room;
     fill(r.walkable_mask, 0, 0, world_test::kRoomW - 1, world_test::kRoomH - 1, 1);
     r.hotspot_mask = blank_mask();
@@ -62,6 +62,7 @@ class ClickWalks : public world_test::WorldTest {
     };
   }
   void TearDown() override {
+    world::set_hit_test_gui_queries({});
     script::current_executing_script = nullptr;
     script::in_script_count = 0;
     data::RoomDefinition& r = data::current_room;
@@ -119,7 +120,7 @@ class HotspotInteractionWalks : public ClickWalks, public ::testing::WithParamIn
 TEST_P(HotspotInteractionWalks, TheWalkComesFirstAndIsWaitedFor) {
   const InteractCase& c = GetParam();
   script::play_state.auto_walk_to_points = c.auto_walk;
-  data::game_definition.options[kOptionWalkInLookMode] = c.walk_in_look;
+  data::game_definition.options[data::kOptionWalkInLookMode] = c.walk_in_look;
   world::ProcessClick(150, 100, c.mode);
   EXPECT_EQ(handlers(), std::vector<std::string>{c.handler});
   if (c.walks) {
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 // With game option 12 a walk-mode click is an interaction like the others:
 // it runs the hotspot's walk event (0) without walking first.
 TEST_F(ClickWalks, WithoutTheWalkModeAModeZeroClickDoesNotWalk) {
-  data::game_definition.options[kOptionNoWalkMode] = 1;
+  data::game_definition.options[data::kOptionNoWalkMode] = 1;
   world::ProcessClick(150, 100, 0);
   EXPECT_EQ(chars[0].walking, 0);
   EXPECT_TRUE(host.wait_kinds.empty());

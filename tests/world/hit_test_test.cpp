@@ -20,6 +20,7 @@
 #include "testkit/allegro_env.h"
 #include "testkit/fatal_capture.h"
 #include "testkit/game_writer.h"
+#include "testkit/hit_test_queries.h"
 #include "world/room.h"
 
 namespace {
@@ -83,7 +84,7 @@ class HitTest : public ::testing::Test {
     std::memset(data::game_definition.options, 0, sizeof data::game_definition.options);
     world::displayed_room = 1;
     world::reset_hit_test();
-    world::set_hit_test_gui_queries({});
+    world::set_hit_test_gui_queries(testkit::no_gui_queries());
   }
   void TearDown() override {
     gfx::sprite_cache.release_image(kSprite);
@@ -155,14 +156,22 @@ TEST_F(HitTest, PrecedenceMatrix) {
     state.objects[0].baseline = static_cast<int16_t>(c.object_baseline);
     state.objects[0].flags = static_cast<uint8_t>(c.object_flags);
     state.walkbehind_baselines[1] = static_cast<int16_t>(c.walkbehind_baseline);
-    data::game_definition.options[world::kOptionPixelPerfect] = c.pixel_perfect ? 1 : 0;
+    data::game_definition.options[data::kOptionPixelPerfect] = c.pixel_perfect ? 1 : 0;
     g_gui_there = c.gui;
-    world::HitTestGuiQueries q;
+    world::HitTestGuiQueries q = testkit::no_gui_queries();
     q.gui_under_mouse = gui_there;
     world::set_hit_test_gui_queries(q);
     EXPECT_EQ(world::GetLocationType(c.x, c.y), c.type);
     EXPECT_EQ(world::location_id, c.id);
   }
+}
+
+// Before the engine installed its GUI questions, a location query is a fatal
+// error rather than a room without GUIs.
+TEST_F(HitTest, AQueryBeforeTheGuiQuestionsAreInstalledIsFatal) {
+  world::set_hit_test_gui_queries({});
+  EXPECT_EQ(testkit::fatal_message_of([] { world::GetLocationType(10, 10); }),
+            "Hit-testing was used before the engine installed its GUI queries");
 }
 
 TEST_F(HitTest, BackgroundDisabledHotspotsViewportAndTheForcedLookUnderAGui) {
@@ -181,7 +190,7 @@ TEST_F(HitTest, BackgroundDisabledHotspotsViewportAndTheForcedLookUnderAGui) {
   EXPECT_EQ(world::GetHotspotAt(50, 115), 1);
   gfx::viewport_x = 0;
   g_gui_there = true;
-  world::HitTestGuiQueries q;
+  world::HitTestGuiQueries q = testkit::no_gui_queries();
   q.gui_under_mouse = gui_there;
   world::set_hit_test_gui_queries(q);
   world::force_location_under_gui = 1;

@@ -25,6 +25,7 @@
 #include "script/script_runs.h"
 #include "testkit/allegro_env.h"
 #include "testkit/fatal_capture.h"
+#include "testkit/hit_test_queries.h"
 #include "world/hit_test.h"
 #include "world/room.h"
 
@@ -54,6 +55,7 @@ class Interactions : public ::testing::Test {
  protected:
   void SetUp() override {
     testkit::start_allegro_headless();
+    world::set_hit_test_gui_queries(testkit::no_gui_queries());
     base::set_throwing_exit_handler();
     gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 1;
     gfx::viewport_x = gfx::viewport_y = 0;
@@ -81,6 +83,7 @@ class Interactions : public ::testing::Test {
     script::reset_interaction_events();
   }
   void TearDown() override {
+    world::set_hit_test_gui_queries({});
     script::current_executing_script = nullptr;
     script::in_script_count = 0;
     world::current_room_state = nullptr;

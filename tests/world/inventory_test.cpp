@@ -113,7 +113,7 @@ TEST_F(Inventory, ListingsOncePerItemOrPerCopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    data::game_definition.options[world::kOptionListEveryCopy] = c.every_copy ? 1 : 0;
+    data::game_definition.options[data::kOptionListEveryCopy] = c.every_copy ? 1 : 0;
     for (int item : c.adds) world::AddInventory(item);
     for (int item : c.loses) world::LoseInventory(item);
     EXPECT_EQ(list(), c.listed);
@@ -176,13 +176,13 @@ TEST_F(Inventory, ChecksEndTheGame) {
       {[this] { chars[0].inventory[2] = 32000, world::AddInventory(2); },
        "!AddInventory: cannot carry more than 32000 of one inventory item"},
       {[] {
-         data::game_definition.options[world::kOptionListEveryCopy] = 1;
+         data::game_definition.options[data::kOptionListEveryCopy] = 1;
          script::play_state.inventory_list_count = 500;
          world::AddInventory(2);
        },
        "!Too many inventory items added, max 500 display at one time"},
       {[this] {
-         data::game_definition.options[world::kOptionListEveryCopy] = 1;
+         data::game_definition.options[data::kOptionListEveryCopy] = 1;
          chars[0].inventory[2] = 300, chars[0].inventory[3] = 201;
          world::UpdateInventory();
        },

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
-namespace ui {
+namespace script {
 
 // False (with the script error set) when the format could not be used; `out`
 // then holds what was formatted before the fault.
 bool format_script_text(const char* format, const int32_t* args, int argc, size_t limit, std::string& out);
 
-}  // namespace ui
+}  // namespace script

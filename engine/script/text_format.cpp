@@ -1,4 +1,4 @@
-#include "ui/text_format.h"
+#include "script/text_format.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "data/compiled_script.h"
 #include "script/script_memory.h"
 
-namespace ui {
+namespace script {
 
 bool format_script_text(const char* format, const int32_t* args, int argc, size_t limit, std::string& out) {
   out.clear();
@@ -77,4 +77,4 @@ bool format_script_text(const char* format, const int32_t* args, int argc, size_
   return true;
 }
 
-}  // namespace ui
+}  // namespace script

@@ -38,6 +38,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/standard_dialogs.h"
+#include "ui/waiting_loop.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ void BM_QuitQuestionWaiting(benchmark::State& state) {
   platform::AllegroFrameClock clock;
   platform::set_frame_clock(&clock);
   clock.install(25);
+  // Nobody asks the benchmark to quit.
+  ui::waiting_loop_quit_check = [] {};
 
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -123,6 +126,7 @@ void BM_QuitQuestionWaiting(benchmark::State& state) {
   }
   state.counters["process_cpu_percent"] = g_dialog_cpu_percent;
   clock.remove();
+  ui::waiting_loop_quit_check = nullptr;
   platform::set_frame_clock(nullptr);
   platform::set_mouse_device(nullptr);
   ui::set_input_environment(nullptr);

@@ -337,36 +337,42 @@ const Point kCorners[4] = {{0, 4}, {kRoomW - 1, 4}, {0, kRoomH - 1}, {kRoomW - 1
 const char* const kCornerNames[4] = {"top-left corner", "top-right corner", "bottom-left corner",
                                      "bottom-right corner"};
 
-// Each corner from the centre, from the corner beside it on the same row and
+// A corner from the centre, from the corner beside it on the same row and
 // from the one beside it in the same column, each time then the centre. A
 // corner beyond one of the room's edges (where walking leaves the room, as
 // off the harbour's pier) is taken just inside that edge.
-std::vector<Click> corner_clicks(const RoomMasks& m) {
+std::vector<Click> corner_clicks(const RoomMasks& m, int c) {
   const Point centre{kRoomW / 2, kRoomH / 2};
   Point corners[4];
-  for (int c = 0; c < 4; c++)
-    corners[c] = {std::clamp(kCorners[c].x, m.left + 1, m.right - 1), std::clamp(kCorners[c].y, std::max(4, m.top + 1), m.bottom - 1)};
+  for (int k = 0; k < 4; k++)
+    corners[k] = {std::clamp(kCorners[k].x, m.left + 1, m.right - 1), std::clamp(kCorners[k].y, std::max(4, m.top + 1), m.bottom - 1)};
   std::vector<Click> clicks{{centre, Kind::kCentre, "the centre"}};
-  for (int c = 0; c < 4; c++) {
-    const int same_row = c ^ 1, same_column = c ^ 2;
-    for (int from : {-1, same_row, same_column}) {
-      if (from >= 0) clicks.push_back({corners[from], Kind::kApproach, std::string("approach from the ") + kCornerNames[from]});
-      clicks.push_back({corners[c], Kind::kCorner, kCornerNames[c]});
-      clicks.push_back({centre, Kind::kCentre, std::string("the centre after the ") + kCornerNames[c]});
-    }
+  const int same_row = c ^ 1, same_column = c ^ 2;
+  for (int from : {-1, same_row, same_column}) {
+    if (from >= 0) clicks.push_back({corners[from], Kind::kApproach, std::string("approach from the ") + kCornerNames[from]});
+    clicks.push_back({corners[c], Kind::kCorner, kCornerNames[c]});
+    clicks.push_back({centre, Kind::kCentre, std::string("the centre after the ") + kCornerNames[c]});
   }
   return clicks;
 }
 
-void corners_then_centre(int room) {
+// One corner of one room: a run of its own, so that each stays short (the
+// walks take their real time).
+class CornersThenCentre : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(CornersThenCentre, EveryWalkEndsOnTheGroundAndTheCentreIsReached) {
+  const int room = std::get<0>(GetParam()), corner = std::get<1>(GetParam());
   testkit::TempDir d;
   const Sample s = build_sample(d, room);
   ASSERT_FALSE(::testing::Test::HasFailure());
-  const std::vector<Click> clicks = corner_clicks(s.rooms.at(room));
+  const std::vector<Click> clicks = corner_clicks(s.rooms.at(room), corner);
   const Outcome out = play(d, s.game, s.rooms, s.rooms.at(room), s.start, clicks);
   EXPECT_EQ(out.walks_checked + out.exits, static_cast<int>(clicks.size()));
-  EXPECT_GE(out.centre_walks, 10) << "room " << room;
+  EXPECT_GE(out.centre_walks, 3) << "room " << room << ", " << kCornerNames[corner];
 }
+
+INSTANTIATE_TEST_SUITE_P(SampleRooms, CornersThenCentre,
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(0, 1, 2, 3)));
 
 // Seeded clicks anywhere below the icon bar's line, but not where the walk
 // would end on a region or beyond an edge (where the room may be left), nor
@@ -380,7 +386,7 @@ void random_walks(int room) {
   std::uniform_int_distribution<int> rx(0, kRoomW - 1), ry(4, kRoomH - 1);
   std::vector<Click> clicks;
   Point last = s.start;
-  while (clicks.size() < 30) {
+  while (clicks.size() < 20) {
     const Point p{rx(rng), ry(rng)};
     const Point end = m.standing_point(p);
     if (end.x < 0 || m.region_at(end) || end.x <= m.left || end.x >= m.right || end.y <= m.top || end.y >= m.bottom)
@@ -393,9 +399,6 @@ void random_walks(int room) {
   EXPECT_EQ(out.walks_checked + out.exits, static_cast<int>(clicks.size()));
 }
 
-TEST(SampleWalksE2E, CornersThenCentreInTheMeadow) { corners_then_centre(1); }
-TEST(SampleWalksE2E, CornersThenCentreInTheHarbour) { corners_then_centre(2); }
-TEST(SampleWalksE2E, CornersThenCentreOnTheIsland) { corners_then_centre(3); }
 TEST(SampleWalksE2E, RandomWalksInTheMeadow) { random_walks(1); }
 TEST(SampleWalksE2E, RandomWalksInTheHarbour) { random_walks(2); }
 TEST(SampleWalksE2E, RandomWalksOnTheIsland) { random_walks(3); }

@@ -1,6 +1,7 @@
 #include "ui/text_display.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,9 @@ int speech_shown_in_dialog = 0;
 int display_after_speech = 0;
 
 namespace {
+
+// -v for a number a script gave, which may be the lowest int.
+int negated(int v) { return v == INT_MIN ? INT_MAX : -v; }
 
 TextHost* g_host = nullptr;
 int speech_just_finished = 0;
@@ -241,7 +245,7 @@ int show_text_window_message(int xx, int yy, int width, const char* text, int mo
       for (int i = 0; i < text_line_count; i++) {
         const int y = i * text_line_height + oy;
         if (colour < 0) {
-          if (!window) gfx::set_text_colour(-colour);
+          if (!window) gfx::set_text_colour(negated(colour));
           draw_aligned_text(ox, y, inner_width, font, text_lines[i], s.text_align);
         } else {
           gfx::set_text_colour(colour);
@@ -481,11 +485,11 @@ int show_character_speech(const char* given, bool apply_time, int ch, int xx, in
           gfx::create_screen_overlay(style == kStyleFullScreenPortrait ? 0 : px, py, portrait_type, picture),
           talking_view, (frames_in(v, 0) > 0 ? v->frames[0][0].delay : 0) + 5, thought, ch);
       if (c.blink_timer < 0) c.blink_timer = c.blink_interval;
-      colour = -colour;
+      colour = negated(colour);
       xx = tx;
       yy = ty;
     } else {
-      xx = -xx;  // a centre position
+      xx = negated(xx);  // a centre position
       if (has_talking_view) {
         saved_view = start_talking_animation(c, talking_view, thought);
         if (!width_given) {

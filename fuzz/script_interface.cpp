@@ -338,6 +338,12 @@ void qav_fuzz_seeds(SeedSink& sink) {
   add_call(s, "SetCharacterIdle", {{0, 0}, {5, 0}, {1, 0}});  // view - 1 overflowed
   sink.add(s);
   s.clear();
+  // The lowest int as a text box's colour and as a speech's place: negating
+  // it overflowed.
+  add_call(s, "CreateTextOverlay", {{4, 10}, {4, 10}, {4, 100}, {0, 0}, {5, 0}, {8, 2}});
+  add_call(s, "DisplaySpeechAt", {{5, 0}, {4, 20}, {4, 100}, {0, 0}, {8, 2}});
+  sink.add(s);
+  s.clear();
   add_call(s, "GiveScore", {{1, 0}});
   add_call(s, "MoveCharacter", {{0, 0}, {4, 100}, {4, 120}});
   add_call(s, "AnimateObject", {{0, 0}, {0, 0}, {1, 0}, {1, 0}});

@@ -9,6 +9,9 @@
 //   option 25) it stays one colour, since its background is transparent.
 // - RawPrint on the room's background with anti-aliasing asked for blends
 //   each pixel's grey coverage over the room.
+// - A Display box in the TrueType font: the default frame round one line,
+//   the line drawn one pixel higher than a bitmap font's line in its box,
+//   on top of the pixel every TrueType line sits higher.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 
 #include "e2e/e2e_support.h"
 #include "e2e/screenshot.h"
+#include "gfx/draw.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
 #include "testkit/game_writer.h"
@@ -177,8 +181,8 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 // Runs the game and reads its screenshot.
-std::optional<Picture> run_and_shoot(const testkit::TempDir& d, int multiplier) {
-  EXPECT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_FRAMES=400"), 91) << e2e::read_file(d.file("engine.out"));
+std::optional<Picture> run_and_shoot(const testkit::TempDir& d, int multiplier, const std::string& env = "") {
+  EXPECT_EQ(e2e::run_engine_in(d.path(), env + "QAV_TEST_FRAMES=400"), 91) << e2e::read_file(d.file("engine.out"));
   std::optional<Picture> shot = e2e::load_screenshot(d.file("shot.bmp"));
   EXPECT_TRUE(shot.has_value()) << e2e::read_file(d.file("engine.out"));
   if (shot && (shot->w != kWidth * multiplier || shot->h != kHeight * multiplier)) {
@@ -300,6 +304,81 @@ TEST_P(TrueTypeRawPrintE2E, AntiAliasedTextBlendsFreeTypesGreyCoverageOverTheRoo
 }
 
 INSTANTIATE_TEST_SUITE_P(Multipliers, TrueTypeRawPrintE2E, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) { return "x" + std::to_string(i.param); });
+
+// The second "repeatedly_execute" shows kText with Display; a key from the
+// input timeline takes the box away, and the script saves the picture the
+// box was shown on and quits.
+const char* const kDisplayScript =
+    ".data\n"
+    "frames: .int 0\n"
+    ".strings\n"
+    "text: .asciz \"Hey, TrueType jumps 42!\"\n"
+    "shot: .asciz \"shot.bmp\"\n"
+    ".code\n"
+    ".func repeatedly_execute$0\n"
+    "sourceline 1\n"
+    "$mov mar, @data frames\n$memread ax\n$add ax, 1\n$memwrite ax\n"
+    "$mov bx, 2\n$$cmp ax, bx\njz wait\n"
+    "$mov bx, @str text\nfarcall Display, bx\n"
+    "$mov bx, @str shot\nfarcall SaveScreenShot, bx\n"
+    "$mov bx, 0\nfarcall QuitGame, bx\n"
+    "wait:\n"
+    "ret\n";
+
+class TrueTypeDisplayE2E : public ::testing::TestWithParam<int> {};
+
+TEST_P(TrueTypeDisplayE2E, ADisplayBoxFramesFreeTypesGlyphsTwoPixelsAboveItsTextOrigin) {
+  const int m = GetParam();
+  const int size = kFontSize * m;
+  Face face(size);
+  ASSERT_TRUE(face.ok()) << "fonts-dejavu-core is needed: " << kDejaVu;
+  testkit::TempDir d;
+  write_game(d, kDisplayScript, m, false);
+  testkit::write_file(d.file("timeline.txt"), testkit::to_bytes("20 key 1 97\n"));
+  const std::optional<Picture> shot = run_and_shoot(d, m, "QAV_TEST_INPUT=timeline.txt ");
+  ASSERT_TRUE(shot.has_value());
+  // One line as tall as the font's pixel size. The box shrinks to the line
+  // plus 3 game pixels each side and 3 above and below, and is centred:
+  // horizontally on the screen, vertically with its line's middle 3 pixels
+  // below the screen's.
+  const int sw = kWidth * m, sh = kHeight * m;
+  const int text_w = face.width(kText);
+  ASSERT_LT(text_w, sw * 3 / 4 - 6 * m) << "the text is one line";
+  const int box_w = text_w + 6 * m, box_h = size + 6 * m;
+  const int box_x = sw / 2 - box_w / 2, box_y = sh / 2 - size / 2 - 3;
+  // The default frame: filled with colour 15 and edged with colour 16, the
+  // text in colour 16 from the origin (3, 3), lifted one pixel for a TrueType
+  // font and one more by the TrueType drawing itself.
+  const uint32_t fill = gfx::standard_colours[15], ink = gfx::standard_colours[16];
+  Picture expected{shot->w, shot->h, std::vector<uint32_t>(shot->px.size(), kRoom)};
+  // The player, sprite 1 (4 x 4, grey), stands with its feet at (300, 195).
+  for (int y = 191 * m; y < 195 * m; y++)
+    for (int x = 298 * m; x < 302 * m; x++) expected.at(x, y) = 0x808080;
+  for (int y = box_y; y < box_y + box_h; y++)
+    for (int x = box_x; x < box_x + box_w; x++) {
+      const bool edge = x == box_x || y == box_y || x == box_x + box_w - 1 || y == box_y + box_h - 1;
+      expected.at(x, y) = edge ? ink : fill;
+    }
+  int painted = 0;
+  face.paint(kText, box_x + 3, box_y + 3 - 2, FT_RENDER_MODE_MONO, [&](int x, int y, int) {
+    if (x < box_x || x >= box_x + box_w || y < box_y || y >= box_y + box_h) return;
+    expected.at(x, y) = ink;
+    painted++;
+  });
+  ASSERT_GT(painted, 100);
+
+  int differing = 0;
+  std::ostringstream first;
+  for (int y = 0; y < shot->h; y++)
+    for (int x = 0; x < shot->w; x++)
+      if (shot->at(x, y) != expected.at(x, y) && differing++ == 0)
+        first << "(" << x << ", " << y << "): expected " << std::hex << expected.at(x, y) << ", got "
+              << shot->at(x, y);
+  EXPECT_EQ(differing, 0) << "of " << painted << " ink pixels; the first at " << first.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Multipliers, TrueTypeDisplayE2E, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& i) { return "x" + std::to_string(i.param); });
 
 }  // namespace

@@ -5,6 +5,8 @@
 // frames counted so far by "repeatedly_execute_always" into out.dat. Between
 // the two only the player's line runs game frames: as many as the option's
 // text gives at the game's speed, and none for an option that is not spoken.
+// With a translation the player says the translated text for as long as the
+// untranslated one gives.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "testkit/room_writer.h"
 #include "testkit/sprite_writer.h"
 #include "testkit/tempdir.h"
+#include "testkit/translation_writer.h"
 #include "testkit/wfn_writer.h"
 
 namespace {
@@ -51,6 +54,7 @@ const char* const kScript =
     "$mov bx, @str out\n$mov cx, @str ab\nfarcall FileOpen, bx, cx\n$$mov ax, cx\n"
     "arg 0, ax\nfarcall FileWriteInt, cx, ax\n"
     "$mov mar, @data frames\n$memread ax\nfarcall FileWriteInt, cx, ax\n"
+    "farcall IsTranslationAvailable\nfarcall FileWriteInt, cx, ax\n"
     "farcall FileClose, cx\nret\n";
 
 // Options 1 and 2 are spoken, option 3 is not. The startup entry asks
@@ -71,7 +75,7 @@ testkit::DialogSpec topic() {
   return d;
 }
 
-void write_game(const testkit::TempDir& d, const std::string& timeline) {
+void write_game(const testkit::TempDir& d, const std::string& timeline, bool translated) {
   testkit::GameSpec game = testkit::minimal_game(26);
   game.header.color_depth = 4;
   game.global_script = testkit::assemble_scom(kScript);
@@ -83,14 +87,25 @@ void write_game(const testkit::TempDir& d, const std::string& timeline) {
   const testkit::WfnSpec font = testkit::patterned_wfn(4, 6);
   e2e::write_one_room_game(d, game, sprites, testkit::minimal_room(), &font);
   testkit::write_file(d.file("timeline.txt"), testkit::to_bytes(timeline));
+  if (translated) {
+    testkit::write_file(d.file("mwsetup.cfg"),
+                        testkit::to_bytes("[sound]\ndigiid=0\nmidiid=0\n[language]\ntranslation=Deutsch\n"));
+    testkit::TranslationSpec spec;
+    // 48 letters, which alone would stay 160 frames.
+    spec.texts = {{"Tell me about the weather", "Erzaehl mir bitte etwas ueber das heutige Wetter"}};
+    testkit::write_file(d.file("Deutsch.tra"), testkit::translation_file(spec));
+  }
 }
 
 struct Case {
   int option;  // 1-based, picked with its digit key
   int frames;  // the player's line
+  bool translated;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << "option " << c.option; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "option " << c.option << (c.translated ? ", translated" : "");
+}
 
 class OptionSpeechE2E : public ::testing::TestWithParam<Case> {};
 
@@ -100,21 +115,24 @@ TEST_P(OptionSpeechE2E, TheChosenOptionIsSaidForTheFramesItsTextGives) {
   // The frame reads the first key, the options the second (key indices 28
   // to 30 are the digits 1 to 3).
   const std::string key = std::to_string(27 + c.option) + " " + std::to_string('0' + c.option);
-  write_game(d, "1 key " + key + "\n1 key " + key + "\n");
+  write_game(d, "1 key " + key + "\n1 key " + key + "\n", c.translated);
   ASSERT_EQ(e2e::run_engine_in(d.path(), "QAV_TEST_INPUT=timeline.txt QAV_TEST_FRAMES=600"), 91)
       << e2e::read_file(d.file("engine.out"));
   const std::vector<int> out = e2e::written_ints(d.file("out.dat"));
-  ASSERT_EQ(out.size(), 4u) << e2e::read_file(d.file("engine.out"));
+  ASSERT_EQ(out.size(), 6u) << e2e::read_file(d.file("engine.out"));
   EXPECT_EQ(out[0], 0);
-  EXPECT_EQ(out[2], 1);
-  EXPECT_EQ(out[3] - out[1], c.frames) << "game frames while the player said option " << c.option;
+  EXPECT_EQ(out[3], 1);
+  EXPECT_EQ(out[4] - out[1], c.frames) << "game frames while the player said option " << c.option;
+  EXPECT_EQ(out[5], c.translated ? 1 : 0);
 }
 
 // At text speed 15 and 40 frames a second a line of n letters stays
 // 40 x (n / 15 + 1) frames: 25 letters 80, 32 letters 120.
-INSTANTIATE_TEST_SUITE_P(Options, OptionSpeechE2E, ::testing::Values(Case{1, 80}, Case{2, 120}, Case{3, 0}),
+INSTANTIATE_TEST_SUITE_P(Options, OptionSpeechE2E,
+                         ::testing::Values(Case{1, 80, false}, Case{2, 120, false}, Case{3, 0, false},
+                                           Case{1, 80, true}),
                          [](const ::testing::TestParamInfo<Case>& i) {
-                           return "Option" + std::to_string(i.param.option);
+                           return "Option" + std::to_string(i.param.option) + (i.param.translated ? "Translated" : "");
                          });
 
 }  // namespace

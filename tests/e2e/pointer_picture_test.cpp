@@ -3,9 +3,10 @@
 // 1 KB (the setup file's "cachemax"):
 // - The player holds an item (cursor mode 4, the item's picture as the
 //   pointer) while the script draws a different full-screen sprite on the
-//   room every frame, far more than the cache holds, so that the cache
-//   evicts the item's picture; the mouse moves about (the input timeline)
-//   and then stands still.
+//   room every frame: twelve of them, 3 MB at 320 x 200, more than the cache
+//   holds even with the 2 MB it adds for the cursors' locked pictures, so
+//   that it evicts the item's picture. The mouse moves about (the input
+//   timeline) and then stands still.
 // - The script then loads a picture file as a dynamic sprite, makes it cursor
 //   2's picture, shows cursor 2 and deletes the sprite; the script moves the
 //   mouse on for twenty frames and parks it. The next picture it loads gets

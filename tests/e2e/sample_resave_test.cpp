@@ -243,7 +243,9 @@ TEST(SampleResaveE2E, SavesAlongThePlaythroughRestoreAndSaveAgainTheSame) {
     const Place from = place_of(R), to = place_of(M);
     EXPECT_TRUE(from.room != to.room || from.x != to.x || from.y != to.y)
         << "the player stayed at (" << from.x << ", " << from.y << ") in room " << from.room;
-    if (p.name == "conversation") EXPECT_EQ(to.room, 2);
+    if (p.name == "conversation") {
+      EXPECT_EQ(to.room, 2);
+    }
     compared++;
     if (p.name.empty()) periodic_compared++;
   }

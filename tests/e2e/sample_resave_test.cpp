@@ -152,7 +152,10 @@ const char* const kPopupStop =  // the icon bar opened at 160; F5 over it
     "167 key 51 0\n168 key 23 119\n168 key 67 13\n188 key 23 119\n188 key 67 13\n";
 const char* const kConversationStop =  // the options wait; "3" saves, then "4" says goodbye
     "270 key 30 51\n272 key 23 119\n272 key 67 13\n292 key 23 119\n292 key 67 13\n330 key 31 52\n";
-const char* const kInventoryStop =  // the window is open; a right click to look, the key, its line
+// The inventory window is open (since 630): a right click turns it to
+// looking, a click on the key shows its line, a click ends the box, the save
+// dialog takes the name, and Space closes the window.
+const char* const kInventoryStop =
     "645 click 1 238 85\n650 click 0 238 85\n665 click 0 238 85\n670 key 23 119\n670 key 67 13\n"
     "690 key 23 119\n690 key 67 13\n720 key 75 32\n";
 

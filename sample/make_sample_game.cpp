@@ -11,11 +11,15 @@
 // mode (walk, look, interact); an icon bar at the top of the screen picks
 // any mode, talk and use-the-item-in-hand included, opens the inventory
 // window and quits (asking first, as Escape does). F5 and F7 open the save
-// and restore dialogs. Steps and the padlock are heard, and the player's last
-// line is spoken (its voice is in the speech archive "speech.vox"). Looking
-// at, talking to or using anything gets a reply, and the player first walks
-// up to what he acts on (the walk-to points of sample_paint.h, when the
-// game's setting for it is on).
+// and restore dialogs, also while the icon bar is open; the save dialog also
+// opens from the cat's conversation (its option "WAIT, I WANT TO SAVE THE
+// GAME.", which asks "dialog_request" for it) and after looking at the key in
+// the inventory window (the window stays open behind it), so that a game can
+// be saved in those states too. Steps and the padlock are heard, and the
+// player's last line is spoken (its voice is in the speech archive
+// "speech.vox"). Looking at, talking to or using anything gets a reply, and
+// the player first walks up to what he acts on (the walk-to points of
+// sample_paint.h, when the game's setting for it is on).
 //
 // The story: in the meadow a key lies in the grass and a cat sits by the
 // hill (talk to it, or use it and it follows). The signpost leads to the
@@ -23,9 +27,9 @@
 // it, and the boat sails to the island (the rooms change box by box); the
 // way back from the harbour is the pier's left end, walked off. Using the
 // lighthouse walks the player up to its door, and the game ends with a
-// message that stays until a key. Each room has its looping tune; the tunes crossfade when the room
-// changes. The folder also gets a setup file that asks for the 640x400 screen
-// and the machine's own sound.
+// message that stays until a key. Each room has its looping tune; the tunes
+// crossfade when the room changes. The folder also gets a setup file that
+// asks for the 640x400 screen and the machine's own sound.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -758,24 +762,28 @@ std::shared_ptr<testkit::CommandListSpec> commands(std::vector<testkit::CommandS
 }
 
 // A conversation with the cat (topic 0): a greeting the cat answers, which
-// ends the talk; a question it answers once only, back to the options; and a
-// goodbye.
+// ends the talk; a question it answers once only, back to the options; a
+// save in the middle of the talk (the global script's "dialog_request" 1
+// opens the save dialog), back to the options; and a goodbye.
+constexpr int kSaveGameRequest = 1;  // "dialog_request"'s value for the save dialog
 testkit::DialogSpec cat_conversation() {
   testkit::DialogSpec d;
-  const char* options[] = {"HELLO, CAT.", "WHO IS A GOOD CAT?", "GOODBYE."};
-  for (int o = 0; o < 3; o++) {
+  const char* options[] = {"HELLO, CAT.", "WHO IS A GOOD CAT?", "WAIT, I WANT TO SAVE THE GAME.", "GOODBYE."};
+  for (int o = 0; o < 4; o++) {
     std::snprintf(d.topic.option_names[o], sizeof d.topic.option_names[o], "%s", options[o]);
     d.topic.option_flags[o] = 1;
   }
-  d.topic.option_count = 3;
+  d.topic.option_flags[2] = 1 | 4;  // the player does not say it
+  d.topic.option_count = 4;
   // Entry 0 shows the options; option 1: the cat (character 1) says line 0,
   // stop; option 2: it says line 1 and the option goes for good; option 3:
-  // stop.
-  d.code = {4, 1, 1, 0, 0, 0, 5, 1, 1, 0, 1, 0, 6, 1, 0, 4, 5};
+  // the save request, then the options again; option 4: stop.
+  d.code = {4, 1, 1, 0, 0, 0, 5, 1, 1, 0, 1, 0, 6, 1, 0, 4, 5, 7, kSaveGameRequest, 0, 4};
   d.topic.startup_entry_point = 0;
   d.topic.entry_points[0] = 1;
   d.topic.entry_points[1] = 7;
-  d.topic.entry_points[2] = 16;
+  d.topic.entry_points[2] = 17;
+  d.topic.entry_points[3] = 16;
   d.has_code = true;
   return d;
 }
@@ -1193,9 +1201,12 @@ std::string cat_handlers() {
          log_line("cat_talk") + "$mov bx, 0\nfarcall RunDialog, bx\nret\n"
          ".func character1_d$0\nsourceline 114\ncall walk_to_cat\n" +
          reply("cat_key", "THE CAT SNIFFS THE KEY. NOT INTERESTED.") + "ret\n"
-         // The key in the inventory window.
+         // The key in the inventory window. Looking at it there says what it
+         // is and offers to save the game (the window stays open behind the
+         // save dialog).
          ".func inventory1_a$0\nsourceline 115\n" + reply("inv_key_look", "A SMALL BRASS KEY. IT MUST OPEN SOMETHING.") +
-         "ret\n.func inventory1_b$0\nsourceline 116\n" + reply("inv_key_use", "ONE KEY IS ENOUGH.") + "ret\n";
+         "farcall SaveGameDialog\nret\n"
+         ".func inventory1_b$0\nsourceline 116\n" + reply("inv_key_use", "ONE KEY IS ENOUGH.") + "ret\n";
 }
 
 // What a click in each mode other than walking logs, before it acts.
@@ -1286,6 +1297,14 @@ const std::string kGlobalScript =
     "$mov bx, 20\n$$cmp ax, bx\njz not_said_shot\n"
     "$mov cx, @str shot_said\ncall shoot_if_on\n"
     "not_said_shot:\n"
+    "ret\n"
+    // The cat's conversation asks for the save dialog.
+    ".func dialog_request$1\n"
+    "sourceline 25\n"
+    "arg 0, ax\n"
+    "$mov bx, " + std::to_string(kSaveGameRequest) + "\n$$cmp ax, bx\njz not_save_request\n"
+    "farcall SaveGameDialog\n"
+    "not_save_request:\n"
     "ret\n"
     // F5 saves and F7 restores through their dialogs; Escape asks before
     // quitting.

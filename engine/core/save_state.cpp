@@ -678,17 +678,26 @@ void apply_game_state_records(const GameStateImage& im) {
     }
   }
 
-  // The game state record, keeping what belongs to this run.
+  // The game state record, keeping what belongs to this run. That takes in
+  // the conversations running and the state of a "dialog_request" call:
+  // they count what is on this run's stack (a save made from a conversation
+  // holds 1 and a request running), and taken from the file they would
+  // stay set with nothing left to end them, so that every later RunDialog
+  // and NewRoom became a request that no conversation ever carries out.
   const int32_t music_vox = ps.music_vox_available;
   const int32_t playback = ps.playback;
   const int32_t recording = ps.recording;
   const int16_t stamp = ps.replay_timestamp;
   const int32_t running_voice = ps.voice_mode;
+  const int32_t conversations = ps.in_conversation;
+  const int32_t dialog_request = ps.dialog_request_state;
   std::memcpy(&ps, im.play_state.data(), kPlayStateSize);
   ps.music_vox_available = music_vox;
   ps.playback = playback;
   ps.recording = recording;
   ps.replay_timestamp = stamp;
+  ps.in_conversation = conversations;
+  ps.dialog_request_state = dialog_request;
   if ((running_voice < 0) != (ps.voice_mode < 0)) ps.voice_mode = -ps.voice_mode - 1;
 
   std::copy(im.move_lists.begin(), im.move_lists.end(), world::move_lists);

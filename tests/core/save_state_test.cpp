@@ -288,6 +288,28 @@ TEST_F(SaveState, TheRunKeepsItsReplayAndMusicArchiveFields) {
   EXPECT_EQ(script::play_state.voice_mode, -2);  // the saved mode, marked unavailable
 }
 
+// A game saved from a conversation's "dialog_request" holds one
+// conversation running and the request's state; the restoring run keeps its
+// own (none, when restored from the main loop; one and a request running,
+// when restored from inside a conversation, which then ends as before).
+TEST_F(SaveState, TheRunKeepsItsConversationsAndDialogRequest) {
+  const struct {
+    int32_t saved_conversations, saved_request, running_conversations, running_request;
+  } cases[] = {{1, 1, 0, 0}, {0, 0, 1, 1}, {2, 12003, 1, 0}};
+  for (const auto& c : cases) {
+    script::play_state.in_conversation = c.saved_conversations;
+    script::play_state.dialog_request_state = c.saved_request;
+    const std::vector<uint8_t> saved = save_bytes();
+    core::GameStateImage image;
+    ASSERT_EQ(read(saved, image).code, 0);
+    script::play_state.in_conversation = c.running_conversations;
+    script::play_state.dialog_request_state = c.running_request;
+    core::apply_game_state_records(image);
+    EXPECT_EQ(script::play_state.in_conversation, c.running_conversations) << c.saved_conversations;
+    EXPECT_EQ(script::play_state.dialog_request_state, c.running_request) << c.saved_request;
+  }
+}
+
 TEST_F(SaveState, AFileTruncatedAtAnyItemBoundaryIsRefusedAndChangesNothing) {
   play_a_while();
   std::vector<size_t> ends;

@@ -2,10 +2,11 @@
 // icon bar, everything in the meadow looked at, talked to and used, the
 // signpost followed to the harbour without the key, everything there looked
 // at, the way back walked (off the pier's left end), the key picked up and
-// looked at in the inventory window, the key tried on everything, then the
-// story to its end, a key pressed during the final walk and a click on the
-// ending box. With "screenshots.on" the sample logs each click that acts on
-// something and each reply it gives, with the room and the player's position
+// looked at in the inventory window (the save dialog it offers then is
+// cancelled with Escape), the key tried on everything, then the story to its
+// end, a key pressed during the final walk and a click on the ending box.
+// With "screenshots.on" the sample logs each click that acts on something
+// and each reply it gives, with the room and the player's position
 // ("replies.dat"), and on the island the player's position every frame
 // ("island.dat"). The test asserts from those logs that every look, talk and
 // use gets a reply and that the player walks to each thing he acts on (the
@@ -133,7 +134,8 @@ std::vector<Step> new_player() {
 // The timeline (mouse-driver units: x doubled): a mode is a visit to the
 // icon bar; an act moves the mouse there and clicks, then a key takes away
 // the reply's box; the inventory look opens the window's look mode, clicks
-// the key, takes the box away and closes the window with a key.
+// the key, takes the box away, cancels the save dialog that follows with
+// Escape and closes the window with a key.
 std::string timeline(const std::vector<Step>& steps, int* end_frame) {
   std::ostringstream t;
   int f = 1;
@@ -156,7 +158,8 @@ std::string timeline(const std::vector<Step>& steps, int* end_frame) {
       }
     } else if (s.kind == kInventoryLook) {
       t << f << " move 236 100\n" << f + 5 << " click 0 236 100\n" << f + 15 << " move 238 85\n"
-        << f + 20 << " click 0 238 85\n" << f + 60 << " key 57 32\n" << f + 90 << " key 57 32\n";
+        << f + 20 << " click 0 238 85\n" << f + 60 << " key 57 32\n" << f + 75 << " key 59 27\n" << f + 90
+        << " key 57 32\n";
     }
     f += s.frames;
   }
@@ -183,6 +186,7 @@ TEST(SampleNewPlayerE2E, EveryLookTalkAndUseGetsAReplyWhereItIsDone) {
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 91) << e2e::read_file(game + "/engine.out");
+  EXPECT_TRUE(e2e::read_file(game + "/qavsave.001").empty()) << "the save dialog was cancelled";
 
   const std::vector<Entry> log = read_log(e2e::read_file(game + "/replies.dat"));
   std::ostringstream all;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "core/draw_layers.h"
@@ -41,11 +40,16 @@ constexpr int kFrames = 1000;
 
 // The engine's own host with the sprites and the display of the scene in
 // place of the sprite cache's.
+// The room's state, as the engine keeps it, outside the heap: allocated
+// beside the frame's bitmaps it moved them to where the tint pass over the
+// back buffer ran a fifth slower.
+world::RoomState room_state_storage;
+
 class BenchHost : public core::EngineRenderHost {
  public:
   std::vector<gfx::BitmapPtr> sprites;
   gfx::BitmapPtr background, wb_mask, walkable, shown;
-  std::unique_ptr<world::RoomState> state = std::make_unique<world::RoomState>();
+  world::RoomState* state = &room_state_storage;
 
   BITMAP* sprite(int n) override {
     return n >= 0 && static_cast<size_t>(n) < sprites.size() ? sprites[static_cast<size_t>(n)].get() : nullptr;
@@ -75,7 +79,7 @@ struct Scene {
     host.wb_mask.reset(create_bitmap_ex(8, kW, kH));
     clear_bitmap(host.wb_mask.get());
     for (int i = 0; i < 3; i++) rectfill(host.wb_mask.get(), i * 213, 100, i * 213 + 191, 100 + 133, i + 1);
-    std::memset(host.state.get(), 0, sizeof *host.state);
+    std::memset(host.state, 0, sizeof *host.state);
     int16_t* baselines = host.state->walkbehind_baselines;
     baselines[1] = 150, baselines[2] = 120, baselines[3] = 180;
     gfx::compute_walkbehind_columns(host.wb_mask.get());
@@ -91,7 +95,7 @@ struct Scene {
     room.walkable_mask = host.walkable.get();
     room.area_zoom[1] = 75 - 100;
     room.area_bottom_zoom[1] = data::kNoContinuousScaling;
-    world::current_room_state = host.state.get();
+    world::current_room_state = host.state;
     world::current_room_objects = host.state->objects;
     world::displayed_room = 1;
     script::play_state.bg_frame = 0;

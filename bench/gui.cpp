@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/draw_layers.h"
 #include "core/engine_render_host.h"
 #include "data/game_file.h"
 #include "data/gui.h"
@@ -157,7 +158,7 @@ struct Scene {
   void frame(bool changed) {
     if (changed) data::guis_changed = 1;
     gfx::clear_draw_list();
-    gfx::Draw_things();
+    core::draw_things();
   }
 };
 

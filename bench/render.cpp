@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "core/draw_layers.h"
 #include "core/engine_render_host.h"
 #include "script/characters.h"
 #include "data/game_file.h"
@@ -25,6 +26,10 @@
 #include "testkit/allegro_env.h"
 #include "ui/mouse.h"
 #include "data/character.h"
+#include "data/room_file.h"
+#include "world/room.h"
+#include "world/room_scene.h"
+#include "world/room_state.h"
 
 namespace {
 
@@ -33,29 +38,23 @@ constexpr int kSpriteW = 64, kSpriteH = 96;
 constexpr int kObjects = 19, kCharacters = 19;
 constexpr int kFrames = 1000;
 
-// The engine's own host with the room, the sprites and the display of the
-// scene in place of the room change's and the sprite cache's.
+// The engine's own host with the sprites and the display of the scene in
+// place of the sprite cache's.
+// The room's state, as the engine keeps it, outside the heap: allocated
+// beside the frame's bitmaps it moved them to where the tint pass over the
+// back buffer ran a fifth slower.
+world::RoomState room_state_storage;
+
 class BenchHost : public core::EngineRenderHost {
  public:
   std::vector<gfx::BitmapPtr> sprites;
-  gfx::BitmapPtr background, wb_mask, shown;
-  int16_t baselines[16] = {};
-  std::vector<gfx::RenderObject> objects;
+  gfx::BitmapPtr background, wb_mask, walkable, shown;
+  world::RoomState* state = &room_state_storage;
 
   BITMAP* sprite(int n) override {
     return n >= 0 && static_cast<size_t>(n) < sprites.size() ? sprites[static_cast<size_t>(n)].get() : nullptr;
   }
   int sprite_flags(int) override { return 0; }
-  int displayed_room() override { return 1; }
-  int room_width() override { return kW / 2; }
-  int room_height() override { return kH / 2; }
-  BITMAP* room_background() override { return background.get(); }
-  BITMAP* walkbehind_mask() override { return wb_mask.get(); }
-  const int16_t* walkbehind_baselines() override { return baselines; }
-  int room_object_count() override { return static_cast<int>(objects.size()); }
-  gfx::RenderObject room_object(int n) override { return objects[static_cast<size_t>(n)]; }
-  int walkable_area_at(int, int) override { return 1; }
-  int area_zoom_at_y(int, int) override { return 75; }
   BITMAP* display() override { return shown.get(); }
 };
 
@@ -80,8 +79,26 @@ struct Scene {
     host.wb_mask.reset(create_bitmap_ex(8, kW, kH));
     clear_bitmap(host.wb_mask.get());
     for (int i = 0; i < 3; i++) rectfill(host.wb_mask.get(), i * 213, 100, i * 213 + 191, 100 + 133, i + 1);
-    host.baselines[1] = 150, host.baselines[2] = 120, host.baselines[3] = 180;
+    std::memset(host.state, 0, sizeof *host.state);
+    int16_t* baselines = host.state->walkbehind_baselines;
+    baselines[1] = 150, baselines[2] = 120, baselines[3] = 180;
     gfx::compute_walkbehind_columns(host.wb_mask.get());
+    // The room as the room loader leaves it: walkable area 1 everywhere,
+    // drawn at 75%.
+    data::RoomDefinition& room = data::current_room;
+    room.width = kW / 2, room.height = kH / 2;
+    room.frame_count = 1;
+    room.frames[0] = host.background.get();
+    room.walkbehind_mask = host.wb_mask.get();
+    host.walkable.reset(create_bitmap_ex(8, kW / 2, kH / 2));
+    clear_to_color(host.walkable.get(), 1);
+    room.walkable_mask = host.walkable.get();
+    room.area_zoom[1] = 75 - 100;
+    room.area_bottom_zoom[1] = data::kNoContinuousScaling;
+    world::current_room_state = host.state;
+    world::current_room_objects = host.state->objects;
+    world::displayed_room = 1;
+    script::play_state.bg_frame = 0;
     for (int n = 0; n < kObjects + kCharacters; n++) {
       gfx::BitmapPtr s(create_bitmap_ex(kDepth, kSpriteW, kSpriteH));
       for (int y = 0; y < kSpriteH; y++)
@@ -89,11 +106,12 @@ struct Scene {
           putpixel(s.get(), x, y, (x + y) % 9 == 0 ? bitmap_mask_color(s.get()) : makecol32(n * 6, x * 4, y * 2));
       host.sprites.push_back(std::move(s));
     }
+    host.state->object_count = kObjects;
     for (int i = 0; i < kObjects; i++) {
-      gfx::RenderObject o;
-      o.x = (i * 17) % 280, o.y = 60 + (i * 29) % 140, o.sprite = i, o.on = 1;
+      world::RoomObject& o = host.state->objects[i];
+      o.x = (i * 17) % 280, o.y = 60 + (i * 29) % 140, o.sprite = static_cast<int16_t>(i), o.on = 1;
+      o.view = -1;
       o.transparency = i < 2 ? 128 : 0;
-      host.objects.push_back(o);
     }
     data::views.assign(static_cast<size_t>(kCharacters), data::View{});
     chars.assign(static_cast<size_t>(kCharacters), data::Character{});
@@ -127,13 +145,18 @@ struct Scene {
     ui::mouse_reset_state();
     gfx::free_render_images();
     gfx::set_render_host(nullptr);
+    data::RoomDefinition& room = data::current_room;
+    room.frames[0] = nullptr;
+    room.walkbehind_mask = room.walkable_mask = nullptr;
+    world::current_room_state = nullptr;
+    world::current_room_objects = nullptr;
     script::characters = nullptr;
     script::player_character = nullptr;
     gfx::back_buffer = nullptr;
   }
   void frame() {
-    gfx::collect_room_sprites();
-    gfx::Draw_things();
+    world::collect_room_sprites(0);
+    core::draw_things();
     gfx::present_frame();
   }
   // What a frame moves: the background restored, tinted and presented (the

@@ -21,6 +21,7 @@
 #include "gfx/raw_drawing.h"
 #include "script/characters.h"
 #include "script/play_state.h"
+#include "core/draw_layers.h"
 #include "core/engine_wiring.h"
 #include "support/fuzz_seeds.h"
 #include "support/scratch_dir.h"
@@ -29,6 +30,7 @@
 #include "world/move_list.h"
 #include "testkit/small_running_game.h"
 #include "world/room.h"
+#include "world/room_scene.h"
 #include "world/room_state.h"
 
 namespace {
@@ -76,8 +78,8 @@ void run_a_frame() {
     int x = c.x, y = c.y;
     world::movelist_move(slot, x, y);
   }
-  gfx::collect_room_sprites();
-  gfx::Draw_things();
+  world::collect_room_sprites(0);
+  core::draw_things();
 }
 
 std::vector<uint8_t> saved_game() {

@@ -9,6 +9,7 @@
 #include "audio/music.h"
 #include "base/diagnostics.h"
 #include "core/debug_info.h"
+#include "core/draw_layers.h"
 #include "core/engine_env.h"
 #include "core/events.h"
 #include "core/game_frame.h"
@@ -35,6 +36,7 @@
 #include "world/hit_test.h"
 #include "world/inventory.h"
 #include "world/room.h"
+#include "world/room_scene.h"
 
 namespace core {
 
@@ -163,8 +165,8 @@ void FrameEnv::start_replay_recording() { ui::start_replay_recording(); }
 
 // ---- Drawing and transitions.
 
-void FrameEnv::collect_room_sprites() { gfx::collect_room_sprites(); }
-void FrameEnv::draw_things() { gfx::Draw_things(); }
+void FrameEnv::collect_room_sprites() { world::collect_room_sprites(core::debug_flags); }
+void FrameEnv::draw_things() { core::draw_things(); }
 void FrameEnv::present_frame() { gfx::present_frame(); }
 int FrameEnv::colour_depth() { return gfx::display_depth > 0 ? gfx::display_depth : 8; }
 void FrameEnv::apply_game_palette() { gfx::apply_game_palette(); }

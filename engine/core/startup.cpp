@@ -44,6 +44,7 @@
 #include "gfx/draw.h"
 #include "gfx/raw_drawing.h"
 #include "gfx/render.h"
+#include "gfx/scaler.h"
 #include "gfx/ttf.h"
 #include "platform/display_lost.h"
 #include "platform/midi_patches.h"
@@ -1070,6 +1071,7 @@ int engine_start(int argc, char** argv) {
   mode_force_depth = line.force_depth;
   const std::string program = platform::program_path();
   load_setup_file(program);
+  gfx::smooth_scaling_wanted = setup_config.antialias != 0;
 
   const bool setup_run = argc > 1 && equals_ci(argv[1], "--setup");
   int code = start_graphics_library(setup_run);

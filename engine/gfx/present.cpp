@@ -8,6 +8,7 @@
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
 #include "gfx/fonts.h"
+#include "gfx/overlays.h"
 #include "gfx/render.h"
 #include "script/play_state.h"
 
@@ -108,7 +109,7 @@ int shake_offset() {
 void present_screen() {
   const int offset = shake_offset();
   const int tint = script::play_state.screen_tint;
-  if (tint >= 0 && screen_tint_request == 1 && !render_host().complete_screen_overlay_shown() &&
+  if (tint >= 0 && screen_tint_request == 1 && !complete_screen_overlay_shown() &&
       bitmap_color_depth(back_buffer) > 8) {
     draw_lit_in_place(back_buffer, tint & 0xFF, (tint >> 8) & 0xFF, (tint >> 16) & 0xFF, 128);
     screen_tint_request = 0;

@@ -7,7 +7,7 @@
 
 namespace gfx {
 
-// Set to 1 by collect_room_sprites every frame; the screen tint is applied
+// Set to 1 by begin_room_frame every frame; the screen tint is applied
 // only while it is 1 and clears it, so at most once per frame.
 extern int screen_tint_request;
 // Set by the background-frame change; presenting re-applies the palette.

@@ -13,7 +13,9 @@
 #include "gfx/blenders.h"
 #include "gfx/dirty.h"
 #include "gfx/fonts.h"
+#include "gfx/overlays.h"
 #include "gfx/present.h"
+#include "gfx/scaler.h"
 #include "gfx/sprite_cache.h"
 #include "script/characters.h"
 #include "script/play_state.h"
@@ -36,13 +38,6 @@ int saved_gui_layer = -1;
 namespace {
 
 constexpr int kSpriteAlphaFlag = SPRITE_ALPHA;
-constexpr int kMaxSpriteNumber = 14999;
-constexpr int kGroundLevelLightingOff = 2;
-constexpr int kGuiOptionHideWhenDisabled = 3;
-constexpr int kMaxActiveInventory = 300;
-// A drawn image is never allowed to grow past this many pixels a side (a
-// zoom from the area tables is a 16-bit percentage).
-constexpr int kMaxImageSide = 8192;
 
 static_assert(kCharacterTableSlots == script::kPlayStateCharacterSlots, "one zoom entry per character");
 static_assert(data::kMaxGuis <= script::kGuiDrawOrderSlots, "one draw-order entry per GUI");
@@ -50,6 +45,9 @@ static_assert(data::kMaxGuis <= script::kGuiDrawOrderSlots, "one draw-order entr
 RenderHost* host = nullptr;
 
 int last_viewport_x = 0, last_viewport_y = 0;
+// The room of the frame's scene: overlays that follow a character outside it
+// are centred.
+int scene_room = -1;
 // Each GUI's drawn picture, redrawn whenever guis_changed is set.
 std::vector<BitmapPtr> gui_images;
 
@@ -62,10 +60,8 @@ void destroy(BITMAP*& b) {
   b = nullptr;
 }
 
-using data::character_baseline;
 using data::view_frame;
 
-// Where a character is drawn, and the baseline it sorts by.
 // Room coordinates reach the renderer from scripts and saved games
 // unchecked: a screen position is worked out in 64 bits and kept within a
 // range so far off any screen that the offsets added to it later cannot
@@ -124,8 +120,6 @@ RenderHost& render_host() {
   if (!host) base::shutdown_with_message("The renderer was used before the engine installed its host");
   return *host;
 }
-
-bool has_render_host() { return host != nullptr; }
 
 namespace {
 int background_frame_count(const data::RoomDefinition& room) {
@@ -228,9 +222,9 @@ BITMAP* recycle_bitmap(BITMAP* bmp, int depth, int width, int height) {
 
 // ---- Viewport and walk-behinds.
 
-void clamp_room_viewport() {
-  const int max_x = H().room_width() * resolution_multiplier_x - screen_width;
-  const int max_y = H().room_height() * resolution_multiplier_y - screen_height;
+void clamp_room_viewport(int room_width, int room_height) {
+  const int max_x = room_width * resolution_multiplier_x - screen_width;
+  const int max_y = room_height * resolution_multiplier_y - screen_height;
   viewport_x = std::max(0, std::min(viewport_x, max_x));
   viewport_y = std::max(0, std::min(viewport_y, max_y));
 }
@@ -274,11 +268,11 @@ BITMAP* fit_bitmap_to_size(BITMAP* bmp, int width, int height) {
 
 }  // namespace
 
-BITMAP* fit_bitmap_to_room(BITMAP* bmp) { return fit_bitmap_to_size(bmp, H().room_width(), H().room_height()); }
+BITMAP* fit_bitmap_to_room(BITMAP* bmp, int room_width, int room_height) {
+  return fit_bitmap_to_size(bmp, room_width, room_height);
+}
 
-void sort_out_walk_behinds(BITMAP* sprite, int x, int y, int baseline) {
-  BITMAP* mask = H().walkbehind_mask();
-  const int16_t* baselines = H().walkbehind_baselines();
+void sort_out_walk_behinds(BITMAP* mask, const int16_t* baselines, BITMAP* sprite, int x, int y, int baseline) {
   if (walkbehind_columns.none || !mask || !baselines || !sprite) return;
   if (!is_linear_bitmap(mask) || !is_linear_bitmap(sprite))
     base::shutdown_with_message("!sort_out_walk_behinds: wb bitmap not linear");
@@ -318,8 +312,9 @@ void sort_out_walk_behinds(BITMAP* sprite, int x, int y, int baseline) {
 
 // ---- Objects.
 
-void prepare_object_image(int n) {
-  const RenderObject obj = H().room_object(n);
+void prepare_object_image(const SceneSprite& obj) {
+  const int n = obj.slot;
+  if (n < 0 || n >= kRoomObjectSlots) return;
   BITMAP* sprite = H().sprite(obj.sprite);
   BITMAP*& image = object_images[n];
   if (!sprite) {
@@ -328,14 +323,11 @@ void prepare_object_image(int n) {
   }
   image = recycle_bitmap(image, bitmap_color_depth(sprite), sprite->w, sprite->h);
   if (!image) return;
-  const data::ViewFrame* frame = obj.view >= 0 ? view_frame(obj.view, obj.loop, obj.frame) : nullptr;
-  const bool mirrored = frame && frame->sprite == obj.sprite && (frame->flags & kViewFrameMirrored);
+  const bool mirrored = obj.mirrored;
   const int key = mirrored ? -obj.sprite - 1 : obj.sprite;
-  const int16_t tr = static_cast<int16_t>(script::play_state.ambient_tint_red),
-                tg = static_cast<int16_t>(script::play_state.ambient_tint_green),
-                tb = static_cast<int16_t>(script::play_state.ambient_tint_blue),
-                tl = static_cast<int16_t>(script::play_state.ambient_tint_level),
-                tlum = static_cast<int16_t>(script::play_state.ambient_tint_luminance);
+  const int16_t tr = static_cast<int16_t>(obj.look.red), tg = static_cast<int16_t>(obj.look.green),
+                tb = static_cast<int16_t>(obj.look.blue), tl = static_cast<int16_t>(obj.look.amount),
+                tlum = static_cast<int16_t>(obj.look.luminance);
   ObjectImageCache& cache = object_image_cache[n];
   if (cache.image && cache.sprite == key && cache.tint_red == tr && cache.tint_green == tg && cache.tint_blue == tb &&
       cache.tint_level == tl && cache.tint_luminance == tlum && cache.image->w == image->w &&
@@ -367,77 +359,32 @@ void prepare_object_image(int n) {
   cache.tint_luminance = tlum;
 }
 
-void collect_room_objects() {
-  base::program_pointer = 32;
-  const int count = std::min(H().room_object_count(), kRoomObjectSlots);
-  const int room_width = H().room_width();
-  for (int n = 0; n < count; n++) {
-    const RenderObject obj = H().room_object(n);
-    if (obj.on != 1 || obj.x >= room_width || obj.y <= 0) continue;
-    BITMAP* sprite = H().sprite(obj.sprite);
-    if (!sprite) continue;  // a sprite the file lacks draws nothing
-    const int sx = screen_position(scaled(obj.x, resolution_multiplier_x) - viewport_x);
-    const int sy = screen_position(scaled(obj.y, resolution_multiplier_y) - sprite->h - viewport_y);
-    prepare_object_image(n);
-    BITMAP* image = object_images[n];
-    if (!image) continue;
-    const int baseline = obj.baseline > 0 ? obj.baseline : obj.y;
-    if (!(obj.flags & kObjectIgnoresWalkBehinds))
-      sort_out_walk_behinds(image, sx + viewport_x, sy + viewport_y, baseline);
-    add_to_sprite_list(image, sx, sy, baseline, obj.transparency, obj.sprite);
-  }
+namespace {
+
+void add_room_object(const RoomScene& scene, const SceneSprite& obj) {
+  if (!H().sprite(obj.sprite)) return;  // a sprite the file lacks draws nothing
+  const int sx = screen_position(int64_t{obj.x} - viewport_x);
+  const int sy = screen_position(int64_t{obj.y} - viewport_y);
+  prepare_object_image(obj);
+  BITMAP* image = object_images[obj.slot];
+  if (!image) return;
+  if (obj.cut_by_walkbehinds)
+    sort_out_walk_behinds(scene.walkbehind_mask, scene.walkbehind_baselines, image, sx + viewport_x, sy + viewport_y,
+                          obj.baseline);
+  add_to_sprite_list(image, sx, sy, obj.baseline, obj.transparency, obj.sprite);
 }
 
 // ---- Characters.
 
-namespace {
-
-struct CharacterLook {
-  int light = 0;
-  bool tint = false;
-  int red = 0, green = 0, blue = 0, amount = 0;
-  int luminance = 255;
-};
-
-CharacterLook character_look(const data::Character& c) {
-  CharacterLook look;
-  if (!(script::play_state.ground_level_areas_disabled & kGroundLevelLightingOff)) {
-    int region = H().region_at(c.x, c.y);
-    const int dx[] = {-3, 3, 0, 0}, dy[] = {0, 0, -3, 3};
-    for (int i = 0; i < 4 && region == 0; i++) region = H().region_at(c.x + dx[i], c.y + dy[i]);
-    if (!(c.flags & data::kCharacterNoLighting)) {
-      const int r = region > 0 ? region : 0;
-      look.light = H().region_light(r);
-      const uint32_t word = static_cast<uint32_t>(H().region_tint(r));
-      if (game_depth() > 8 && (word & 0xFFFFFFu) != 0 && (word & 0x80000000u)) {
-        look.tint = true;
-        look.red = static_cast<int>(word & 0xFF);
-        look.green = static_cast<int>((word >> 8) & 0xFF);
-        look.blue = static_cast<int>((word >> 16) & 0xFF);
-        look.amount = look.light < 0 ? 50 : look.light;
-      }
-    }
-  }
-  if (script::play_state.ambient_tint_level > 0) {
-    look.tint = true;
-    look.red = script::play_state.ambient_tint_red;
-    look.green = script::play_state.ambient_tint_green;
-    look.blue = script::play_state.ambient_tint_blue;
-    look.amount = script::play_state.ambient_tint_level;
-    look.luminance = script::play_state.ambient_tint_luminance;
-  }
-  return look;
-}
-
 // The palette an 8-bit anti-aliased stretch reads its colours through
 // (0 where no palette takes part): an image made under one palette is not
 // reused under another.
-uint32_t conversion_palette_key(BITMAP* sprite, int zoom, int sprite_number) {
-  if (zoom == 100 || bitmap_color_depth(sprite) != 8 || !H().antialias_option() ||
+uint32_t conversion_palette_key(BITMAP* sprite, int zoom, int sprite_number, bool entering_room) {
+  if (zoom == 100 || bitmap_color_depth(sprite) != 8 || !smooth_scaling_wanted ||
       script::play_state.disable_antialiasing != 0 || (H().sprite_flags(sprite_number) & kSpriteAlphaFlag))
     return 0;
   PALETTE pal;
-  if (H().new_room_state() != 0) {
+  if (entering_room) {
     std::memcpy(pal, game_palette(), sizeof pal);
   } else {
     get_palette(pal);
@@ -448,42 +395,24 @@ uint32_t conversion_palette_key(BITMAP* sprite, int zoom, int sprite_number) {
   return key | 1u;
 }
 
-int character_zoom(int n, const data::Character& c) {
-  const int kept = script::play_state.char_zoom[n];
-  int zoom;
-  if (c.flags & data::kCharacterNoScaling) {
-    zoom = 100;
-  } else {
-    const int area = H().walkable_area_at(c.x, c.y);
-    if (area > 0 || H().area_scaled(0)) {
-      zoom = H().area_zoom_at_y(area, c.y);
-    } else {
-      zoom = kept != 0 ? kept : 100;
-    }
-  }
-  script::play_state.char_zoom[n] = static_cast<int16_t>(zoom);
-  return zoom;
-}
-
 // Builds the character's image at w x h from `sprite` into `image`.
 BITMAP* build_character_image(BITMAP* image, BITMAP* sprite, int w, int h, bool scaled, bool mirrored,
-                              int sprite_number) {
+                              int sprite_number, bool entering) {
   image = recycle_bitmap(image, bitmap_color_depth(sprite), w, h);
   if (!image) return nullptr;
   clear_to_color(image, bitmap_mask_color(image));
   if (scaled) {
-    const bool smooth = H().antialias_option() && script::play_state.disable_antialiasing == 0 &&
+    const bool smooth = smooth_scaling_wanted && script::play_state.disable_antialiasing == 0 &&
                         !(H().sprite_flags(sprite_number) & kSpriteAlphaFlag);
     auto stretch = [&](BITMAP* dst) {
       if (smooth) {
-        H().smooth_stretch_sprite(dst, sprite, 0, 0, w, h);
+        smooth_stretch_sprite(dst, sprite, 0, 0, w, h);
       } else {
         stretch_sprite(dst, sprite, 0, 0, w, h);
       }
     };
     // While a room is entered the screen may still be faded out: colours are
     // converted through the game palette, not the one on screen.
-    const bool entering = H().new_room_state() != 0;
     if (entering) select_palette(game_palette());
     if (mirrored) {
       BitmapPtr temp(create_bitmap_ex(bitmap_color_depth(sprite), w, h));
@@ -506,7 +435,7 @@ BITMAP* build_character_image(BITMAP* image, BITMAP* sprite, int w, int h, bool 
 
 // The light level or tint applied to a freshly built image; returns the image
 // that replaces it.
-BITMAP* light_character_image(BITMAP* image, const CharacterLook& look) {
+BITMAP* light_character_image(BITMAP* image, const SpriteLook& look) {
   const int depth = bitmap_color_depth(image);
   BITMAP* lit = create_bitmap_ex(depth, image->w, image->h);
   if (!lit) return image;
@@ -531,34 +460,21 @@ BITMAP* light_character_image(BITMAP* image, const CharacterLook& look) {
   return lit;
 }
 
-void collect_character(int n, data::Character& c) {
-  if (c.view < 0) {
-    base::shutdown_with_messagef(
-        "!The character '%.40s' was turned on in the current room (room %d) but has not been assigned a view number.",
-        c.name, H().displayed_room());
-  }
-  // The view, loop and frame come from scripts and saved games: outside the
-  // loaded views the character is not drawn.
-  if (static_cast<size_t>(c.view) >= data::views.size()) return;
-  const data::View& view = data::views[static_cast<size_t>(c.view)];
-  if (c.loop < 0 || c.loop >= view.loop_count || c.loop >= data::kMaxLoops) return;
-  const int frame_count = std::min<int>(view.frame_counts[c.loop], data::kMaxFrames);
-  if (frame_count <= 0) return;
-  if (c.frame < 0 || c.frame >= frame_count) c.frame = 0;
-  const data::ViewFrame& frame = view.frames[c.loop][c.frame];
-  int sprite_number = frame.sprite;
-  if (sprite_number < 0 || sprite_number > kMaxSpriteNumber) sprite_number = 0;
-  const bool mirrored = (frame.flags & kViewFrameMirrored) != 0;
+void add_room_character(const RoomScene& scene, const SceneSprite& c) {
+  const int n = c.slot;
+  if (n < 0 || kCharacterImageBase + n >= kObjectImageSlots) return;
+  const int sprite_number = c.sprite;
+  const bool mirrored = c.mirrored;
   BITMAP* sprite = H().sprite(sprite_number);
   BITMAP*& image = object_images[kCharacterImageBase + n];
   if (!sprite) return;  // a sprite the file lacks draws nothing
 
-  const int zoom = character_zoom(n, c);
-  const CharacterLook look = character_look(c);
+  const int zoom = c.zoom;
+  const SpriteLook& look = c.look;
   CharacterImageCache* cache =
       static_cast<size_t>(n) < character_image_cache.size() ? &character_image_cache[static_cast<size_t>(n)] : nullptr;
   const int key = mirrored ? -sprite_number - 1 : sprite_number;
-  const uint32_t palette_key = conversion_palette_key(sprite, zoom, sprite_number);
+  const uint32_t palette_key = conversion_palette_key(sprite, zoom, sprite_number, scene.entering_room);
   const bool hit = cache && cache->valid && cache->image && cache->sprite == key && cache->zoom == zoom &&
                    cache->palette == palette_key &&
                    cache->tint_red == look.red && cache->tint_green == look.green && cache->tint_blue == look.blue &&
@@ -566,25 +482,13 @@ void collect_character(int n, data::Character& c) {
                    cache->light_level == look.light && cache->luminance == look.luminance;
   if (cache && !hit) cache->valid = 0;
 
-  int w = sprite->w, h = sprite->h;
-  if (zoom == 100) {
-    script::play_state.char_drawn_width[n] = 0;
-    script::play_state.char_drawn_height[n] = 0;
-  } else {
-    w = std::min(std::max(sprite->w * zoom / 100, 1), kMaxImageSide);
-    h = std::min(std::max(sprite->h * zoom / 100, 1), kMaxImageSide);
-    script::play_state.char_drawn_width[n] = static_cast<int16_t>(w);
-    script::play_state.char_drawn_height[n] = static_cast<int16_t>(h);
-  }
-  int x = screen_position(scaled(c.x, resolution_multiplier_x) - viewport_x - w / 2);
-  int y = screen_position(scaled(c.y, resolution_multiplier_y) - h - viewport_y);
-
   if (hit) {
     image = recycle_bitmap(image, bitmap_color_depth(cache->image), cache->image->w, cache->image->h);
     if (!image) return;
     copy_into(image, cache->image);
   } else {
-    image = build_character_image(image, sprite, w, h, zoom != 100, mirrored, sprite_number);
+    image = build_character_image(image, sprite, c.width, c.height, zoom != 100, mirrored, sprite_number,
+                                  scene.entering_room);
     if (!image) return;
     base::program_pointer = 335;
     const bool lighting_wanted = look.light != 0 || look.tint;
@@ -608,30 +512,24 @@ void collect_character(int n, data::Character& c) {
   }
 
   base::program_pointer = 336;
-  y = screen_position(y - scaled(c.z, resolution_multiplier_y));
-  int baseline = character_baseline(c);
-  if (c.flags & data::kCharacterIgnoresWalkBehinds) {
-    baseline = 1;
-  } else {
-    sort_out_walk_behinds(image, x + viewport_x + c.pic_x_offset, y + viewport_y + c.pic_y_offset, baseline);
-  }
+  const int x = screen_position(int64_t{c.x} - viewport_x);
+  const int y = screen_position(int64_t{c.y} - viewport_y);
+  if (c.cut_by_walkbehinds)
+    sort_out_walk_behinds(scene.walkbehind_mask, scene.walkbehind_baselines, image, x + viewport_x + c.offset_x,
+                          y + viewport_y + c.offset_y, c.baseline);
   base::program_pointer = 337;
-  add_to_sprite_list(image, x + c.pic_x_offset, y + c.pic_y_offset, baseline, c.transparency, sprite_number);
-  c.last_x = static_cast<int16_t>(x + viewport_x);
-  c.last_y = static_cast<int16_t>(y + viewport_y);
+  add_to_sprite_list(image, x + c.offset_x, y + c.offset_y, c.baseline, c.transparency, sprite_number);
 }
 
 }  // namespace
 
-void collect_room_characters() {
-  base::program_pointer = 33;
-  if (!script::characters) return;
-  const int count = std::min(data::game_definition.character_count, kCharacterTableSlots);
-  const int room = H().displayed_room();
-  for (int n = 0; n < count; n++) {
-    data::Character& c = script::characters[n];
-    if (!c.on || c.room != room) continue;
-    collect_character(n, c);
+void add_room_sprites(const RoomScene& scene) {
+  for (const SceneSprite& s : scene.sprites) {
+    if (s.kind == SceneSprite::kObject) {
+      add_room_object(scene, s);
+    } else {
+      add_room_character(scene, s);
+    }
   }
 }
 
@@ -653,37 +551,28 @@ BITMAP* gui_image(int gui) {
 
 // ---- The first render step.
 
-void collect_room_sprites() {
-  if (!back_buffer) return;  // no graphics mode yet
+bool begin_room_frame(const RoomScene& scene) {
+  scene_room = scene.room;
+  if (!back_buffer) return false;  // no graphics mode yet
   screen_tint_request = 1;
-  if (H().complete_screen_overlay_shown()) {
+  if (complete_screen_overlay_shown()) {
     clear_draw_list();
-    return;
+    return false;
   }
   base::program_pointer = 30;
-  const int base_w = screen_width / std::max(resolution_multiplier_x, 1);
-  const int base_h = screen_height / std::max(resolution_multiplier_y, 1);
-  if (H().room_width() > base_w || H().room_height() > base_h) {
-    if (!script::play_state.viewport_locked && script::player_character) {
-      viewport_x = screen_position(scaled(script::player_character->x, resolution_multiplier_x) - screen_width / 2);
-      viewport_y = screen_position(scaled(script::player_character->y, resolution_multiplier_y) - screen_height / 2);
-      clamp_room_viewport();
-    }
-  } else {
-    viewport_x = 0;
-    viewport_y = 0;
-  }
+  viewport_x = scene.viewport_x;
+  viewport_y = scene.viewport_y;
   base::program_pointer = 31;
   if (viewport_x != last_viewport_x || viewport_y != last_viewport_y) {
     dirty_all();
     // The overlay a blocking text display waits on stays put in the room.
     const int overlay = script::play_state.blocking_text_overlay;
-    if (overlay >= 0) H().move_overlay_by(overlay, last_viewport_x - viewport_x, last_viewport_y - viewport_y);
+    if (overlay >= 0) move_overlay_by(overlay, last_viewport_x - viewport_x, last_viewport_y - viewport_y);
     last_viewport_x = viewport_x;
     last_viewport_y = viewport_y;
   }
   if (script::play_state.screen_tint >= 0) dirty_all();
-  if (BITMAP* background = H().room_background()) {
+  if (BITMAP* background = scene.background) {
     dirty_copy_and_reset(-viewport_x, -viewport_y, background, back_buffer);
   }
   clear_sprite_list();
@@ -691,16 +580,7 @@ void collect_room_sprites() {
   // frame's entries when the sprites are not sorted into it.
   clear_draw_list();
   H().plugin_event(kPluginPreSpriteCollect, 0);
-  const int debug = H().debug_flags();
-  if (!(debug & kRenderNoSprites)) {
-    collect_room_objects();
-    collect_room_characters();
-    if (!(debug & kRenderNoSpriteDraw)) {
-      base::program_pointer = 34;
-      sort_sprite_list();
-    }
-  }
-  base::program_pointer = 36;
+  return true;
 }
 
 // ---- The second render step.
@@ -708,7 +588,7 @@ void collect_room_sprites() {
 namespace {
 
 void add_overlays() {
-  for (const RenderOverlay& o : H().overlays()) {
+  for (const RenderOverlay& o : screen_overlays()) {
     if (!o.bitmap) continue;
     if (o.x != kOverlayFollowsCharacter) {
       add_thing_to_draw(o.bitmap, screen_position(o.x), screen_position(o.y),
@@ -718,7 +598,7 @@ void add_overlays() {
     const int number = o.y;
     const bool known = script::characters && number >= 0 && number < data::game_definition.character_count;
     int x, y;
-    if (!known || script::characters[number].room != H().displayed_room()) {
+    if (!known || script::characters[number].room != scene_room) {
       // A character not in the room (or no character at all) puts the text
       // in the middle of the screen.
       x = screen_width / 2 - o.bitmap->w / 2;
@@ -741,73 +621,28 @@ void add_overlays() {
   }
 }
 
-bool gui_background_has_alpha(const data::GUIMain& g) {
-  return g.background_sprite > 0 && (H().sprite_flags(g.background_sprite) & kSpriteAlphaFlag);
+}  // namespace
+
+void begin_draw_list() {
+  add_thing_to_draw(nullptr, 64, 0, kTransparencyPluginHook);
+  add_overlays();
+  base::program_pointer = 35;
+  saved_gui_layer = -1;
 }
 
-// Copies the alpha byte of every background picture pixel into the GUI's
-// picture over their common area.
-void copy_gui_background_alpha(BITMAP* image, BITMAP* picture) {
-  if (bitmap_color_depth(image) != 32 || bitmap_color_depth(picture) != 32) return;
-  const uint32_t alpha_mask = 0xFFu << _rgb_a_shift_32;
-  const int w = std::min(image->w, picture->w), h = std::min(image->h, picture->h);
-  for (int y = 0; y < h; y++) {
-    auto* dst = reinterpret_cast<uint32_t*>(image->line[y]);
-    const auto* src = reinterpret_cast<const uint32_t*>(picture->line[y]);
-    for (int x = 0; x < w; x++) dst[x] = (dst[x] & ~alpha_mask) | (src[x] & alpha_mask);
-  }
+void keep_gui_images(int count) { gui_images.resize(static_cast<size_t>(std::max(count, 0))); }
+
+BITMAP* recycle_gui_image(int gui, int width, int height) {
+  if (gui < 0 || gui >= data::kMaxGuis) return nullptr;
+  if (static_cast<int>(gui_images.size()) <= gui) gui_images.resize(static_cast<size_t>(gui) + 1);
+  BitmapPtr& image = gui_images[static_cast<size_t>(gui)];
+  BITMAP* b = recycle_bitmap(image.release(), display_depth > 0 ? display_depth : bitmap_color_depth(back_buffer),
+                             std::max(width, 1), std::max(height, 1));
+  image.reset(b);
+  return b;
 }
 
-void redraw_guis(int gui_count) {
-  gui_images.resize(static_cast<size_t>(gui_count));
-  for (int g = 0; g < gui_count; g++) {
-    if (!H().gui_shown(g)) continue;
-    const data::GUIMain& gui = data::guis[g];
-    BitmapPtr& image = gui_images[static_cast<size_t>(g)];
-    BITMAP* b = recycle_bitmap(image.release(), display_depth > 0 ? display_depth : bitmap_color_depth(back_buffer),
-                               std::max(gui.width, 1), std::max(gui.height, 1));
-    image.reset(b);
-    if (!b) continue;
-    base::program_pointer = 370;
-    clear_to_color(b, bitmap_mask_color(b));
-    {
-      DrawTargetGuard guard(b);
-      base::program_pointer = 372;
-      H().draw_gui(g, b);
-    }
-    base::program_pointer = 373;
-    if (gui_background_has_alpha(gui)) {
-      if (BITMAP* picture = H().sprite(gui.background_sprite)) copy_gui_background_alpha(b, picture);
-    }
-    base::program_pointer = 374;
-  }
-}
-
-void add_guis() {
-  if (!data::guis) return;
-  const int gui_count = std::min(data::game_definition.gui_count, data::kMaxGuis);
-  if (gui_count <= 0) return;
-  if (data::guis_changed) {
-    data::guis_changed = 0;
-    redraw_guis(gui_count);
-  }
-  if (static_cast<int>(gui_images.size()) < gui_count) gui_images.resize(static_cast<size_t>(gui_count));
-  const bool disabled = H().interface_disabled();
-  const bool hide_disabled = disabled && H().disabled_gui_option() == kGuiOptionHideWhenDisabled;
-  for (int i = 0; i < gui_count; i++) {
-    const int g = script::play_state.gui_draw_order[i];
-    if (g < 0 || g >= gui_count) continue;  // the order comes from saved games
-    if (!H().gui_shown(g)) continue;
-    const data::GUIMain& gui = data::guis[g];
-    if (hide_disabled && gui.popup_style != data::kPopupPersistent) continue;
-    BITMAP* image = gui_images[static_cast<size_t>(g)].get();
-    if (!image) continue;
-    add_thing_to_draw(image, gui.x, gui.y, gui_background_has_alpha(gui) ? kTransparencyAlpha : gui.transparency);
-    if (!disabled) H().poll_gui(g);
-  }
-}
-
-void draw_list_entries() {
+void draw_draw_list() {
   base::program_pointer = 1099;
   for (int i = 0; i < draw_list_count; i++) {
     const DrawListEntry& e = draw_list[i];
@@ -831,59 +666,26 @@ void draw_list_entries() {
   }
 }
 
-void draw_diagnostics() {
+void draw_frame_counters(const FrameCounters& counters) {
   base::program_pointer = 1100;
   const int font = script::play_state.speech_font;
   char text[64];
-  if (H().fps_shown()) {
+  if (counters.fps_shown) {
     set_text_colour(14);
     const int row = screen_height - (font_line_height(font) + 5 * resolution_multiplier_y);
-    std::snprintf(text, sizeof text, "FPS: %d", H().frames_per_second());
+    std::snprintf(text, sizeof text, "FPS: %d", counters.frames_per_second);
     draw_text_dirty(1, row, font, text);
-    std::snprintf(text, sizeof text, "Loop %ld", H().loop_counter());
+    std::snprintf(text, sizeof text, "Loop %ld", counters.loop);
     draw_text_dirty(250 * resolution_multiplier_x, row, font, text);
   }
-  const int mode = H().replay_mode();
+  const int mode = counters.replay_mode;
   if (mode != 0) {
-    const int s = H().replay_seconds();
+    const int s = counters.replay_seconds;
     set_text_colour(mode == 1 ? 12 : 10);
     std::snprintf(text, sizeof text, mode == 1 ? "REC %02d:%02d:%02d" : "PLAY %02d:%02d:%02d", s / 3600,
                   (s / 60) % 60, s % 60);
     draw_text_dirty(5 * resolution_multiplier_x, 10 * resolution_multiplier_y, font, text);
   }
-  if (H().step_debugger_shown()) {
-    dirty_all();
-    H().draw_step_debugger();
-  }
-  base::program_pointer = 1101;
-}
-
-}  // namespace
-
-void Draw_things() {
-  if (!back_buffer) return;
-  add_thing_to_draw(nullptr, 64, 0, kTransparencyPluginHook);
-  add_overlays();
-  base::program_pointer = 35;
-  saved_gui_layer = -1;
-  if (!(H().debug_flags() & kRenderNoInterface)) {
-    if (script::player_character) {
-      const int item = script::player_character->active_inventory;
-      if (item > kMaxActiveInventory) {
-        base::shutdown_with_message(
-            "!The player.activeinv variable has been corrupted, probably as a result\nof an incorrect assignment in "
-            "the game script.");
-      }
-      active_inventory_sprite = item > 0 ? data::game_definition.inventory_items[item].picture : -1;
-    } else {
-      active_inventory_sprite = -1;
-    }
-    base::program_pointer = 37;
-    add_guis();
-  }
-  DrawTargetGuard guard(back_buffer);
-  draw_list_entries();
-  draw_diagnostics();
 }
 
 void draw_sprite_blended(int x, int y, BITMAP* bmp) {

@@ -1,16 +1,19 @@
-// Room rendering: each game frame the renderer restores the room background
-// where the last frame drew, prepares this frame's picture of every visible
-// room object and character (zoom, mirroring, light, tint and walk-behind
-// cut-outs), sorts them by baseline into the draw list, appends the screen
-// overlays and the GUIs, and draws the list onto back_buffer, marking what it
-// draws dirty. Walk-behinds are never drawn over sprites: the sprite pixels a
-// walk-behind area would hide become the sprite's mask colour first.
+// Room rendering: each game frame the renderer is handed the room's scene
+// (gfx/scene.h: the background, walk-behinds, viewport and every visible
+// object and character placed in the room), restores the background where
+// the last frame drew, prepares each sprite's picture (zoom, mirroring,
+// light, tint and walk-behind cut-outs), sorts them by baseline into the draw
+// list, appends the screen overlays and the GUIs, and draws the list onto
+// back_buffer, marking what it draws dirty. Walk-behinds are never drawn over
+// sprites: the sprite pixels a walk-behind area would hide become the
+// sprite's mask colour first.
 //
-// What belongs to other parts of the engine (the room now shown, areas and
-// regions, overlays, GUI drawing, cursors and the pointer, plug-in hooks) is
-// reached through RenderHost; the engine installs its own (core), tests their
-// fakes. The game state record's fields are read and written in play_state
-// itself (script/play_state.h).
+// The second step's GUI layer and debugger box are the engine's (core adds
+// them between begin_draw_list and draw_draw_list). What presenting needs of
+// other parts of the engine (cursors and the pointer, plug-in hooks, the
+// run's settings) is reached through RenderHost; the engine installs its own
+// (core), tests their fakes. The game state record's fields are read and
+// written in play_state itself (script/play_state.h).
 #pragma once
 
 #include <allegro.h>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "gfx/draw.h"
+#include "gfx/scene.h"
 
 namespace data {
 struct RoomDefinition;
@@ -127,17 +131,6 @@ extern int active_inventory_sprite;
 // The GUI layer value saved games keep; the draw pass sets it to -1.
 extern int saved_gui_layer;
 
-// A room object as the renderer sees it.
-struct RenderObject {
-  int x = 0, y = 0;  // bottom-left corner, game units
-  int transparency = 0;
-  int sprite = 0;
-  int baseline = 0;  // used when above 0, else y
-  int view = -1, loop = 0, frame = 0;
-  int on = 0;  // drawn only when 1
-  int flags = 0;
-};
-
 // A screen overlay as the renderer sees it.
 struct RenderOverlay {
   BITMAP* bitmap = nullptr;
@@ -151,7 +144,7 @@ struct ScreenRect {
   bool empty() const { return w <= 0 || h <= 0; }
 };
 
-// The bits of the command line's engine debug flags that the renderer reads.
+// The bits of the command line's engine debug flags that the render steps read.
 constexpr int kRenderNoInterface = 0x1;   // "-noiface": no GUIs
 constexpr int kRenderNoSpriteDraw = 0x2;  // "-nosprdisp": sprites collected, not drawn
 constexpr int kRenderNoSprites = 0x4;     // "-nospr": no room sprites at all
@@ -174,67 +167,22 @@ class RenderHost {
   // Waits for the vertical retrace (only with a graphics driver).
   virtual void wait_for_retrace();
 
-  // ---- The room now shown.
-  virtual int displayed_room() = 0;
-  virtual int room_width() = 0;  // game units
+  // ---- The room now shown: the background frame raw drawing draws on
+  // (null without a room), its height in game units (0 without one; the
+  // transitions' letterbox), and new_room_state of the room change (non-zero
+  // while entering a room; presenting waits for the fade-in then).
+  virtual BITMAP* room_background() = 0;
   virtual int room_height() = 0;
-  virtual BITMAP* room_background() = 0;  // the current frame
-  // The walk-behind mask at the room's screen size, 8-bit.
-  virtual BITMAP* walkbehind_mask() = 0;
-  // The 16 walk-behind baselines of the room's state.
-  virtual const int16_t* walkbehind_baselines() = 0;
-  virtual int room_object_count() = 0;
-  virtual RenderObject room_object(int n) = 0;
-  virtual int region_light(int region) = 0;
-  virtual int32_t region_tint(int region) = 0;
-  // Region and walkable area at a room position in game units (0 none).
-  virtual int region_at(int x, int y) = 0;
-  virtual int walkable_area_at(int x, int y) = 0;
-  // Whether walkable area n is scaled (its minimum zoom is not 100), and its
-  // zoom at room row y.
-  virtual bool area_scaled(int area) = 0;
-  virtual int area_zoom_at_y(int area, int y) = 0;
-  // new_room_state of the room change (non-zero while entering a room).
   virtual int new_room_state() = 0;
-
-  // ---- Settings of the run.
-  // The command line's engine debug flags (kRenderNo... above).
-  virtual int debug_flags() = 0;
-  // "--fps": the frames-per-second counter is drawn.
-  virtual bool fps_shown() = 0;
-  // The setup's "antialias" option, and the anti-aliased scaler that
-  // stretches `src` to w x h at (x, y) of `dst`.
-  virtual bool antialias_option() = 0;
-  virtual void smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) = 0;
-
-  // ---- Screen overlays in their order; moving one by (dx, dy).
-  virtual std::vector<RenderOverlay> overlays() = 0;
-  virtual bool complete_screen_overlay_shown() = 0;
-  virtual void move_overlay_by(int index, int dx, int dy) = 0;
-
-  // ---- GUIs: shown, drawn into a bitmap at (0, 0), polled for mouse-over.
-  virtual bool gui_shown(int gui) = 0;
-  virtual void draw_gui(int gui, BITMAP* target) = 0;
-  virtual void poll_gui(int gui) = 0;
-  virtual bool interface_disabled() = 0;
-  // The game option for GUIs while the interface is disabled (3 hides them).
-  virtual int disabled_gui_option() = 0;
 
   // ---- Plug-in hooks; the result tells whether the plug-in handled the event.
   virtual int plugin_event(int event, int data) = 0;
 
-  // ---- Diagnostics drawn into the frame.
-  // The game frame's counters.
-  virtual int frames_per_second() = 0;
+  // ---- What presenting draws besides the frame: the game frame's counter
+  // (the screen shake's clock), and whether the debug console is drawn (the
+  // game's debug mode is on and the console is shown; its lines are the
+  // diagnostics' own, base/diagnostics.h).
   virtual long loop_counter() = 0;
-  // 0 none, 1 recording, 2 playing back; the replay clock in seconds.
-  virtual int replay_mode() = 0;
-  virtual int replay_seconds() = 0;
-  // The single-step script debugger and its status box.
-  virtual bool step_debugger_shown() = 0;
-  virtual void draw_step_debugger() = 0;
-  // The debug console is drawn (the game's debug mode is on and the console
-  // is shown); its lines are the diagnostics' own (base/diagnostics.h).
   virtual bool debug_console_shown() = 0;
 
   // ---- Presenting the frame (gfx/present.h).
@@ -290,14 +238,47 @@ class RenderHost {
 // fatal error.
 void set_render_host(RenderHost* host);
 RenderHost& render_host();
-// Whether the engine has installed its host (tests of other parts may not).
-bool has_render_host();
 
 // ---- The render steps.
-void collect_room_sprites();
-void Draw_things();
+// The first step's start, from the frame's room scene: requests the screen
+// tint, takes the scene's viewport (dirtying the screen and keeping a
+// blocking text display's overlay in place when it moved), restores the
+// background where dirty, empties the lists and raises the pre-collect
+// plug-in event. False, with the draw list empty, while a complete-screen
+// overlay is shown or before a graphics mode is set: no sprites are added.
+bool begin_room_frame(const RoomScene& scene);
+// Each sprite of the scene in its order: its image prepared (or reused from
+// its cache), cut by the walk-behinds in front of it, added to the sprite
+// list. Sorting them into the draw list is sort_sprite_list.
+void add_room_sprites(const RoomScene& scene);
 
-void clamp_room_viewport();
+// The second step, in the order the engine runs its parts (core adds the GUI
+// layer and draws the debugger's box): the plug-in marker and the screen
+// overlays appended to the sorted sprites, and the GUI layer value reset;
+// then the GUIs; then every entry drawn onto draw_target (back_buffer),
+// marking what it covers dirty; then the frame counters.
+void begin_draw_list();
+void draw_draw_list();
+// The counters a frame shows: "--fps" with the frame rate and the loop
+// counter, and the replay clock while recording (mode 1) or playing back
+// (mode 2).
+struct FrameCounters {
+  bool fps_shown = false;
+  int frames_per_second = 0;
+  long loop = 0;
+  int replay_mode = 0;
+  int replay_seconds = 0;
+};
+void draw_frame_counters(const FrameCounters& counters);
+
+// The GUI picture cache holds `count` GUIs (the pictures past it freed).
+void keep_gui_images(int count);
+// GUI `gui`'s cached picture at width x height (at least 1 x 1) in the
+// screen's depth, the same bitmap when it already is; null when none could
+// be made.
+BITMAP* recycle_gui_image(int gui, int width, int height);
+
+void clamp_room_viewport(int room_width, int room_height);
 // The room loader's step: the walk-behind mask at the screen size of the
 // room's width and height and its column table, and every background frame
 // stretched to that size when the room was made for another resolution. A
@@ -310,10 +291,13 @@ void fit_room_to_screen(data::RoomDefinition& room);
 // card needs it.
 void convert_room_backgrounds(data::RoomDefinition& room);
 void compute_walkbehind_columns(BITMAP* mask);
-// The bitmap at the shown room's size in screen pixels: the same one when it
-// fits, else a stretched copy (the original is destroyed).
-BITMAP* fit_bitmap_to_room(BITMAP* bmp);
-void sort_out_walk_behinds(BITMAP* sprite, int x, int y, int baseline);
+// The bitmap at the screen size of a room of the given size in game units:
+// the same one when it fits, else a stretched copy (the original is
+// destroyed).
+BITMAP* fit_bitmap_to_room(BITMAP* bmp, int room_width, int room_height);
+// The sprite's pixels that walk-behind areas of `mask` with a baseline above
+// `baseline` hide become its mask colour; (x, y) is its place in room pixels.
+void sort_out_walk_behinds(BITMAP* mask, const int16_t* baselines, BITMAP* sprite, int x, int y, int baseline);
 
 void clear_sprite_list();
 void add_to_sprite_list(BITMAP* bmp, int x, int y, int baseline, int transparency, int sprite_number);
@@ -327,8 +311,8 @@ void draw_sprite_number_blended(int sprite_number, int x, int y);
 // one destroyed). Null when it cannot be allocated.
 BITMAP* recycle_bitmap(BITMAP* bmp, int depth, int width, int height);
 
-void prepare_object_image(int object);
-void collect_room_objects();
-void collect_room_characters();
+// Object `object.slot`'s image of this frame in object_images, from its
+// cache when sprite, mirroring and tint are unchanged.
+void prepare_object_image(const SceneSprite& object);
 
 }  // namespace gfx

@@ -263,6 +263,8 @@ void smooth_stretch_core(BITMAP* src, BITMAP* dst, int sx, int sy, int sw, int s
   release_bitmap(dst);
 }
 
+bool smooth_scaling_wanted = false;
+
 void smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) {
   if (!src) return;
   smooth_stretch_core(src, dst, 0, 0, src->w, src->h, x, y, w, h, true);

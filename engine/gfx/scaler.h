@@ -17,6 +17,11 @@ struct BITMAP;
 
 namespace gfx {
 
+// The setup's "antialias" option: zoomed characters are stretched with this
+// scaler (unless the game state turns it off). The engine sets it from the
+// setup file at start-up.
+extern bool smooth_scaling_wanted;
+
 // Stretches the whole of `src` to w x h at (x, y) of `dst`, mask-colour
 // pixels transparent.
 void smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h);

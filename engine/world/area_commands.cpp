@@ -13,6 +13,7 @@
 #include "world/areas.h"
 #include "world/backgrounds.h"
 #include "world/room.h"
+#include "world/room_scene.h"
 
 namespace world {
 
@@ -131,7 +132,7 @@ void SetViewport(int x, int y) {
   };
   gfx::viewport_x = screen(x, multiplier_x());
   gfx::viewport_y = screen(y, multiplier_y());
-  gfx::clamp_room_viewport();
+  gfx::clamp_room_viewport(shown_room_width(), shown_room_height());
   script::play_state.viewport_locked = 1;
   if (debug_mode()) base::debug_message("Viewport locked to %d,%d", x, y);
 }

@@ -15,6 +15,7 @@
 #include "world/characters_update.h"
 #include "world/move_list.h"
 #include "world/room.h"
+#include "world/room_scene.h"
 #include "world/walking.h"
 
 namespace world {
@@ -77,7 +78,7 @@ bool object_index_valid(int n) { return n >= 0 && n < object_count(); }
 void merge_object(int n) {
   if (!object_index_valid(n)) base::shutdown_with_message("!MergeObject: invalid object specified");
   RoomObject& o = current_room_objects[n];
-  gfx::prepare_object_image(n);
+  gfx::prepare_object_image(object_scene_sprite(n, o));
   BITMAP* image = gfx::object_images[n];
   const int frame = script::play_state.bg_frame;
   BITMAP* background = frame >= 0 && frame < data::current_room.frame_count && frame < data::kMaxBackgroundFrames

@@ -21,6 +21,7 @@
 #include "gfx/overlays.h"
 #include "gfx/raw_drawing.h"
 #include "gfx/render.h"
+#include "gfx/scaler.h"
 #include "gfx/sprite_cache.h"
 #include "gfx/transitions.h"
 #include "script/characters.h"
@@ -238,7 +239,7 @@ void apply_room_palette(data::RoomDefinition& room) {
 }
 
 void prepare_smooth_scaling_palette() {
-  if (!gfx::has_render_host() || !gfx::render_host().antialias_option()) return;
+  if (!gfx::smooth_scaling_wanted) return;
   if (script::play_state.disable_antialiasing != 0) return;
   // The scaler's 8-bit averages find their palette entries through the
   // library's RGB table, built from the palette limited to its 6-bit range.

@@ -68,10 +68,10 @@ TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
     script::play_state.bg_frame = c.frame;
     EXPECT_EQ(host.room_background(), c.shown) << c.frame;
   }
-  EXPECT_EQ(host.room_width(), data::current_room.width);
+  EXPECT_EQ(host.room_height(), data::current_room.height);
   world::displayed_room = world::kNoRoomYet;
   EXPECT_EQ(host.room_background(), nullptr);
-  EXPECT_EQ(host.room_width(), 0);
+  EXPECT_EQ(host.room_height(), 0);
   world::displayed_room = saved_room;
   script::play_state.bg_frame = 0;
   for (int i = 0; i < 3; i++) {
@@ -79,36 +79,6 @@ TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
     data::current_room.frames[i] = nullptr;
   }
   data::current_room.frame_count = 0;
-}
-
-TEST(EngineRenderHost, ObjectsComeFromTheRoomsStateAtMostTwenty) {
-  core::EngineRenderHost host;
-  EXPECT_EQ(host.room_object_count(), 0);  // no room state: no objects
-  EXPECT_EQ(host.walkbehind_baselines(), nullptr);
-  auto state = std::make_unique<world::RoomState>();
-  state->object_count = 25;
-  world::RoomObject& o = state->objects[3];
-  o.x = 12, o.y = 40, o.transparency = 30, o.sprite = 7, o.baseline = 55;
-  o.view = 2, o.loop = 1, o.frame = 4, o.on = 1, o.flags = 2;
-  state->walkbehind_baselines[5] = 99;
-  world::RoomState* saved = world::current_room_state;
-  world::current_room_state = state.get();
-  EXPECT_EQ(host.room_object_count(), world::kRoomStateObjects);
-  const gfx::RenderObject r = host.room_object(3);
-  EXPECT_EQ(r.x, 12);
-  EXPECT_EQ(r.y, 40);
-  EXPECT_EQ(r.transparency, 30);
-  EXPECT_EQ(r.sprite, 7);
-  EXPECT_EQ(r.baseline, 55);
-  EXPECT_EQ(r.view, 2);
-  EXPECT_EQ(r.loop, 1);
-  EXPECT_EQ(r.frame, 4);
-  EXPECT_EQ(r.on, 1);
-  EXPECT_EQ(r.flags, 2);
-  EXPECT_EQ(host.room_object(world::kRoomStateObjects).on, 0);  // past the state's objects: none
-  EXPECT_EQ(host.room_object(-1).on, 0);
-  EXPECT_EQ(host.walkbehind_baselines()[5], 99);
-  world::current_room_state = saved;
 }
 
 // Presenting waits for the retrace only while a script asks for it and the
@@ -126,36 +96,6 @@ TEST(EngineRenderHost, RetraceWaitNeedsTheVsyncFieldAndAFullScreen) {
   }
   script::system_info.vsync = 0;
   core::setup_config.window_mode = 0;
-}
-
-TEST(EngineRenderHost, ReplayModeIsTheInputLayersAndGuisFollowTheInterface) {
-  core::EngineRenderHost host;
-  struct Case {
-    int recording, playback, mode;
-  };
-  for (Case c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, 1, 2}}) {
-    script::play_state.recording = c.recording;
-    script::play_state.playback = c.playback;
-    EXPECT_EQ(host.replay_mode(), c.mode) << c.recording << " " << c.playback;
-  }
-  script::play_state.recording = script::play_state.playback = 0;
-
-  data::GUIMain shown[2] = {};
-  shown[1].on = 1;
-  data::GUIMain* saved_guis = data::guis;
-  EXPECT_FALSE(host.gui_shown(0));  // no GUIs loaded
-  data::guis = shown;
-  EXPECT_FALSE(host.gui_shown(0));
-  EXPECT_TRUE(host.gui_shown(1));
-  data::guis = saved_guis;
-
-  script::play_state.disabled_user_interface = 2;
-  EXPECT_TRUE(host.interface_disabled());
-  script::play_state.disabled_user_interface = 0;
-  EXPECT_FALSE(host.interface_disabled());
-  data::game_definition.options[data::kOptionDisabledGuiStyle] = 3;
-  EXPECT_EQ(host.disabled_gui_option(), 3);
-  data::game_definition.options[data::kOptionDisabledGuiStyle] = 0;
 }
 
 }  // namespace

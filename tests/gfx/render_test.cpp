@@ -9,18 +9,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "core/draw_layers.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
 #include "gfx/blenders.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
+#include "gfx/overlays.h"
 #include "gfx/present.h"
 #include "gfx/scaler.h"
 #include "render_test_host.h"
@@ -28,6 +32,9 @@
 #include "testkit/tempdir.h"
 #include "data/gui.h"
 #include "data/character.h"
+#include "world/room.h"
+#include "world/room_scene.h"
+#include "world/room_state.h"
 
 using namespace gfx;
 
@@ -167,7 +174,18 @@ std::string exit_message(F f) {
   return "no exit";
 }
 
-// ---- The world the renderer reads.
+// ---- The room the renderer is handed a scene of.
+// A room object as the test sets it up; shown through the room state.
+struct RenderObject {
+  int x = 0, y = 0;
+  int transparency = 0;
+  int sprite = 0;
+  int baseline = 0;
+  int view = -1, loop = 0, frame = 0;
+  int on = 0;
+  int flags = 0;
+};
+
 class SceneHost : public QuietRenderHost {
  public:
   std::map<int, BitmapPtr> sprites;
@@ -181,30 +199,94 @@ class SceneHost : public QuietRenderHost {
   int room = 1;
   // Region 1 right of this x (game units); walkable area 1 left of area_x below area_y.
   int region_x = 1000, area_x = -1, area_y = 0, area_zoom = 100;
+  int entering = 0;  // new_room_state while the scene is shown
 
   BITMAP* sprite(int n) override {
     auto it = sprites.find(n);
     return it == sprites.end() ? nullptr : it->second.get();
   }
   int sprite_flags(int) override { return 0; }
-  int displayed_room() override { return room; }
-  int room_width() override { return width; }
-  int room_height() override { return height; }
-  BITMAP* room_background() override { return background.get(); }
-  BITMAP* walkbehind_mask() override { return wb_mask.get(); }
-  const int16_t* walkbehind_baselines() override { return baselines; }
-  int room_object_count() override { return static_cast<int>(objects.size()); }
-  RenderObject room_object(int n) override { return objects[static_cast<size_t>(n)]; }
-  int region_at(int x, int) override { return x >= region_x ? 1 : 0; }
-  int region_light(int r) override { return light[r]; }
-  int32_t region_tint(int r) override { return tint[r]; }
-  int walkable_area_at(int x, int y) override { return x < area_x && y > area_y ? 1 : 0; }
-  int area_zoom_at_y(int, int) override { return area_zoom; }
-  std::vector<RenderOverlay> overlays() override { return overlay_list; }
-  bool complete = false;
-  bool complete_screen_overlay_shown() override { return complete; }
   BITMAP* display() override { return shown.get(); }
   BitmapPtr shown;
+};
+
+// The room of `host` made the room now shown, as the room loader leaves it:
+// the room record's size, background, walk-behind, region and walkable
+// masks, light levels, tints and area zoom; a room state with the objects
+// and walk-behind baselines.
+class ShownRoom {
+ public:
+  void show(const SceneHost& host) {
+    data::RoomDefinition& r = data::current_room;
+    r.width = static_cast<int16_t>(host.width);
+    r.height = static_cast<int16_t>(host.height);
+    r.frame_count = 1;
+    r.frames[0] = host.background.get();
+    r.walkbehind_mask = host.wb_mask.get();
+    const int w = std::max(host.width, 1), h = std::max(host.height, 1);
+    regions_.reset(create_bitmap_ex(8, w, h));
+    clear_bitmap(regions_.get());
+    if (host.region_x < w) rectfill(regions_.get(), std::max(host.region_x, 0), 0, w - 1, h - 1, 1);
+    walkable_.reset(create_bitmap_ex(8, w, h));
+    clear_bitmap(walkable_.get());
+    if (host.area_x > 0 && host.area_y + 1 < h)
+      rectfill(walkable_.get(), 0, std::max(host.area_y + 1, 0), std::min(host.area_x, w) - 1, h - 1, 1);
+    r.region_mask = regions_.get();
+    r.walkable_mask = walkable_.get();
+    for (int i = 0; i < 16; i++) {
+      r.region_light[i] = static_cast<int16_t>(host.light[i]);
+      r.region_tint[i] = host.tint[i];
+    }
+    r.area_zoom[1] = static_cast<int16_t>(host.area_zoom - 100);
+    r.area_bottom_zoom[1] = data::kNoContinuousScaling;
+    r.area_top[1] = r.area_bottom[1] = 0;
+    if (!state_) state_ = std::make_unique<world::RoomState>();
+    std::memset(state_.get(), 0, sizeof *state_);
+    std::memcpy(state_->walkbehind_baselines, host.baselines, sizeof host.baselines);
+    std::memset(state_->region_enabled, 1, sizeof state_->region_enabled);
+    state_->object_count = static_cast<int32_t>(host.objects.size());
+    for (size_t i = 0; i < host.objects.size() && i < world::kRoomStateObjects; i++) {
+      const RenderObject& o = host.objects[i];
+      world::RoomObject& to = state_->objects[i];
+      to.x = o.x, to.y = o.y, to.transparency = o.transparency;
+      to.sprite = static_cast<int16_t>(o.sprite), to.baseline = static_cast<int16_t>(o.baseline);
+      to.view = static_cast<int16_t>(o.view), to.loop = static_cast<int16_t>(o.loop);
+      to.frame = static_cast<int16_t>(o.frame), to.on = static_cast<uint8_t>(o.on);
+      to.flags = static_cast<uint8_t>(o.flags);
+    }
+    world::current_room_state = state_.get();
+    world::current_room_objects = state_->objects;
+    world::displayed_room = host.room;
+    world::new_room_state = host.entering;
+    // The screen overlays, their bitmaps lent by the test.
+    remove_overlays();
+    for (const RenderOverlay& o : host.overlay_list)
+      create_screen_overlay(o.x, o.y, o.complete_screen ? kOverlayCompleteScreen : kOverlayText, o.bitmap);
+  }
+  // The room record handed back without its bitmaps (the host owns them).
+  void clear() {
+    data::RoomDefinition& r = data::current_room;
+    r.frames[0] = nullptr;
+    r.walkbehind_mask = r.region_mask = r.walkable_mask = nullptr;
+    r.width = r.height = 0;
+    for (int i = 0; i < 16; i++) r.region_light[i] = 0, r.region_tint[i] = 0;
+    r.area_zoom[1] = 0;
+    world::current_room_state = nullptr;
+    world::current_room_objects = nullptr;
+    world::displayed_room = world::kNoRoomYet;
+    world::new_room_state = 0;
+    regions_.reset();
+    walkable_.reset();
+    remove_overlays();
+  }
+
+ private:
+  static void remove_overlays() {
+    for (int i = 0; i < screen_overlay_count; i++) screen_overlay_bitmaps[i] = nullptr;
+    remove_overlays_of_type(kAllOverlayTypes);
+  }
+  std::unique_ptr<world::RoomState> state_;
+  BitmapPtr regions_, walkable_;
 };
 
 // A patterned sprite with mask pixels sprinkled in.
@@ -236,6 +318,8 @@ class RenderTest : public ::testing::Test {
     data::views.clear();
   }
   void TearDown() override {
+    room.clear();
+    smooth_scaling_wanted = false;
     free_render_images();
     set_render_host(nullptr);
     reset_render_state_fields();
@@ -311,13 +395,19 @@ class RenderTest : public ::testing::Test {
     data::game_definition.character_count = static_cast<int>(chars.size());
     allocate_character_image_caches(static_cast<int>(chars.size()));
   }
+  // The first render step: the world's scene of the room handed to the renderer.
+  void collect(const SceneHost& shown) {
+    compute_walkbehind_columns(shown.wb_mask.get());  // as the room loader does
+    room.show(shown);
+    world::collect_room_sprites(0);
+  }
   void render() {
-    compute_walkbehind_columns(host.wb_mask.get());  // as the room loader does
-    collect_room_sprites();
-    Draw_things();
+    collect(host);
+    core::draw_things();
   }
 
   SceneHost host;
+  ShownRoom room;
   BitmapPtr back;
   std::vector<data::Character> chars;
   int depth_ = 8, m_ = 1;
@@ -456,19 +546,10 @@ TEST_F(RenderTest, RegionTintWordNeedsItsTopBitAndAColour) {
 // screen black; the scaled character is still made in the game's colours,
 // and an image made under another palette is made again once the palette
 // changes.
-class SmoothSceneHost : public SceneHost {
- public:
-  int entering = 0;
-  int new_room_state() override { return entering; }
-  bool antialias_option() override { return true; }
-  void smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) override {
-    gfx::smooth_stretch_sprite(dst, src, x, y, w, h);
-  }
-};
-
 TEST_F(RenderTest, AnAntiAliasedEightBitCharacterIsMadeInTheGamesColours) {
-  SmoothSceneHost smooth;
+  SceneHost smooth;
   set_render_host(&smooth);
+  smooth_scaling_wanted = true;  // the setup's "antialias"
   make_room(8, 1);
   smooth.width = host.width, smooth.height = host.height;
   smooth.background = std::move(host.background);
@@ -488,9 +569,8 @@ TEST_F(RenderTest, AnAntiAliasedEightBitCharacterIsMadeInTheGamesColours) {
   add_character(40, 40, 0);
   bind_characters();
   auto centre = [&] {
-    compute_walkbehind_columns(smooth.wb_mask.get());
-    collect_room_sprites();
-    Draw_things();
+    collect(smooth);
+    core::draw_things();
     return getpixel(back_buffer, 40, 37);  // inside the 5 x 5 image standing at (40, 40)
   };
 
@@ -576,7 +656,7 @@ TEST_F(RenderTest, UnknownTransparencyAndNullEntriesAreFatal) {
     clear_draw_list();
     clear_sprite_list();
     add_thing_to_draw(c.bmp, 0, 0, c.transparency);
-    EXPECT_EQ(exit_message([] { Draw_things(); }), c.message);
+    EXPECT_EQ(exit_message([] { core::draw_things(); }), c.message);
   }
 }
 
@@ -719,7 +799,6 @@ TEST_F(RenderTest, CompleteScreenOverlaySuppressesTheRoomSpritesAndIsCopiedWhole
   BitmapPtr full(create_bitmap_ex(8, 80, 50));
   clear_to_color(full.get(), 0);  // mask-colour pixels are copied too
   host.overlay_list = {RenderOverlay{full.get(), 0, 0, true}};
-  host.complete = true;
   render();
   ASSERT_EQ(draw_list_count, 2);  // the plug-in marker and the overlay
   EXPECT_EQ(draw_list[1].transparency, kTransparencyCopy);
@@ -828,11 +907,11 @@ TEST_F(RenderTest, SpriteBlendedIsInvisibleAt255AndResetsThePendingValue) {
 TEST_F(RenderTest, FitBitmapToRoomStretchesOnlyAMismatch) {
   make_room(8, 2);
   BITMAP* same = create_bitmap_ex(8, 160, 100);
-  EXPECT_EQ(fit_bitmap_to_room(same), same);
+  EXPECT_EQ(fit_bitmap_to_room(same, 80, 50), same);
   destroy_bitmap(same);
   BITMAP* small = create_bitmap_ex(8, 80, 50);
   clear_to_color(small, 4);
-  BitmapPtr fitted(fit_bitmap_to_room(small));
+  BitmapPtr fitted(fit_bitmap_to_room(small, 80, 50));
   EXPECT_EQ(fitted->w, 160);
   EXPECT_EQ(fitted->h, 100);
   EXPECT_EQ(getpixel(fitted.get(), 159, 99), 4);

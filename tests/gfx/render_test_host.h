@@ -9,46 +9,13 @@
 
 class QuietRenderHost : public gfx::RenderHost {
  public:
-  int displayed_room() override { return -1; }
-  int room_width() override { return 0; }
-  int room_height() override { return 0; }
   BITMAP* room_background() override { return nullptr; }
-  BITMAP* walkbehind_mask() override { return nullptr; }
-  const int16_t* walkbehind_baselines() override { return nullptr; }
-  int room_object_count() override { return 0; }
-  gfx::RenderObject room_object(int) override { return gfx::RenderObject(); }
-  int region_light(int) override { return 0; }
-  int32_t region_tint(int) override { return 0; }
-  int region_at(int, int) override { return 0; }
-  int walkable_area_at(int, int) override { return 0; }
-  bool area_scaled(int) override { return false; }
-  int area_zoom_at_y(int, int) override { return 100; }
+  int room_height() override { return 0; }
   int new_room_state() override { return 0; }
-
-  int debug_flags() override { return 0; }
-  bool fps_shown() override { return false; }
-  bool antialias_option() override { return false; }
-  void smooth_stretch_sprite(BITMAP* dst, BITMAP* src, int x, int y, int w, int h) override {
-    stretch_sprite(dst, src, x, y, w, h);
-  }
-
-  std::vector<gfx::RenderOverlay> overlays() override { return {}; }
-  bool complete_screen_overlay_shown() override { return false; }
-  void move_overlay_by(int, int, int) override {}
-  bool gui_shown(int) override { return false; }
-  void draw_gui(int, BITMAP*) override {}
-  void poll_gui(int) override {}
-  bool interface_disabled() override { return false; }
-  int disabled_gui_option() override { return 0; }
 
   int plugin_event(int, int) override { return 0; }
 
-  int frames_per_second() override { return 0; }
   long loop_counter() override { return 0; }
-  int replay_mode() override { return 0; }
-  int replay_seconds() override { return 0; }
-  bool step_debugger_shown() override { return false; }
-  void draw_step_debugger() override {}
   bool debug_console_shown() override { return false; }
 
   bool vsync_wanted() override { return false; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "core/draw_layers.h"
 #include "data/game_file.h"
 #include "data/gui.h"
 #include "gfx/dirty.h"
@@ -52,9 +53,6 @@ struct GuiRenderHost : QuietRenderHost {
     return it == sprites.end() ? nullptr : it->second.get();
   }
   int sprite_flags(int n) override { return flags.count(n) ? flags[n] : 0; }
-  bool gui_shown(int g) override { return data::guis && data::guis[g].on == 1; }
-  void draw_gui(int g, BITMAP* target) override { ui::draw_gui(g, target); }
-  void poll_gui(int g) override { ui::poll_gui(g); }
 };
 
 class GuiFixture : public ::testing::Test {
@@ -575,7 +573,7 @@ TEST_F(GuiFixture, TheDrawStepBlendsTranslucentAndAlphaGuisOverTheFrame) {
   ui::update_gui_zorder();
   data::guis_changed = 1;
   gfx::clear_draw_list();
-  gfx::Draw_things();
+  core::draw_things();
   EXPECT_EQ(data::guis_changed, 0);
   auto rgb = [](int p) { return std::vector<int>{getr32(p), getg32(p), getb32(p)}; };
   const int four = gfx::colour_number_at_depth(32, 4);

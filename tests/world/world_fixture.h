@@ -1,7 +1,7 @@
 // A displayed room for the tests of objects, areas and backgrounds: a room
 // state with objects, views of known sprites, 8-bit masks of the room's size,
 // a room host that records blocking waits and palette applications, and a
-// renderer host that shows the room's objects and a few sprites.
+// renderer host that shows a few sprites.
 #pragma once
 
 #include <allegro.h>
@@ -69,15 +69,7 @@ class ObjectRenderHost : public QuietRenderHost {
     return it == sprites.end() ? nullptr : it->second;
   }
   int sprite_flags(int) override { return 0; }
-  int room_width() override { return data::current_room.width; }
   int room_height() override { return data::current_room.height; }
-  int room_object_count() override { return world::current_room_state ? world::current_room_state->object_count : 0; }
-  gfx::RenderObject room_object(int n) override {
-    gfx::RenderObject o;
-    const world::RoomObject& r = world::current_room_objects[n];
-    o.x = r.x, o.y = r.y, o.sprite = r.sprite, o.view = r.view, o.loop = r.loop, o.frame = r.frame, o.on = r.on;
-    return o;
-  }
 };
 
 constexpr int kObjects = 4;

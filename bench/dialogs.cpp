@@ -32,6 +32,7 @@
 #include "support/ratios.h"
 #include "support/virtual_display.h"
 #include "testkit/archive_writer.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
 #include "ui/dialog_toolkit.h"
@@ -111,6 +112,7 @@ void BM_QuitQuestionWaiting(benchmark::State& state) {
   clock.install(25);
   // Nobody asks the benchmark to quit.
   ui::waiting_loop_quit_check = [] {};
+  testkit::InstalledSoundHost sound_host;
 
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();

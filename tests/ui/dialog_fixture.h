@@ -27,6 +27,7 @@
 #include "script/play_state.h"
 #include "testkit/allegro_env.h"
 #include "testkit/archive_writer.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
 #include "tests/ui/painter.h"
@@ -72,6 +73,7 @@ struct TimelineClock : platform::FrameClock {
 
 class DialogFixture : public ::testing::Test {
  public:
+  testkit::InstalledSoundHost sound_host_;
   // The display is a 320 x 200 game's at `m` times its size (m is set before
   // SetUp runs).
   void SetUp() override {

@@ -32,6 +32,7 @@
 #include "script/play_state.h"
 #include "script/script_runs.h"
 #include "testkit/allegro_env.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/fatal_capture.h"
 #include "gfx/sprite_cache.h"
 #include "ui/cursors.h"
@@ -94,6 +95,7 @@ std::function<void()> g_on_frame;
 
 class InventoryWindowTest : public ::testing::Test {
  protected:
+  testkit::InstalledSoundHost sound_host_;
   void start(int depth, int mult) {
     depth_ = depth;
     mult_ = mult;

@@ -68,12 +68,6 @@ class EscapeLater : public platform::KeySource {
   bool sent_ = false;
 };
 
-struct Env : ui::InputEnvironment {
-  int loop_counter() override { return 0; }
-  bool write_game_state(const std::string&) override { return false; }
-  bool restore_game_state(FILE*, const std::string&) override { return false; }
-};
-
 // The engine's own renderer host, presenting onto a memory display.
 class Display : public core::EngineRenderHost {
  public:
@@ -102,7 +96,7 @@ void BM_QuitQuestionWaiting(benchmark::State& state) {
   Display host;
   host.shown = shown.get();
   gfx::set_render_host(&host);
-  Env env;
+  testkit::NoGameEnvironment env;
   ui::set_input_environment(&env);
   platform::ScriptedMouseDevice mouse;
   platform::set_mouse_device(&mouse);

@@ -2,8 +2,8 @@
 // above them: the hosts of the script runs, the input layer, the room change,
 // the renderer, the text display and the sound part, the room file's sound
 // poll, the interaction commands, the inventory's cursors, the hit-tests'
-// questions about the GUIs, and the diagnostics' view of the game. The game frame's host needs no
-// installing: its defaults are the engine's own.
+// questions about the GUIs, and the diagnostics' view of the game. The game
+// frame's host needs no installing: its defaults are the engine's own.
 #include "core/engine_wiring.h"
 
 #include "audio/channels.h"

@@ -246,11 +246,7 @@ class DialogFixture : public ::testing::Test {
   DisplayHost host;
   BitmapPtr display;
   TimelineClock clock;
-  struct Env : ui::InputEnvironment {
-    int loop_counter() override { return 0; }
-    bool write_game_state(const std::string&) override { return false; }
-    bool restore_game_state(FILE*, const std::string&) override { return false; }
-  } env;
+  testkit::NoGameEnvironment env;
   platform::ScriptedMouseDevice mouse;
   platform::ScriptedKeySource keys;
 };

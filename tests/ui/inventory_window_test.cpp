@@ -58,12 +58,6 @@ struct WindowRenderHost : QuietRenderHost {
   BITMAP* display() override { return screen_bitmap; }
 };
 
-struct NoInputEnv : ui::InputEnvironment {
-  int loop_counter() override { return 0; }
-  bool write_game_state(const std::string&) override { return false; }
-  bool restore_game_state(FILE*, const std::string&) override { return false; }
-};
-
 // A frame timer whose every wait is one pass of the loop: the test's step for
 // that pass runs, then the tick comes.
 struct PassClock : platform::FrameClock {
@@ -291,7 +285,7 @@ class InventoryWindowTest : public ::testing::Test {
   int depth_ = 32, mult_ = 1;
   BitmapPtr display;
   WindowRenderHost render;
-  NoInputEnv env;
+  testkit::NoGameEnvironment env;
   platform::ScriptedMouseDevice mouse;
   platform::ScriptedKeySource keys;
   PassClock clock;

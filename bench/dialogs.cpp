@@ -32,6 +32,7 @@
 #include "support/ratios.h"
 #include "support/virtual_display.h"
 #include "testkit/archive_writer.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
 #include "ui/dialog_toolkit.h"
@@ -67,12 +68,6 @@ class EscapeLater : public platform::KeySource {
   bool sent_ = false;
 };
 
-struct Env : ui::InputEnvironment {
-  int loop_counter() override { return 0; }
-  bool write_game_state(const std::string&) override { return false; }
-  bool restore_game_state(FILE*, const std::string&) override { return false; }
-};
-
 // The engine's own renderer host, presenting onto a memory display.
 class Display : public core::EngineRenderHost {
  public:
@@ -101,7 +96,7 @@ void BM_QuitQuestionWaiting(benchmark::State& state) {
   Display host;
   host.shown = shown.get();
   gfx::set_render_host(&host);
-  Env env;
+  testkit::NoGameEnvironment env;
   ui::set_input_environment(&env);
   platform::ScriptedMouseDevice mouse;
   platform::set_mouse_device(&mouse);
@@ -111,6 +106,7 @@ void BM_QuitQuestionWaiting(benchmark::State& state) {
   clock.install(25);
   // Nobody asks the benchmark to quit.
   ui::waiting_loop_quit_check = [] {};
+  testkit::InstalledSoundHost sound_host;
 
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();

@@ -11,20 +11,13 @@
 #include "script/play_state.h"
 #include "support/fuzz_seeds.h"
 #include "support/scratch_dir.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/replay_writer.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 
-namespace {
-struct FuzzEnv : ui::InputEnvironment {
-  int loop_counter() override { return 0; }
-  bool write_game_state(const std::string&) override { return false; }
-  bool restore_game_state(FILE*, const std::string&) override { return false; }
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzEnv env;
+  static testkit::NoGameEnvironment env;
   static platform::ScriptedMouseDevice mouse;
   static platform::ScriptedKeySource keys;
   base::set_throwing_exit_handler();

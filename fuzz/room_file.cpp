@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static data::RoomDefinition* room = [] {
     testkit::start_allegro_headless();
     base::set_throwing_exit_handler();
+    data::room_load_poll_sound = [] {};  // no sound plays while the file is read
     return new data::RoomDefinition();
   }();
   static const std::string path = fuzz_scratch_dir() + "/room1.zol";

@@ -1,23 +1,22 @@
 #include "audio/sound_config.h"
 
+#include "base/fatal.h"
+
 namespace audio {
 
 SoundConfig sound_config;
 
 namespace {
 
-class StandInHost : public SoundHost {
- public:
-  bool take_abort_request() override { return false; }
-  int game_speed_fps() override { return 40; }
-};
-
-StandInHost stand_in;
-SoundHost* host = &stand_in;
+SoundHost* host = nullptr;
 
 }  // namespace
 
-void set_sound_host(SoundHost* h) { host = h ? h : &stand_in; }
-SoundHost& sound_host() { return *host; }
+void set_sound_host(SoundHost* h) { host = h; }
+
+SoundHost& sound_host() {
+  if (!host) base::shutdown_with_message("Sound was used before the engine installed its sound host");
+  return *host;
+}
 
 }  // namespace audio

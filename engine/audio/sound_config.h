@@ -26,7 +26,8 @@ class SoundHost {
   // Game frames a second.
   virtual int game_speed_fps() = 0;
 };
-// Null puts back the stand-in: no close requests, 40 frames a second.
+// The core installs its host; sound asked for either answer before that is
+// a fatal error (null takes the host away again).
 void set_sound_host(SoundHost* host);
 SoundHost& sound_host();
 

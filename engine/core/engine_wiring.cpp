@@ -1,11 +1,12 @@
 // The one place where core installs what the lower parts ask of the engine
 // above them: the hosts of the script runs, the input layer, the room change,
-// the renderer, the text display and the sound part, the interaction
-// commands, the inventory's cursors, the hit-tests' questions about the GUIs,
-// and the diagnostics' view of the game. The game frame's host needs no
-// installing: its defaults are the engine's own.
+// the renderer, the text display and the sound part, the room file's sound
+// poll, the interaction commands, the inventory's cursors, the hit-tests'
+// questions about the GUIs, and the diagnostics' view of the game. The game
+// frame's host needs no installing: its defaults are the engine's own.
 #include "core/engine_wiring.h"
 
+#include "audio/channels.h"
 #include "audio/sound_config.h"
 #include "base/diagnostics.h"
 #include "base/fatal.h"
@@ -20,6 +21,7 @@
 #include "core/general_commands.h"
 #include "core/saved_games.h"
 #include "core/startup.h"
+#include "data/room_file.h"
 #include "gfx/fonts.h"
 #include "gfx/raw_drawing.h"
 #include "gfx/render.h"
@@ -82,6 +84,7 @@ void install_engine_wiring() {
   ui::waiting_loop_quit_check = end_waiting_loop_on_quit;
   static EngineSoundHost sound_host;
   audio::set_sound_host(&sound_host);
+  data::room_load_poll_sound = audio::poll_sound_channels;
   static EngineInputEnvironment input_env;
   static EngineScriptHooks script_hooks;
   static EngineRoomHost room_host;

@@ -1,16 +1,13 @@
 // The engine's entry point; start-up and the main loop live in startup.cpp.
-// The frame clock, the sprite cache's log ("mw.log") and the parts behind
-// the hosts of engine_wiring.cpp are handed over here.
-#include "base/diagnostics.h"
+// The frame clock and the parts behind the hosts of engine_wiring.cpp are
+// handed over here.
 #include "core/engine_wiring.h"
 #include "core/startup.h"
-#include "gfx/sprite_cache.h"
 #include "platform/frame_clock.h"
 
 int main(int argc, char** argv) {
   static platform::AllegroFrameClock frame_clock;
   platform::set_frame_clock(&frame_clock);
-  gfx::sprite_cache_log = [](const std::string& line) { base::write_log_line(line.c_str()); };
   core::install_engine_wiring();
   return core::engine_main(argc, argv);
 }

@@ -1,7 +1,8 @@
-// The steps of loading and starting a game that have no effect of their own
-// to observe yet (their parts are not built, or they are plug-in hook points,
-// which do nothing): each is named here as it runs, so that a test which
-// installs a list sees them and their order. Nothing is kept without a list.
+// The steps of loading and starting a game whose effect a test of the core
+// cannot easily see (their work lies in another part, or they are plug-in
+// hook points, which do nothing): each is named here as it runs, so that a
+// test which installs a list sees them and their order. Nothing is kept
+// without a list.
 #pragma once
 
 #include <string>

@@ -14,10 +14,14 @@ namespace data {
 
 RoomDefinition current_room;
 
-static void no_poll() {}
-void (*room_load_poll_sound)() = no_poll;
+void (*room_load_poll_sound)() = nullptr;
 
 namespace {
+
+void poll_sound() {
+  if (!room_load_poll_sound) base::shutdown_with_message("A room was loaded before the engine installed its sound poll");
+  room_load_poll_sound();
+}
 
 constexpr int kKeyLength = sizeof(qav_keys::kTextKeyPhrase) - 1;
 
@@ -61,7 +65,7 @@ void reset_for_load(RoomDefinition& room) {
   for (auto& p : room.object_properties) p.free_all();
   room.local_variables.clear();
   std::memset(room.frame_palette_shared, 0, sizeof room.frame_palette_shared);
-  room_load_poll_sound();
+  poll_sound();
 }
 
 // The key phrase added to each byte: the room password and script source are
@@ -107,7 +111,7 @@ void read_background_frames(RoomDefinition& room, DataReader& in, int version) {
   }
   for (int i = 1; i < count; i++) {
     read_background(in, room.frames[i], room.frame_palettes[i], room.color_depth);
-    room_load_poll_sound();
+    poll_sound();
   }
 }
 
@@ -268,7 +272,7 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
     o.unused = in.i16();
     o.on = in.i16();
   }
-  room_load_poll_sound();
+  poll_sound();
 
   // 8: local interaction variables came with version 19.
   room.local_variables.clear();
@@ -344,11 +348,11 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
     for (int i = 0; i < room.region_count; i++) room.region_light[i] = in.i16();
     for (int i = 0; i < room.region_count; i++) room.region_tint[i] = in.i32();
   }
-  room_load_poll_sound();
+  poll_sound();
 
   // 21-23: the main background and the masks.
   read_background(in, room.frames[0], room.palette, room.color_depth);
-  room_load_poll_sound();
+  poll_sound();
   if (version >= 21) {
     read_rle_mask(in, room.region_mask);
   } else {
@@ -359,7 +363,7 @@ void read_room_main_block(RoomDefinition& room, const char* path, DataReader& in
   read_rle_mask(in, room.walkable_mask);
   read_rle_mask(in, room.walkbehind_mask);
   read_rle_mask(in, room.hotspot_mask);
-  room_load_poll_sound();
+  poll_sound();
 
   // Before version 21 the regions are the walkable areas.
   if (version < 21) {

@@ -190,7 +190,8 @@ void free_room_messages(RoomDefinition& room);
 int room_mask_value(BITMAP* mask, int x, int y, int limit);
 
 // Called between the steps of loading so that music goes on playing; the
-// sound channels install their poll here.
+// engine installs the sound channels' poll here. A room loaded before that
+// is a fatal error.
 extern void (*room_load_poll_sound)();
 
 }  // namespace data

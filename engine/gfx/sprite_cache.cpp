@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/archive.h"
 #include "data/game_file.h"
@@ -28,7 +29,10 @@ int game_colour_depth() {
 namespace {
 
 void log_line(const std::string& text) {
-  if (sprite_cache_log) sprite_cache_log(text);
+  if (sprite_cache_log)
+    sprite_cache_log(text);
+  else
+    base::write_log_line(text.c_str());
 }
 
 // A stored record header that the cache can read: a known depth and a size.

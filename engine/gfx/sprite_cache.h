@@ -53,8 +53,8 @@ int sprite_display_depth();
 // The game's colour depth in bits (its bytes per pixel times 8).
 int game_colour_depth();
 
-// Lines of the cache's error reports; start-up points it at the "mw.log"
-// writer. Nothing is written while it is empty.
+// Lines of the cache's error reports go to "mw.log"; a test that sets this
+// gets them here instead.
 extern std::function<void(const std::string&)> sprite_cache_log;
 
 class SpriteCache {

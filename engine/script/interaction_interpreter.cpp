@@ -29,7 +29,7 @@ constexpr int kArgumentCounts[kInteractionCommandTypes] = {
 int g_depth = 0;
 
 InteractionCommandHost& host() {
-  if (!g_host) base::shutdown_with_message("interaction commands: no engine to run them");
+  if (!g_host) base::shutdown_with_message("Interaction commands were run before the engine installed their host");
   return *g_host;
 }
 
@@ -50,7 +50,7 @@ class DepthGuard {
 int run_script_handler(const data::NewInteractionCommand& command) {
   const int room_changes = play_state.room_changes;
   base::ProgressGuard progress(kRunScriptProgress);
-  if (g_host) g_host->poll_sound();
+  host().poll_sound();
   const char* format = interaction_target_format();
   // The stored value of the first argument picks the handler's letter.
   const char* name = make_interaction_function_name(format, interaction_target_id(), command.args[0].value);
@@ -68,7 +68,7 @@ int run_script_handler(const data::NewInteractionCommand& command) {
   } else {
     run_script_function_noargs(global ? global_script_instance : room_script_instance, function);
   }
-  if (g_host) g_host->poll_sound();
+  host().poll_sound();
   return play_state.room_changes != room_changes ? -1 : 0;
 }
 

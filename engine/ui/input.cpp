@@ -33,15 +33,7 @@ int last_mouse_wheel = 0;
 
 namespace {
 
-// Until the core installs its environment: no game runs.
-class NoGame : public InputEnvironment {
- public:
-  int loop_counter() override { return 0; }
-  bool write_game_state(const std::string&) override { return false; }
-  bool restore_game_state(FILE*, const std::string&) override { return false; }
-};
-NoGame g_no_game;
-InputEnvironment* g_env = &g_no_game;
+InputEnvironment* g_env = nullptr;
 
 std::string game_name() {
   return std::string(data::game_definition.game_name, strnlen(data::game_definition.game_name, sizeof data::game_definition.game_name));
@@ -86,8 +78,12 @@ void set_replay_file_name(const std::string& name) {
 
 }  // namespace
 
-void set_input_environment(InputEnvironment* env) { g_env = env ? env : &g_no_game; }
-InputEnvironment& input_environment() { return *g_env; }
+void set_input_environment(InputEnvironment* env) { g_env = env; }
+
+InputEnvironment& input_environment() {
+  if (!g_env) base::shutdown_with_message("The input layer was used before the engine installed its environment");
+  return *g_env;
+}
 
 // ---------------------------------------------------------------- key codes
 
@@ -575,7 +571,7 @@ void reset_input_layer() {
   script::play_state.recording = script::play_state.playback = 0;
   script::play_state.replay_timestamp = 0;
   script::play_state.random_seed = 0;
-  g_env = &g_no_game;
+  g_env = nullptr;
 }
 
 }  // namespace ui

@@ -53,8 +53,8 @@ constexpr int kMouseButtonCount = 3;
 
 // What the input layer asks of the core above it: the game frame's loop
 // counter, and writing or restoring the running game's state for a
-// recording's start. The core installs its own; until then no frame has
-// been counted and there is no game state to write or restore.
+// recording's start. The core installs its own; asked before that, it is a
+// fatal error.
 class InputEnvironment {
  public:
   virtual ~InputEnvironment() = default;
@@ -66,7 +66,7 @@ class InputEnvironment {
   // position; false on failure.
   virtual bool restore_game_state(FILE* file, const std::string& name) = 0;
 };
-void set_input_environment(InputEnvironment* env);  // null: none
+void set_input_environment(InputEnvironment* env);  // null: taken away again
 InputEnvironment& input_environment();
 
 // The record buffer: int16 words [stamp, type, values...].

@@ -256,7 +256,7 @@ void restore_game_dialog() {
   const int slot = restore_dialog_window();
   end_builtin_dialog();
   if (slot < 0) return;
-  if (!g_saved_game_hooks.restore_slot) base::shutdown_with_message("restore_game_dialog: no saved games");
+  if (!g_saved_game_hooks.restore_slot) base::shutdown_with_message("The restore dialog was used before the engine installed its saved-game calls");
   g_saved_game_hooks.restore_slot(slot);
 }
 
@@ -265,7 +265,7 @@ void save_game_dialog() {
   const int slot = save_dialog_window();
   end_builtin_dialog();
   if (slot < 0) return;
-  if (!g_saved_game_hooks.save_slot) base::shutdown_with_message("save_game_dialog: no saved games");
+  if (!g_saved_game_hooks.save_slot) base::shutdown_with_message("The save dialog was used before the engine installed its saved-game calls");
   const std::string description = dialog_text_buffer;
   g_saved_game_hooks.save_slot(slot, description.c_str());
 }

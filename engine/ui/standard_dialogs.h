@@ -71,7 +71,7 @@ void restore_game_dialog();
 void save_game_dialog();
 
 // What the dialogs ask of the saved games above them; the core installs
-// both. Until then a chosen slot ends the game with an internal error.
+// both. A slot chosen before that is a fatal error.
 struct SavedGameHooks {
   std::function<void(int slot, const char* description)> save_slot;
   std::function<void(int slot)> restore_slot;  // shows its message on failure

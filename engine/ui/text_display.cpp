@@ -577,7 +577,7 @@ std::string global_message_text(int n) {
 }
 
 void display_message(const char* text) {
-  if (!g_host || !gfx::back_buffer) {
+  if (!gfx::back_buffer) {
     // No box can be drawn yet: the text goes to the error stream, so that it
     // is not lost.
     std::fprintf(stderr, "%s\n", text ? text : "");

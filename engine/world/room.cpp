@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/ambient.h"
+#include "audio/channels.h"
 #include "audio/music.h"
 #include "base/diagnostics.h"
 #include "base/fatal.h"
@@ -424,7 +425,7 @@ void load_and_enter_room(int room, data::Character* player) {
   data::current_room.frames[0] = blank_bitmap(data::current_room.frames[0]);
   base::program_pointer = 200;
   load_room(name.c_str(), data::current_room);
-  data::room_load_poll_sound();
+  audio::poll_sound_channels();
   base::program_pointer = 201;
 
   script::play_state.room_width = data::current_room.width;
@@ -432,7 +433,7 @@ void load_and_enter_room(int room, data::Character* player) {
   script::play_state.bg_frame_speed = data::current_room.frame_speed;
   script::play_state.bg_frame_delay = data::current_room.frame_speed;
   gfx::convert_room_backgrounds(data::current_room);
-  data::room_load_poll_sound();
+  audio::poll_sound_channels();
   base::program_pointer = 202;
   world::set_up_letterbox(data::current_room);
   script::system_info.viewport_height = gfx::screen_height / std::max(1, gfx::resolution_multiplier_y);
@@ -549,7 +550,7 @@ void load_and_enter_room(int room, data::Character* player) {
   // An 8-bit game shows its palette with the transition in.
   if (data::game_definition.color_depth > 1) h.restore_game_palette();
   base::program_pointer = 220;
-  data::room_load_poll_sound();
+  audio::poll_sound_channels();
   if (debug_mode()) base::debug_message("Now in room %d", room);
   data::guis_changed = 1;
   plugin_event(base::kPluginEnterRoom, room);

@@ -28,6 +28,7 @@
 #include "sound_env.h"
 #include "testkit/archive_writer.h"
 #include "testkit/audio_writer.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/fatal_capture.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/tempdir.h"
@@ -44,6 +45,7 @@ std::vector<uint8_t> wav_of(double hz, double seconds) {
 
 class Music : public ::testing::Test {
  protected:
+  testkit::InstalledSoundHost sound_host_;
   void SetUp() override {
     REQUIRE_CAPTURE_SOUND();
     base::set_throwing_exit_handler();
@@ -80,6 +82,16 @@ class Music : public ::testing::Test {
   testkit::TempDir dir_;
   testkit::ScopedChdir in_{dir_.path()};
 };
+
+// Each poll of the channels asks the engine whether the window was closed;
+// before the engine installed its sound host nobody can answer.
+TEST_F(Music, TheChannelsPolledBeforeTheEngineInstalledItsSoundHostAreFatal) {
+  audio::poll_sound_channels();
+  EXPECT_EQ(sound_host_.host.close_checks, 1);
+  audio::set_sound_host(nullptr);
+  EXPECT_EQ(testkit::fatal_message_of([] { audio::poll_sound_channels(); }),
+            "Sound was used before the engine installed its sound host");
+}
 
 TEST_F(Music, AMusicNumberPlaysTheFirstFileThatLoadsInTheFixedOrder) {
   const std::vector<uint8_t> ogg = testkit::ogg_tone(440, 1), wav = wav_of(440, 1), mid = testkit::midi_file(0, 60, 1);

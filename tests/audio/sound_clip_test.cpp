@@ -21,6 +21,7 @@
 #include "sound_env.h"
 #include "testkit/archive_writer.h"
 #include "testkit/audio_writer.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/fatal_capture.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/tempdir.h"
@@ -59,6 +60,7 @@ Loader mod_loader() {
 
 class SoundClip : public ::testing::Test {
  protected:
+  testkit::InstalledSoundHost sound_host_;
   void SetUp() override {
     REQUIRE_CAPTURE_SOUND();
     audio::install_module_player();

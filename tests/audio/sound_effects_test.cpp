@@ -26,6 +26,7 @@
 #include "sound_env.h"
 #include "testkit/archive_writer.h"
 #include "testkit/audio_writer.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/fatal_capture.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/tempdir.h"
@@ -62,6 +63,7 @@ int32_t call(const char* name, std::vector<int32_t> args) {
 
 class SoundEffects : public ::testing::Test {
  protected:
+  testkit::InstalledSoundHost sound_host_;
   // Effects 1 to 5 sound at their own frequencies.
   static constexpr double kHz[6] = {0, 300, 500, 700, 900, 1100};
 

@@ -29,6 +29,7 @@
 #include "testkit/allegro_env.h"
 #include "testkit/archive_writer.h"
 #include "testkit/audio_writer.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/game_writer.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/speech_writer.h"
@@ -82,6 +83,7 @@ TEST(SpeechLipSync, APortraitShowsTheTablesFramesWhileTheVoicePlays) {
   testkit::start_allegro_headless();
   REQUIRE_CAPTURE_SOUND();
   base::set_throwing_exit_handler();
+  testkit::InstalledSoundHost sound_host;
   testkit::TempDir dir;
   testkit::ScopedChdir in(dir.path());
 

@@ -33,6 +33,7 @@
 #include "sound_env.h"
 #include "testkit/archive_writer.h"
 #include "testkit/audio_writer.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/fatal_capture.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/speech_writer.h"
@@ -49,6 +50,7 @@ std::vector<uint8_t> wav_of(double hz, double seconds) {
 
 class SpeechVoice : public ::testing::Test {
  protected:
+  testkit::InstalledSoundHost sound_host_;
   void SetUp() override {
     REQUIRE_CAPTURE_SOUND();
     base::set_throwing_exit_handler();

@@ -21,6 +21,7 @@
 #include "world/move_list.h"
 #include "platform/random.h"
 #include "script/script_memory.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/fatal_capture.h"
 
 namespace {
@@ -187,12 +188,6 @@ TEST_F(GeneralCommands, StringBuffers) {
 
 namespace {
 
-struct NoInputEnv : ui::InputEnvironment {
-  int loop_counter() override { return 0; }
-  bool write_game_state(const std::string&) override { return false; }
-  bool restore_game_state(FILE*, const std::string&) override { return false; }
-};
-
 // Debug 5 draws the player's walk over the room, stage i in game colour
 // i + 1: at hi-colour, numbers from 32 up are 16-bit colours, not palette
 // entries.
@@ -220,7 +215,7 @@ TEST(DebugRoute, StagesAreDrawnInGameColours) {
   m.numstage = kStages;
   for (int k = 0; k < kStages; k++) m.pos[k] = (4 * k) << 16 | (k % 2 ? 28 : 1);
   script::play_state.debug_mode = 1;
-  NoInputEnv env;
+  testkit::NoGameEnvironment env;
   platform::ScriptedKeySource keys;
   ui::reset_input_layer();
   ui::set_input_environment(&env);

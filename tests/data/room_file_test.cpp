@@ -13,6 +13,7 @@
 #include "qav_keys.h"
 #include "data/compiled_script.h"
 #include "testkit/allegro_env.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/image_encoders.h"
 #include "testkit/room_writer.h"
 #include "testkit/scom_writer.h"
@@ -56,6 +57,7 @@ class RoomFileTest : public ::testing::Test {
   }
 
   testkit::TempDir dir;
+  testkit::CountedRoomLoadPoll sound_poll;
 };
 
 // A room that uses what every version can hold: objects with names, hotspots,
@@ -545,6 +547,38 @@ TEST_F(RoomFileTest, BadRoomsEndTheGame) {
       EXPECT_EQ(got.compare(digits, c.detail.size(), c.detail), 0) << got;
     }
   }
+}
+
+// Music goes on playing while a room loads: the sound is polled before the
+// file is read, between the steps of the main block and after each
+// background frame behind the main one.
+TEST_F(RoomFileTest, TheSoundIsPolledWhileTheRoomLoads) {
+  data::RoomDefinition room;
+  load_bytes(testkit::write_room_file(testkit::minimal_room(22)), room);
+  const int one_frame = sound_poll.count();
+  EXPECT_GE(one_frame, 2);
+
+  RoomSpec s = testkit::minimal_room(22);
+  s.extra_frames.resize(2);
+  s.extra_frames[0].pixels.assign(320 * 200, 2);
+  s.extra_frames[1].pixels.assign(320 * 200, 3);
+  s.extra_frame_palettes = {Bytes(1024, 1)};
+  s.frame_palette_shared = {0, 1, 0};
+  load_bytes(testkit::write_room_file(s), room);
+  ASSERT_EQ(room.frame_count, 3);
+  EXPECT_EQ(sound_poll.count() - one_frame, one_frame + 2);
+
+  // An empty file gets the defaults put back, and the sound polled, before
+  // it is refused.
+  const int before = sound_poll.count();
+  EXPECT_NE(fatal_or_load({}, room), "");
+  EXPECT_EQ(sound_poll.count() - before, 1);
+}
+
+TEST_F(RoomFileTest, ARoomLoadedBeforeTheEngineInstalledItsSoundPollIsFatal) {
+  data::room_load_poll_sound = nullptr;
+  EXPECT_EQ(fatal(testkit::write_room_file(testkit::minimal_room(22))),
+            "A room was loaded before the engine installed its sound poll");
 }
 
 TEST_F(RoomFileTest, MissingFile) {

@@ -36,6 +36,7 @@
 #include "sample/sample_paint.h"
 #include "testkit/allegro_env.h"
 #include "testkit/archive_writer.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -119,6 +120,7 @@ RoomMasks read_room(const std::string& archive, int n) {
   testkit::start_allegro_headless();
   EXPECT_EQ(data::open_archive(archive.c_str()), 0) << archive;
   auto room = std::make_unique<data::RoomDefinition>();
+  testkit::CountedRoomLoadPoll no_sound;  // the reader polls the sound between its steps
   data::load_room(("room" + std::to_string(n) + ".zol").c_str(), *room);
   EXPECT_EQ(room->width, kRoomW);
   EXPECT_EQ(room->height, kRoomH);

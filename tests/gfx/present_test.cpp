@@ -29,6 +29,7 @@
 #include "testkit/allegro_env.h"
 #include "testkit/archive_writer.h"
 #include "testkit/assembler.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
 #include "testkit/hit_test_queries.h"
@@ -246,6 +247,8 @@ TEST_F(PresentTest, ThePointersPollIsRecordedAndReplayed) {
   ui::mouse_set_pointer_image(0, pointer.get());
   ui::mouse_select_pointer(0);
   ui::reset_input_layer();
+  testkit::NoGameEnvironment no_game;
+  ui::set_input_environment(&no_game);
 
   ui::init_replay_recording();
   script::play_state.recording = 1;

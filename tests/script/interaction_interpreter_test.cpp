@@ -269,6 +269,18 @@ TEST_F(Interpreter, EveryCommandTypeRunsFromAList) {
   }
 }
 
+// Without the engine's host neither a handler's sound poll nor a command
+// handed off can run: the list ends with a fatal error before either.
+TEST_F(Interpreter, ACommandListRunBeforeTheEngineInstalledItsHostIsFatal) {
+  script::set_interaction_command_host(nullptr);
+  for (const std::vector<Cmd>& list : {std::vector<Cmd>{{1, {0}}}, std::vector<Cmd>{{4, {1}}}}) {
+    level.init();
+    EXPECT_EQ(testkit::fatal_message_of([&] { run(list); }),
+              "Interaction commands were run before the engine installed their host");
+    EXPECT_EQ(queued(), "");
+  }
+}
+
 TEST_F(Interpreter, ScriptHandlersPollTheSoundAroundTheirRun) {
   // Queued behind the running script, the rest of the list runs first.
   EXPECT_EQ(run({{1, {0}}, {4, {1}}, {1, {2}}}), 0);

@@ -27,6 +27,7 @@
 #include "script/play_state.h"
 #include "testkit/allegro_env.h"
 #include "testkit/archive_writer.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
 #include "tests/ui/painter.h"
@@ -72,6 +73,7 @@ struct TimelineClock : platform::FrameClock {
 
 class DialogFixture : public ::testing::Test {
  public:
+  testkit::InstalledSoundHost sound_host_;
   // The display is a 320 x 200 game's at `m` times its size (m is set before
   // SetUp runs).
   void SetUp() override {
@@ -244,11 +246,7 @@ class DialogFixture : public ::testing::Test {
   DisplayHost host;
   BitmapPtr display;
   TimelineClock clock;
-  struct Env : ui::InputEnvironment {
-    int loop_counter() override { return 0; }
-    bool write_game_state(const std::string&) override { return false; }
-    bool restore_game_state(FILE*, const std::string&) override { return false; }
-  } env;
+  testkit::NoGameEnvironment env;
   platform::ScriptedMouseDevice mouse;
   platform::ScriptedKeySource keys;
 };

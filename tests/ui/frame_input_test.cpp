@@ -15,6 +15,7 @@
 #include "script/characters.h"
 #include "script/play_state.h"
 #include "script/script_runs.h"
+#include "testkit/engine_stand_ins.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "world/room.h"
@@ -100,9 +101,11 @@ void put_input_start_values() {
 
 class FrameInput : public ::testing::Test {
  protected:
+  testkit::NoGameEnvironment no_game;
   void SetUp() override {
     base::set_throwing_exit_handler();
     ui::reset_input_layer();
+    ui::set_input_environment(&no_game);
     ui::reset_frame_input();
     ui::mouse_reset_state();
     platform::set_mouse_device(&mouse);

@@ -12,6 +12,7 @@
 #include "platform/mouse_device.h"
 #include "platform/random.h"
 #include "script/play_state.h"
+#include "testkit/fatal_capture.h"
 #include "testkit/replay_writer.h"
 #include "testkit/tempdir.h"
 #include "tests/ui/input_fixture.h"
@@ -87,6 +88,16 @@ TEST_F(InputLayer, AltXAbortsOnlyInARoom) {
   world::displayed_room = 0;
   keys.type(24, 0);
   EXPECT_EQ(exit_message([] { ui::read_key_translated(); }), "!|");
+}
+
+// A recording's start asks the engine for its loop counter and a written
+// game state; before the engine installed its environment there is neither.
+TEST_F(InputLayer, ARecordingStartedBeforeTheEngineInstalledItsEnvironmentIsFatal) {
+  ui::set_input_environment(nullptr);
+  const std::string expected = "The input layer was used before the engine installed its environment";
+  EXPECT_EQ(testkit::fatal_message_of([] { ui::init_replay_recording(); }), expected);
+  EXPECT_EQ(testkit::fatal_message_of([] { ui::start_replay_recording(); }), expected);
+  EXPECT_EQ(script::play_state.recording, 0);
 }
 
 TEST_F(InputLayer, RecordingWritesTypedRecords) {

@@ -32,6 +32,7 @@
 #include "script/play_state.h"
 #include "script/script_runs.h"
 #include "testkit/allegro_env.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/fatal_capture.h"
 #include "gfx/sprite_cache.h"
 #include "ui/cursors.h"
@@ -55,12 +56,6 @@ struct WindowRenderHost : QuietRenderHost {
     return it == sprites.end() ? nullptr : it->second.get();
   }
   BITMAP* display() override { return screen_bitmap; }
-};
-
-struct NoInputEnv : ui::InputEnvironment {
-  int loop_counter() override { return 0; }
-  bool write_game_state(const std::string&) override { return false; }
-  bool restore_game_state(FILE*, const std::string&) override { return false; }
 };
 
 // A frame timer whose every wait is one pass of the loop: the test's step for
@@ -94,6 +89,7 @@ std::function<void()> g_on_frame;
 
 class InventoryWindowTest : public ::testing::Test {
  protected:
+  testkit::InstalledSoundHost sound_host_;
   void start(int depth, int mult) {
     depth_ = depth;
     mult_ = mult;
@@ -289,7 +285,7 @@ class InventoryWindowTest : public ::testing::Test {
   int depth_ = 32, mult_ = 1;
   BitmapPtr display;
   WindowRenderHost render;
-  NoInputEnv env;
+  testkit::NoGameEnvironment env;
   platform::ScriptedMouseDevice mouse;
   platform::ScriptedKeySource keys;
   PassClock clock;

@@ -16,6 +16,7 @@
 #include "world/character_commands.h"
 #include "world/interaction_commands.h"
 #include "world/world_fixture.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/hit_test_queries.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr int kWalkToX = 60, kWalkToY = 160;
 
 class ClickWalks : public world_test::WorldTest {
  protected:
+  testkit::InstalledInteractionHost interactions_;
   void SetUp() override {
     WorldTest::SetUp();
     world::set_hit_test_gui_queries(testkit::no_gui_queries());

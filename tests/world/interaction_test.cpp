@@ -24,6 +24,7 @@
 #include "script/play_state.h"
 #include "script/script_runs.h"
 #include "testkit/allegro_env.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/fatal_capture.h"
 #include "testkit/hit_test_queries.h"
 #include "world/hit_test.h"
@@ -53,6 +54,7 @@ std::unique_ptr<data::NewInteraction> record(std::vector<int> events, std::vecto
 
 class Interactions : public ::testing::Test {
  protected:
+  testkit::InstalledInteractionHost interactions_;
   void SetUp() override {
     testkit::start_allegro_headless();
     world::set_hit_test_gui_queries(testkit::no_gui_queries());

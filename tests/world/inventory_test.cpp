@@ -20,6 +20,7 @@
 #include "script/interaction_events.h"
 #include "script/play_state.h"
 #include "script/script_runs.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/fatal_capture.h"
 
 namespace {
@@ -29,6 +30,7 @@ std::vector<std::string> g_cursor_calls;
 
 class Inventory : public ::testing::Test {
  protected:
+  testkit::InstalledInteractionHost interactions_;
   void SetUp() override {
     base::set_throwing_exit_handler();
     std::memset(chars, 0, sizeof chars);

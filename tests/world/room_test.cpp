@@ -13,6 +13,7 @@
 #include "script/script_api.h"
 #include "data/archive.h"
 #include "data/game_file.h"
+#include "data/room_file.h"
 #include "script/script_instance.h"
 #include "script/play_state.h"
 #include "script/script_memory.h"
@@ -20,6 +21,7 @@
 #include "script/symbol_table.h"
 #include "script/vm.h"
 #include "testkit/allegro_env.h"
+#include "testkit/engine_stand_ins.h"
 #include "testkit/room_writer.h"
 #include "testkit/scom_writer.h"
 #include "testkit/tempdir.h"
@@ -82,6 +84,8 @@ class FakeHost : public world::RoomHost {
 
 class RoomChangeTest : public ::testing::Test {
  protected:
+  testkit::InstalledSoundHost sound_;
+  testkit::CountedRoomLoadPoll room_load_poll_;
   void SetUp() override {
     testkit::start_allegro_headless();
     base::set_throwing_exit_handler();
@@ -234,6 +238,21 @@ TEST_F(RoomChangeTest, FirstVisitFillsTheStateFromTheRoomFile) {
   EXPECT_TRUE(host.has("plugin 256 1"));
   EXPECT_EQ(world::HasPlayerBeenInRoom(1), 1);
   EXPECT_EQ(world::HasPlayerBeenInRoom(2), 0);
+}
+
+// Music goes on playing while a room is entered: the room file's reading
+// polls the sound through the installed poll as it does on its own, and the
+// entry polls the sound channels after the file is read, after the
+// backgrounds are made ready and once the room is set up.
+TEST_F(RoomChangeTest, TheSoundIsPolledWhileTheRoomIsLoadedAndEntered) {
+  write_room(1, testkit::minimal_room(22));
+  data::load_room(world::room_file_name(1).c_str(), data::current_room);
+  const int file_polls = room_load_poll_.count();
+  ASSERT_GT(file_polls, 0);
+
+  world::load_and_enter_room(1, script::player_character);
+  EXPECT_EQ(room_load_poll_.count(), 2 * file_polls);
+  EXPECT_EQ(sound_.host.close_checks, 3);
 }
 
 TEST_F(RoomChangeTest, ReturnVisitRestoresWhatWasLeft) {

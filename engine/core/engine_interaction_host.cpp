@@ -106,6 +106,8 @@ bool EngineInteractionHost::condition_holds(int type, const int32_t* a) {
   base::shutdown_with_message("unknown new interaction command");
 }
 
-void EngineInteractionHost::poll_sound() { audio::poll_sound_channels(); }
+// "Run script" polls the channels whose clips still play; a close request
+// waits for the game frame.
+void EngineInteractionHost::poll_sound() { audio::poll_playing_clips(); }
 
 }  // namespace core

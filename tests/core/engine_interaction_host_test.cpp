@@ -185,6 +185,28 @@ TEST_F(InteractionHost, ConditionsAskTheEngine) {
   EXPECT_EQ(testkit::fatal_message_of([&] { run(13, {301}); }), "!AddInventory: invalid invnetory number");
 }
 
+// "Run script" polls the clips that play before and after its handler, and
+// leaves a pending close of the window to the game frame: the command list
+// goes on and the request is still there.
+TEST_F(InteractionHost, RunScriptPollsTheClipsAndLeavesACloseRequestToTheFrame) {
+  struct ClosingHost : audio::SoundHost {
+    bool take_abort_request() override {
+      asked++;
+      return true;
+    }
+    int game_speed_fps() override { return 40; }
+    int asked = 0;
+  } closing;
+  audio::set_sound_host(&closing);
+  level.queued_call_count = 0;
+  int result = -2;
+  EXPECT_EQ(testkit::fatal_message_of([&] { result = run(script::kCommandRunScript, {0}); }), "");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(closing.asked, 0);
+  EXPECT_GT(level.queued_call_count, 0) << "the handler is queued behind the running script";
+  audio::set_sound_host(nullptr);
+}
+
 // The commands handed to the engine beyond the world: messages, music and
 // sound, videos, conversations, GUIs. Each is seen by what its engine
 // command changes (or by the message it ends the game with).

@@ -344,6 +344,11 @@ void qav_fuzz_seeds(SeedSink& sink) {
   add_call(s, "DisplaySpeechAt", {{5, 0}, {4, 20}, {4, 100}, {0, 0}, {8, 2}});
   sink.add(s);
   s.clear();
+  // A GUI at the lowest int: the mouse's place relative to it overflowed.
+  add_call(s, "SetGUIPosition", {{0, 0}, {5, 0}, {0, 0}});
+  add_call(s, "Wait", {{1, 0}});
+  sink.add(s);
+  s.clear();
   add_call(s, "GiveScore", {{1, 0}});
   add_call(s, "MoveCharacter", {{0, 0}, {4, 100}, {4, 120}});
   add_call(s, "AnimateObject", {{0, 0}, {0, 0}, {1, 0}, {1, 0}});

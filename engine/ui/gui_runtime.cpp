@@ -1,6 +1,7 @@
 #include "ui/gui_runtime.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "audio/sound_effects.h"
@@ -200,10 +201,16 @@ namespace {
 
 bool valid_control(const data::GUIMain& g, int n) { return g.control(n) != nullptr; }
 
+// The mouse relative to a GUI anywhere a file or a script put it.
+int relative_place(int mouse, int origin) {
+  constexpr int64_t kFar = int64_t{1} << 30;
+  return static_cast<int>(std::clamp(int64_t{mouse} - origin, -kFar, kFar));
+}
+
 }  // namespace
 
 void poll_gui_controls(data::GUIMain& g) {
-  const int x = mouse_x - g.x, y = mouse_y - g.y;
+  const int x = relative_place(mouse_x, g.x), y = relative_place(mouse_y, g.y);
   if (x == g.last_mouse_x && y == g.last_mouse_y) return;
   if (g.mouse_over_control == kMouseCaptured) {
     if (valid_control(g, g.mouse_down_control)) control_mouse_move(g, g.mouse_down_control, x, y);
@@ -338,7 +345,8 @@ void control_mouse_up(const data::GUIMain& g, int n) {
 bool control_is_over(const data::GUIMain& g, int n, int x, int y, int leeway) {
   const data::GUIObject* c = g.control(n);
   if (!c) return false;
-  if (x >= c->x && y >= c->y && x < c->x + c->width + leeway && y < c->y + c->height + leeway) return true;
+  if (x >= c->x && y >= c->y && x < int64_t{c->x} + c->width + leeway && y < int64_t{c->y} + c->height + leeway)
+    return true;
   if (auto* s = control_as<data::GUISlider>(g, n, data::kGuiSlider))
     return x >= s->handle_left && x < s->handle_right && y >= s->handle_top && y < s->handle_bottom;
   return false;

@@ -6,6 +6,8 @@
 #include "ui/gui_commands.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <utime.h>
 
 #include <cstring>
@@ -31,6 +33,7 @@
 #include "ui/cursors.h"
 #include "ui/gui_runtime.h"
 #include "ui/inventory_window.h"
+#include "ui/mouse.h"
 
 namespace {
 
@@ -319,6 +322,27 @@ TEST_F(GuiCommands, GuisMoveSizeAndFadeInGameUnits) {
   EXPECT_EQ(data::gui_labels[0].flags & 4, 4);
   ui::SetGUIObjectEnabled(0, kLabel, 1);
   EXPECT_EQ(data::gui_labels[0].flags & 4, 0);
+}
+
+// Places far off the screen, at multipliers 1 and 2: held at 2^24 game
+// units, so the scaling and the controls' hit tests stay within an int, and
+// the mouse finds no control there.
+TEST_F(GuiCommands, FarPlacesAreHeldAndFindNoControl) {
+  for (int m : {1, 2}) {
+    SCOPED_TRACE("multiplier " + std::to_string(m));
+    gfx::set_screen_globals(320 * m, 200 * m, 320, 200);
+    ui::SetGUIPosition(0, INT_MIN, INT_MIN);
+    EXPECT_EQ(guis[0].x, -(1 << 24) * m);
+    EXPECT_EQ(guis[0].y, -(1 << 24) * m);
+    ui::SetGUIObjectPosition(0, kButton, INT_MAX, INT_MIN);
+    EXPECT_EQ(data::gui_buttons[0].x, (1 << 24) * m);
+    EXPECT_EQ(data::gui_buttons[0].y, -(1 << 24) * m);
+    ui::mouse_x = 100, ui::mouse_y = 100;
+    guis[0].last_mouse_x = guis[0].last_mouse_y = -1;
+    ui::poll_gui_controls(guis[0]);
+    EXPECT_EQ(guis[0].mouse_over_control, -1);
+    ui::SetGUIPosition(0, 0, 0);
+  }
 }
 
 TEST_F(GuiCommands, InterfaceOnAndOffFollowThePopupStyle) {

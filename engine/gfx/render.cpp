@@ -141,18 +141,20 @@ void fit_room_to_screen(data::RoomDefinition& room) {
         "!The background scene for this room is smaller than the game resolution. The game cannot continue.");
 }
 
-void convert_room_backgrounds(data::RoomDefinition& room) {
+void convert_room_backgrounds(data::RoomDefinition& room, void (*between_frames)()) {
   const int game = game_depth();
   for (int i = 0; i < background_frame_count(room); i++) {
+    if (i > 0 && between_frames) between_frames();
     BITMAP*& frame = room.frames[i];
-    if (!frame) continue;
-    if (game != display_depth && bitmap_color_depth(frame) == game) {
-      if (BITMAP* converted = convert_bitmap_for_display(frame)) {
-        destroy_bitmap(frame);
-        frame = converted;
+    if (frame) {
+      if (game != display_depth && bitmap_color_depth(frame) == game) {
+        if (BITMAP* converted = convert_bitmap_for_display(frame)) {
+          destroy_bitmap(frame);
+          frame = converted;
+        }
+      } else if (fix_16bit_channels && bitmap_color_depth(frame) == 16) {
+        fix_16bit_channel_order(frame);
       }
-    } else if (fix_16bit_channels && bitmap_color_depth(frame) == 16) {
-      fix_16bit_channel_order(frame);
     }
   }
 }

@@ -288,8 +288,9 @@ void fit_room_to_screen(data::RoomDefinition& room);
 // depth on a display of another depth becomes a copy in the display's depth
 // (a frame that cannot be converted stays as it is: the blits convert it);
 // otherwise a 16-bit frame is rewritten in the card's channel order when the
-// card needs it.
-void convert_room_backgrounds(data::RoomDefinition& room);
+// card needs it. `between_frames`, when given, runs between two frames (the
+// room loader polls the sound there).
+void convert_room_backgrounds(data::RoomDefinition& room, void (*between_frames)() = nullptr);
 void compute_walkbehind_columns(BITMAP* mask);
 // The bitmap at the screen size of a room of the given size in game units:
 // the same one when it fits, else a stretched copy (the original is

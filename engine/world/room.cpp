@@ -432,7 +432,7 @@ void load_and_enter_room(int room, data::Character* player) {
   script::play_state.room_height = data::current_room.height;
   script::play_state.bg_frame_speed = data::current_room.frame_speed;
   script::play_state.bg_frame_delay = data::current_room.frame_speed;
-  gfx::convert_room_backgrounds(data::current_room);
+  gfx::convert_room_backgrounds(data::current_room, audio::poll_sound_channels);
   audio::poll_sound_channels();
   base::program_pointer = 202;
   world::set_up_letterbox(data::current_room);

@@ -977,7 +977,10 @@ TEST_F(RenderTest, ConvertRoomBackgroundsMovesGameDepthFramesToTheDisplayDepth) 
   clear_to_color(other.get(), makecol16(0, 255, 0));
   room.room.frames[2] = other.release();
   room.room.frame_count = 3;
-  convert_room_backgrounds(room.room);
+  static int polls;
+  polls = 0;
+  convert_room_backgrounds(room.room, [] { polls++; });
+  EXPECT_EQ(polls, 2) << "the sound is polled between two frames";
   for (int i = 0; i < 2; i++) {
     ASSERT_EQ(bitmap_color_depth(room.room.frames[i]), 24) << i;
     EXPECT_EQ(static_cast<uint32_t>(getpixel(room.room.frames[i], 0, 0)), 0xFF0000u) << i;

@@ -349,6 +349,10 @@ void qav_fuzz_seeds(SeedSink& sink) {
   add_call(s, "Wait", {{1, 0}});
   sink.add(s);
   s.clear();
+  // Facing a place at the lowest int: the distance to it overflowed.
+  add_call(s, "FaceLocation", {{0, 0}, {5, 0}, {0, 0}});
+  sink.add(s);
+  s.clear();
   add_call(s, "GiveScore", {{1, 0}});
   add_call(s, "MoveCharacter", {{0, 0}, {4, 100}, {4, 120}});
   add_call(s, "AnimateObject", {{0, 0}, {0, 0}, {1, 0}, {1, 0}});

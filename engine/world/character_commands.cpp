@@ -351,10 +351,11 @@ void FaceLocation(int n, int x, int y) {
   data::Character& c = character_or_fatal(n, "!FaceLocation: Invalid character specified");
   if (debug_mode()) base::debug_message("%.20s: Face location %d,%d", c.script_name, x, y);
   if (x == c.x && y == c.y) return;
-  const int dx = x - c.x, dy = y - c.y;
+  // Any two ints: the distances are taken in 64 bits.
+  const int64_t dx = int64_t{x} - c.x, dy = int64_t{y} - c.y;
   const int mode = diagonal_loop_mode(c);
   const bool diagonals = mode == 0;
-  const int adx = std::abs(dx), ady = std::abs(dy);
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   int loop;
   if (!view_has_vertical_loops(c) || ady < adx) {
     if (dx > 0)

@@ -343,6 +343,14 @@ TEST_F(CharacterCommands, FaceLocationChoosesTheLoopOfTheDirection) {
     EXPECT_EQ(c.loop, k.loop);
     EXPECT_EQ(c.frame, 0);
   }
+  // Places as far as an int goes.
+  const Case far[] = {{INT_MIN, 150, 1}, {INT_MAX, 150, 2}, {100, INT_MIN, 3},
+                      {100, INT_MAX, 0}, {INT_MIN, INT_MIN, 7}, {INT_MAX, INT_MAX, 4}};
+  for (const Case& k : far) {
+    SCOPED_TRACE(std::to_string(k.dx) + "," + std::to_string(k.dy));
+    world::FaceLocation(1, k.dx, k.dy);
+    EXPECT_EQ(c.loop, k.loop);
+  }
   // Without diagonal loops only the four straight ones.
   c.flags |= data::kCharacterNoDiagonal;
   world::FaceLocation(1, c.x + 40, c.y + 25);

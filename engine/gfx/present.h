@@ -29,7 +29,8 @@ void begin_present();
 void draw_debug_console();
 // The plug-ins' present event; unless a plug-in handled it or the screen is
 // faded out, back_buffer goes to the display (waiting for the retrace first
-// when asked), flipped as the game asks. draw_target is back_buffer after.
+// when asked), flipped as the game asks, and draw_target is back_buffer
+// again.
 void show_frame(bool wait_for_retrace);
 // The palette waits for re-applying and the screen is not faded out; the
 // engine applies it and clears palette_reapply_request.

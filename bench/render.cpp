@@ -15,6 +15,7 @@
 
 #include "core/draw_layers.h"
 #include "core/engine_render_host.h"
+#include "core/frame_env.h"
 #include "script/characters.h"
 #include "data/game_file.h"
 #include "gfx/dirty.h"
@@ -157,7 +158,7 @@ struct Scene {
   void frame() {
     world::collect_room_sprites(0);
     core::draw_things();
-    gfx::present_frame();
+    core::present_frame(core::frame_env());
   }
   // What a frame moves: the background restored, tinted and presented (the
   // tint dirties the whole screen), and each sprite copied from its cache

@@ -6,16 +6,20 @@
 #include <cstdint>
 
 #include "base/fatal.h"
+#include "core/events.h"
+#include "core/frame_env.h"
 #include "core/game_frame.h"
 #include "core/startup.h"
 #include "data/game_file.h"
 #include "data/gui.h"
 #include "gfx/dirty.h"
 #include "gfx/draw.h"
+#include "gfx/present.h"
 #include "gfx/render.h"
 #include "gfx/sprite_cache.h"
 #include "script/characters.h"
 #include "script/play_state.h"
+#include "ui/cursors.h"
 #include "ui/gui_draw.h"
 #include "ui/input.h"
 
@@ -133,6 +137,80 @@ void draw_things() {
     draw_script_debug_panel(nullptr, -1);
   }
   base::program_pointer = 1101;
+}
+
+namespace {
+
+// One presentation's step of the cursor's animation: the next frame of loop
+// 0 of its view once the last one's delay is over, unless the cursor
+// animates only while the mouse moves and it did not, or only over things
+// and nothing lies under the mouse (the cursor's own picture then).
+void animate_cursor(FrameEnv& env) {
+  const int cursor = env.current_cursor();
+  if (cursor < 0 || cursor >= data::kMaxCursors) return;
+  const data::MouseCursor& mc = data::game_definition.cursors[cursor];
+  if (mc.view < 0) return;
+  ui::CursorAnimation& a = ui::cursor_animation;
+  env.poll_mouse();
+  int mouse_x, mouse_y;
+  env.mouse_position(mouse_x, mouse_y);
+  const bool moved = mouse_x != a.last_mouse_x || mouse_y != a.last_mouse_y;
+  if (!(mc.flags & ui::kCursorAnimateOnlyMoving) || moved) {
+    if ((mc.flags & ui::kCursorAnimateOverThings) && env.location_type_at_mouse() == 0) {
+      env.set_pointer_sprite(mc.picture);
+    } else if (a.delay <= 0) {
+      // The view comes from the game data; a view or loop 0 that is not
+      // there leaves the pointer as it is.
+      if (static_cast<size_t>(mc.view) < data::views.size() && data::views[static_cast<size_t>(mc.view)].loop_count > 0) {
+        const data::View& v = data::views[static_cast<size_t>(mc.view)];
+        const int frames = v.frame_counts[0] < data::kMaxFrames ? v.frame_counts[0] : data::kMaxFrames;
+        a.frame++;
+        if (a.frame >= frames || v.frames[0][a.frame].sprite < 0) a.frame = 0;
+        if (frames > 0 && v.frames[0][a.frame].sprite >= 0) {
+          const data::ViewFrame& f = v.frames[0][a.frame];
+          env.set_pointer_sprite(f.sprite);
+          a.delay = f.delay + 5;
+          env.play_frame_sound(f.sound);
+        }
+      }
+    } else {
+      a.delay--;
+    }
+  }
+  a.last_mouse_x = mouse_x;
+  a.last_mouse_y = mouse_y;
+}
+
+}  // namespace
+
+void present_frame(FrameEnv& env) {
+  if (!gfx::frame_presentable(env.new_room_state() > 0)) return;
+  int start_x, start_y;
+  env.mouse_position(start_x, start_y);
+  gfx::begin_present();
+  animate_cursor(env);
+  if (env.debug_console_shown()) gfx::draw_debug_console();
+
+  // Drawing the pointer polls the mouse through the input layer, so that a
+  // replay records or replays the position that poll finds.
+  const gfx::ScreenRect pointer = env.draw_pointer(gfx::back_buffer);
+  if (!pointer.empty()) gfx::dirty_add_rect(pointer.x, pointer.y, pointer.x + pointer.w - 1, pointer.y + pointer.h - 1);
+  const bool hidden = script::play_state.mouse_cursor_hidden != 0;
+  if (hidden) env.remove_pointer();
+
+  gfx::show_frame(env.vsync_wanted());
+  if (gfx::palette_reapply_due()) {
+    env.apply_game_palette();
+    gfx::palette_reapply_request = 0;
+  }
+  if (!hidden) env.remove_pointer();
+  int end_x, end_y;
+  env.mouse_position(end_x, end_y);
+  if (end_x != start_x || end_y != start_y) {
+    const int hotspot = env.hotspot_at_mouse();
+    if (hotspot > 0) env.queue_hotspot_mouse_over(hotspot);
+  }
+  env.clear_speech_just_finished();
 }
 
 }  // namespace core

@@ -7,6 +7,7 @@
 #include "audio/ambient.h"
 #include "audio/channels.h"
 #include "audio/music.h"
+#include "audio/sound_effects.h"
 #include "base/diagnostics.h"
 #include "core/debug_info.h"
 #include "core/draw_layers.h"
@@ -14,6 +15,7 @@
 #include "core/events.h"
 #include "core/game_frame.h"
 #include "core/new_game.h"
+#include "core/setup_file.h"
 #include "core/startup.h"
 #include "data/game_file.h"
 #include "data/room_file.h"
@@ -25,11 +27,14 @@
 #include "script/characters.h"
 #include "script/interaction_events.h"
 #include "script/script_runs.h"
+#include "script/system_info.h"
 #include "script/vm.h"
 #include "ui/cursors.h"
 #include "ui/gui_runtime.h"
 #include "ui/input.h"
 #include "ui/inventory_window.h"
+#include "ui/mouse.h"
+#include "ui/text_display.h"
 #include "world/areas.h"
 #include "world/backgrounds.h"
 #include "world/characters_update.h"
@@ -167,7 +172,55 @@ void FrameEnv::start_replay_recording() { ui::start_replay_recording(); }
 
 void FrameEnv::collect_room_sprites() { world::collect_room_sprites(core::debug_flags); }
 void FrameEnv::draw_things() { core::draw_things(); }
-void FrameEnv::present_frame() { gfx::present_frame(); }
+void FrameEnv::present_frame() { core::present_frame(*this); }
+
+int FrameEnv::current_cursor() { return ui::current_cursor(); }
+void FrameEnv::set_pointer_sprite(int sprite) { ui::set_pointer_sprite(sprite); }
+
+int FrameEnv::location_type_at_mouse() {
+  int x = 0, y = 0;
+  mouse_in_game_units(&x, &y);
+  return world::location_type_at(x, y);
+}
+
+// The hotspot the mouse is over as a location: none under a GUI, and none
+// where a character or object stands in front of it.
+int FrameEnv::hotspot_at_mouse() {
+  int x = 0, y = 0;
+  mouse_in_game_units(&x, &y);
+  return world::get_location_type_at(x, y, false) == world::kLocationHotspot ? world::location_id : 0;
+}
+
+void FrameEnv::queue_hotspot_mouse_over(int hotspot) {
+  constexpr int kHotspotMouseOver = 6;  // the hotspot interaction event
+  core::queue_event(kEventInteraction, kBlockHotspot, hotspot, kHotspotMouseOver);
+}
+
+void FrameEnv::play_frame_sound(int sound) {
+  if (sound > 0) audio::play_sound_on_free_channel(sound, audio::kFrameSoundPriority);
+}
+
+void FrameEnv::clear_speech_just_finished() { ui::clear_speech_just_finished(); }
+bool FrameEnv::debug_console_shown() { return script::play_state.debug_mode != 0 && base::debug_console_shown(); }
+bool FrameEnv::vsync_wanted() { return script::system_info.vsync > 0 && setup_config.window_mode == 0; }
+
+void FrameEnv::poll_mouse() { ui::input_mouse_update(ui::kInputMousePoll); }
+
+void FrameEnv::mouse_position(int& x, int& y) {
+  x = ui::mouse_x;
+  y = ui::mouse_y;
+}
+
+gfx::ScreenRect FrameEnv::draw_pointer(BITMAP* target) {
+  ui::mouse_set_draw_target(target);
+  // Showing the pointer polls the mouse; a replay records or replays it.
+  ui::input_mouse_update(ui::kMouseShow);
+  gfx::ScreenRect r;
+  if (!ui::mouse_drawn_rect(r.x, r.y, r.w, r.h)) return gfx::ScreenRect();
+  return r;
+}
+
+void FrameEnv::remove_pointer() { ui::input_mouse_update(ui::kMouseHide); }
 int FrameEnv::colour_depth() { return gfx::display_depth > 0 ? gfx::display_depth : 8; }
 void FrameEnv::apply_game_palette() { gfx::apply_game_palette(); }
 void FrameEnv::fade_in_screen(int speed) { gfx::fade_in_screen(speed); }

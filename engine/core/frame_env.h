@@ -12,6 +12,7 @@
 
 #include <ctime>
 
+#include "gfx/render.h"
 #include "ui/frame_input.h"
 
 namespace core {
@@ -105,6 +106,30 @@ class FrameEnv : public ui::FrameInputHost {
   virtual void collect_room_sprites();
   virtual void draw_things();
   virtual void present_frame();
+  // What presenting does besides gfx's pieces (core/draw_layers.h): the
+  // cursor on show (-1 none) and the picture the pointer shows, what lies
+  // under the mouse (0 nothing) and the hotspot there as a location (0 none),
+  // the hotspot's mouse-moves-over event queued, the sound of a view frame
+  // the cursor animation shows (0 none), the speech's just-finished mark
+  // cleared, whether the debug console is drawn and whether presenting waits
+  // for the retrace.
+  virtual int current_cursor();
+  virtual void set_pointer_sprite(int sprite);
+  virtual int location_type_at_mouse();
+  virtual int hotspot_at_mouse();
+  virtual void queue_hotspot_mouse_over(int hotspot);
+  virtual void play_frame_sound(int sound);
+  virtual void clear_speech_just_finished();
+  virtual bool debug_console_shown();
+  virtual bool vsync_wanted();
+  // The mouse and its pointer, through the input layer (so that a replay
+  // records or replays them): a poll, the position in screen pixels, the
+  // pointer drawn into `target` (the rectangle it covers, empty when it is
+  // not drawn) and removed again.
+  virtual void poll_mouse();
+  virtual void mouse_position(int& x, int& y);
+  virtual gfx::ScreenRect draw_pointer(BITMAP* target);
+  virtual void remove_pointer();
   virtual int colour_depth();
   virtual void apply_game_palette();
   virtual void fade_in_screen(int speed);

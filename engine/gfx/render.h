@@ -9,10 +9,12 @@
 // sprite's mask colour first.
 //
 // The second step's GUI layer and debugger box are the engine's (core adds
-// them between begin_draw_list and draw_draw_list). What presenting needs of
-// other parts of the engine (cursors and the pointer, plug-in hooks, the
-// run's settings) is reached through RenderHost; the engine installs its own
-// (core), tests their fakes. The game state record's fields are read and
+// them between begin_draw_list and draw_draw_list); so are the cursor
+// animation, the debug console and the pointer of the third (core runs
+// presenting's pieces with them between). What the steps still need of the
+// rest of the engine (the room shown, plug-in hooks, the transitions' and
+// the video player's needs) is reached through RenderHost; the engine
+// installs its own (core), tests their fakes. The game state record's fields are read and
 // written in play_state itself (script/play_state.h).
 #pragma once
 
@@ -168,47 +170,18 @@ class RenderHost {
   virtual void wait_for_retrace();
 
   // ---- The room now shown: the background frame raw drawing draws on
-  // (null without a room), its height in game units (0 without one; the
-  // transitions' letterbox), and new_room_state of the room change (non-zero
-  // while entering a room; presenting waits for the fade-in then).
+  // (null without a room) and its height in game units (0 without one; the
+  // transitions' letterbox).
   virtual BITMAP* room_background() = 0;
   virtual int room_height() = 0;
-  virtual int new_room_state() = 0;
 
   // ---- Plug-in hooks; the result tells whether the plug-in handled the event.
   virtual int plugin_event(int event, int data) = 0;
 
-  // ---- What presenting draws besides the frame: the game frame's counter
-  // (the screen shake's clock), and whether the debug console is drawn (the
-  // game's debug mode is on and the console is shown; its lines are the
-  // diagnostics' own, base/diagnostics.h).
+  // ---- The game frame's counter (the screen shake's clock), and the whole
+  // game palette applied to the display again (a fade's end, presenting).
   virtual long loop_counter() = 0;
-  virtual bool debug_console_shown() = 0;
-
-  // ---- Presenting the frame (gfx/present.h).
-  // Presenting waits for the retrace: the "system" record's vsync field is
-  // above 0 and the game is not windowed.
-  virtual bool vsync_wanted() = 0;
   virtual void restore_game_palette() = 0;
-  // The current mouse cursor (-1 none) and the pointer picture it shows.
-  virtual int current_cursor() = 0;
-  virtual void set_pointer_sprite(int sprite) = 0;
-  // What lies under the mouse (0 nothing), and the hotspot there (0 none).
-  virtual int location_type_at_mouse() = 0;
-  virtual int hotspot_at_mouse() = 0;
-  // Queues the hotspot's mouse-moves-over event.
-  virtual void queue_hotspot_mouse_over(int hotspot) = 0;
-  // The sound of a view frame the cursor animation shows (0 none).
-  virtual void play_frame_sound(int sound) = 0;
-  virtual void clear_speech_just_finished() = 0;
-  // The mouse and its pointer, through the input layer (so that a replay
-  // records or replays them): a poll, the position in screen pixels, the
-  // pointer drawn into `target` (the rectangle it covers, empty when it is
-  // not drawn) and removed again.
-  virtual void poll_mouse() = 0;
-  virtual void mouse_position(int& x, int& y) = 0;
-  virtual ScreenRect draw_pointer(BITMAP* target) = 0;
-  virtual void remove_pointer() = 0;
 
   // ---- Transitions and fades (gfx/transitions.h).
   // Feeds every sound channel whose clip plays (each step of a transition).

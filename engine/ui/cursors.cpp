@@ -9,7 +9,6 @@
 #include "data/game_file.h"
 #include "data/gui.h"
 #include "gfx/draw.h"
-#include "gfx/present.h"
 #include "gfx/sprite_cache.h"
 #include "script/characters.h"
 #include "script/play_state.h"
@@ -82,7 +81,7 @@ BITMAP* make_crosshair(BITMAP* sprite, int hx, int hy) {
 void show_cursor(int c) {
   g_crosshair.reset();
   g_current_cursor = c;
-  gfx::reset_cursor_animation();
+  reset_cursor_animation();
   if (!valid_cursor(c)) {
     mouse_set_pointer_image(0, nullptr);
     return;
@@ -139,6 +138,10 @@ const script::ScriptCommand kCursorCommands[] = {
 }  // namespace
 
 script::ScriptCommandTable cursor_script_commands() { return kCursorCommands; }
+
+CursorAnimation cursor_animation;
+
+void reset_cursor_animation() { cursor_animation = CursorAnimation(); }
 
 int current_cursor() { return g_current_cursor; }
 

@@ -27,6 +27,19 @@ int current_cursor();
 // the cursor's own picture).
 void set_pointer_sprite(int sprite);
 
+// Where the cursor's animation through loop 0 of its view stands: the frame
+// shown, the presentations to wait before the next, and the mouse position
+// the last presentation saw (-1 before the first). The engine advances it
+// each time it presents a frame; showing a cursor starts it again.
+struct CursorAnimation {
+  int frame = 0;
+  int delay = 0;
+  int last_mouse_x = -1, last_mouse_y = -1;
+};
+extern CursorAnimation cursor_animation;
+// Back to its start (frame 0, no delay).
+void reset_cursor_animation();
+
 // EnableCursorMode / DisableCursorMode.
 void set_cursor_mode_enabled(int mode, bool enabled);
 // The mouse bounds back to the whole screen (SetMouseBounds with all four 0).

@@ -28,6 +28,7 @@
 #include "ui/cursors.h"
 #include "ui/gui_runtime.h"
 #include "ui/inventory_window.h"
+#include "ui/text_display.h"
 #include "ui/text_window.h"
 
 namespace ui {
@@ -165,7 +166,8 @@ bool read_save_slot_description(int slot, std::string& out) { return data::read_
 
 void InterfaceOn(int32_t gui) {
   data::GUIMain& g = gui_or_fail(gui, "!GUIOn: invalid GUI specified");
-  gfx::render_host().end_skip_until_character_stops();
+  // Only a running skip reaches the core; the text display's host ends it.
+  if (script::play_state.skip_until_char_stops >= 0) text_host().end_skip_until_character_stops();
   if (g.on == 1) {
     debug("GUIOn(%d) ignored (already on)", gui);
     return;

@@ -64,6 +64,7 @@ class InteractionHost : public world_test::WorldTest {
     script::play_state.score_sound = 0;
     script::play_state.used_inventory_item = 0;
     script::play_state.inventory_list_count = 0;
+    script::play_state.skip_until_char_stops = -1;  // as a game starts: no skip running
     data::game_definition.player_character = 0;
     data::game_definition.inventory_count = 6;
     std::memset(data::game_definition.options, 0, sizeof data::game_definition.options);

@@ -1,7 +1,8 @@
-// The engine's answers to the renderer: the room now shown from the room
-// change and the game state, the settings of the run, and the host that the
-// engine wiring installs.
+// The engine's answers to the renderer and the presenter: the room now shown
+// from the room change and the game state, the settings of the run, the
+// hotspot under the mouse, and the host that the engine wiring installs.
 #include "core/engine_render_host.h"
+#include "core/frame_env.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,8 @@ TEST(EngineRenderHost, BackgroundIsTheGameStatesFrameElseTheFirst) {
 
 // Presenting waits for the retrace only while a script asks for it and the
 // game is not windowed.
-TEST(EngineRenderHost, RetraceWaitNeedsTheVsyncFieldAndAFullScreen) {
-  core::EngineRenderHost host;
+TEST(FrameEnvPresenting, RetraceWaitNeedsTheVsyncFieldAndAFullScreen) {
+  core::FrameEnv env;
   struct Case {
     int vsync, window_mode;
     bool wanted;
@@ -92,7 +93,7 @@ TEST(EngineRenderHost, RetraceWaitNeedsTheVsyncFieldAndAFullScreen) {
   for (Case c : {Case{1, 0, true}, Case{0, 0, false}, Case{-1, 0, false}, Case{1, 1, false}, Case{1, 2, false}}) {
     script::system_info.vsync = c.vsync;
     core::setup_config.window_mode = c.window_mode;
-    EXPECT_EQ(host.vsync_wanted(), c.wanted) << c.vsync << " " << c.window_mode;
+    EXPECT_EQ(env.vsync_wanted(), c.wanted) << c.vsync << " " << c.window_mode;
   }
   script::system_info.vsync = 0;
   core::setup_config.window_mode = 0;
@@ -108,7 +109,7 @@ bool gui_under_mouse() { return g_gui_under_mouse; }
 // The mouse-over event goes to the hotspot that is the location under the
 // mouse: none while a GUI covers it, and none where a character stands in
 // front of it.
-TEST(EngineRenderHost, TheHotspotUnderTheMouseIsTheLocationThere) {
+TEST(FrameEnvPresenting, TheHotspotUnderTheMouseIsTheLocationThere) {
   testkit::start_allegro_headless();
   base::set_throwing_exit_handler();
   gfx::resolution_multiplier_x = gfx::resolution_multiplier_y = 2;
@@ -142,16 +143,16 @@ TEST(EngineRenderHost, TheHotspotUnderTheMouseIsTheLocationThere) {
   q.gui_under_mouse = gui_under_mouse;
   world::set_hit_test_gui_queries(q);
 
-  core::EngineRenderHost host;
+  core::FrameEnv env;
   ui::mouse_x = 2 * 50;  // screen pixels over room point (50, 60)
   ui::mouse_y = 2 * 60;
-  EXPECT_EQ(host.hotspot_at_mouse(), 1);
+  EXPECT_EQ(env.hotspot_at_mouse(), 1);
   g_gui_under_mouse = true;
-  EXPECT_EQ(host.hotspot_at_mouse(), 0) << "a GUI covers the hotspot";
+  EXPECT_EQ(env.hotspot_at_mouse(), 0) << "a GUI covers the hotspot";
   g_gui_under_mouse = false;
   ui::mouse_x = 2 * 150;
   ui::mouse_y = 2 * 110;
-  EXPECT_EQ(host.hotspot_at_mouse(), 0) << "the character stands in front of it";
+  EXPECT_EQ(env.hotspot_at_mouse(), 0) << "the character stands in front of it";
 
   world::set_hit_test_gui_queries({});
   world::displayed_room = world::kNoRoomYet;

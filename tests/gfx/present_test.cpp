@@ -1,15 +1,19 @@
 // Presenting the frame: shake, the once-per-frame screen tint, flips, the
-// faded-out screen and the pointer, on memory bitmaps. The host is the
-// engine's own, so that the pointer goes through the real input layer and
-// mouse driver; the display, the loop counter, the palette and the plug-in
-// answer are the test's.
+// faded-out screen and the pointer, on memory bitmaps, presented the way the
+// engine runs it (gfx's pieces with core's cursor animation, pointer and
+// hover event between). The host and the frame environment are the engine's
+// own, so that the pointer goes through the real input layer and mouse
+// driver; the display, the loop counter, the palette and the plug-in answer
+// are the test's.
 #include "gfx/present.h"
 
 #include <gtest/gtest.h>
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "core/draw_layers.h"
 #include "core/engine_render_host.h"
+#include "core/frame_env.h"
 #include "core/setup_file.h"
 #include "data/compiled_script.h"
 #include "data/game_file.h"
@@ -33,6 +37,7 @@
 #include "testkit/tempdir.h"
 #include "testkit/wfn_writer.h"
 #include "testkit/hit_test_queries.h"
+#include "ui/cursors.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 
@@ -44,15 +49,25 @@ class PresentHost : public core::EngineRenderHost {
  public:
   BitmapPtr shown;
   long counter = 0;
-  int palette_restores = 0;
   int plugin_result = 0;
   int retrace_waits = 0;
   BITMAP* display() override { return shown.get(); }
   void wait_for_retrace() override { retrace_waits++; }
   long loop_counter() override { return counter; }
-  void restore_game_palette() override { palette_restores++; }
   int plugin_event(int event, int) override { return event == kPluginPresentScreen ? plugin_result : 0; }
 };
+
+// The engine's frame environment with the palette's re-applying counted and
+// no room being entered unless the test says so.
+class PresentEnv : public core::FrameEnv {
+ public:
+  int palette_restores = 0;
+  int entering_room = 0;
+  void apply_game_palette() override { palette_restores++; }
+  int new_room_state() override { return entering_room; }
+};
+
+void present_frame() { core::present_frame(core::frame_env()); }
 
 class PresentTest : public ::testing::Test {
  protected:
@@ -72,13 +87,14 @@ class PresentTest : public ::testing::Test {
     host.shown.reset(create_bitmap_ex(32, 64, 40));
     clear_to_color(host.shown.get(), 0);
     set_render_host(&host);
+    core::set_frame_env(&env);
     reset_render_state_fields();
     dirty_init(40);
     dirty_copy_and_reset(0, 0, nullptr, nullptr);  // the first whole copy done
     ui::mouse_reset_state();
     ui::mouse_set_screen_size(64, 40);
     ui::mouse_set_pointer_image(0, nullptr);
-    reset_cursor_animation();
+    ui::reset_cursor_animation();
   }
   void TearDown() override {
     world::set_hit_test_gui_queries({});
@@ -86,6 +102,7 @@ class PresentTest : public ::testing::Test {
     ui::mouse_set_draw_target(nullptr);
     ui::mouse_reset_state();
     set_render_host(nullptr);
+    core::set_frame_env(nullptr);
     reset_render_state_fields();
     back_buffer = nullptr;
     draw_target = nullptr;
@@ -97,6 +114,7 @@ class PresentTest : public ::testing::Test {
   int back_at(int x, int y) { return getpixel(back.get(), x, y) & 0xFFFFFF; }
 
   PresentHost host;
+  PresentEnv env;
   BitmapPtr back;
 };
 
@@ -167,12 +185,12 @@ TEST_F(PresentTest, NothingReachesTheDisplayWhileFadedOutAndThePaletteWaits) {
   palette_reapply_request = 1;
   present_frame();
   EXPECT_EQ(shown_at(30, 30), 0);
-  EXPECT_EQ(host.palette_restores, 0);
+  EXPECT_EQ(env.palette_restores, 0);
   EXPECT_EQ(palette_reapply_request, 1);
   script::play_state.screen_faded_out = 0;
   present_frame();
   EXPECT_EQ(shown_at(30, 30), back_at(30, 30));
-  EXPECT_EQ(host.palette_restores, 1);
+  EXPECT_EQ(env.palette_restores, 1);
   EXPECT_EQ(palette_reapply_request, 0);
   // A plug-in that presents the screen itself keeps the engine's copy away.
   clear_to_color(host.shown.get(), 0);
@@ -351,25 +369,19 @@ TEST_F(PresentTest, TheShownDebugConsoleIsDrawnAcrossTheTop) {
 }
 
 TEST_F(PresentTest, NothingIsPresentedWhileAHiColourRoomIsEntered) {
-  struct EnteringHost : PresentHost {
-    int new_room_state() override { return 1; }
-  } entering;
-  entering.shown.reset(create_bitmap_ex(32, 64, 40));
-  clear_to_color(entering.shown.get(), 0);
-  set_render_host(&entering);
+  env.entering_room = 1;
   present_frame();
-  EXPECT_EQ(getpixel(entering.shown.get(), 5, 5) & 0xFFFFFF, 0);
-  set_render_host(&host);
+  EXPECT_EQ(shown_at(5, 5), 0);
 }
 
 }  // namespace
 
 namespace {
 
-// The host's answers for the cursor animation: cursor 0 is on show, the
-// mouse stands still unless the test moves it, and what lies under it is the
-// test's; every sprite the pointer is given and every sound is noted.
-class AnimationHost : public PresentHost {
+// The environment's answers for the cursor animation: cursor 0 is on show,
+// the mouse stands still unless the test moves it, and what lies under it is
+// the test's; every sprite the pointer is given and every sound is noted.
+class AnimationEnv : public PresentEnv {
  public:
   int current_cursor() override { return 0; }
   void set_pointer_sprite(int sprite) override { shown_sprites.push_back({frame, sprite}); }
@@ -393,8 +405,7 @@ class CursorAnimation : public PresentTest {
  protected:
   void SetUp() override {
     PresentTest::SetUp();
-    set_render_host(&anim);
-    anim.shown.reset(create_bitmap_ex(32, 64, 40));
+    core::set_frame_env(&anim);
     // Loop 0: sprites 11, 12, 13 with delays 0, 1, 0, then the -1 frame
     // that ends the loop. Frame 12 has sound 7.
     data::View v{};
@@ -424,7 +435,7 @@ class CursorAnimation : public PresentTest {
       present_frame();
     }
   }
-  AnimationHost anim;
+  AnimationEnv anim;
 };
 
 }  // namespace

@@ -11,26 +11,11 @@ class QuietRenderHost : public gfx::RenderHost {
  public:
   BITMAP* room_background() override { return nullptr; }
   int room_height() override { return 0; }
-  int new_room_state() override { return 0; }
 
   int plugin_event(int, int) override { return 0; }
 
   long loop_counter() override { return 0; }
-  bool debug_console_shown() override { return false; }
-
-  bool vsync_wanted() override { return false; }
   void restore_game_palette() override {}
-  int current_cursor() override { return -1; }
-  void set_pointer_sprite(int) override {}
-  int location_type_at_mouse() override { return 0; }
-  int hotspot_at_mouse() override { return 0; }
-  void queue_hotspot_mouse_over(int) override {}
-  void play_frame_sound(int) override {}
-  void clear_speech_just_finished() override {}
-  void poll_mouse() override {}
-  void mouse_position(int& x, int& y) override { x = y = 0; }
-  gfx::ScreenRect draw_pointer(BITMAP*) override { return gfx::ScreenRect(); }
-  void remove_pointer() override {}
 
   void poll_sound() override {}
   void end_skip_until_character_stops() override {}

@@ -34,6 +34,7 @@
 #include "ui/gui_runtime.h"
 #include "ui/inventory_window.h"
 #include "ui/mouse.h"
+#include "ui/text_display.h"
 
 namespace {
 
@@ -385,6 +386,38 @@ TEST_F(GuiCommands, InterfaceOnAndOffFollowThePopupStyle) {
   ui::InterfaceOff(0);
   EXPECT_EQ(guis[0].mouse_over_control, -1);
   EXPECT_EQ(data::gui_buttons[0].is_over, 0);
+}
+
+// Turning a GUI on ends a running SkipUntilCharacterStops through the text
+// display's host, whether the GUI was off or already on; without a skip
+// running the host is not asked at all.
+TEST_F(GuiCommands, InterfaceOnEndsARunningSkipUntilCharacterStops) {
+  struct SkipHost : ui::TextHost {
+    int ends = 0;
+    int game_speed() override { return 40; }
+    void run_cycles_until(int, const void*) override {}
+    void run_game_frame() override {}
+    void render_frame() override {}
+    void end_skip_until_character_stops() override {
+      ends++;
+      script::play_state.skip_until_char_stops = -1;
+    }
+    void check_cutscene_skip_key(int) override {}
+  } host;
+  script::play_state.skip_until_char_stops = -1;
+  ui::InterfaceOn(0);  // no host installed: asking it would end the game
+  EXPECT_EQ(guis[0].on, 1);
+  ui::set_text_host(&host);
+  for (int already_on : {0, 1}) {
+    guis[0].on = already_on;
+    script::play_state.skip_until_char_stops = 2;
+    ui::InterfaceOn(0);
+    EXPECT_EQ(host.ends, already_on + 1) << already_on;
+    EXPECT_EQ(guis[0].on, 1);
+  }
+  ui::InterfaceOn(0);
+  EXPECT_EQ(host.ends, 2) << "no skip running";
+  ui::set_text_host(nullptr);
 }
 
 TEST_F(GuiCommands, ControlsTakeTextsPicturesAndValues) {

@@ -41,7 +41,7 @@ struct MoveList {
 
 struct Character {
   int32_t view = 0, room = 0, x = 0, y = 0;
-  int16_t walking = 0;
+  int16_t walking = 0, following = -1;
 };
 
 struct Overlay {
@@ -243,6 +243,7 @@ inline Layout read_layout(const std::vector<uint8_t>& b, const GameShape& shape)
     ch.x = c.i32_at(o + 20);
     ch.y = c.i32_at(o + 24);
     ch.walking = c.i16_at(o + 104);
+    ch.following = c.i16_at(o + 36);
     L.characters.push_back(ch);
     c.skip(780);
   }

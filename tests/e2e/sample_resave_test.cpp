@@ -11,8 +11,10 @@
 //
 // The playthrough is driven by its own input timeline
 // (sample/playthrough/input.txt): its events up to the stop point, then F5,
-// a name and Enter. Besides the stops every 50 frames, three stops save in
-// the states that need a way of their own: with the icon bar (a popup GUI,
+// a name and Enter. Besides the stops every 50 frames, four stops save in
+// the states that need a way of their own: in the middle of a walk (the
+// periodic stops fall where the playthrough's walks block), with the icon
+// bar (a popup GUI,
 // which pauses the game) open, from the cat's conversation (its save option
 // runs "dialog_request", which opens the save dialog), and from the
 // inventory window (looking at the key there opens the save dialog). The
@@ -152,6 +154,8 @@ const char* const kPopupStop =  // the icon bar opened at 160; F5 over it
     "167 key 51 0\n168 key 23 119\n168 key 67 13\n188 key 23 119\n188 key 67 13\n";
 const char* const kConversationStop =  // the options wait; "3" saves, then "4" says goodbye
     "270 key 30 51\n272 key 23 119\n272 key 67 13\n292 key 23 119\n292 key 67 13\n330 key 31 52\n";
+const char* const kWalkStop =  // a click sends the player across the meadow; F5 while he walks
+    "45 click 0 560 180\n50 key 51 0\n51 key 23 119\n51 key 67 13\n71 key 23 119\n71 key 67 13\n";
 // The inventory window is open (since 630): a right click turns it to
 // looking, a click on the key shows its line, a click ends the box, the save
 // dialog takes the name, and Space closes the window.
@@ -174,7 +178,8 @@ TEST(SampleResaveE2E, SavesAlongThePlaythroughRestoreAndSaveAgainTheSame) {
     points.emplace_back();
     points.back().stop = stop;
   }
-  for (auto [stop, name, tail] : {std::tuple<long, const char*, const char*>{167, "popup", kPopupStop},
+  for (auto [stop, name, tail] : {std::tuple<long, const char*, const char*>{45, "walk", kWalkStop},
+                                  {167, "popup", kPopupStop},
                                   {270, "conversation", kConversationStop},
                                   {645, "inventory window", kInventoryStop}}) {
     points.emplace_back();
@@ -196,6 +201,7 @@ TEST(SampleResaveE2E, SavesAlongThePlaythroughRestoreAndSaveAgainTheSame) {
     // timeline never makes (the run is then ended from outside). The named
     // stops must save, and every save must compare.
     if (p.saved.empty()) {
+      std::printf("stop %ld: no save\n", p.stop);
       EXPECT_TRUE(p.name.empty()) << "the game saved nothing";
       EXPECT_TRUE(p.saving_exit == 91 || p.saving_exit == 124) << p.saving_exit;
       continue;
@@ -209,11 +215,18 @@ TEST(SampleResaveE2E, SavesAlongThePlaythroughRestoreAndSaveAgainTheSame) {
     const savefile::Layout L = savefile::read_layout(bytes_of(p.saved), savefile::GameShape{});
     ASSERT_TRUE(L.ok) << L.error;
     const std::vector<uint8_t> saved = bytes_of(p.saved);
+    std::printf("stop %ld%s: saved in room %d, the player %s, the cat %s\n", p.stop,
+                p.name.empty() ? "" : (" (" + p.name + ")").c_str(), L.displayed_room,
+                !L.characters.empty() && L.characters[0].walking ? "walking" : "standing",
+                L.characters.size() > 1 && L.characters[1].following >= 0 ? "following" : "not following");
     // The named stops saved in their state: the icon bar (GUI 0) open and
     // the game paused; one conversation running and its "dialog_request"
     // (0x1474 and 0x1400 of the game state record); the inventory window's
     // look pointer (cursor 1) in the interact mode.
-    if (p.name == "popup") {
+    if (p.name == "walk") {
+      ASSERT_FALSE(L.characters.empty());
+      EXPECT_NE(L.characters[0].walking, 0) << "saved with the player walking";
+    } else if (p.name == "popup") {
       EXPECT_EQ(L.popup_gui, 0);
       EXPECT_GT(L.pause_level, 0);
     } else if (p.name == "conversation") {

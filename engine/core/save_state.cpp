@@ -621,15 +621,21 @@ StateCheck check_image_against_files(const GameStateImage& im) {
   };
   base::set_exit_handler([](const std::string& m) { throw RoomRefused{m}; });
   set_color_depth(8);  // the masks are read as 8-bit bitmaps, as at a room load
+  std::string quit;  // a close of the window or a quit that came while the room was read
   try {
     data::load_room(name.c_str(), *room);
   } catch (const RoomRefused& e) {
-    check.code = kSaveDamaged;
-    check.message = "the room " + std::to_string(im.displayed_room) + " cannot be loaded: " + e.message;
-    check.message = check.message.substr(0, check.message.find('\n'));
+    if (!e.message.empty() && e.message[0] == '|') {
+      quit = e.message;
+    } else {
+      check.code = kSaveDamaged;
+      check.message = "the room " + std::to_string(im.displayed_room) + " cannot be loaded: " + e.message;
+      check.message = check.message.substr(0, check.message.find('\n'));
+    }
   }
   if (gfx::display_depth > 0) set_color_depth(gfx::display_depth);
   base::set_exit_handler(installed);
+  if (!quit.empty()) base::shutdown_with_message(quit.c_str());
   if (check.code != data::kSaveNoError) return check;
 
   const SavedRoomState* state = nullptr;

@@ -118,8 +118,8 @@ bool save_game_to_slot(int slot, const std::string& description, std::string& er
   data::write_save_header(out, description);
   const size_t state_start = out.size();
   write_game_state_image(out, image);
-  base::plugin_event_hook(base::kPluginSaveGame, 0);
   if (!state_reads_back(out.data(), state_start, error)) return false;
+  base::plugin_event_hook(base::kPluginSaveGame, 0);
   return data::replace_file_safely(data::save_slot_file_name(slot), out.data(), error);
 }
 
@@ -347,9 +347,11 @@ int32_t LoadImageFile(int32_t file_name) {
   if (script::script_address_is_null(file_name)) base::shutdown_with_message(kNullString);
   const char* name = script::script_string(file_name);
   if (!name) return 0;
-  // Only a file of the game's folder, never a path.
+  // Only a file of the game's folder, never a path nor another archive's
+  // member ("~archive~member").
   const std::string n = name;
-  if (n.empty() || n.find_first_of("/\\:") != std::string::npos || n.find("..") != std::string::npos) return 0;
+  if (n.empty() || n[0] == '~' || n.find_first_of("/\\:") != std::string::npos || n.find("..") != std::string::npos)
+    return 0;
   BITMAP* bmp = load_image_of_game(n);
   if (!bmp) return 0;
   const int sprite = gfx::sprite_cache.find_free_slot();

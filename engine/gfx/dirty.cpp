@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <climits>
 #include <cstring>
 
 #include "gfx/draw.h"

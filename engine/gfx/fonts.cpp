@@ -30,7 +30,6 @@ constexpr size_t kWfnSignatureLength = 15;
 constexpr size_t kWfnHeaderLength = kWfnSignatureLength + 2;
 // Far beyond any real font; keeps a bad length from allocating the machine.
 constexpr int64_t kMaxFontFileLength = 64 << 20;
-// Game option 25: TrueType text is drawn anti-aliased.
 // The probe text whose height is a font's line height.
 constexpr const char* kLineHeightProbe = "ZHwypgfjqhkilIK";
 

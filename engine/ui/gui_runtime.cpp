@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "audio/sound_effects.h"
 #include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "data/game_file.h"
@@ -18,6 +17,7 @@
 #include "ui/mouse.h"
 #include "ui/text_modes.h"
 #include "ui/text_window.h"
+#include "world/characters_update.h"
 
 namespace ui {
 
@@ -37,8 +37,6 @@ void script_UnPauseGame() {
 }
 
 namespace {
-
-constexpr int kFrameSoundPriority = 2;  // the sound of a view frame a button animation shows
 
 int g_popup_gui = -1;
 int g_all_guis_disabled = 0;
@@ -448,7 +446,7 @@ bool advance_button_animation(int i) {
   }
   if (a.frame >= frames_in(a.loop)) return true;
   const data::ViewFrame& f = v.frames[a.loop][a.frame];
-  if (f.sound > 0) audio::play_sound_on_free_channel(f.sound, kFrameSoundPriority);
+  world::play_frame_sound(a.view, a.loop, a.frame);
   data::GUIButton& b = data::gui_buttons[a.button];
   b.picture = b.current_picture = f.sprite;
   b.mouse_over_picture = b.pushed_picture = 0;

@@ -385,6 +385,8 @@ int show_character_speech(const char* given, bool apply_time, int ch, int xx, in
         "!DisplaySpeech: speech was already displayed (nested DisplaySpeech, perhaps room script and global script "
         "conflict?)");
   std::string text = given ? given : "";
+  // A length its caller kept times this text only; untimed, it is dropped.
+  if (!apply_time) recorded_text_length = -1;
   speech_was_shown = 1;
   if (!s.bgspeech_stays_on_display) remove_timed_overlays();
   speech_shown_in_dialog = 1;

@@ -67,6 +67,7 @@ TEST(LoadImageFile, FindsPicturesInTheArchiveAndOnDiskByNameOnly) {
   EXPECT_EQ(load("missing.bmp"), 0);
   EXPECT_EQ(load("../beside.bmp"), 0);
   EXPECT_EQ(load("sub/inside.bmp"), 0);
+  EXPECT_EQ(load("~game.qav~inside.bmp"), 0) << "another archive's member by name";
 
   gfx::DeleteSprite(inside);
   gfx::DeleteSprite(beside);

@@ -180,7 +180,9 @@ TEST_F(SaveState, WalksThatEndedOrGoOnAreSavedAndRestored) {
   int going = world::find_route(20, 20, 120, 30, mask, 22, 0);
   ASSERT_EQ(going, 22);
   x = 20, y = 20;
-  while (world::move_lists[22].onstage < 1) world::movelist_move(going, x, y);
+  moves = 0;
+  while (world::move_lists[22].onstage < 1 && moves++ < 10000) world::movelist_move(going, x, y);
+  ASSERT_EQ(world::move_lists[22].onstage, 1);
   for (int i = 0; i < 3; i++) world::movelist_move(going, x, y);
   chars[1].walking = static_cast<int16_t>(going);
   chars[1].x = x;

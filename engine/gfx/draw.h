@@ -34,6 +34,15 @@ extern int text_scale;            // size factor of bitmap-font text
 // game's base size, at least 1).
 void set_screen_globals(int width, int height, int base_width, int base_height);
 
+// A place or width a script gives in game units, at multiplier m, held
+// within 2^24 screen pixels: any int scales without overflow, and what is
+// that far off is only clipped.
+constexpr int kFarScriptPlace = 1 << 24;
+inline int scaled_script_place(int32_t v, int m) {
+  const int64_t p = static_cast<int64_t>(v) * m;
+  return static_cast<int>(p < -kFarScriptPlace ? -kFarScriptPlace : p > kFarScriptPlace ? kFarScriptPlace : p);
+}
+
 // ---- The draw target. Never null: selecting null selects the display.
 extern BITMAP* draw_target;
 BITMAP* set_draw_target(BITMAP* target);

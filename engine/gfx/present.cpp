@@ -10,6 +10,7 @@
 #include "gfx/fonts.h"
 #include "gfx/overlays.h"
 #include "gfx/render.h"
+#include "gfx/sprite_cache.h"
 #include "script/play_state.h"
 
 namespace gfx {
@@ -20,8 +21,6 @@ int palette_reapply_request = 0;
 namespace {
 
 constexpr int kDebugConsoleLines = 5;
-
-int game_depth() { return data::game_definition.color_depth > 0 ? data::game_definition.color_depth * 8 : 8; }
 
 }  // namespace
 
@@ -80,7 +79,7 @@ void present_and_invalidate() {
   draw_target = back_buffer;
 }
 
-bool frame_presentable(bool entering_room) { return back_buffer && !(entering_room && game_depth() > 8); }
+bool frame_presentable(bool entering_room) { return back_buffer && !(entering_room && game_colour_depth() > 8); }
 
 void begin_present() { render_host().plugin_event(kPluginPrePresent, 0); }
 

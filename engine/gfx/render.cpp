@@ -53,22 +53,12 @@ std::vector<BitmapPtr> gui_images;
 
 RenderHost& H() { return render_host(); }
 
-int game_depth() { return data::game_definition.color_depth > 0 ? data::game_definition.color_depth * 8 : 8; }
-
 void destroy(BITMAP*& b) {
   if (b) destroy_bitmap(b);
   b = nullptr;
 }
 
 using data::view_frame;
-
-// Room coordinates reach the renderer from scripts and saved games
-// unchecked: a screen position is worked out in 64 bits and kept within a
-// range so far off any screen that the offsets added to it later cannot
-// overflow.
-constexpr int64_t kFarOffScreen = int64_t{1} << 28;
-int screen_position(int64_t v) { return static_cast<int>(std::clamp(v, -kFarOffScreen, kFarOffScreen)); }
-int64_t scaled(int v, int multiplier) { return static_cast<int64_t>(v) * multiplier; }
 
 int character_effective_y(const data::Character& c) { return screen_position(static_cast<int64_t>(c.y) - c.z); }
 
@@ -142,7 +132,7 @@ void fit_room_to_screen(data::RoomDefinition& room) {
 }
 
 void convert_room_backgrounds(data::RoomDefinition& room, void (*between_frames)()) {
-  const int game = game_depth();
+  const int game = game_colour_depth();
   for (int i = 0; i < background_frame_count(room); i++) {
     if (i > 0 && between_frames) between_frames();
     BITMAP*& frame = room.frames[i];
@@ -445,7 +435,7 @@ BITMAP* light_character_image(BITMAP* image, const SpriteLook& look) {
     apply_image_tint(image, lit, look.red, look.green, look.blue, look.amount, look.luminance);
   } else {
     clear_to_color(lit, bitmap_mask_color(lit));
-    if (game_depth() == 8) {
+    if (game_colour_depth() == 8) {
       // The palette's light table, built by the lighting code.
       if (color_map) {
         draw_lit_sprite(lit, image, 0, 0, 250 + look.light * 5 / 2);
@@ -494,7 +484,7 @@ void add_room_character(const RoomScene& scene, const SceneSprite& c) {
     if (!image) return;
     base::program_pointer = 335;
     const bool lighting_wanted = look.light != 0 || look.tint;
-    const bool eight_bit_brightening = game_depth() == 8 && (look.light > 0 || look.tint);
+    const bool eight_bit_brightening = game_colour_depth() == 8 && (look.light > 0 || look.tint);
     if (lighting_wanted && !eight_bit_brightening && bitmap_color_depth(image) == display_depth)
       image = light_character_image(image, look);
     if (cache) {
@@ -713,7 +703,7 @@ void draw_sprite_blended(int x, int y, BITMAP* bmp) {
     draw_sprite(target, copy.get(), x, y);
     return;
   }
-  if (depth == target_depth && t != 0 && game_depth() > 8 && depth > 8) {
+  if (depth == target_depth && t != 0 && game_colour_depth() > 8 && depth > 8) {
     if (draw_translucent_sprite32(target, bmp, x, y, t)) return;
     install_translucent_blenders(0, 0, 0, t);
     draw_trans_sprite(target, bmp, x, y);

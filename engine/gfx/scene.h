@@ -8,10 +8,18 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace gfx {
+
+// Room coordinates reach the renderer from scripts and saved games
+// unchecked: a position is worked out in 64 bits and kept within a range so
+// far off any screen that the offsets added to it later cannot overflow.
+constexpr int64_t kFarOffScreen = int64_t{1} << 28;
+inline int screen_position(int64_t v) { return static_cast<int>(std::clamp(v, -kFarOffScreen, kFarOffScreen)); }
+inline int64_t scaled(int v, int multiplier) { return static_cast<int64_t>(v) * multiplier; }
 
 // The light and tint a sprite is drawn with. A character's comes from the
 // region under its feet or the ambient tint; an object's is the ambient

@@ -42,12 +42,6 @@ constexpr int kWaitCursor = 7;
 int mx() { return std::max(gfx::resolution_multiplier_x, 1); }
 int my() { return std::max(gfx::resolution_multiplier_y, 1); }
 
-// A place a script gives a GUI or a control, in screen pixels. Places beyond
-// 2^24 game units are off any screen all the same; they are held there so
-// that scaling and the controls' hit tests stay within an int.
-constexpr int32_t kFarPlace = 1 << 24;
-int scaled_place(int32_t v, int multiplier) { return std::clamp(v, -kFarPlace, kFarPlace) * multiplier; }
-
 __attribute__((format(printf, 1, 2))) void debug(const char* format, ...) {
   if (!script::play_state.debug_mode) return;
   char text[200];
@@ -203,8 +197,8 @@ void SetGUIPosition(int32_t gui, int32_t x, int32_t y) {
   if (x >= data::current_room.width || y >= gfx::game_height_units())
     base::shutdown_with_message(
         "!SetGUIPosition: co-ordinates specified are out of range. Remember to use 320-res co-ordinates.");
-  g.x = scaled_place(x, mx());
-  g.y = scaled_place(y, my());
+  g.x = gfx::scaled_script_place(x, mx());
+  g.y = gfx::scaled_script_place(y, my());
   data::guis_changed = 1;
 }
 
@@ -267,8 +261,8 @@ void SetGUIObjectEnabled(int32_t gui, int32_t object, int32_t enabled) {
 void SetGUIObjectPosition(int32_t gui, int32_t object, int32_t x, int32_t y) {
   data::GUIMain& g = gui_or_fail(gui, "!SetGUIObjectPosition: invalid GUI number");
   data::GUIObject& c = object_or_fail(g, object, "!SetGUIObjectPosition: invalid object number");
-  c.x = scaled_place(x, mx());
-  c.y = scaled_place(y, my());
+  c.x = gfx::scaled_script_place(x, mx());
+  c.y = gfx::scaled_script_place(y, my());
   data::guis_changed = 1;
 }
 

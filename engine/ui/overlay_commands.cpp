@@ -22,11 +22,7 @@ namespace ui {
 
 namespace {
 
-// A script's position or width at the screen's multiplier, held to a range
-// that the drawing arithmetic holds (a place that far off is only clipped).
-int scaled(int32_t v, int m) {
-  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(v) * m, -(1 << 24), 1 << 24));
-}
+int scaled(int32_t v, int m) { return gfx::scaled_script_place(v, m); }
 
 // Formatted texts of overlays keep at most 499 characters.
 constexpr size_t kOverlayTextLimit = 500;

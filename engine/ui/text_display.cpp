@@ -162,7 +162,7 @@ TextHost& text_host() {
 // ------------------------------------------------------------- the box
 
 constexpr int kMaxTextWindowWidth = 4096;
-constexpr int kFarPlace = 1 << 24;
+constexpr int kFarPlace = gfx::kFarScriptPlace;
 
 int show_text_window_message(int xx, int yy, int width, const char* text, int mode, int font, int colour,
                              bool thought, int shrink) {

@@ -10,6 +10,7 @@
 #include "data/room_file.h"
 #include "gfx/draw.h"
 #include "gfx/render.h"
+#include "gfx/sprite_cache.h"
 #include "script/characters.h"
 #include "script/play_state.h"
 #include "world/areas.h"
@@ -26,18 +27,12 @@ constexpr int kGroundLevelLightingOff = 2;
 // zoom from the area tables is a 16-bit percentage).
 constexpr int kMaxImageSide = 8192;
 
-// Room coordinates reach the renderer from scripts and saved games
-// unchecked: a position is worked out in 64 bits and kept within a range so
-// far off any screen that the offsets added to it later cannot overflow.
-constexpr int64_t kFarOffScreen = int64_t{1} << 28;
-int screen_position(int64_t v) { return static_cast<int>(std::clamp(v, -kFarOffScreen, kFarOffScreen)); }
-int64_t scaled(int v, int multiplier) { return static_cast<int64_t>(v) * multiplier; }
+using gfx::scaled;
+using gfx::screen_position;
 
 bool room_shown() { return displayed_room >= 0; }
 
 BITMAP* sprite_image(int n) { return gfx::render_host().sprite(n); }
-
-int game_depth() { return data::game_definition.color_depth > 0 ? data::game_definition.color_depth * 8 : 8; }
 
 gfx::SpriteLook character_look(const data::Character& c) {
   gfx::SpriteLook look;
@@ -50,7 +45,7 @@ gfx::SpriteLook character_look(const data::Character& c) {
       const bool known = r < data::kMaxRegions;
       look.light = known ? data::current_room.region_light[r] : 0;
       const uint32_t word = known ? static_cast<uint32_t>(data::current_room.region_tint[r]) : 0;
-      if (game_depth() > 8 && (word & 0xFFFFFFu) != 0 && (word & 0x80000000u)) {
+      if (gfx::game_colour_depth() > 8 && (word & 0xFFFFFFu) != 0 && (word & 0x80000000u)) {
         look.tint = true;
         look.red = static_cast<int>(word & 0xFF);
         look.green = static_cast<int>((word >> 8) & 0xFF);

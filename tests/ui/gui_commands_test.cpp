@@ -325,19 +325,21 @@ TEST_F(GuiCommands, GuisMoveSizeAndFadeInGameUnits) {
   EXPECT_EQ(data::gui_labels[0].flags & 4, 0);
 }
 
-// Places far off the screen, at multipliers 1 and 2: held at 2^24 game
-// units, so the scaling and the controls' hit tests stay within an int, and
-// the mouse finds no control there.
+// Places far off the screen, at multipliers 1 and 2: held at 2^24 screen
+// pixels, so the scaling and the controls' hit tests stay within an int,
+// and the mouse finds no control there.
 TEST_F(GuiCommands, FarPlacesAreHeldAndFindNoControl) {
   for (int m : {1, 2}) {
     SCOPED_TRACE("multiplier " + std::to_string(m));
     gfx::set_screen_globals(320 * m, 200 * m, 320, 200);
     ui::SetGUIPosition(0, INT_MIN, INT_MIN);
-    EXPECT_EQ(guis[0].x, -(1 << 24) * m);
-    EXPECT_EQ(guis[0].y, -(1 << 24) * m);
+    EXPECT_EQ(guis[0].x, -(1 << 24));
+    EXPECT_EQ(guis[0].y, -(1 << 24));
     ui::SetGUIObjectPosition(0, kButton, INT_MAX, INT_MIN);
-    EXPECT_EQ(data::gui_buttons[0].x, (1 << 24) * m);
-    EXPECT_EQ(data::gui_buttons[0].y, -(1 << 24) * m);
+    EXPECT_EQ(data::gui_buttons[0].x, 1 << 24);
+    EXPECT_EQ(data::gui_buttons[0].y, -(1 << 24));
+    ui::SetGUIObjectPosition(0, kButton, 3, 4);
+    EXPECT_EQ(data::gui_buttons[0].x, 3 * m) << "near places scale as they are";
     ui::mouse_x = 100, ui::mouse_y = 100;
     guis[0].last_mouse_x = guis[0].last_mouse_y = -1;
     ui::poll_gui_controls(guis[0]);

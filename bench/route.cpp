@@ -267,5 +267,7 @@ int main(int argc, char**) {
   if (total_astar > 0) std::printf("ratio total %.3f\n", total_ours / total_astar);
   std::printf("false_negatives %d\n", false_negatives);
   std::printf("false_positives %d\n", false_positives);
-  return 0;
+  // A route missed where the plain search finds one, or one over a wall,
+  // fails the run (the smoke test of the suite too).
+  return false_negatives > 0 || false_positives > 0 ? 1 : 0;
 }

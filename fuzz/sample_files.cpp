@@ -4,7 +4,6 @@
 // first byte picks the reader; with its bit 1 a WAVE file is streamed from a
 // file, as music is.
 #include <allegro.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -14,6 +13,7 @@
 #include "audio/sound_files.h"
 #include "platform/sound_capture.h"
 #include "support/fuzz_seeds.h"
+#include "support/scratch_dir.h"
 #include "testkit/audio_writer.h"
 #include "testkit/sound_file_writer.h"
 #include "testkit/sound_probe.h"
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 300000 || !testkit::start_capture_sound()) return 0;
   const bool voc = data[0] & 1;
   if (!voc && (data[0] & 2)) {
-    static const std::string path = "/tmp/qav-fuzz-wav-" + std::to_string(getpid()) + ".wav";
+    static const std::string path = fuzz_scratch_dir() + "/stream.wav";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data + 1, 1, size - 1, f);

@@ -102,7 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     header = data::read_save_header(in, description);
   } catch (const data::DataError&) {
   }
-  if (!header) return 0;
+  if (!header) {
+    tear_down_game();
+    return 0;
+  }
   core::GameStateImage image;
   core::StateCheck check = core::read_game_state_image(in, core::running_game_limits(), image);
   if (check.code == 0) check = core::check_image_against_files(image);

@@ -1075,6 +1075,17 @@ TEST_F(SpeechAtOne, MessagesAreTranslatedAndTextIsTimedByItsUntranslatedLength) 
   host.frames_run = 0;
   ui::run_dialog_script(0, 0);
   EXPECT_EQ(host.frames_run, 40) << "the dialog line, timed as \"Hi\"";
+  // A length kept for a speech that is then shown untimed (a room message
+  // said by a character while speech waits for a click) is dropped with it:
+  // the next text is timed by its own length.
+  ui::keep_untranslated_length();
+  EXPECT_GE(ui::recorded_text_length, 0);
+  script::play_state.text_time_left = 0;
+  ui::show_character_speech("Hi", false, 0, -1, -1, -1, false);
+  EXPECT_EQ(ui::recorded_text_length, -1);
+  host.frames_run = 0;
+  ui::show_character_speech(long_text.c_str(), true, 0, -1, -1, -1, false);
+  EXPECT_EQ(host.frames_run, 120) << "timed by its own length";
   data::dialog_topics.clear();
   data::dialog_scripts.clear();
   data::dialog_lines.clear();

@@ -527,16 +527,6 @@ void add_room_sprites(const RoomScene& scene) {
 
 // ---- GUI images.
 
-BITMAP* remake_gui_image(int gui, int width, int height) {
-  if (gui < 0 || gui >= data::kMaxGuis) return nullptr;
-  if (static_cast<int>(gui_images.size()) <= gui) gui_images.resize(static_cast<size_t>(gui) + 1);
-  BitmapPtr& image = gui_images[static_cast<size_t>(gui)];
-  image.reset();
-  const int depth = display_depth > 0 ? display_depth : back_buffer ? bitmap_color_depth(back_buffer) : 8;
-  image.reset(create_bitmap_ex(depth, std::max(width, 1), std::max(height, 1)));
-  return image.get();
-}
-
 BITMAP* gui_image(int gui) {
   return gui >= 0 && gui < static_cast<int>(gui_images.size()) ? gui_images[static_cast<size_t>(gui)].get() : nullptr;
 }
@@ -628,8 +618,8 @@ BITMAP* recycle_gui_image(int gui, int width, int height) {
   if (gui < 0 || gui >= data::kMaxGuis) return nullptr;
   if (static_cast<int>(gui_images.size()) <= gui) gui_images.resize(static_cast<size_t>(gui) + 1);
   BitmapPtr& image = gui_images[static_cast<size_t>(gui)];
-  BITMAP* b = recycle_bitmap(image.release(), display_depth > 0 ? display_depth : bitmap_color_depth(back_buffer),
-                             std::max(width, 1), std::max(height, 1));
+  const int depth = display_depth > 0 ? display_depth : back_buffer ? bitmap_color_depth(back_buffer) : 8;
+  BITMAP* b = recycle_bitmap(image.release(), depth, std::max(width, 1), std::max(height, 1));
   image.reset(b);
   return b;
 }

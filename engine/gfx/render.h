@@ -106,10 +106,6 @@ void free_object_image_caches();
 void invalidate_character_image(int character);
 // Frees every image the renderer holds (the lists, images and caches).
 void free_render_images();
-// GUI `gui`'s cached image made again at width x height pixels in the
-// screen's colour depth (redrawn at the next frame); null when no bitmap
-// could be made.
-BITMAP* remake_gui_image(int gui, int width, int height);
 // The cached image of GUI `gui`, null when it has none.
 BITMAP* gui_image(int gui);
 

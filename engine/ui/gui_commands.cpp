@@ -208,8 +208,8 @@ void SetGUISize(int32_t gui, int32_t width, int32_t height) {
     base::shutdown_with_message("!SetGUISize: invalid dimensions");
   g.width = width * mx();
   g.height = height * my();
-  // The GUI's cached bitmap is made again at its new size.
-  if (!gfx::remake_gui_image(gui, g.width, g.height))
+  // The GUI's cached bitmap takes its new size (redrawn at the next frame).
+  if (!gfx::recycle_gui_image(gui, g.width, g.height))
     base::shutdown_with_message("SetGUISize: internal error: unable to reallocate gui cache");
   data::guis_changed = 1;
 }

@@ -159,19 +159,14 @@ void animate_cursor(FrameEnv& env) {
     if ((mc.flags & ui::kCursorAnimateOverThings) && env.location_type_at_mouse() == 0) {
       env.set_pointer_sprite(mc.picture);
     } else if (a.delay <= 0) {
-      // The view comes from the game data; a view or loop 0 that is not
-      // there leaves the pointer as it is.
-      if (static_cast<size_t>(mc.view) < data::views.size() && data::views[static_cast<size_t>(mc.view)].loop_count > 0) {
-        const data::View& v = data::views[static_cast<size_t>(mc.view)];
-        const int frames = v.frame_counts[0] < data::kMaxFrames ? v.frame_counts[0] : data::kMaxFrames;
-        a.frame++;
-        if (a.frame >= frames || v.frames[0][a.frame].sprite < 0) a.frame = 0;
-        if (frames > 0 && v.frames[0][a.frame].sprite >= 0) {
-          const data::ViewFrame& f = v.frames[0][a.frame];
-          env.set_pointer_sprite(f.sprite);
-          a.delay = f.delay + 5;
-          env.play_frame_sound(f.sound);
-        }
+      // The next frame of loop 0, wrapping at its end or at sprite -1; a
+      // view or loop the game data lacks leaves the pointer as it is.
+      const data::ViewFrame* f = data::view_frame(mc.view, 0, ++a.frame);
+      if (!f || f->sprite < 0) f = data::view_frame(mc.view, 0, a.frame = 0);
+      if (f && f->sprite >= 0) {
+        env.set_pointer_sprite(f->sprite);
+        a.delay = f->delay + 5;
+        env.play_frame_sound(f->sound);
       }
     } else {
       a.delay--;

@@ -26,7 +26,11 @@
 #include "script/characters.h"
 #include "script/play_state.h"
 #include "testkit/allegro_env.h"
+#include "testkit/archive_writer.h"
+#include "testkit/fatal_capture.h"
+#include "testkit/room_writer.h"
 #include "testkit/small_running_game.h"
+#include "testkit/tempdir.h"
 #include "ui/frame_input.h"
 #include "world/move_list.h"
 #include "world/room.h"
@@ -310,6 +314,25 @@ TEST_F(SaveState, TheRunKeepsItsConversationsAndDialogRequest) {
     EXPECT_EQ(script::play_state.in_conversation, c.running_conversations) << c.saved_conversations;
     EXPECT_EQ(script::play_state.dialog_request_state, c.running_request) << c.saved_request;
   }
+}
+
+// The saved room is read before anything of the running game changes, with
+// its fatal errors taken as a damaged save; a close of the window or a quit
+// that comes while it is read (the sound poll of the room loader) still ends
+// the game.
+TEST_F(SaveState, AQuitWhileTheSavedRoomIsCheckedStillQuits) {
+  testkit::TempDir dir;
+  testkit::ScopedChdir in(dir.path());
+  core::GameStateImage image;
+  core::capture_game_state(image, std::nullopt);
+  testkit::write_file(dir.file(world::room_file_name(image.displayed_room)),
+                      testkit::write_room_file(testkit::minimal_room()));
+  void (*const installed)() = data::room_load_poll_sound;
+  data::room_load_poll_sound = [] {};
+  EXPECT_EQ(core::check_image_against_files(image).code, 0) << "the room is there";
+  data::room_load_poll_sound = [] { base::shutdown_with_message("||exit!"); };
+  EXPECT_EQ(testkit::fatal_message_of([&] { core::check_image_against_files(image); }), "||exit!");
+  data::room_load_poll_sound = installed;
 }
 
 TEST_F(SaveState, AFileTruncatedAtAnyItemBoundaryIsRefusedAndChangesNothing) {

@@ -106,8 +106,6 @@ void set_mouse_driver_range() {
   device->set_hlimits(0, screen_width - 1);
 }
 
-// The loaded game's options, read and written by number (out of range: 0).
-
 constexpr const char* kEngineVersion = "2.61.747";
 constexpr int kExitFailure = 91;
 

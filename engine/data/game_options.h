@@ -1,6 +1,7 @@
 // The game options: the int32 slots of the game header that switch engine
-// behaviour on and off. Each option number is named here once; everything
-// that reads or sets an option goes through game_option / set_game_option.
+// behaviour on and off. Each option number is named here once; code that
+// may be handed any number (the script commands) goes through game_option /
+// set_game_option, which check it.
 #pragma once
 
 namespace data {
